@@ -1,0 +1,65 @@
+#pragma once
+// The error report and the log file.
+#include <QString>
+#include <cstdint>
+
+namespace korvath {
+
+// Run-time error numbers the program reports, with their descriptions.
+namespace err {
+constexpr int32_t Overflow = 6;
+constexpr int32_t SubscriptOutOfRange = 9;
+constexpr int32_t TypeMismatch = 13;
+constexpr int32_t BadFileNameOrNumber = 52;
+constexpr int32_t FileNotFound = 53;
+constexpr int32_t BadFileMode = 54;
+constexpr int32_t FileAlreadyOpen = 55;
+constexpr int32_t DeviceIOError = 57;
+constexpr int32_t FileAlreadyExists = 58;
+constexpr int32_t DiskFull = 61;
+constexpr int32_t InputPastEndOfFile = 62;
+constexpr int32_t BadRecordNumber = 63;
+constexpr int32_t PermissionDenied = 70;
+constexpr int32_t PathFileAccessError = 75;
+constexpr int32_t PathNotFound = 76;
+constexpr int32_t InvalidData = 380; // invalid property value / bad data in a file
+constexpr int32_t CancelError = 32755;
+} // namespace err
+
+QString errorDescription(int32_t number);
+
+// The failure an operation is reporting: a number and a one-line description.
+struct ErrorInfo {
+    int32_t number = 0;
+    QString description;
+    ErrorInfo() = default;
+    ErrorInfo(int32_t n) : number(n), description(errorDescription(n)) {}
+    ErrorInfo(int32_t n, QString d) : number(n), description(std::move(d)) {}
+};
+
+// Support addresses named in reports and catalogue messages (one place).
+QString supportEmail();
+QString supportWebsite();
+
+// Path of the log file; empty until set (start-up sets it first thing).
+QString& gLogFile();
+
+// Creates the log anew with its header line. Answers false when the log
+// cannot be written; the program goes on without a log then.
+bool zCreateLog(const QString& path, const QString& versionText);
+
+// Appends one entry and CR LF, opening and closing the file each time, then
+// lets pending window events run. Never fails its caller.
+void zWriteLog(const QString& entry);
+
+// The report text for a failure of sFunction.
+QString zErrorReportText(const QString& sFunction, const ErrorInfo& e);
+
+// Shows (critical, "Error") when bShow is -1 and logs when bLog is -1.
+void zHandleError(const QString& sFunction, int16_t bShow, int16_t bLog, const ErrorInfo& e);
+inline void zHandleError(const QString& sFunction, const ErrorInfo& e)
+{
+    zHandleError(sFunction, -1, -1, e);
+}
+
+} // namespace korvath

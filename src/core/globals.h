@@ -1,0 +1,26 @@
+#pragma once
+// Program-wide reference data and paths, alive for the whole run.
+#include "catalogue.h"
+
+#include <QString>
+#include <vector>
+
+namespace korvath {
+
+// Weapon and equipment catalogue; an entry's index is its weapon number.
+extern std::vector<WeaponRec> gWeapons;
+// Circle positions of the record sheets.
+extern std::vector<LocDotRec> gArmorLoc;
+extern std::vector<LocDotRec> gIntLoc;
+// Conversion table for older text databases (filled per import).
+extern std::vector<ConvRec> gConvData;
+
+// True when n is a weapon number of the loaded catalogue.
+inline bool validWeapon(int n) { return n >= 0 && static_cast<size_t>(n) < gWeapons.size(); }
+
+// The program directory (the executable's directory); tests may point it
+// elsewhere.
+QString programDir();
+void setProgramDir(const QString& dir);
+
+} // namespace korvath

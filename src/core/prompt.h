@@ -1,0 +1,42 @@
+#pragma once
+// Message boxes and questions, seen from the model. The window layer installs
+// an implementation that shows QMessageBox (plain text); tests install a fake
+// that records what was asked and answers from a script.
+#include <QString>
+
+namespace korvath {
+
+class UserPrompt {
+public:
+    enum class Icon { None, Information, Question, Warning, Critical };
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+
+    virtual ~UserPrompt() = default;
+    virtual Answer message(Icon icon, const QString& title, const QString& text,
+                           Buttons buttons = Buttons::Ok) = 0;
+    // The short system sound that accompanies a corrected entry.
+    virtual void beep() {}
+};
+
+// The prompt in force. Without one installed, messages go to standard error
+// and every question is answered with its first button (Ok or Yes).
+UserPrompt& prompt();
+// Installs p (not owned); nullptr restores the fallback.
+void setPrompt(UserPrompt* p);
+
+// Keeps a prompt installed for a scope.
+class ScopedPrompt {
+public:
+    explicit ScopedPrompt(UserPrompt* p);
+    ~ScopedPrompt();
+    ScopedPrompt(const ScopedPrompt&) = delete;
+    ScopedPrompt& operator=(const ScopedPrompt&) = delete;
+private:
+    UserPrompt* previous_;
+};
+
+// Lets pending window events run (a no-op without an event loop).
+void zDoEvents();
+
+} // namespace korvath

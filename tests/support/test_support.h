@@ -1,0 +1,54 @@
+#pragma once
+// Helpers shared by the tests: a scripted prompt and a scratch program dir.
+#include "core/prompt.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+
+namespace korvath::test {
+
+// Records every message and answers from a queue (default: first button).
+class FakePrompt : public UserPrompt {
+public:
+    struct Shown {
+        Icon icon;
+        QString title;
+        QString text;
+        Buttons buttons;
+    };
+    std::vector<Shown> shown;
+    std::deque<Answer> answers;
+    int beeps = 0;
+
+    Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override;
+    void beep() override { ++beeps; }
+};
+
+// Installs a FakePrompt for the test's lifetime.
+class PromptScope {
+public:
+    PromptScope() : scope_(&fake) {}
+    FakePrompt fake;
+private:
+    ScopedPrompt scope_;
+};
+
+// A temporary program directory, set as the program dir for its lifetime.
+class ScratchProgramDir {
+public:
+    ScratchProgramDir();
+    ~ScratchProgramDir();
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const;
+    void write(const QString& name, const QByteArray& data) const;
+private:
+    QTemporaryDir dir_;
+};
+
+// Ensures a QCoreApplication exists for code that needs one.
+void ensureCoreApp();
+
+} // namespace korvath::test
