@@ -1,0 +1,92 @@
+#pragma once
+// The main window: the program's menu, the toolbar of unit commands, the
+// progress bar with its label, the cascade that places each new editor window
+// and the orderly exit. It lives for the whole run.
+#include <QHash>
+#include <QMainWindow>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QToolBar;
+
+namespace korvath {
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Loads the window (menus, toolbar, caption, cascade origin, the Special
+    // menu when the developer options ask for it) without showing it.
+    explicit frmMain(QWidget* parent = nullptr);
+
+    // A menu entry or toolbar button by its name ("mnuVhlNew", "butVHLNew").
+    QAction* command(const QString& name) const;
+    // A menu by its name ("mnuFile").
+    QMenu* menu(const QString& name) const;
+    // Connects a command to its menu entry or toolbar button and enables it.
+    // Commands that no one has bound stay disabled.
+    void bindCommand(const QString& name, std::function<void()> run);
+
+    QToolBar* TBarMain() const { return TBarMain_; }
+    QProgressBar* PBarMainProg() const { return PBarMainProg_; }
+    QLabel* LProgInfo() const { return LProgInfo_; }
+
+    // The toolbar's keys in button order (separators left out).
+    static const QStringList& toolbarKeys();
+    // Runs the command of the first toolbar key equal to the button's key;
+    // a key that matches none does nothing.
+    void TBarMain_ButtonClick(QAction* button);
+
+    // Places a new editor window below the main window, each one 120 twips
+    // further right and down than the last; starts again below the main
+    // window when a window would pass the screen's edge.
+    void zSetStartPos(QWidget* frm);
+
+    // The caption: the application title, " - " and the open database.
+    void zSetCaption();
+
+    // Opens the database chosen at start-up. Database files are not read yet,
+    // so this opens nothing; the caption stays without a database.
+    void zOpenDatabase(const QString& path);
+
+    // The orderly exit: closes every other window newest first (editors ask
+    // about unsaved changes), stores LastDB when OpenLast is 1, and answers
+    // true when an editor stayed open, which cancels the exit.
+    bool Form_Unload();
+
+    // The cascade's state, in twips.
+    int32_t mlStartLeft() const { return mlStartLeft_; }
+    int32_t mlStartTop() const { return mlStartTop_; }
+    int16_t miWinCount() const { return miWinCount_; }
+
+    // The window's place and outer size in twips.
+    int leftTwips() const;
+    int topTwips() const;
+    int heightTwips() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
+    QAction* addSeparator(QMenu* menu, const QString& name);
+    QMenu* addMenu(const QString& name, const QString& caption);
+    void runCommand(const QString& name);
+
+    QToolBar* TBarMain_ = nullptr;
+    QLabel* LProgInfo_ = nullptr;
+    QProgressBar* PBarMainProg_ = nullptr;
+    QHash<QString, std::function<void()>> commands_;
+
+    int32_t mlStartLeft_ = 0;
+    int32_t mlStartTop_ = 0;
+    int16_t miWinCount_ = 0;
+};
+
+} // namespace korvath

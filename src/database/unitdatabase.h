@@ -1,0 +1,493 @@
+#pragma once
+// The open unit database: its path, its vehicle and fighter lists, and the
+// operations that open, create, save and upgrade the file and store and
+// delete units in it.
+//
+// Every change is made in memory and then the whole file is rewritten. A
+// write goes to a temporary file beside the database and replaces it only
+// when it succeeded; when it fails, the lists are put back as they were, so
+// memory and file keep agreeing and the caller is told.
+//
+// Only one of these operations runs at a time: an operation started while
+// another one runs (from a window event let through by a message box or the
+// log) is refused and answers false.
+#include "database/krdfile.h"
+#include "database/unitlist.h"
+
+#include "core/binio.h"
+#include "core/errorreport.h"
+#include "core/indicators.h"
+#include "core/prompt.h"
+#include "core/settings.h"
+#include "core/utilities.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <exception>
+#include <functional>
+#include <set>
+
+namespace korvath {
+
+// Told when the open database changes (its path or its lists replaced), so
+// the main window can show the new path in its caption.
+class DatabaseObserver {
+public:
+    virtual ~DatabaseObserver() = default;
+    virtual void openDatabaseChanged() = 0;
+};
+
+// Converts a version-1 database in place; answers true on success. Supplied
+// by the older-databases support; without it no version-1 file converts.
+using UpgradeV1Function = std::function<bool(const QString& path)>;
+
+template <class V, class F>
+class UnitDatabase {
+public:
+    UnitDatabase(UnitList<V>& vehicles, UnitList<F>& fighters, QString& openPath)
+        : vehicles_(vehicles), fighters_(fighters), openPath_(openPath)
+    {
+    }
+
+    void setObserver(DatabaseObserver* observer) { observer_ = observer; }
+
+    // True while an operation runs.
+    bool busy() const { return busy_; }
+
+    // Opens the database at path: header and version tests, then every
+    // record. A missing file opens nothing, silently. A file of another
+    // version opens the default database instead (unless it is the default
+    // database itself). A damaged file is refused with one error report and
+    // leaves the open database as it was. Answers whether a database was
+    // opened.
+    bool open(const QString& path)
+    {
+        if (busy_)
+            return false;
+        Busy busy(busy_);
+        return openFile(path);
+    }
+
+    // New Database with the path the user chose: asks before taking an
+    // existing file, then opens an empty database there. The file itself is
+    // not touched until the first save replaces it.
+    bool create(const QString& chosenPath)
+    {
+        if (busy_)
+            return false;
+        Busy busy(busy_);
+        QString path = zTrimBlanks(chosenPath);
+        if (path.isEmpty())
+            return false;
+        const QString existing = zResolveExistingFile(path);
+        if (!existing.isEmpty()) {
+            if (ask(QStringLiteral("Overwrite?"), QStringLiteral("This file already already exists, overwrite it?")))
+                path = existing;
+            else
+                return false;
+        }
+        openPath_ = QFileInfo(path).absoluteFilePath();
+        vehicles_.clear();
+        fighters_.clear();
+        changed();
+        return true;
+    }
+
+    // Rewrites the whole file from the lists, then compacts the lists.
+    // Answers false after reporting a failure; the file and the lists are
+    // then unchanged.
+    bool save()
+    {
+        if (busy_)
+            return false;
+        Busy busy(busy_);
+        return saveFile();
+    }
+
+    // Stores a copy of an editor's unit in its list and rewrites the file.
+    // The editor's own earlier entry is replaced in place; another unit with
+    // the same identity is replaced only when the user agrees ("Overwrite?"),
+    // and then the editor's earlier entry (under its old name) goes away.
+    // Answers true only when the unit is in the list and the file was
+    // written; false leaves list and file as they were.
+    template <class U>
+    bool store(U& unit)
+    {
+        if (busy_)
+            return false;
+        Busy busy(busy_);
+        if (openPath_.isEmpty()) {
+            noDatabaseMessage();
+            return false;
+        }
+        UnitList<U>& list = listOf<U>();
+        using Kind = UnitKind<U>;
+        const void* owner = editorUnits_.count(&unit) ? &unit : nullptr;
+        const int own = list.indexOwnedBy(owner);
+        const int namesake = list.findNamesake(unit, own);
+        if (namesake >= 0) {
+            const QString text = QStringLiteral("There is already ")
+                + (Kind::techBase(unit) != 0 ? QStringLiteral(" a Clan ") : QStringLiteral(" an Inner Sphere "))
+                + Kind::typeText(Kind::typeCode(unit)) + QStringLiteral(" named ") + Kind::name(unit)
+                + QStringLiteral(" in this database, would you like to overwrite it?");
+            if (!ask(QStringLiteral("Overwrite?"), text))
+                return false;
+        }
+        std::vector<typename UnitList<U>::Undo> undo;
+        auto copy = Kind::copy(unit);
+        if (namesake >= 0) {
+            undo.push_back(list.place(namesake, std::move(copy), owner));
+            if (own >= 0)
+                undo.push_back(list.blank(own));
+        } else if (own >= 0) {
+            undo.push_back(list.place(own, std::move(copy), owner));
+        } else if (list.isBlank(0)) {
+            undo.push_back(list.place(0, std::move(copy), owner));
+        } else {
+            undo.push_back(list.place(list.count(), std::move(copy), owner));
+        }
+        if (saveFile())
+            return true;
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+            list.revert(*it);
+        return false;
+    }
+
+    // Deletes the unit at index after the user confirms it by name, and
+    // rewrites the file. Answers true when the unit is gone from list and
+    // file.
+    template <class U>
+    bool remove(int index)
+    {
+        if (busy_)
+            return false;
+        Busy busy(busy_);
+        UnitList<U>& list = listOf<U>();
+        using Kind = UnitKind<U>;
+        if (index < 0 || index >= list.count() || list.isBlank(index))
+            return false;
+        const QString noun = Kind::noun();
+        const QString title = QStringLiteral("Delete ") + noun.at(0).toUpper() + noun.mid(1) + QLatin1Char('?');
+        const QString text = QStringLiteral("Are you sure you want to delete the ") + noun
+            + QStringLiteral(" named ") + Kind::name(list[index]) + QLatin1Char('?');
+        if (!ask(title, text))
+            return false;
+        auto undo = list.blank(index);
+        if (saveFile())
+            return true;
+        list.revert(undo);
+        return false;
+    }
+
+    // An editor window now edits unit: from its first store on, the entry
+    // it stored is its own. Units not attached (a unit built in code, a
+    // window that never registered) are stored as strangers: any entry of the
+    // same identity is a namesake.
+    template <class U>
+    void attach(const U* unit)
+    {
+        editorUnits_.insert(unit);
+    }
+
+    // The editor unit is going away: its entry is no longer its own, and a
+    // later unit at the same address is a stranger.
+    template <class U>
+    void release(const U* unit)
+    {
+        editorUnits_.erase(unit);
+        listOf<U>().releaseOwner(unit);
+    }
+
+    // Upgrade Existing Database: a current file is opened as it is, a later
+    // one refused, an older one converted (version 1 only) and then opened.
+    bool upgrade(const QString& path, const UpgradeV1Function& upgradeV1)
+    {
+        if (busy_)
+            return false;
+        Busy busy(busy_);
+        const QString actual = zResolveExistingFile(path);
+        if (actual.isEmpty())
+            return false;
+        QByteArray head;
+        if (!readWhole(actual, QStringLiteral("zUpgradeDB"), &head, 32))
+            return false;
+        if (!zIsDatabaseHeader(head)) {
+            certifyMessage();
+            return false;
+        }
+        if (head.size() < kDatabaseHeaderBytes + 2) {
+            zHandleError(QStringLiteral("zUpgradeDB"), damaged(actual, err::InputPastEndOfFile, QStringLiteral("version")));
+            return false;
+        }
+        const int16_t v = qFromLittleEndian<int16_t>(head.constData() + kDatabaseHeaderBytes);
+        if (v == kDatabaseVersion) {
+            info(QStringLiteral("No upgrade needed"),
+                 QStringLiteral("This database does not need to upgraded since it is the version this executable is "
+                                "looking for. This database will not be opened normally."));
+            return openFile(actual);
+        }
+        if (v > kDatabaseVersion) {
+            info(QStringLiteral("Wrong DB version"),
+                 QStringLiteral("This database is from a later executable. This is a version ") + QString::number(v)
+                     + QStringLiteral(" database, but this program is looking for a version ")
+                     + QString::number(kDatabaseVersion) + QStringLiteral(" database. Please go to the Drennick website at ")
+                     + supportWebsite() + QStringLiteral(" to get the latest executable."));
+            return false;
+        }
+        if (v == 1 && upgradeV1 && upgradeV1(actual))
+            return openFile(actual);
+        info(QStringLiteral("Upgrade failed"),
+             QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
+        return false;
+    }
+
+    // The bytes the file would hold now (the lists as they stand, blank
+    // entries left out). False after the unit that could not be written was
+    // reported.
+    bool encode(QByteArray* out)
+    {
+        BinWriter w;
+        w.reserve(kEmptyDatabaseBytes + qsizetype(vehicles_.count()) * 512 + qsizetype(fighters_.count()) * 512);
+        w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
+        w.i16(kDatabaseVersion);
+        if (!encodeList(vehicles_, w) || !encodeList(fighters_, w))
+            return false;
+        *out = std::move(w.data());
+        return true;
+    }
+
+private:
+    class Busy {
+    public:
+        explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Busy() { flag_ = false; }
+    private:
+        bool& flag_;
+    };
+
+    class BusyPointer {
+    public:
+        BusyPointer() { zMouseBusy(); }
+        ~BusyPointer() { zMouseNormal(); }
+    };
+
+    template <class U>
+    UnitList<U>& listOf()
+    {
+        if constexpr (std::is_same_v<U, V>)
+            return vehicles_;
+        else
+            return fighters_;
+    }
+
+    void changed()
+    {
+        if (observer_)
+            observer_->openDatabaseChanged();
+    }
+
+    static bool ask(const QString& title, const QString& text)
+    {
+        return prompt().message(UserPrompt::Icon::Question, title, text, UserPrompt::Buttons::YesNo)
+            == UserPrompt::Answer::Yes;
+    }
+
+    static void info(const QString& title, const QString& text)
+    {
+        prompt().message(UserPrompt::Icon::Information, title, text, UserPrompt::Buttons::Ok);
+    }
+
+    static void certifyMessage()
+    {
+        info(QStringLiteral("Unable to certify"),
+             QStringLiteral("The Korvath was unable to certify this database. This is either not a Korvath v3 "
+                            "database, or it is corrupt."));
+    }
+
+    static void noDatabaseMessage()
+    {
+        prompt().message(UserPrompt::Icon::Critical, QStringLiteral("No database open"),
+                         QStringLiteral("You do not have a database open. You must open a valid database before "
+                                        "attempting to save."),
+                         UserPrompt::Buttons::Ok);
+    }
+
+    static ErrorInfo damaged(const QString& path, int32_t number, const QString& what)
+    {
+        return ErrorInfo(number, errorDescription(number) + QStringLiteral(" in '") + QDir::toNativeSeparators(path)
+                                     + QStringLiteral("' (") + what + QStringLiteral(")"));
+    }
+
+    // Reads the file whole (or its first limit bytes); reports a failure
+    // under operation.
+    static bool readWhole(const QString& path, const QString& operation, QByteArray* out, qint64 limit = -1)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            const int32_t n = f.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccessError;
+            zHandleError(operation, damaged(path, n, QStringLiteral("open")));
+            return false;
+        }
+        *out = limit < 0 ? f.readAll() : f.read(limit);
+        if (f.error() != QFileDevice::NoError) {
+            zHandleError(operation, damaged(path, err::DeviceIOError, QStringLiteral("read")));
+            return false;
+        }
+        return true;
+    }
+
+    bool openFile(const QString& path)
+    {
+        if (path.isEmpty())
+            return false;
+        const QString actual = zResolveExistingFile(path);
+        if (actual.isEmpty())
+            return false;
+        QByteArray data;
+        if (!readWhole(actual, QStringLiteral("zOpenDatabase"), &data))
+            return false;
+        if (!zIsDatabaseHeader(data)) {
+            certifyMessage();
+            return false;
+        }
+        if (data.size() < kDatabaseHeaderBytes + 2) {
+            zHandleError(QStringLiteral("zOpenDatabase"), damaged(actual, err::InputPastEndOfFile, QStringLiteral("version")));
+            return false;
+        }
+        const int16_t version = qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes);
+        if (version != kDatabaseVersion) {
+            info(QStringLiteral("Wrong DB version"),
+                 QStringLiteral("The database '") + path
+                     + QStringLiteral("' can not be opened because it is of the wrong version. This is a version ")
+                     + QString::number(version) + QStringLiteral(" database, but this program is looking for a version ")
+                     + QString::number(kDatabaseVersion)
+                     + QStringLiteral(" database. Please choose 'Upgrade Existing v3 Database' from the 'File' menu."));
+            const QString fallback = zDefaultDatabase();
+            if (!zSamePathIgnoringCase(path, fallback) && !zSamePathIgnoringCase(actual, fallback))
+                return openFile(fallback);
+            info(QStringLiteral("Unable to open Korvath database"),
+                 QStringLiteral("The Korvath default database could not be opened because it of the wrong version. "
+                                "You will need to create a new database or open a valid database before any vehicles "
+                                "can be saved."));
+            return false;
+        }
+
+        BusyPointer pointer;
+        BinReader r(data);
+        r.bytes(kDatabaseHeaderBytes + 2);
+        std::vector<std::unique_ptr<V>> vehicles;
+        std::vector<std::unique_ptr<F>> fighters;
+        QString what;
+        bool ok = decodeList(r, vehicles, &what) && decodeList(r, fighters, &what);
+        if (ok && !r.atEnd()) {
+            what = QStringLiteral("%1 bytes after the last record").arg(r.remaining());
+            ok = false;
+        }
+        if (!ok) {
+            zHandleError(QStringLiteral("zOpenDatabase"),
+                         damaged(actual, r.ok() ? err::InvalidData : err::InputPastEndOfFile, what));
+            return false;
+        }
+        vehicles_.assign(std::move(vehicles));
+        fighters_.assign(std::move(fighters));
+        openPath_ = actual;
+        changed();
+        return true;
+    }
+
+    template <class U>
+    static bool decodeList(BinReader& r, std::vector<std::unique_ptr<U>>& out, QString* what)
+    {
+        using Kind = UnitKind<U>;
+        const int16_t upper = r.i16();
+        if (!r.ok()) {
+            *what = Kind::noun() + QStringLiteral(" count");
+            return false;
+        }
+        const qsizetype n = qsizetype(upper) + 1;
+        // A count below -1, or more records than the rest of the file can
+        // hold, is damage: refuse before allocating anything.
+        if (n < 0 || n > r.remaining() / Kind::kMinRecordBytes) {
+            *what = Kind::noun() + QStringLiteral(" count %1").arg(n);
+            return false;
+        }
+        out.reserve(static_cast<size_t>(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            auto unit = std::make_unique<U>();
+            bool loaded = false;
+            try {
+                loaded = Kind::load(*unit, r) && r.ok();
+            } catch (const std::exception&) {
+                loaded = false;
+            }
+            if (!loaded) {
+                *what = Kind::noun() + QStringLiteral(" record %1").arg(i);
+                return false;
+            }
+            out.push_back(std::move(unit));
+        }
+        return true;
+    }
+
+    template <class U>
+    static bool encodeList(UnitList<U>& list, BinWriter& w)
+    {
+        using Kind = UnitKind<U>;
+        const int named = list.namedCount();
+        w.i16(static_cast<int16_t>(named - 1));
+        for (int i = 0; i < list.count(); ++i) {
+            if (list.isBlank(i))
+                continue;
+            bool saved = false;
+            try {
+                saved = Kind::save(list[i], w);
+            } catch (const std::exception& e) {
+                zHandleError(QStringLiteral("zSaveDatabase"), ErrorInfo(err::Overflow, QString::fromUtf8(e.what())));
+                return false;
+            }
+            if (!saved) {
+                prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Error while writing"),
+                                 QStringLiteral("There was an error while writing the data on the ") + Kind::noun()
+                                     + QStringLiteral(" named ") + Kind::name(list[i])
+                                     + QStringLiteral(". Data was not saved."),
+                                 UserPrompt::Buttons::Ok);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool saveFile()
+    {
+        if (openPath_.isEmpty()) {
+            noDatabaseMessage();
+            return false;
+        }
+        if (vehicles_.namedCount() > INT16_MAX || fighters_.namedCount() > INT16_MAX) {
+            zHandleError(QStringLiteral("zSaveDatabase"), ErrorInfo(err::Overflow));
+            return false;
+        }
+        QByteArray bytes;
+        if (!encode(&bytes))
+            return false;
+        ErrorInfo error;
+        if (!zWriteFileAtomically(openPath_, bytes, &error)) {
+            zHandleError(QStringLiteral("zSaveDatabase"), error);
+            return false;
+        }
+        vehicles_.compact();
+        fighters_.compact();
+        return true;
+    }
+
+    UnitList<V>& vehicles_;
+    UnitList<F>& fighters_;
+    QString& openPath_;
+    DatabaseObserver* observer_ = nullptr;
+    std::set<const void*> editorUnits_;
+    bool busy_ = false;
+};
+
+} // namespace korvath

@@ -1,0 +1,750 @@
+// The database container, compaction, store, delete, open refusals and the
+// atomic save, on two small stand-in unit kinds whose records are easy to
+// build by hand. The real vehicle and fighter records are covered in
+// database_test.cpp.
+#include "database/unitdatabase.h"
+
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+namespace korvath {
+
+// A stand-in unit: a 50-byte name, tech base, type, one value and an item
+// list (16-bit upper bound, then 16-bit items).
+template <int Kind>
+struct Fake {
+    QString Name;
+    int16_t TechBase = 0;
+    int16_t Type = 0;
+    int16_t Value = 0;
+    std::vector<int16_t> Items;
+};
+using FakeVehicle = Fake<0>;
+using FakeFighter = Fake<1>;
+
+template <int K>
+struct UnitKind<Fake<K>> {
+    using U = Fake<K>;
+    static constexpr qsizetype kMinRecordBytes = 58;
+    // A unit with this value cannot be written.
+    static constexpr int16_t kUnwritable = -999;
+    static QString name(const U& u) { return u.Name; }
+    static void setName(U& u, const QString& n) { u.Name = n; }
+    static int16_t techBase(const U& u) { return u.TechBase; }
+    static int16_t typeCode(const U& u) { return u.Type; }
+    static bool load(U& u, BinReader& r)
+    {
+        u.Name = zTrimBlanks(r.fixedText(50));
+        u.TechBase = r.i16();
+        u.Type = r.i16();
+        u.Value = r.i16();
+        const int16_t ub = r.i16();
+        if (!r.ok() || ub < -1 || qsizetype(ub + 1) * 2 > r.remaining())
+            return false;
+        u.Items.clear();
+        for (int i = 0; i <= ub; ++i)
+            u.Items.push_back(r.i16());
+        return r.ok();
+    }
+    static bool save(U& u, BinWriter& w)
+    {
+        if (u.Value == kUnwritable)
+            return false;
+        w.fixedText(u.Name, 50);
+        w.i16(u.TechBase);
+        w.i16(u.Type);
+        w.i16(u.Value);
+        w.i16(static_cast<int16_t>(u.Items.size()) - 1);
+        for (int16_t v : u.Items)
+            w.i16(v);
+        return true;
+    }
+    static std::unique_ptr<U> copy(const U& u) { return std::make_unique<U>(u); }
+    static QString typeText(int16_t t)
+    {
+        if (K == 0)
+            return t == 0 ? QStringLiteral("tracked vehicle") : QStringLiteral("hovercraft");
+        return t == 0 ? QStringLiteral("conventional fighter") : QStringLiteral("omni-fighter");
+    }
+    static QString noun() { return K == 0 ? QStringLiteral("vehicle") : QStringLiteral("fighter"); }
+};
+
+namespace {
+
+using test::FakePrompt;
+using test::PromptScope;
+using test::ScratchProgramDir;
+using Answer = UserPrompt::Answer;
+using Db = UnitDatabase<FakeVehicle, FakeFighter>;
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(data);
+}
+
+template <int K>
+Fake<K> unit(const QString& name, int16_t techBase = 0, int16_t type = 0, int16_t value = 0)
+{
+    Fake<K> u;
+    u.Name = name;
+    u.TechBase = techBase;
+    u.Type = type;
+    u.Value = value;
+    return u;
+}
+FakeVehicle vhl(const QString& n, int16_t base = 0, int16_t type = 0, int16_t value = 0)
+{
+    return unit<0>(n, base, type, value);
+}
+FakeFighter ftr(const QString& n, int16_t base = 0, int16_t type = 0, int16_t value = 0)
+{
+    return unit<1>(n, base, type, value);
+}
+
+// A database file built by hand: header text, version, then raw body bytes.
+QByteArray dbBytes(int16_t version, const QByteArray& body, const QByteArray& header = "Korvath 3 Database")
+{
+    BinWriter w;
+    w.bytes(header.leftJustified(30, ' '));
+    w.i16(version);
+    w.bytes(body);
+    return w.data();
+}
+
+QByteArray record(const QString& name, int16_t value, std::vector<int16_t> items = {})
+{
+    BinWriter w;
+    FakeVehicle u = vhl(name, 0, 0, value);
+    u.Items = std::move(items);
+    UnitKind<FakeVehicle>::save(u, w);
+    return w.data();
+}
+
+QByteArray bound(int16_t n)
+{
+    BinWriter w;
+    w.i16(n);
+    return w.data();
+}
+
+class UnitDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensureCoreApp(); }
+
+    // A database at dir/name holding the given vehicles (and no fighter),
+    // written through the database itself.
+    QString makeDatabase(const QString& name, std::initializer_list<QString> vehicles)
+    {
+        const QString path = dir.file(name);
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db other(v, f, p);
+        PromptScope quiet;
+        EXPECT_TRUE(other.create(path));
+        for (const QString& n : vehicles) {
+            FakeVehicle u = vhl(n);
+            EXPECT_TRUE(other.store(u));
+        }
+        if (vehicles.size() == 0) {
+            EXPECT_TRUE(other.save());
+        }
+        return path;
+    }
+
+    ScratchProgramDir dir;
+    PromptScope prompts;
+    FakePrompt& fake = prompts.fake;
+    UnitList<FakeVehicle> vehicles;
+    UnitList<FakeFighter> fighters;
+    QString openPath;
+    Db db{vehicles, fighters, openPath};
+};
+
+TEST_F(UnitDatabaseTest, EmptyDatabaseIsThirtySixBytes)
+{
+    const QString path = dir.file(QStringLiteral("empty.krd"));
+    ASSERT_TRUE(db.create(path));
+    EXPECT_EQ(openPath, path);
+    ASSERT_TRUE(db.save());
+    const QByteArray bytes = readFile(path);
+    ASSERT_EQ(bytes.size(), 36);
+    EXPECT_EQ(bytes.left(30), QByteArray("Korvath 3 Database").leftJustified(30, ' '));
+    EXPECT_EQ(bytes.mid(30), QByteArray::fromHex("0200ffffffff"));
+    EXPECT_TRUE(fake.shown.empty());
+}
+
+TEST_F(UnitDatabaseTest, HeaderTest)
+{
+    struct Case {
+        QByteArray header;
+        bool opens;
+    } cases[] = {
+        {"Korvath 3 Database", true},
+        {"   Korvath 3 Database", true},
+        {"    Korvath 3 Database   ", true},
+        {"korvath 3 database", false},
+        {"KORVATH 3 DATABASE", false},
+        {"Korvath 3 Database\x01", false},
+        {"_Korvath 3 Database", false},
+        {"Korvath 3 Weapon Database", false},
+    };
+    const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header.constData());
+        ASSERT_TRUE(db.open(good));
+        fake.shown.clear();
+        const QString path = dir.file(QStringLiteral("h.krd"));
+        writeFile(path, dbBytes(2, bound(-1) + bound(-1), c.header));
+        EXPECT_EQ(db.open(path), c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(fake.shown.empty());
+            EXPECT_EQ(openPath, path);
+            EXPECT_TRUE(vehicles.isBlank(0));
+        } else {
+            ASSERT_EQ(fake.shown.size(), 1u);
+            EXPECT_EQ(fake.shown[0].title, QStringLiteral("Unable to certify"));
+            EXPECT_EQ(fake.shown[0].text,
+                      QStringLiteral("The Korvath was unable to certify this database. This is either not a Korvath "
+                                     "v3 database, or it is corrupt."));
+            EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Information);
+            // The open database stays as it was.
+            EXPECT_EQ(openPath, good);
+            EXPECT_EQ(vehicles[0].Name, QStringLiteral("Kept"));
+        }
+    }
+}
+
+TEST_F(UnitDatabaseTest, MissingFileOpensNothingSilently)
+{
+    EXPECT_FALSE(db.open(dir.file(QStringLiteral("nowhere.krd"))));
+    EXPECT_FALSE(db.open(QString()));
+    EXPECT_TRUE(fake.shown.empty());
+    EXPECT_TRUE(openPath.isEmpty());
+}
+
+TEST_F(UnitDatabaseTest, FileFoundWhateverItsLetterCase)
+{
+    const QString path = makeDatabase(QStringLiteral("Mixed.KRD"), {QStringLiteral("Alpha")});
+    ASSERT_TRUE(db.open(dir.file(QStringLiteral("mixed.krd"))));
+    // The file keeps its own name: later saves replace it, not a twin.
+    EXPECT_EQ(openPath, path);
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("Alpha"));
+}
+
+TEST_F(UnitDatabaseTest, WrongVersionOpensTheDefaultDatabase)
+{
+    const QString def = makeDatabase(QStringLiteral("Korvath.KRD"), {QStringLiteral("Default unit")});
+    const QString old = dir.file(QStringLiteral("old.krd"));
+    writeFile(old, dbBytes(1, bound(-1) + bound(-1)));
+    EXPECT_TRUE(db.open(old));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Wrong DB version"));
+    EXPECT_EQ(fake.shown[0].text,
+              QStringLiteral("The database '") + old
+                  + QStringLiteral("' can not be opened because it is of the wrong version. This is a version 1 "
+                                   "database, but this program is looking for a version 2 database. Please choose "
+                                   "'Upgrade Existing v3 Database' from the 'File' menu."));
+    EXPECT_EQ(openPath, def);
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("Default unit"));
+}
+
+TEST_F(UnitDatabaseTest, WrongVersionOfTheDefaultDatabaseItself)
+{
+    writeFile(dir.file(QStringLiteral("Korvath.KRD")), dbBytes(-3, bound(-1) + bound(-1)));
+    // Named in other letter case: still the default database, no second try.
+    EXPECT_FALSE(db.open(dir.file(QStringLiteral("KORVATH.krd"))));
+    ASSERT_EQ(fake.shown.size(), 2u);
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("This is a version -3 database")));
+    EXPECT_EQ(fake.shown[1].title, QStringLiteral("Unable to open Korvath database"));
+    EXPECT_EQ(fake.shown[1].text,
+              QStringLiteral("The Korvath default database could not be opened because it of the wrong version. You "
+                             "will need to create a new database or open a valid database before any vehicles can be "
+                             "saved."));
+    EXPECT_TRUE(openPath.isEmpty());
+}
+
+TEST_F(UnitDatabaseTest, WrongVersionWithoutDefaultDatabaseOpensNothing)
+{
+    const QString old = dir.file(QStringLiteral("old.krd"));
+    writeFile(old, dbBytes(3, bound(-1) + bound(-1)));
+    EXPECT_FALSE(db.open(old));
+    EXPECT_EQ(fake.shown.size(), 1u);
+    EXPECT_TRUE(openPath.isEmpty());
+}
+
+TEST_F(UnitDatabaseTest, SaveCompactsBlankEntries)
+{
+    const QString path = dir.file(QStringLiteral("c.krd"));
+    ASSERT_TRUE(db.create(path));
+    for (const char* n : {"A", "B", "C", "D"}) {
+        FakeVehicle u = vhl(QString::fromLatin1(n));
+        ASSERT_TRUE(db.store(u));
+    }
+    fake.answers = {Answer::Yes, Answer::Yes};
+    ASSERT_TRUE(db.remove<FakeVehicle>(1));
+    ASSERT_TRUE(db.remove<FakeVehicle>(2)); // after the first delete "D" stands at index 2
+    ASSERT_EQ(vehicles.count(), 2);
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("A"));
+    EXPECT_EQ(vehicles[1].Name, QStringLiteral("C"));
+    EXPECT_EQ(readFile(path), dbBytes(2, bound(1) + record(QStringLiteral("A"), 0) + record(QStringLiteral("C"), 0)
+                                             + bound(-1)));
+}
+
+TEST_F(UnitDatabaseTest, BlankingTheOnlyVehicleWritesUpperBoundMinusOne)
+{
+    const QString path = dir.file(QStringLiteral("one.krd"));
+    ASSERT_TRUE(db.create(path));
+    FakeVehicle u = vhl(QStringLiteral("Only"));
+    ASSERT_TRUE(db.store(u));
+    fake.answers = {Answer::Yes};
+    ASSERT_TRUE(db.remove<FakeVehicle>(0));
+    EXPECT_EQ(readFile(path).size(), 36);
+    ASSERT_EQ(vehicles.count(), 1);
+    EXPECT_TRUE(vehicles.isBlank(0));
+}
+
+TEST_F(UnitDatabaseTest, CompactionKeepsOrderAndBlankNames)
+{
+    UnitList<FakeVehicle> list;
+    std::vector<std::unique_ptr<FakeVehicle>> units;
+    for (const char* n : {"", "one", "", "", "  ", "three", ""})
+        units.push_back(std::make_unique<FakeVehicle>(vhl(QString::fromLatin1(n))));
+    const FakeVehicle* three = units[5].get();
+    list.assign(std::move(units));
+    list.compact();
+    ASSERT_EQ(list.count(), 3);
+    EXPECT_EQ(list[0].Name, QStringLiteral("one"));
+    EXPECT_EQ(list[1].Name, QStringLiteral("  ")); // a name of blanks is a name
+    EXPECT_EQ(&list[2], three);                    // the same objects, not copies
+
+    UnitList<FakeVehicle> empty;
+    std::vector<std::unique_ptr<FakeVehicle>> blanks;
+    blanks.push_back(std::make_unique<FakeVehicle>());
+    blanks.push_back(std::make_unique<FakeVehicle>());
+    empty.assign(std::move(blanks));
+    empty.compact();
+    EXPECT_EQ(empty.count(), 1);
+    EXPECT_TRUE(empty.isBlank(0));
+}
+
+TEST_F(UnitDatabaseTest, StorePlacesUnitsAndAsksOnlyForTheSameUnit)
+{
+    ASSERT_TRUE(db.create(dir.file(QStringLiteral("s.krd"))));
+    FakeVehicle first = vhl(QStringLiteral("Striker"));
+    ASSERT_TRUE(db.store(first));
+    EXPECT_EQ(vehicles.count(), 1);
+    // Alike but different units: no question, each appended.
+    struct Case {
+        FakeVehicle v;
+    } others[] = {
+        {vhl(QStringLiteral("Striker"), 1, 0)},  // other tech base
+        {vhl(QStringLiteral("Striker"), 0, 2)},  // other type
+        {vhl(QStringLiteral("striker"), 0, 0)},  // other letter case
+        {vhl(QStringLiteral("Striker "), 0, 0)}, // trailing blank
+    };
+    for (Case& c : others)
+        ASSERT_TRUE(db.store(c.v));
+    EXPECT_TRUE(fake.shown.empty());
+    EXPECT_EQ(vehicles.count(), 5);
+    EXPECT_EQ(vehicles[1].TechBase, 1);
+    EXPECT_EQ(vehicles[4].Name, QStringLiteral("Striker "));
+}
+
+TEST_F(UnitDatabaseTest, OverwriteQuestionAndItsAnswers)
+{
+    const QString path = dir.file(QStringLiteral("o.krd"));
+    ASSERT_TRUE(db.create(path));
+    FakeVehicle stored = vhl(QStringLiteral("Hunter"), 1, 2, 10);
+    ASSERT_TRUE(db.store(stored));
+    const QByteArray before = readFile(path);
+
+    // Another window's unit with the same identity.
+    FakeVehicle other = vhl(QStringLiteral("Hunter"), 1, 2, 20);
+    fake.answers = {Answer::No};
+    EXPECT_FALSE(db.store(other));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Overwrite?"));
+    EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Question);
+    EXPECT_EQ(fake.shown[0].buttons, UserPrompt::Buttons::YesNo);
+    EXPECT_EQ(fake.shown[0].text, QStringLiteral("There is already  a Clan hovercraft named Hunter in this database, "
+                                                 "would you like to overwrite it?"));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(vehicles[0].Value, 10);
+
+    fake.answers = {Answer::Yes};
+    EXPECT_TRUE(db.store(other));
+    EXPECT_EQ(vehicles.count(), 1);
+    EXPECT_EQ(vehicles[0].Value, 20);
+    EXPECT_NE(readFile(path), before);
+
+    FakeFighter f1 = ftr(QStringLiteral("Wasp"));
+    FakeFighter f2 = ftr(QStringLiteral("Wasp"));
+    ASSERT_TRUE(db.store(f1));
+    fake.shown.clear();
+    fake.answers = {Answer::No};
+    EXPECT_FALSE(db.store(f2));
+    EXPECT_EQ(fake.shown.at(0).text, QStringLiteral("There is already  an Inner Sphere conventional fighter named "
+                                                    "Wasp in this database, would you like to overwrite it?"));
+}
+
+TEST_F(UnitDatabaseTest, AnEditorSavesIntoItsOwnEntry)
+{
+    const QString path = dir.file(QStringLiteral("own.krd"));
+    ASSERT_TRUE(db.create(path));
+    FakeVehicle other = vhl(QStringLiteral("Other"));
+    ASSERT_TRUE(db.store(other));
+    // A unit no window registered is a stranger even when stored twice.
+    fake.answers = {Answer::No};
+    EXPECT_FALSE(db.store(other));
+    fake.shown.clear();
+    FakeVehicle editor = vhl(QStringLiteral("Mine"), 0, 0, 1);
+    db.attach(&editor);
+    ASSERT_TRUE(db.store(editor));
+
+    // Saving the same window again replaces its entry without a question.
+    editor.Value = 2;
+    ASSERT_TRUE(db.store(editor));
+    EXPECT_TRUE(fake.shown.empty());
+    ASSERT_EQ(vehicles.count(), 2);
+    EXPECT_EQ(vehicles[1].Value, 2);
+
+    // Renamed, it still stands at one index only.
+    editor.Name = QStringLiteral("Renamed");
+    ASSERT_TRUE(db.store(editor));
+    ASSERT_EQ(vehicles.count(), 2);
+    EXPECT_EQ(vehicles[1].Name, QStringLiteral("Renamed"));
+
+    // Renamed onto another unit: asked; Yes replaces that unit and the old
+    // entry goes away.
+    editor.Name = QStringLiteral("Other");
+    fake.answers = {Answer::Yes};
+    ASSERT_TRUE(db.store(editor));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    ASSERT_EQ(vehicles.count(), 1);
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("Other"));
+    EXPECT_EQ(vehicles[0].Value, 2);
+
+    // Once the window is gone, its entry is nobody's: a unit meeting it
+    // (even one at the same address) is asked again.
+    db.release(&editor);
+    fake.answers = {Answer::No};
+    EXPECT_FALSE(db.store(editor));
+    EXPECT_EQ(fake.shown.size(), 2u);
+}
+
+TEST_F(UnitDatabaseTest, UnsavedEditsNeverReachTheFileThroughAnotherSave)
+{
+    const QString path = dir.file(QStringLiteral("copy.krd"));
+    ASSERT_TRUE(db.create(path));
+    FakeVehicle editor = vhl(QStringLiteral("Edited"), 0, 0, 5);
+    db.attach(&editor);
+    ASSERT_TRUE(db.store(editor));
+    editor.Value = 99; // changed in the window, not saved
+    editor.Name = QStringLiteral("Changed name");
+    FakeVehicle other = vhl(QStringLiteral("Other"));
+    ASSERT_TRUE(db.store(other));
+    ASSERT_TRUE(db.open(path));
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("Edited"));
+    EXPECT_EQ(vehicles[0].Value, 5);
+}
+
+TEST_F(UnitDatabaseTest, StoreWithoutOpenDatabaseAnswersFalse)
+{
+    FakeVehicle u = vhl(QStringLiteral("Lost"));
+    EXPECT_FALSE(db.store(u));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("No database open"));
+    EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Critical);
+    EXPECT_EQ(fake.shown[0].text, QStringLiteral("You do not have a database open. You must open a valid database "
+                                                 "before attempting to save."));
+    EXPECT_TRUE(vehicles.isBlank(0));
+    EXPECT_FALSE(db.save());
+}
+
+TEST_F(UnitDatabaseTest, DeleteAsksByNameAndShiftsLaterUnits)
+{
+    const QString path = dir.file(QStringLiteral("d.krd"));
+    ASSERT_TRUE(db.create(path));
+    for (const char* n : {"Alpha", "Bravo", "Charlie"}) {
+        FakeFighter u = ftr(QString::fromLatin1(n));
+        ASSERT_TRUE(db.store(u));
+    }
+    const QByteArray before = readFile(path);
+    fake.answers = {Answer::No};
+    EXPECT_FALSE(db.remove<FakeFighter>(1));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Delete Fighter?"));
+    EXPECT_EQ(fake.shown[0].text, QStringLiteral("Are you sure you want to delete the fighter named Bravo?"));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(fighters.count(), 3);
+
+    fake.answers = {Answer::Yes};
+    EXPECT_TRUE(db.remove<FakeFighter>(1));
+    ASSERT_EQ(fighters.count(), 2);
+    EXPECT_EQ(fighters[1].Name, QStringLiteral("Charlie"));
+    ASSERT_TRUE(db.open(path));
+    ASSERT_EQ(fighters.count(), 2);
+    EXPECT_EQ(fighters[0].Name, QStringLiteral("Alpha"));
+    EXPECT_EQ(fighters[1].Name, QStringLiteral("Charlie"));
+
+    fake.shown.clear();
+    EXPECT_FALSE(db.remove<FakeFighter>(5));
+    EXPECT_TRUE(fake.shown.empty());
+}
+
+TEST_F(UnitDatabaseTest, SaveAndReopenGiveIdenticalBytes)
+{
+    const QString path = dir.file(QStringLiteral("rt.krd"));
+    ASSERT_TRUE(db.create(path));
+    for (int i = 0; i < 5; ++i) {
+        FakeVehicle v = vhl(QStringLiteral("V%1").arg(i), int16_t(i % 2), int16_t(i % 3), int16_t(i * 7));
+        v.Items = {int16_t(i), 3, -1};
+        ASSERT_TRUE(db.store(v));
+        FakeFighter f = ftr(QStringLiteral("F%1").arg(i), 1, 1, int16_t(-i));
+        ASSERT_TRUE(db.store(f));
+    }
+    const QByteArray first = readFile(path);
+    ASSERT_TRUE(db.open(path));
+    ASSERT_TRUE(db.save());
+    EXPECT_EQ(readFile(path), first);
+    QByteArray encoded;
+    ASSERT_TRUE(db.encode(&encoded));
+    EXPECT_EQ(encoded, first);
+}
+
+TEST_F(UnitDatabaseTest, UnwritableRecordLeavesTheFileAlone)
+{
+    const QString path = dir.file(QStringLiteral("w.krd"));
+    ASSERT_TRUE(db.create(path));
+    FakeVehicle good = vhl(QStringLiteral("Good"));
+    ASSERT_TRUE(db.store(good));
+    const QByteArray before = readFile(path);
+    FakeVehicle bad = vhl(QStringLiteral("Broken"), 0, 0, UnitKind<FakeVehicle>::kUnwritable);
+    EXPECT_FALSE(db.store(bad));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Error while writing"));
+    EXPECT_EQ(fake.shown[0].text, QStringLiteral("There was an error while writing the data on the vehicle named "
+                                                 "Broken. Data was not saved."));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(vehicles.count(), 1);
+}
+
+// A temporary file that accepts the first bytes and then fails, as a full
+// disk would.
+class FailingSaveFile : public QSaveFile {
+public:
+    FailingSaveFile(const QString& path, qint64 accept) : QSaveFile(path), left_(accept) {}
+protected:
+    qint64 writeData(const char* data, qint64 len) override
+    {
+        if (left_ <= 0)
+            return -1;
+        const qint64 n = std::min(len, left_);
+        left_ -= n;
+        return QSaveFile::writeData(data, n);
+    }
+private:
+    qint64 left_;
+};
+
+TEST_F(UnitDatabaseTest, WriteFailingPartWayKeepsTheOldFile)
+{
+    const QString path = dir.file(QStringLiteral("full.krd"));
+    ASSERT_TRUE(db.create(path));
+    for (const char* n : {"One", "Two"}) {
+        FakeVehicle u = vhl(QString::fromLatin1(n));
+        ASSERT_TRUE(db.store(u));
+    }
+    const QByteArray before = readFile(path);
+    setSaveFileFactory([](const QString& p) { return std::make_unique<FailingSaveFile>(p, 40); });
+    struct Restore {
+        ~Restore() { setSaveFileFactory({}); }
+    } restore;
+
+    FakeVehicle third = vhl(QStringLiteral("Three"));
+    EXPECT_FALSE(db.store(third));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Critical);
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Function: zSaveDatabase")));
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("full.krd")));
+    EXPECT_EQ(readFile(path), before);
+    // The list is as the file: the failed unit is not in it.
+    EXPECT_EQ(vehicles.count(), 2);
+
+    // A failed delete keeps the unit.
+    fake.answers = {Answer::Yes};
+    EXPECT_FALSE(db.remove<FakeVehicle>(0));
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("One"));
+    EXPECT_EQ(readFile(path), before);
+    // No temporary file is left beside the database.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(UnitDatabaseTest, DamagedDatabasesAreRefused)
+{
+    const QByteArray a = record(QStringLiteral("A"), 1, {1, 2});
+    const QByteArray b = record(QStringLiteral("B"), 2);
+    QByteArray badItems = record(QStringLiteral("C"), 3);
+    badItems.chop(2);
+    badItems += bound(-7); // an item count below -1: the record reader refuses it
+    struct Case {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        {"version cut", dbBytes(2, QByteArray()).left(31)},
+        {"no vehicle count", dbBytes(2, QByteArray())},
+        {"cut inside a record", dbBytes(2, bound(1) + a + b.left(20))},
+        {"cut inside a name", dbBytes(2, bound(0) + a.left(30))},
+        {"no fighter count", dbBytes(2, bound(1) + a + b)},
+        {"vehicle count past the end", dbBytes(2, bound(300) + a + b + bound(-1))},
+        {"fighter count past the end", dbBytes(2, bound(-1) + bound(32000) + a)},
+        {"count below -1", dbBytes(2, bound(-2) + bound(-1))},
+        {"record refused", dbBytes(2, bound(0) + badItems + bound(-1))},
+        {"bytes after the last record", dbBytes(2, bound(0) + a + bound(-1) + "xx")},
+    };
+    const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.open(good));
+        fake.shown.clear();
+        const QString path = dir.file(QStringLiteral("damaged.krd"));
+        writeFile(path, c.file);
+        EXPECT_FALSE(db.open(path));
+        ASSERT_EQ(fake.shown.size(), 1u);
+        EXPECT_EQ(fake.shown[0].title, QStringLiteral("Error"));
+        EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Function: zOpenDatabase")));
+        EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("damaged.krd")));
+        EXPECT_EQ(openPath, good);
+        EXPECT_EQ(vehicles.count(), 1);
+        EXPECT_EQ(vehicles[0].Name, QStringLiteral("Kept"));
+        EXPECT_EQ(readFile(path), c.file); // nothing written back
+    }
+}
+
+TEST_F(UnitDatabaseTest, NewDatabaseReplacesAnExistingFileOnlyAtTheFirstSave)
+{
+    const QString path = makeDatabase(QStringLiteral("exists.krd"), {QStringLiteral("Old")});
+    const QByteArray before = readFile(path);
+
+    fake.answers = {Answer::No};
+    EXPECT_FALSE(db.create(QStringLiteral("  ") + path + QStringLiteral(" ")));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Overwrite?"));
+    EXPECT_EQ(fake.shown[0].text, QStringLiteral("This file already already exists, overwrite it?"));
+    EXPECT_TRUE(openPath.isEmpty());
+
+    fake.answers = {Answer::Yes};
+    EXPECT_TRUE(db.create(dir.file(QStringLiteral("EXISTS.KRD"))));
+    EXPECT_EQ(openPath, path);
+    EXPECT_TRUE(vehicles.isBlank(0));
+    EXPECT_EQ(readFile(path), before); // not deleted
+    ASSERT_TRUE(db.save());
+    EXPECT_EQ(readFile(path).size(), 36);
+    EXPECT_FALSE(db.create(QStringLiteral("   ")));
+}
+
+TEST_F(UnitDatabaseTest, UpgradeCommand)
+{
+    const QString current = makeDatabase(QStringLiteral("current.krd"), {QStringLiteral("Now")});
+    int converted = 0;
+    const UpgradeV1Function convert = [&](const QString& p) {
+        ++converted;
+        writeFile(p, dbBytes(2, bound(0) + record(QStringLiteral("Upgraded"), 0) + bound(-1)));
+        return true;
+    };
+
+    EXPECT_TRUE(db.upgrade(current, convert));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("No upgrade needed"));
+    EXPECT_EQ(openPath, current);
+
+    struct Case {
+        int16_t version;
+        const char* title;
+        bool opens;
+    } cases[] = {{3, "Wrong DB version", false}, {0, "Upgrade failed", false}, {1, nullptr, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        fake.shown.clear();
+        const QString path = dir.file(QStringLiteral("v.krd"));
+        writeFile(path, dbBytes(c.version, bound(-1) + bound(-1)));
+        EXPECT_EQ(db.upgrade(path, convert), c.opens);
+        if (c.title) {
+            ASSERT_EQ(fake.shown.size(), 1u);
+            EXPECT_EQ(fake.shown[0].title, QString::fromLatin1(c.title));
+        } else {
+            EXPECT_TRUE(fake.shown.empty());
+            EXPECT_EQ(vehicles[0].Name, QStringLiteral("Upgraded"));
+        }
+    }
+    EXPECT_EQ(converted, 1);
+
+    // A later version names the maker's website; a failed upgrade the
+    // support address.
+    fake.shown.clear();
+    writeFile(dir.file(QStringLiteral("v.krd")), dbBytes(7, bound(-1) + bound(-1)));
+    db.upgrade(dir.file(QStringLiteral("v.krd")), convert);
+    EXPECT_EQ(fake.shown.at(0).text,
+              QStringLiteral("This database is from a later executable. This is a version 7 database, but this "
+                             "program is looking for a version 2 database. Please go to the Drennick website at ")
+                  + supportWebsite() + QStringLiteral(" to get the latest executable."));
+    fake.shown.clear();
+    writeFile(dir.file(QStringLiteral("v.krd")), dbBytes(1, bound(-1) + bound(-1)));
+    EXPECT_FALSE(db.upgrade(dir.file(QStringLiteral("v.krd")), UpgradeV1Function()));
+    EXPECT_EQ(fake.shown.at(0).text,
+              QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
+}
+
+// A prompt that, while a question is open, tries another database command,
+// as a window event let through at that moment would.
+class ReentrantPrompt : public UserPrompt {
+public:
+    explicit ReentrantPrompt(Db& db) : db_(db) {}
+    Answer message(Icon, const QString& title, const QString&, Buttons) override
+    {
+        titles.push_back(title);
+        FakeVehicle u = vhl(QStringLiteral("Sneaky"));
+        inner.push_back(db_.save());
+        inner.push_back(db_.store(u));
+        inner.push_back(db_.open(QStringLiteral("/nonexistent.krd")));
+        inner.push_back(db_.remove<FakeVehicle>(0));
+        return Answer::Yes;
+    }
+    std::vector<QString> titles;
+    std::vector<bool> inner;
+private:
+    Db& db_;
+};
+
+TEST_F(UnitDatabaseTest, CommandsAreRefusedWhileOneRuns)
+{
+    const QString path = dir.file(QStringLiteral("busy.krd"));
+    ASSERT_TRUE(db.create(path));
+    FakeVehicle first = vhl(QStringLiteral("First"));
+    ASSERT_TRUE(db.store(first));
+    ReentrantPrompt reentrant(db);
+    ScopedPrompt scope(&reentrant);
+    FakeVehicle again = vhl(QStringLiteral("First"));
+    EXPECT_TRUE(db.store(again)); // asks "Overwrite?"; the inner commands are refused
+    ASSERT_EQ(reentrant.titles.size(), 1u);
+    EXPECT_EQ(reentrant.inner, std::vector<bool>(4, false));
+    EXPECT_EQ(vehicles.count(), 1);
+    EXPECT_FALSE(db.busy());
+}
+
+} // namespace
+} // namespace korvath
