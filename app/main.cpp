@@ -1,11 +1,14 @@
+// The Korvath: starts the program and runs its main window until it closes.
+#include "programstartup.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("The Korvath 3.0"));
-    w.show();
+    korvath::ProgramStartup windows;
+    // A failed start-up ends the program at once, with no further message.
+    if (!korvath::startProgram(windows))
+        return 1;
     return app.exec();
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -108,8 +109,10 @@ QByteArray writeCatalogue(const CatalogueKind& kind, const std::vector<Rec>& rec
 
 // Reads N + 1 records after the head; false when the data runs out or a
 // record is malformed (nothing past the data is read or allocated).
+// afterRecord, when given, is called with each record's index once it is read.
 template <typename Rec>
-bool readCatalogueRecords(BinReader& r, int16_t upperBound, std::vector<Rec>& out)
+bool readCatalogueRecords(BinReader& r, int16_t upperBound, std::vector<Rec>& out,
+                          const std::function<void(int)>& afterRecord = {})
 {
     out.clear();
     if (upperBound < 0)
@@ -122,6 +125,8 @@ bool readCatalogueRecords(BinReader& r, int16_t upperBound, std::vector<Rec>& ou
         if (!r.ok())
             return false;
         recs.push_back(std::move(rec));
+        if (afterRecord)
+            afterRecord(i);
     }
     out = std::move(recs);
     return true;

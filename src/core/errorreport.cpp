@@ -1,5 +1,6 @@
 #include "errorreport.h"
 
+#include "cp1252.h"
 #include "prompt.h"
 
 #include <QDate>
@@ -50,7 +51,7 @@ bool zCreateLog(const QString& path, const QString& versionText)
     const QString date = QLocale::system().toString(QDate::currentDate(), QStringLiteral("dddd, MMMM dd, yyyy"));
     const QString line = QStringLiteral("Logging initialized for The Korvath v") + versionText
         + QStringLiteral(" on ") + date + QStringLiteral("\r\n");
-    return f.write(line.toLocal8Bit()) >= 0;
+    return f.write(toCp1252(line)) >= 0;
 }
 
 void zWriteLog(const QString& entry)
@@ -61,7 +62,7 @@ void zWriteLog(const QString& entry)
         // A log that cannot be written is passed over: logging never fails
         // the operation that logs.
         if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-            f.write((entry + QStringLiteral("\r\n")).toLocal8Bit());
+            f.write(toCp1252(entry + QStringLiteral("\r\n")));
     }
     zDoEvents();
 }

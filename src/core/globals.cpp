@@ -8,6 +8,8 @@ std::vector<WeaponRec> gWeapons;
 std::vector<LocDotRec> gArmorLoc;
 std::vector<LocDotRec> gIntLoc;
 std::vector<ConvRec> gConvData;
+QString gOpenDBFile;
+QString gStartupDBFile;
 
 namespace {
 QString& programDirOverride()

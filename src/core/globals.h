@@ -18,6 +18,11 @@ extern std::vector<ConvRec> gConvData;
 // True when n is a weapon number of the loaded catalogue.
 inline bool validWeapon(int n) { return n >= 0 && static_cast<size_t>(n) < gWeapons.size(); }
 
+// Path of the database open now; empty when none is open.
+extern QString gOpenDBFile;
+// The database chosen at start-up by the settings (used once).
+extern QString gStartupDBFile;
+
 // The program directory (the executable's directory); tests may point it
 // elsewhere.
 QString programDir();

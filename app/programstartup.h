@@ -1,0 +1,43 @@
+#pragma once
+// The program's windows behind the start-up sequence: the splash window, the
+// hidden silhouette window and the main window.
+#include "core/startup.h"
+#include "core/ui/splash.h"
+
+#include <QPointer>
+#include <memory>
+
+namespace korvath {
+
+class frmMain;
+class frmPic;
+
+class ProgramStartup final : public StartupWindows {
+public:
+    ProgramStartup();
+    ~ProgramStartup() override;
+
+    void showSplash() override;
+    void setLoadMaximum(int maximum) override;
+    void setLoadPosition(int position) override;
+    void loadPictureWindow() override;
+    void loadMainWindow() override;
+    void closeSplash() override;
+    void showMainWindow() override;
+    void openStartupDatabase(const QString& path) override;
+
+    // The main window once loaded.
+    frmMain* mainWindow() const { return main_.get(); }
+    frmSplsh* splash() const { return splash_; }
+
+private:
+    QPointer<frmSplsh> splash_;
+    std::unique_ptr<frmPic> pic_;
+    std::unique_ptr<frmMain> main_;
+};
+
+// Puts the on-screen services in force and runs the start-up sequence. False
+// when start-up failed and the program must end at once.
+bool startProgram(ProgramStartup& windows);
+
+} // namespace korvath

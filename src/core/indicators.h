@@ -1,0 +1,65 @@
+#pragma once
+// Progress indicators and the busy pointer, seen from the model.
+//
+// Long operations report progress in three ways: the main window's progress
+// bar and label, the progress dialog with its Cancel button, and the small
+// busy window. The window layer installs the implementation that drives the
+// real windows; without one (headless code, tests) every call does nothing and
+// zUpdateProgress answers True.
+#include <QString>
+#include <cstdint>
+
+namespace korvath {
+
+class Indicators {
+public:
+    virtual ~Indicators() = default;
+
+    virtual void mouseBusy() {}
+    virtual void mouseNormal() {}
+
+    virtual void startMainProgress(int16_t maximum, const QString& text) {}
+    virtual void stepMainProgress(int16_t value) {}
+    virtual void endMainProgress() {}
+
+    virtual void openProgress(const QString& title, const QString& info, int16_t maximum) {}
+    // False once the user pressed Cancel.
+    virtual bool updateProgress(const QString& info, int16_t value) { return true; }
+    virtual void closeProgress() {}
+
+    virtual void showMiniProg(const QString& text) {}
+    virtual void hideMiniProg() {}
+};
+
+// The indicators in force (a do-nothing set when none is installed).
+Indicators& indicators();
+// Installs i (not owned); nullptr restores the do-nothing set.
+void setIndicators(Indicators* i);
+
+// Busy and normal pointer. They do not nest: one zMouseNormal ends any number
+// of zMouseBusy calls.
+inline void zMouseBusy() { indicators().mouseBusy(); }
+inline void zMouseNormal() { indicators().mouseNormal(); }
+
+// The main window's progress bar and label.
+inline void zStartMainProgress(int16_t maximum, const QString& text) { indicators().startMainProgress(maximum, text); }
+inline void zStepMainProgress(int16_t value) { indicators().stepMainProgress(value); }
+inline void zEndMainProgress() { indicators().endMainProgress(); }
+
+// The progress dialog. zUpdateProgress answers kTrue (-1) while the user has
+// not pressed Cancel and kFalse (0) from then on.
+inline void zOpenProgress(const QString& title, const QString& info, int16_t maximum)
+{
+    indicators().openProgress(title, info, maximum);
+}
+inline int16_t zUpdateProgress(const QString& info, int16_t value)
+{
+    return indicators().updateProgress(info, value) ? -1 : 0;
+}
+inline void zCloseProgress() { indicators().closeProgress(); }
+
+// The busy window.
+inline void zShowMiniProg(const QString& text) { indicators().showMiniProg(text); }
+inline void zHideMiniProg() { indicators().hideMiniProg(); }
+
+} // namespace korvath

@@ -1,0 +1,235 @@
+#include "loaders.h"
+
+#include "catalogue.h"
+#include "errorreport.h"
+#include "globals.h"
+#include "numeric.h"
+#include "prompt.h"
+#include "utilities.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace korvath {
+
+QString gKrpPath;
+QStringList gKrpFiles;
+qint64 gWeaponsSize = 0, gNvlWpnsSize = 0, gArmorLocSize = 0, gIntLocSize = 0;
+qint64 gLoadMax = 0;
+qint64 gLoadPos = 0;
+
+namespace {
+
+// What tells the three catalogue loaders apart.
+struct LoaderSpec {
+    const char* reportName;
+    const CatalogueKind& kind;
+    const qint64& size;
+    // Bytes taken off the file size before it is spread over the records
+    // (the weapon loader has always used 5, the others the 49 head bytes).
+    int headBytes;
+    // The armor and internal loaders continue the bar where the last stopped.
+    bool continuesBar;
+    const char* notFoundText;
+    const char* badHeaderText;
+    const char* outOfDateText;
+    const char* databaseWord; // "weapon", "armor", "internal structure"
+};
+
+const LoaderSpec kWeaponsLoader{
+    "zLoadWeapons", catalogue::Weapons, gWeaponsSize, 5, false,
+    "Unable to find the weapons database file. ",
+    "Unable to certify weapon database file. ",
+    "You weapon database is out of date. This program is looking for a database of version ",
+    "weapon"};
+const LoaderSpec kArmorLoader{
+    "zLoadArmor", catalogue::Armor, gArmorLocSize, 49, true,
+    "Unable to find the armor database file. ",
+    "Unable to certify armor database file. ",
+    "Your armor database is out of date. This program is looking for a database of version ",
+    "armor"};
+const LoaderSpec kInternalLoader{
+    "zLoadInternal", catalogue::Internal, gIntLocSize, 49, true,
+    "Unable to find the internal structure database file. ",
+    "Unable to certify internal structure database file. ",
+    "Your internal structure database is out of date. This program is looking for a database of version ",
+    "internal structure"};
+
+// A refusal is logged first, then shown.
+void refuse(const QString& title, const QString& text)
+{
+    zWriteLog(text);
+    prompt().message(UserPrompt::Icon::Critical, title, text);
+}
+
+// Moves the splash bar as the records come in. Positions are tenths of a
+// byte; each is clamped to the bar's range, since the step arithmetic can
+// carry it past the maximum.
+class SplashSteps {
+public:
+    SplashSteps(const LoaderSpec& spec, int16_t upperBound, LoadProgress* bar) : bar_(bar)
+    {
+        const double lead = f32Quot(49, 10);
+        start_ = std::nearbyint(spec.continuesBar ? lead + static_cast<double>(gLoadPos) : lead);
+        step_ = std::nearbyint(f32Quot(static_cast<double>(spec.size - spec.headBytes), upperBound + 1.0));
+        position_ = clamp(start_);
+    }
+
+    void afterRecord(int i)
+    {
+        position_ = clamp(start_ + f32Quot(static_cast<double>(i) * step_, 10));
+        if (bar_)
+            bar_->setLoadPosition(static_cast<int>(std::nearbyint(position_)));
+        zDoEvents();
+    }
+
+    qint64 finalPosition() const { return static_cast<qint64>(std::nearbyint(position_)); }
+
+private:
+    static double clamp(double p) { return std::clamp(p, 0.0, static_cast<double>(std::max<qint64>(gLoadMax, 0))); }
+
+    LoadProgress* bar_;
+    double start_ = 0;
+    double step_ = 0;
+    double position_ = 0;
+};
+
+template <typename Rec>
+std::optional<int16_t> loadCatalogue(const LoaderSpec& spec, std::vector<Rec>& table, LoadProgress* bar)
+{
+    const QString name = QString::fromLatin1(spec.reportName);
+    const QString closing = QStringLiteral("Please goto the Drennick website at ") + supportWebsite()
+        + QStringLiteral(" to get a new ") + QLatin1String(spec.databaseWord) + QStringLiteral(" database.");
+
+    const QString path = zFindIgnoringCase(programDir(), QString::fromLatin1(spec.kind.fileName));
+    if (path.isEmpty()) {
+        refuse(QStringLiteral("Unable to find file"), QLatin1String(spec.notFoundText) + closing);
+        return kFalse;
+    }
+
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        zHandleError(name, ErrorInfo(f.error() == QFileDevice::PermissionsError ? err::PermissionDenied
+                                                                                : err::PathFileAccessError));
+        return std::nullopt;
+    }
+    BinReader r(f.readAll());
+    if (f.error() != QFileDevice::NoError) {
+        zHandleError(name, ErrorInfo(err::DeviceIOError));
+        return std::nullopt;
+    }
+    f.close();
+
+    const std::optional<CatalogueHead> head = readCatalogueHead(r, spec.kind.headerWidth);
+    if (!head) {
+        zHandleError(name, ErrorInfo(err::InputPastEndOfFile));
+        return std::nullopt;
+    }
+    if (head->header != QLatin1String(spec.kind.header)) {
+        refuse(QStringLiteral("Unable to certify file"), QLatin1String(spec.badHeaderText) + closing);
+        return kFalse;
+    }
+    if (!r.ok()) { // the version or the upper bound is cut off
+        zHandleError(name, ErrorInfo(err::InputPastEndOfFile));
+        return std::nullopt;
+    }
+    if (head->version != spec.kind.version) {
+        refuse(QStringLiteral("Wrong file version"),
+               QLatin1String(spec.outOfDateText) + QString::number(spec.kind.version)
+                   + QStringLiteral(" but your database is of version ") + QString::number(head->version)
+                   + QStringLiteral(". ") + closing);
+        return kFalse;
+    }
+
+    // From here the old table is gone; a failure leaves it empty rather than
+    // half filled.
+    table.clear();
+    if (head->upperBound < 0) {
+        zHandleError(name, ErrorInfo(err::SubscriptOutOfRange));
+        return std::nullopt;
+    }
+    SplashSteps steps(spec, head->upperBound, bar);
+    std::vector<Rec> records;
+    if (!readCatalogueRecords(r, head->upperBound, records, [&](int i) { steps.afterRecord(i); })) {
+        zHandleError(name, ErrorInfo(err::InputPastEndOfFile));
+        return std::nullopt;
+    }
+    table = std::move(records);
+    gLoadPos = steps.finalPosition();
+    return kTrue;
+}
+
+qint64 catalogueSize(const char* fileName)
+{
+    const QString path = zFindIgnoringCase(programDir(), QString::fromLatin1(fileName));
+    return zFileExists(path) ? QFileInfo(path).size() : 0;
+}
+
+} // namespace
+
+void zCalcLoadSize()
+{
+    gWeaponsSize = catalogueSize(catalogue::Weapons.fileName);
+    gNvlWpnsSize = catalogueSize(catalogue::NavalWeapons.fileName);
+    gArmorLocSize = catalogueSize(catalogue::Armor.fileName);
+    gIntLocSize = catalogueSize(catalogue::Internal.fileName);
+    const qint64 sum = gWeaponsSize + gNvlWpnsSize + gArmorLocSize + gIntLocSize;
+    gLoadMax = static_cast<qint64>(std::nearbyint(static_cast<double>(sum) / 10.0));
+}
+
+std::optional<int16_t> zLoadWeapons(LoadProgress* bar) { return loadCatalogue(kWeaponsLoader, gWeapons, bar); }
+std::optional<int16_t> zLoadArmor(LoadProgress* bar) { return loadCatalogue(kArmorLoader, gArmorLoc, bar); }
+std::optional<int16_t> zLoadInternal(LoadProgress* bar) { return loadCatalogue(kInternalLoader, gIntLoc, bar); }
+
+int16_t zCheckFiles()
+{
+    gKrpPath = QDir(programDir()).filePath(QStringLiteral("krp")) + QLatin1Char('/');
+    gKrpFiles = {
+        QStringLiteral("ad002"), QStringLiteral("ad003"), QStringLiteral("ad004"), QStringLiteral("ad011"),
+        QStringLiteral("ad021"), QStringLiteral("ad031"), QStringLiteral("ad111"), QStringLiteral("ad121"),
+        QStringLiteral("ad131"), QStringLiteral("ad211"), QStringLiteral("ad221"), QStringLiteral("ad231"),
+        QStringLiteral("ahw001"), QStringLiteral("alg001"), QStringLiteral("alg002"), QStringLiteral("avl001"),
+        QStringLiteral("crt001"), QStringLiteral("crt002"), QStringLiteral("dt001"), QStringLiteral("dt002"),
+        QStringLiteral("dt011"), QStringLiteral("dt012"), QStringLiteral("dt003"), QStringLiteral("lgmn001"),
+    };
+
+    const QString dir = zFindIgnoringCase(programDir(), QStringLiteral("krp"), QDir::Dirs);
+    if (dir.isEmpty()) {
+        prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Missing KRP directory"),
+                         QStringLiteral("Unable to locate the KRP directory. This directory needs to exist "
+                                        "and contain the *.KRP printing resource files."));
+        return kFalse;
+    }
+    gKrpPath = dir + QLatin1Char('/');
+    const QFileInfo di(dir);
+    if (!di.isReadable() || !di.isExecutable()) {
+        zHandleError(QStringLiteral("zCheckFiles"), ErrorInfo(err::PermissionDenied));
+        return kFalse;
+    }
+
+    QSet<QString> present;
+    for (const QString& e : QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        present.insert(e.toLower());
+    QStringList missing;
+    for (const QString& base : std::as_const(gKrpFiles)) {
+        const QString file = base + QStringLiteral(".krp");
+        if (!present.contains(file))
+            missing << file;
+    }
+    if (missing.isEmpty())
+        return kTrue;
+
+    QString text = QStringLiteral("Some of the needed printing resource files could not be located. Please make "
+                                  "sure all *.KRP file are in the KRP directory before The Korvath is started.")
+        + QStringLiteral("\r\nThe following is a list of all the missing files:\r\n\r\n");
+    for (const QString& file : std::as_const(missing))
+        text += QLatin1Char('\t') + file + QStringLiteral("\r\n");
+    prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Missing KRP files"), text);
+    return kFalse;
+}
+
+} // namespace korvath

@@ -1,0 +1,123 @@
+#include "settings.h"
+
+#include "globals.h"
+#include "utilities.h"
+
+#include <QDir>
+#include <QSettings>
+#include <cmath>
+#include <optional>
+
+namespace korvath {
+
+int16_t gOpenLast = 0;
+int16_t gGiftMessage = 0;
+int16_t gAeroPrintHeader = 0;
+int16_t gExpandSel = 0;
+int16_t gDefVhlType = 0, gDefVhlBase = 0, gDefVhlLevel = 1;
+int16_t gDefFtrType = 0, gDefFtrBase = 0, gDefFtrLevel = 1;
+int32_t gActiveEditColor = 16777215, gDeActiveEditColor = 16777215;
+int32_t gActiveTextColor = 0, gDeActiveTextColor = 0;
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QString::fromLatin1(kSettingsOrganization), QString::fromLatin1(kSettingsApplication));
+}
+
+// A stored text read as a number: blanks around it are allowed, a fraction is
+// rounded half to even. nullopt when the text is not a number.
+std::optional<double> storedNumber(const QString& text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return std::nearbyint(v);
+}
+
+// The key as a whole number within [lo, hi]; its default when the key is
+// missing or empty, not a number, or out of range.
+long long readNumber(const QString& section, const QString& key, long long def, long long lo, long long hi)
+{
+    const QString text = zGetSettingChecked(section, key, QString(), false);
+    if (text.isEmpty())
+        return def;
+    const std::optional<double> v = storedNumber(text);
+    if (!v || *v < static_cast<double>(lo) || *v > static_cast<double>(hi))
+        return def;
+    return static_cast<long long>(*v);
+}
+
+int16_t read16(const QString& section, const QString& key, int16_t def)
+{
+    return static_cast<int16_t>(readNumber(section, key, def, INT16_MIN, INT16_MAX));
+}
+
+int32_t read32(const QString& section, const QString& key, int32_t def)
+{
+    return static_cast<int32_t>(readNumber(section, key, def, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+QString zDefaultDatabase()
+{
+    const QString name = QStringLiteral("Korvath.KRD");
+    const QString found = zFindIgnoringCase(programDir(), name);
+    return found.isEmpty() ? QDir(programDir()).filePath(name) : found;
+}
+
+QString zGetSettingChecked(const QString& section, const QString& key, const QString& defaultValue,
+                           bool checkNumeric)
+{
+    const QSettings s = store();
+    const QString path = section + QLatin1Char('/') + key;
+    if (!s.contains(path))
+        return defaultValue;
+    const QString text = s.value(path).toString();
+    if (checkNumeric && !storedNumber(text))
+        return defaultValue;
+    return text;
+}
+
+void zReadSettings()
+{
+    const QString general = QStringLiteral("General");
+    gOpenLast = read16(general, QStringLiteral("OpenLast"), 0);
+    gGiftMessage = read16(general, QStringLiteral("GiftMessage"), 0);
+    gAeroPrintHeader = read16(general, QStringLiteral("AeroPrintHeader"), 0);
+    gExpandSel = read16(general, QStringLiteral("ExpandSel"), 0);
+
+    gStartupDBFile = zDefaultDatabase();
+    if (gOpenLast == 1) {
+        const QString last = zGetSettingChecked(general, QStringLiteral("LastDB"), QString(), false);
+        if (!last.isEmpty())
+            gStartupDBFile = last;
+    }
+
+    const QString vehicle = QStringLiteral("Vehicle");
+    gDefVhlType = read16(vehicle, QStringLiteral("Type"), 0);
+    gDefVhlBase = read16(vehicle, QStringLiteral("Base"), 0);
+    gDefVhlLevel = read16(vehicle, QStringLiteral("Level"), 1);
+    const QString fighter = QStringLiteral("Fighter");
+    gDefFtrType = read16(fighter, QStringLiteral("Type"), 0);
+    gDefFtrBase = read16(fighter, QStringLiteral("Base"), 0);
+    gDefFtrLevel = read16(fighter, QStringLiteral("Level"), 1);
+
+    gActiveEditColor = read32(general, QStringLiteral("ActiveEdit"), 16777215);
+    gDeActiveEditColor = read32(general, QStringLiteral("DeActiveEdit"), 16777215);
+    gActiveTextColor = read32(general, QStringLiteral("ActiveText"), 0);
+    gDeActiveTextColor = read32(general, QStringLiteral("DeActiveText"), 0);
+}
+
+bool zStoreLastDB(const QString& path)
+{
+    QSettings s = store();
+    s.setValue(QStringLiteral("General/LastDB"), path);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
+} // namespace korvath

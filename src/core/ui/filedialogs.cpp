@@ -1,0 +1,73 @@
+#include "filedialogs.h"
+
+#include "core/prompt.h"
+
+namespace korvath {
+namespace {
+
+// One pattern in the lower- and upper-case forms a case-sensitive file
+// system needs ("*.krd" also finds "KORVATH.KRD").
+QStringList patternForms(const QString& pattern)
+{
+    if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*"))
+        return {QStringLiteral("*")};
+    QStringList forms{pattern.toLower()};
+    if (pattern.toUpper() != forms.first())
+        forms << pattern.toUpper();
+    return forms;
+}
+
+QString runDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
+                  int filterIndex, const QString& fileName, const QString& initialDir, QFileDialog::Options flags)
+{
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOptions(flags);
+    const QStringList filters = zNameFilters(filter.isEmpty() ? QStringLiteral("All Files (*.*)|*.*") : filter);
+    dialog.setNameFilters(filters);
+    const int index = filter.isEmpty() && filterIndex == 0 ? 1 : filterIndex;
+    if (index >= 1 && index <= filters.size())
+        dialog.selectNameFilter(filters.at(index - 1));
+    if (!initialDir.isEmpty())
+        dialog.setDirectory(initialDir);
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const QStringList chosen = dialog.selectedFiles();
+    zDoEvents();
+    return accepted && !chosen.isEmpty() ? chosen.first() : QString();
+}
+
+} // namespace
+
+QStringList zNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts.at(i);
+        const qsizetype paren = description.indexOf(QLatin1Char('('));
+        if (paren >= 0)
+            description = description.left(paren).trimmed();
+        QStringList patterns;
+        for (const QString& p : parts.at(i + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            patterns << patternForms(p.trimmed());
+        out << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return out;
+}
+
+QString zGetSaveFile(QWidget* parent, const QString& title, const QString& filter, int filterIndex,
+                     const QString& fileName, const QString& initialDir, QFileDialog::Options flags)
+{
+    return runDialog(parent, QFileDialog::AcceptSave, title, filter, filterIndex, fileName, initialDir, flags);
+}
+
+QString zGetOpenFile(QWidget* parent, const QString& title, const QString& filter, int filterIndex,
+                     const QString& fileName, const QString& initialDir)
+{
+    return runDialog(parent, QFileDialog::AcceptOpen, title, filter, filterIndex, fileName, initialDir, {});
+}
+
+} // namespace korvath

@@ -1,0 +1,51 @@
+#include "messageboxprompt.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace korvath {
+namespace {
+
+QMessageBox::Icon boxIcon(UserPrompt::Icon icon)
+{
+    switch (icon) {
+    case UserPrompt::Icon::Information: return QMessageBox::Information;
+    case UserPrompt::Icon::Question: return QMessageBox::Question;
+    case UserPrompt::Icon::Warning: return QMessageBox::Warning;
+    case UserPrompt::Icon::Critical: return QMessageBox::Critical;
+    case UserPrompt::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons boxButtons(UserPrompt::Buttons buttons)
+{
+    switch (buttons) {
+    case UserPrompt::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case UserPrompt::Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case UserPrompt::Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case UserPrompt::Buttons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+} // namespace
+
+UserPrompt::Answer MessageBoxPrompt::message(Icon icon, const QString& title, const QString& text, Buttons buttons)
+{
+    QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    // The first button is the default, as in every question of the program.
+    box.setDefaultButton(buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? QMessageBox::Yes
+                                                                                      : QMessageBox::Ok);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    }
+}
+
+void MessageBoxPrompt::beep() { QApplication::beep(); }
+
+} // namespace korvath

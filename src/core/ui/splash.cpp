@@ -1,0 +1,119 @@
+#include "splash.h"
+
+#include "core/version.h"
+#include "widgetutil.h"
+#include "windowregistry.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+
+#include <cmath>
+
+namespace korvath {
+namespace {
+
+const QColor kBack(0, 0, 128);
+const QColor kGreen(0, 192, 0);
+const QColor kRed(255, 0, 0);
+
+QLabel* label(QWidget* parent, const QString& text, Qt::Alignment align, const QRect& twips,
+              const QColor& colour = kGreen)
+{
+    auto* l = new QLabel(text, parent);
+    l->setAlignment(align | Qt::AlignVCenter);
+    l->setGeometry(twipsRect(twips.x(), twips.y(), twips.width(), twips.height()));
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+// The title picture: the program's name over a stylised hex map.
+QPixmap titlePicture(const QSize& size)
+{
+    QPixmap pm(size);
+    pm.fill(kBack);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double r = size.height() / 9.0;
+    p.setPen(QPen(QColor(0, 96, 0), 1));
+    for (int col = 0; col * r * 1.5 < size.width() + r; ++col) {
+        for (int row = 0; row * r * 1.732 < size.height() + r; ++row) {
+            const QPointF c(col * r * 1.5, row * r * 1.732 + (col % 2) * r * 0.866);
+            QPainterPath hex;
+            for (int k = 0; k < 6; ++k) {
+                const QPointF v = c + QPointF(r * std::cos(k * M_PI / 3), r * std::sin(k * M_PI / 3));
+                k == 0 ? hex.moveTo(v) : hex.lineTo(v);
+            }
+            hex.closeSubpath();
+            p.drawPath(hex);
+        }
+    }
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(size.height() / 4);
+    p.setFont(f);
+    p.setPen(kGreen);
+    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QStringLiteral("KORVATH"));
+    return pm;
+}
+
+} // namespace
+
+frmSplsh::frmSplsh(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frmSplsh"));
+    registerWindow(this);
+    setFixedSize(twipsToPixels(6720), twipsToPixels(4080));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, kBack);
+    setPalette(pal);
+
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("SSPanel1"));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(2);
+    panel->setGeometry(twipsRect(120, 120, 6495, 3855));
+    panel->setAutoFillBackground(true);
+    panel->setPalette(pal);
+
+    auto* picture = new QLabel(panel);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    const QRect pictureRect = twipsRect(120, 120, 3450, 2220);
+    picture->setGeometry(pictureRect);
+    picture->setPixmap(titlePicture(pictureRect.size()));
+
+    QLabel* title = label(panel, QStringLiteral("The Korvath"), Qt::AlignHCenter, {3600, 240, 2775, 255});
+    title->setObjectName(QStringLiteral("Label1"));
+    QFont big = title->font();
+    big.setPointSize(12);
+    big.setBold(true);
+    title->setFont(big);
+
+    LVersion_ = label(panel, versionText() + QStringLiteral(" - Beta"), Qt::AlignHCenter, {3600, 600, 2775, 255});
+    LVersion_->setObjectName(QStringLiteral("LVersion"));
+    label(panel, QStringLiteral("Drennick"), Qt::AlignRight, {3600, 2040, 2775, 255})
+        ->setObjectName(QStringLiteral("LCoName"));
+    label(panel, QStringLiteral("Unit designer for Talvorn"), Qt::AlignRight, {3600, 1680, 2775, 255});
+    label(panel, QStringLiteral("All rights reserved"), Qt::AlignRight, {480, 3480, 5655, 255});
+    label(panel, QStringLiteral("Beta release: please report problems"), Qt::AlignHCenter,
+          {240, 2520, 6135, 375}, kRed);
+
+    LInfo_ = label(panel, QStringLiteral("Loading data..."), Qt::AlignHCenter, {360, 2880, 5775, 255});
+    LInfo_->setObjectName(QStringLiteral("LInfo"));
+
+    PBarProg_ = new QProgressBar(panel);
+    PBarProg_->setObjectName(QStringLiteral("PBarProg"));
+    PBarProg_->setGeometry(twipsRect(240, 3120, 6015, 255));
+    PBarProg_->setMinimum(0);
+    PBarProg_->setTextVisible(false);
+
+    zCenterForm(this);
+}
+
+} // namespace korvath

@@ -1,0 +1,129 @@
+#include "widgetindicators.h"
+
+#include "core/prompt.h"
+#include "miniprog.h"
+#include "progressdialog.h"
+#include "widgetutil.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+
+namespace korvath {
+
+void WidgetIndicators::setMainProgressControls(QProgressBar* bar, QLabel* label)
+{
+    mainBar_ = bar;
+    mainLabel_ = label;
+    // The label is right-aligned: it grows to the left of its design edge so
+    // that it never runs under the bar.
+    mainLabelRight_ = label ? label->geometry().right() : 0;
+}
+
+void WidgetIndicators::mouseBusy()
+{
+    // One override at most: the busy pointer does not nest.
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void WidgetIndicators::mouseNormal()
+{
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+void WidgetIndicators::startMainProgress(int16_t maximum, const QString& text)
+{
+    if (mainBar_) {
+        // A maximum below the bar's value is accepted: the bar then shows
+        // empty until the first step.
+        mainBar_->setMaximum(maximum);
+        mainBar_->setVisible(true);
+    }
+    if (mainLabel_) {
+        mainLabel_->setText(text);
+        mainLabel_->adjustSize();
+        mainLabel_->move(mainLabelRight_ - mainLabel_->width() + 1, mainLabel_->y());
+        mainLabel_->setVisible(true);
+    }
+    zDoEvents();
+}
+
+void WidgetIndicators::stepMainProgress(int16_t value)
+{
+    if (mainBar_)
+        mainBar_->setValue(value);
+    zDoEvents();
+}
+
+void WidgetIndicators::endMainProgress()
+{
+    if (mainBar_)
+        mainBar_->setVisible(false);
+    if (mainLabel_)
+        mainLabel_->setVisible(false);
+    zDoEvents();
+}
+
+void WidgetIndicators::openProgress(const QString& title, const QString& info, int16_t maximum)
+{
+    if (!progress_)
+        progress_ = new frmProg;
+    progress_->setWindowTitle(title);
+    progress_->LInfo()->setText(info);
+    progress_->PBarProg()->setMaximum(maximum);
+    progress_->wCancel = 0;
+    progress_->show();
+    zDoEvents();
+}
+
+bool WidgetIndicators::updateProgress(const QString& info, int16_t value)
+{
+    if (!progress_)
+        return true;
+    if (progress_->wCancel == -1)
+        return false;
+    progress_->LInfo()->setText(info);
+    progress_->PBarProg()->setValue(value);
+    zDoEvents();
+    return true;
+}
+
+void WidgetIndicators::closeProgress()
+{
+    if (progress_) {
+        progress_->close();
+        delete progress_.data();
+    }
+    zDoEvents();
+}
+
+void WidgetIndicators::showMiniProg(const QString& text)
+{
+    if (!mini_)
+        mini_ = new MiniProg;
+    zCenterForm(mini_);
+    mini_->setInfo(text);
+    mini_->show();
+    mouseBusy();
+    zDoEvents();
+}
+
+void WidgetIndicators::hideMiniProg()
+{
+    if (mini_)
+        mini_->hide();
+    mouseNormal();
+    zDoEvents();
+}
+
+WidgetIndicators& widgetIndicators()
+{
+    static WidgetIndicators indicators;
+    return indicators;
+}
+
+} // namespace korvath

@@ -1,0 +1,56 @@
+#include "widgetutil.h"
+
+#include <QAbstractItemView>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace korvath {
+namespace {
+
+double logicalDpi()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInch() : 96.0;
+}
+
+QSize screenPixels()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().size() : QSize();
+}
+
+} // namespace
+
+int twipsToPixels(double twips) { return static_cast<int>(std::lround(twips * logicalDpi() / 1440.0)); }
+
+int pixelsToTwips(int pixels) { return static_cast<int>(std::lround(pixels * 1440.0 / logicalDpi())); }
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+int screenWidthTwips() { return pixelsToTwips(screenPixels().width()); }
+int screenHeightTwips() { return pixelsToTwips(screenPixels().height()); }
+
+void zCenterForm(QWidget* window)
+{
+    const QSize screen = screenPixels();
+    if (!window || screen.isEmpty())
+        return;
+    const QSize outer = window->frameGeometry().size();
+    // Single-precision halves, as the placement has always been computed.
+    const float top = static_cast<float>(screen.height()) / 2 - static_cast<float>(outer.height()) / 2;
+    const float left = static_cast<float>(screen.width()) / 2 - static_cast<float>(outer.width()) / 2;
+    window->move(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)));
+}
+
+void zSetFullRowSelect(QAbstractItemView* view)
+{
+    if (view)
+        view->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+} // namespace korvath

@@ -1,0 +1,352 @@
+#include "mainwindow.h"
+
+#include "core/errorreport.h"
+#include "core/globals.h"
+#include "core/numeric.h"
+#include "core/settings.h"
+#include "core/ui/icons.h"
+#include "core/ui/widgetindicators.h"
+#include "core/ui/widgetutil.h"
+#include "core/ui/windowregistry.h"
+#include "core/utilities.h"
+#include "core/version.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStyle>
+#include <QToolBar>
+#include <cmath>
+
+namespace korvath {
+namespace {
+
+// One toolbar button: its key, picture and tooltip (empty: none).
+struct ToolbarButton {
+    const char* key;
+    int picture;
+    const char* tooltip;
+};
+
+// Left to right; a null key is a separator.
+constexpr ToolbarButton kToolbar[] = {
+    {"butVHLNew", 1, "New Vehicle"},   {"butVHLOpen", 2, "Open Vehicle"}, {"butVHLDel", 3, "Delete Vehicle"},
+    {nullptr, 0, nullptr},
+    {"butNewFtr", 4, "New Fighter"},   {"butOpenFtr", 5, "Open Fighter"}, {"butDelFtr", 6, "Delete Fighter"},
+    {nullptr, 0, nullptr},
+    {"butNewDS", 7, "New Dropship"},   {"butOpenDS", 8, "Open Dropship"}, {"butDelDS", 9, "Delete Dropship"},
+    {nullptr, 0, nullptr},
+    {"butNewWar", 10, ""},             {"butOpenWar", 11, ""},            {"butDelWar", 12, ""},
+};
+
+// The dropship and warship buttons answer that the feature is not there.
+constexpr const char* kNotImplementedKeys[] = {"butNewDS", "butOpenDS", "butDelDS",
+                                               "butNewWar", "butOpenWar", "butDelWar"};
+
+// Design height of the outer window, and where the cascade starts below it.
+constexpr int kDesignLeft = 500;
+constexpr int kDesignTop = 500;
+constexpr int kClientWidth = 10020;
+constexpr int kCascadeGap = 120;
+constexpr int kCascadeIndent = 500;
+constexpr int kCascadeStep = 120;
+
+} // namespace
+
+frmMain::frmMain(QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    registerWindow(this);
+    setWindowIcon(programIcon());
+    setWindowTitle(appTitle());
+
+    buildMenus();
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    buildToolbar();
+
+    LProgInfo_ = new QLabel(QStringLiteral("Label1"), client);
+    LProgInfo_->setObjectName(QStringLiteral("LProgInfo"));
+    LProgInfo_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LProgInfo_->setTextFormat(Qt::PlainText);
+    LProgInfo_->setGeometry(twipsRect(7440, 120, 480, 195));
+    LProgInfo_->hide();
+
+    PBarMainProg_ = new QProgressBar(client);
+    PBarMainProg_->setObjectName(QStringLiteral("PBarMainProg"));
+    PBarMainProg_->setGeometry(twipsRect(8040, 120, 1935, 255));
+    PBarMainProg_->setRange(0, 100);
+    PBarMainProg_->setValue(0);
+    PBarMainProg_->setTextVisible(false);
+    PBarMainProg_->hide();
+    widgetIndicators().setMainProgressControls(PBarMainProg_, LProgInfo_);
+
+    // A fixed window: the client area is 10,020 twips wide and as high as the
+    // menu and the toolbar need.
+    const int toolbarBottom = TBarMain_->geometry().bottom() + 1;
+    const int clientHeight = std::max(toolbarBottom, PBarMainProg_->geometry().bottom() + 1) + twipsToPixels(120);
+    setFixedSize(twipsToPixels(kClientWidth), menuBar()->sizeHint().height() + clientHeight);
+    move(twipsToPixels(kDesignLeft), twipsToPixels(kDesignTop));
+
+    zSetCaption();
+
+    mlStartTop_ = static_cast<int32_t>(std::nearbyint(topTwips() + heightTwips() + kCascadeGap));
+    mlStartLeft_ = static_cast<int32_t>(std::nearbyint(leftTwips() + kCascadeIndent));
+    miWinCount_ = 0;
+
+    if (zCheckParm(QStringLiteral("Special Menu"))) {
+        QAction* special = menu(QStringLiteral("mnuSpecial"))->menuAction();
+        special->setEnabled(true);
+        special->setVisible(true);
+    }
+}
+
+QMenu* frmMain::addMenu(const QString& name, const QString& caption)
+{
+    QMenu* m = menuBar()->addMenu(caption);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name);
+    return m;
+}
+
+QAction* frmMain::addEntry(QMenu* menu, const QString& name, const QString& caption)
+{
+    QAction* a = menu ? menu->addAction(caption) : menuBar()->addAction(caption);
+    a->setObjectName(name);
+    a->setEnabled(false);
+    connect(a, &QAction::triggered, this, [this, name] { runCommand(name); });
+    return a;
+}
+
+QAction* frmMain::addSeparator(QMenu* menu, const QString& name)
+{
+    QAction* a = menu->addSeparator();
+    a->setObjectName(name);
+    return a;
+}
+
+void frmMain::buildMenus()
+{
+    QMenu* file = addMenu(QStringLiteral("mnuFile"), QStringLiteral("&File"));
+    addEntry(file, QStringLiteral("mnuFileNew"), QStringLiteral("&New Database"));
+    addEntry(file, QStringLiteral("mnuFileOpne"), QStringLiteral("&Open Database"));
+    addSeparator(file, QStringLiteral("mnuFileSep1"));
+    addEntry(file, QStringLiteral("mnuFileOpenV2"), QStringLiteral("&Open V2 Database"));
+    addEntry(file, QStringLiteral("mnuFileUpgDB"), QStringLiteral("&Upgrade Existing v3 Database"));
+    addSeparator(file, QStringLiteral("mnuFileSep2"));
+    addEntry(file, QStringLiteral("mnuFileExit"), QStringLiteral("E&xit"));
+    bindCommand(QStringLiteral("mnuFileExit"), [this] { close(); });
+
+    QMenu* vehicle = addMenu(QStringLiteral("mnuVhl"), QStringLiteral("&Vehicle"));
+    addEntry(vehicle, QStringLiteral("mnuVhlNew"), QStringLiteral("&New Vehicle"));
+    addEntry(vehicle, QStringLiteral("mnuVhlOpen"), QStringLiteral("&Open Vehicle"));
+    addEntry(vehicle, QStringLiteral("mnuVHlDel"), QStringLiteral("&Delete Vehicle"));
+    addSeparator(vehicle, QStringLiteral("mnuVHLSep1"));
+    addEntry(vehicle, QStringLiteral("mnuVhlMultiPrint"), QStringLiteral("Multi-Print"));
+
+    QMenu* fighter = addMenu(QStringLiteral("mnuFighter"), QStringLiteral("&Fighter"));
+    addEntry(fighter, QStringLiteral("mnuFIghterNew"), QStringLiteral("&New Fighter"));
+    addEntry(fighter, QStringLiteral("mnuFighterOpen"), QStringLiteral("&Open Fighter"));
+    addEntry(fighter, QStringLiteral("mnuFighterDel"), QStringLiteral("&Delete Fighter"));
+    addSeparator(fighter, QStringLiteral("mnuFighterSep1"));
+    addEntry(fighter, QStringLiteral("mnuFighterMultiPrint"), QStringLiteral("Multi-Print"));
+    // Never shown or enabled.
+    addEntry(fighter, QStringLiteral("mnuFighterPrintVandrel"), QStringLiteral("Print Vandrel Sheet"))
+        ->setVisible(false);
+
+    addMenu(QStringLiteral("mnuDropship"), QStringLiteral("&Dropship"))->menuAction()->setVisible(false);
+    addMenu(QStringLiteral("mnuWarship"), QStringLiteral("&Warship"))->menuAction()->setVisible(false);
+
+    addEntry(nullptr, QStringLiteral("mnuSettings"), QStringLiteral("&Preferences"));
+    addEntry(nullptr, QStringLiteral("mnuSearch"), QStringLiteral("&Search"));
+
+    QMenu* about = addMenu(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
+    addEntry(about, QStringLiteral("mnuAboutKR"), appTitle());
+
+    // The authoring commands: hidden and disabled unless the developer
+    // options ask for them at load.
+    QMenu* special = addMenu(QStringLiteral("mnuSpecial"), QStringLiteral("&Special"));
+    special->menuAction()->setEnabled(false);
+    special->menuAction()->setVisible(false);
+    addEntry(special, QStringLiteral("mnuSpecialImport"), QStringLiteral("&Import tabbed data"));
+    addEntry(special, QStringLiteral("mnuSpecialWriteData"), QStringLiteral("Write new datafile"));
+    addEntry(special, QStringLiteral("mnuSpecialNavalWeapons"), QStringLiteral("Import and Create Naval Weapons"));
+    addEntry(special, QStringLiteral("mnuSpecialNavalItems"), QStringLiteral("Import and Create Naval Items"));
+    addEntry(special, QStringLiteral("mnuSpecialImportOld"), QStringLiteral("Import Old Weapons.Dat"));
+    addEntry(special, QStringLiteral("mnuSpecialCreateConvTable"), QStringLiteral("Create item conversion table"));
+    addEntry(special, QStringLiteral("mnuSpecialCreateArmor"), QStringLiteral("Create Armor File"));
+    addEntry(special, QStringLiteral("mnuSpecialCreateInternal"), QStringLiteral("Create Internal File"));
+    addEntry(special, QStringLiteral("mnuSpecialArmorArrayCreator"), QStringLiteral("Display Armor Array Creator"));
+}
+
+void frmMain::buildToolbar()
+{
+    TBarMain_ = new QToolBar(centralWidget());
+    TBarMain_->setObjectName(QStringLiteral("TBarMain"));
+    TBarMain_->setMovable(false);
+    TBarMain_->setFloatable(false);
+    TBarMain_->setIconSize(QSize(20, 20));
+    for (const ToolbarButton& b : kToolbar) {
+        if (!b.key) {
+            TBarMain_->addSeparator();
+            continue;
+        }
+        QAction* a = TBarMain_->addAction(toolbarPicture(b.picture), QString());
+        a->setObjectName(QLatin1String(b.key));
+        a->setToolTip(QLatin1String(b.tooltip));
+        a->setEnabled(false);
+    }
+    connect(TBarMain_, &QToolBar::actionTriggered, this, &frmMain::TBarMain_ButtonClick);
+    for (const char* key : kNotImplementedKeys)
+        bindCommand(QLatin1String(key), [] { zNotImplemented(); });
+    TBarMain_->move(twipsToPixels(120), twipsToPixels(120));
+    TBarMain_->resize(TBarMain_->sizeHint());
+}
+
+const QStringList& frmMain::toolbarKeys()
+{
+    static const QStringList keys = [] {
+        QStringList k;
+        for (const ToolbarButton& b : kToolbar)
+            if (b.key)
+                k << QLatin1String(b.key);
+        return k;
+    }();
+    return keys;
+}
+
+QAction* frmMain::command(const QString& name) const
+{
+    const QList<QAction*> found = findChildren<QAction*>(name);
+    // A menu's own action carries the menu's name; prefer the entry.
+    for (QAction* a : found)
+        if (!a->menu())
+            return a;
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QMenu* frmMain::menu(const QString& name) const { return findChild<QMenu*>(name); }
+
+void frmMain::bindCommand(const QString& name, std::function<void()> run)
+{
+    commands_.insert(name, std::move(run));
+    if (QAction* a = command(name))
+        a->setEnabled(true);
+}
+
+void frmMain::runCommand(const QString& name)
+{
+    const auto it = commands_.constFind(name);
+    if (it != commands_.cend() && *it)
+        (*it)();
+}
+
+void frmMain::TBarMain_ButtonClick(QAction* button)
+{
+    if (!button)
+        return;
+    const QString key = button->objectName();
+    for (const QString& k : toolbarKeys()) {
+        if (k == key) {
+            runCommand(k);
+            return;
+        }
+    }
+}
+
+int frmMain::leftTwips() const { return pixelsToTwips(frameGeometry().x()); }
+
+int frmMain::topTwips() const { return pixelsToTwips(frameGeometry().y()); }
+
+int frmMain::heightTwips() const
+{
+    int outer = frameGeometry().height();
+    // Until the window manager has framed the window, count a title bar.
+    if (outer == height())
+        outer += style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return pixelsToTwips(outer);
+}
+
+void frmMain::zSetCaption() { setWindowTitle(appTitle() + QStringLiteral(" - ") + gOpenDBFile); }
+
+void frmMain::zOpenDatabase(const QString& path)
+{
+    // Database files are not read yet: nothing opens and gOpenDBFile stays
+    // empty, as after a start-up database that does not exist.
+    Q_UNUSED(path);
+}
+
+void frmMain::zSetStartPos(QWidget* frm)
+{
+    if (!frm)
+        return;
+    try {
+        const int16_t offset = ck16(static_cast<long long>(miWinCount_) * kCascadeStep);
+        long long L = static_cast<long long>(mlStartLeft_) + offset;
+        long long T = static_cast<long long>(mlStartTop_) + offset;
+        const QSize outer = frm->frameGeometry().size();
+        if (static_cast<float>(pixelsToTwips(outer.width()) + L) > static_cast<float>(screenWidthTwips())) {
+            L = static_cast<long long>(std::nearbyint(leftTwips() + kCascadeIndent));
+            mlStartLeft_ = static_cast<int32_t>(L);
+        }
+        if (static_cast<float>(pixelsToTwips(outer.height()) + T) > static_cast<float>(screenHeightTwips())) {
+            T = static_cast<long long>(std::nearbyint(topTwips() + heightTwips() + kCascadeGap));
+            mlStartTop_ = static_cast<int32_t>(T);
+        }
+        frm->move(twipsToPixels(static_cast<double>(L)), twipsToPixels(static_cast<double>(T)));
+        miWinCount_ = ck16(miWinCount_ + 1);
+    } catch (const RangeError&) {
+        zHandleError(QStringLiteral("zSetStartPos"), ErrorInfo(err::Overflow));
+    }
+}
+
+bool frmMain::Form_Unload()
+{
+    bool cancel = false;
+    const QList<QWidget*> registered = loadedWindows();
+
+    // Closes one window; an editor that stays open with unsaved changes
+    // cancels the exit, but the walk goes on.
+    auto closeOne = [&](QWidget* w) {
+        if (!w || w == this || w->objectName() == QLatin1String("frmMain"))
+            return;
+        const bool editor = w->objectName() == QLatin1String("frmVhl") || w->objectName() == QLatin1String("frmFtr");
+        QPointer<QWidget> guard(w);
+        const bool closed = w->close();
+        if (editor && guard && !closed) {
+            const QVariant saved = guard->property("wSaved");
+            if (!saved.isValid() || saved.toInt() == 0)
+                cancel = true;
+        }
+    };
+
+    for (qsizetype i = registered.size() - 1; i >= 0; --i)
+        closeOne(registered.at(i));
+    // Windows that never registered themselves are closed as well.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (!registered.contains(w) && w->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            closeOne(w);
+    }
+
+    if (gOpenLast == 1 && !zStoreLastDB(gOpenDBFile))
+        zHandleError(QStringLiteral("Main.Unload"), ErrorInfo(err::PathFileAccessError));
+    return cancel;
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (Form_Unload())
+        event->ignore();
+    else
+        event->accept();
+}
+
+} // namespace korvath
