@@ -397,10 +397,23 @@ private:
         return true;
     }
 
+    // Holds back the messages of the record readers while a file is read: a
+    // damaged file is reported once, by the open, naming the file (the
+    // readers' own reports still reach the log).
+    class QuietPrompt final : public UserPrompt {
+    public:
+        Answer message(Icon, const QString&, const QString&, Buttons buttons) override
+        {
+            return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+        }
+    };
+
     template <class U>
     static bool decodeList(BinReader& r, std::vector<std::unique_ptr<U>>& out, QString* what)
     {
         using Kind = UnitKind<U>;
+        QuietPrompt quiet;
+        ScopedPrompt scope(&quiet);
         const int16_t upper = r.i16();
         if (!r.ok()) {
             *what = Kind::noun() + QStringLiteral(" count");
