@@ -5,6 +5,7 @@
 
 #include "fighter/ftrweaponentry.h"
 
+#include "filebytes.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -15,20 +16,9 @@ namespace {
 
 using test::PromptScope;
 using test::ScratchProgramDir;
+using test::readFile;
+using test::writeFile;
 using Answer = UserPrompt::Answer;
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 std::unique_ptr<Vehicle> makeVehicle(const QString& name, int16_t type, int16_t base, int items)
 {
@@ -136,7 +126,7 @@ TEST_F(DatabaseTest, DatabaseHoldingOnlyFightersOpens)
     auto c = makeFighter(QStringLiteral("Harrier"), ftrtype::Omni, 1);
     ASSERT_TRUE(a->SaveData(w) && b->SaveData(w) && c->SaveData(w));
     const QString path = dir.file(QStringLiteral("fighters.KRD"));
-    writeFile(path, w.data());
+    ASSERT_TRUE(writeFile(path, w.data()));
 
     ASSERT_TRUE(db.open(path));
     EXPECT_TRUE(prompts.fake.shown.empty());
@@ -169,7 +159,7 @@ TEST_F(DatabaseTest, DamagedRecordIsReportedOnceNamingTheFile)
     QByteArray cut = w.data();
     cut.chop(30); // inside the omni tail
     const QString bad = dir.file(QStringLiteral("cut.krd"));
-    writeFile(bad, cut);
+    ASSERT_TRUE(writeFile(bad, cut));
 
     prompts.fake.shown.clear();
     EXPECT_FALSE(db.open(bad));

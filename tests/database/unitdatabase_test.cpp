@@ -4,6 +4,7 @@
 // database_test.cpp.
 #include "database/unitdatabase.h"
 
+#include "filebytes.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -78,21 +79,10 @@ namespace {
 using test::FakePrompt;
 using test::PromptScope;
 using test::ScratchProgramDir;
+using test::readFile;
+using test::writeFile;
 using Answer = UserPrompt::Answer;
 using Db = UnitDatabase<FakeVehicle, FakeFighter>;
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 template <int K>
 Fake<K> unit(const QString& name, int16_t techBase = 0, int16_t type = 0, int16_t value = 0)
@@ -207,7 +197,7 @@ TEST_F(UnitDatabaseTest, HeaderTest)
         ASSERT_TRUE(db.open(good));
         fake.shown.clear();
         const QString path = dir.file(QStringLiteral("h.krd"));
-        writeFile(path, dbBytes(2, bound(-1) + bound(-1), c.header));
+        ASSERT_TRUE(writeFile(path, dbBytes(2, bound(-1) + bound(-1), c.header)));
         EXPECT_EQ(db.open(path), c.opens);
         if (c.opens) {
             EXPECT_TRUE(fake.shown.empty());
@@ -248,7 +238,7 @@ TEST_F(UnitDatabaseTest, WrongVersionOpensTheDefaultDatabase)
 {
     const QString def = makeDatabase(QStringLiteral("Korvath.KRD"), {QStringLiteral("Default unit")});
     const QString old = dir.file(QStringLiteral("old.krd"));
-    writeFile(old, dbBytes(1, bound(-1) + bound(-1)));
+    ASSERT_TRUE(writeFile(old, dbBytes(1, bound(-1) + bound(-1))));
     EXPECT_TRUE(db.open(old));
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(fake.shown[0].title, QStringLiteral("Wrong DB version"));
@@ -263,7 +253,7 @@ TEST_F(UnitDatabaseTest, WrongVersionOpensTheDefaultDatabase)
 
 TEST_F(UnitDatabaseTest, WrongVersionOfTheDefaultDatabaseItself)
 {
-    writeFile(dir.file(QStringLiteral("Korvath.KRD")), dbBytes(-3, bound(-1) + bound(-1)));
+    ASSERT_TRUE(writeFile(dir.file(QStringLiteral("Korvath.KRD")), dbBytes(-3, bound(-1) + bound(-1))));
     // Named in other letter case: still the default database, no second try.
     EXPECT_FALSE(db.open(dir.file(QStringLiteral("KORVATH.krd"))));
     ASSERT_EQ(fake.shown.size(), 2u);
@@ -279,7 +269,7 @@ TEST_F(UnitDatabaseTest, WrongVersionOfTheDefaultDatabaseItself)
 TEST_F(UnitDatabaseTest, WrongVersionWithoutDefaultDatabaseOpensNothing)
 {
     const QString old = dir.file(QStringLiteral("old.krd"));
-    writeFile(old, dbBytes(3, bound(-1) + bound(-1)));
+    ASSERT_TRUE(writeFile(old, dbBytes(3, bound(-1) + bound(-1))));
     EXPECT_FALSE(db.open(old));
     EXPECT_EQ(fake.shown.size(), 1u);
     EXPECT_TRUE(openPath.isEmpty());
@@ -622,7 +612,7 @@ TEST_F(UnitDatabaseTest, DamagedDatabasesAreRefused)
         ASSERT_TRUE(db.open(good));
         fake.shown.clear();
         const QString path = dir.file(QStringLiteral("damaged.krd"));
-        writeFile(path, c.file);
+        ASSERT_TRUE(writeFile(path, c.file));
         EXPECT_FALSE(db.open(path));
         ASSERT_EQ(fake.shown.size(), 1u);
         EXPECT_EQ(fake.shown[0].title, QStringLiteral("Error"));
@@ -663,7 +653,7 @@ TEST_F(UnitDatabaseTest, UpgradeCommand)
     int converted = 0;
     const UpgradeV1Function convert = [&](const QString& p) {
         ++converted;
-        writeFile(p, dbBytes(2, bound(0) + record(QStringLiteral("Upgraded"), 0) + bound(-1)));
+        EXPECT_TRUE(writeFile(p, dbBytes(2, bound(0) + record(QStringLiteral("Upgraded"), 0) + bound(-1))));
         return true;
     };
 
@@ -681,7 +671,7 @@ TEST_F(UnitDatabaseTest, UpgradeCommand)
         SCOPED_TRACE(c.version);
         fake.shown.clear();
         const QString path = dir.file(QStringLiteral("v.krd"));
-        writeFile(path, dbBytes(c.version, bound(-1) + bound(-1)));
+        ASSERT_TRUE(writeFile(path, dbBytes(c.version, bound(-1) + bound(-1))));
         EXPECT_EQ(db.upgrade(path, convert), c.opens);
         if (c.title) {
             ASSERT_EQ(fake.shown.size(), 1u);
@@ -696,14 +686,14 @@ TEST_F(UnitDatabaseTest, UpgradeCommand)
     // A later version names the maker's website; a failed upgrade the
     // support address.
     fake.shown.clear();
-    writeFile(dir.file(QStringLiteral("v.krd")), dbBytes(7, bound(-1) + bound(-1)));
+    ASSERT_TRUE(writeFile(dir.file(QStringLiteral("v.krd")), dbBytes(7, bound(-1) + bound(-1))));
     db.upgrade(dir.file(QStringLiteral("v.krd")), convert);
     EXPECT_EQ(fake.shown.at(0).text,
               QStringLiteral("This database is from a later executable. This is a version 7 database, but this "
                              "program is looking for a version 2 database. Please go to the Drennick website at ")
                   + supportWebsite() + QStringLiteral(" to get the latest executable."));
     fake.shown.clear();
-    writeFile(dir.file(QStringLiteral("v.krd")), dbBytes(1, bound(-1) + bound(-1)));
+    ASSERT_TRUE(writeFile(dir.file(QStringLiteral("v.krd")), dbBytes(1, bound(-1) + bound(-1))));
     EXPECT_FALSE(db.upgrade(dir.file(QStringLiteral("v.krd")), UpgradeV1Function()));
     EXPECT_EQ(fake.shown.at(0).text,
               QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
