@@ -17,6 +17,7 @@
 
 #include "core/binio.h"
 #include "core/errorreport.h"
+#include "core/numeric.h"
 
 #include <QString>
 #include <array>

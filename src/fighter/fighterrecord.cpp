@@ -10,6 +10,10 @@
 #include "core/errorreport.h"
 #include "core/numeric.h"
 
+#include <QSysInfo>
+#include <QtEndian>
+#include <cstring>
+
 namespace korvath {
 
 namespace {
@@ -21,14 +25,26 @@ struct RecordReadError {
     int32_t number;
 };
 
-void writeEntry(BinWriter& out, const FtrWeaponEntry& e)
+static_assert(sizeof(FtrWeaponEntry) == kFtrWeaponEntryBytes, "an entry is six packed 16-bit fields");
+constexpr bool kLittleEndianHost = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+
+// Entries go out as one block: six 16-bit fields each, little-endian.
+void writeEntries(BinWriter& out, const FtrWeaponEntry* entries, qsizetype count)
 {
-    out.i16(e.WeaponIdx);
-    out.i16(e.Instance);
-    out.i16(e.BaseConfig);
-    out.i16(e.InUse);
-    out.i16(e.CritSlot);
-    out.i16(e.Location);
+    if constexpr (kLittleEndianHost) {
+        out.bytes(QByteArray::fromRawData(reinterpret_cast<const char*>(entries), count * kFtrWeaponEntryBytes));
+        return;
+    }
+    QByteArray block(count * kFtrWeaponEntryBytes, Qt::Uninitialized);
+    char* p = block.data();
+    for (qsizetype i = 0; i < count; ++i) {
+        const FtrWeaponEntry& e = entries[i];
+        for (int16_t v : {e.WeaponIdx, e.Instance, e.BaseConfig, e.InUse, e.CritSlot, e.Location}) {
+            qToLittleEndian<int16_t>(v, p);
+            p += 2;
+        }
+    }
+    out.bytes(block);
 }
 
 // The bound is the last index when entry 0 is live, else -1 (no entries).
@@ -37,8 +53,16 @@ void writeList(BinWriter& out, const std::vector<FtrWeaponEntry>& list)
     const bool any = !list.empty() && list[0].live();
     const int16_t bound = any ? ck16(static_cast<long long>(list.size()) - 1) : int16_t(-1);
     out.i16(bound);
-    for (int i = 0; i <= bound; ++i)
-        writeEntry(out, list[static_cast<size_t>(i)]);
+    writeEntries(out, list.data(), static_cast<qsizetype>(bound) + 1);
+}
+
+// Six per-configuration values as one block.
+template <typename T> void writeSix(BinWriter& out, const std::array<T, kOmniConfigs>& values)
+{
+    char block[sizeof(T) * kOmniConfigs];
+    for (int i = 0; i < kOmniConfigs; ++i)
+        qToLittleEndian<T>(values[static_cast<size_t>(i)], block + sizeof(T) * i);
+    out.bytes(QByteArray::fromRawData(block, sizeof block));
 }
 
 class RecordReader {
@@ -47,6 +71,17 @@ public:
     int16_t i16() { return check(in_.i16()); }
     double f64() { return check(in_.f64()); }
     QString name() { return check(in_.fixedText(kNameWidth)); }
+
+    void six(std::array<int16_t, kOmniConfigs>& values)
+    {
+        for (int16_t& v : values)
+            v = i16();
+    }
+    void six(std::array<double, kOmniConfigs>& values)
+    {
+        for (double& v : values)
+            v = f64();
+    }
 
     // A list: a bound, then bound + 1 entries; -1 gives the empty list. The
     // entry count is checked against what is left before anything is
@@ -61,14 +96,20 @@ public:
         const qsizetype count = static_cast<qsizetype>(bound) + 1;
         if (count * kFtrWeaponEntryBytes > in_.remaining())
             throw RecordReadError{err::InputPastEndOfFile};
+        const QByteArray block = in_.bytes(count * kFtrWeaponEntryBytes);
+        if (!in_.ok())
+            throw RecordReadError{err::InputPastEndOfFile};
         std::vector<FtrWeaponEntry> v(static_cast<size_t>(count));
-        for (FtrWeaponEntry& e : v) {
-            e.WeaponIdx = i16();
-            e.Instance = i16();
-            e.BaseConfig = i16();
-            e.InUse = i16();
-            e.CritSlot = i16();
-            e.Location = i16();
+        const char* p = block.constData();
+        if constexpr (kLittleEndianHost) {
+            std::memcpy(v.data(), p, static_cast<size_t>(block.size()));
+        } else {
+            for (FtrWeaponEntry& e : v) {
+                for (int16_t* field : {&e.WeaponIdx, &e.Instance, &e.BaseConfig, &e.InUse, &e.CritSlot, &e.Location}) {
+                    *field = qFromLittleEndian<int16_t>(p);
+                    p += 2;
+                }
+            }
         }
         return v;
     }
@@ -134,18 +175,18 @@ bool Fighter::SaveData(BinWriter& out)
         }
 
         out.i16(OmniBaseLocked);
-        for (int16_t v : OmniHasTC) out.i16(v);
-        for (double v : OmniTCTonnage) out.f64(v);
-        for (int16_t v : OmniTCLocation) out.i16(v);
-        for (int16_t v : OmniWeaponHeat) out.i16(v);
-        for (double v : OmniWeaponTonnage) out.f64(v);
-        for (double v : OmniTotalTonnage) out.f64(v);
-        for (double v : OmniFreeTonnage) out.f64(v);
+        writeSix(out, OmniHasTC);
+        writeSix(out, OmniTCTonnage);
+        writeSix(out, OmniTCLocation);
+        writeSix(out, OmniWeaponHeat);
+        writeSix(out, OmniWeaponTonnage);
+        writeSix(out, OmniTotalTonnage);
+        writeSix(out, OmniFreeTonnage);
         for (const auto& list : OmniWeapons) writeList(out, list);
-        for (int16_t v : OmniConfigUsed) out.i16(v);
-        for (int16_t v : OmniFuelTonnage) out.i16(v);
-        for (int16_t v : OmniHeatSinks) out.i16(v);
-        for (int16_t v : OmniHeatSinkTonnage) out.i16(v);
+        writeSix(out, OmniConfigUsed);
+        writeSix(out, OmniFuelTonnage);
+        writeSix(out, OmniHeatSinks);
+        writeSix(out, OmniHeatSinkTonnage);
         return true;
     } catch (const std::exception& e) {
         zHandleError(QStringLiteral("Fighter.SaveData"), fighterErrorInfo(e));
@@ -202,18 +243,18 @@ bool Fighter::LoadData(BinReader& in)
         }
 
         OmniBaseLocked = r.i16();
-        for (int16_t& v : OmniHasTC) v = r.i16();
-        for (double& v : OmniTCTonnage) v = r.f64();
-        for (int16_t& v : OmniTCLocation) v = r.i16();
-        for (int16_t& v : OmniWeaponHeat) v = r.i16();
-        for (double& v : OmniWeaponTonnage) v = r.f64();
-        for (double& v : OmniTotalTonnage) v = r.f64();
-        for (double& v : OmniFreeTonnage) v = r.f64();
+        r.six(OmniHasTC);
+        r.six(OmniTCTonnage);
+        r.six(OmniTCLocation);
+        r.six(OmniWeaponHeat);
+        r.six(OmniWeaponTonnage);
+        r.six(OmniTotalTonnage);
+        r.six(OmniFreeTonnage);
         for (auto& list : OmniWeapons) list = r.list();
-        for (int16_t& v : OmniConfigUsed) v = r.i16();
-        for (int16_t& v : OmniFuelTonnage) v = r.i16();
-        for (int16_t& v : OmniHeatSinks) v = r.i16();
-        for (int16_t& v : OmniHeatSinkTonnage) v = r.i16();
+        r.six(OmniConfigUsed);
+        r.six(OmniFuelTonnage);
+        r.six(OmniHeatSinks);
+        r.six(OmniHeatSinkTonnage);
 
         // The working values come from the base; the working list from
         // Primary once the base is locked.
