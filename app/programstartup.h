@@ -12,7 +12,7 @@ namespace korvath {
 class frmMain;
 class frmPic;
 
-class ProgramStartup final : public StartupWindows {
+class ProgramStartup : public StartupWindows {
 public:
     ProgramStartup();
     ~ProgramStartup() override;

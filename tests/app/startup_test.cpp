@@ -1,0 +1,105 @@
+#include "core/errorreport.h"
+#include "core/globals.h"
+#include "core/indicators.h"
+#include "core/ui/widgetindicators.h"
+#include "core/ui/windowregistry.h"
+#include "database/ui/mainwindow.h"
+#include "devdata.h"
+#include "gui_app.h"
+#include "programstartup.h"
+#include "settings_scope.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QProgressBar>
+#include <gtest/gtest.h>
+
+using namespace korvath;
+using namespace korvath::test;
+
+namespace {
+
+class ProgramStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureGuiApp();
+        setIndicators(&widgetIndicators());
+        ASSERT_TRUE(writeDevData(dir.path()));
+    }
+    void TearDown() override
+    {
+        setIndicators(nullptr);
+        gLogFile().clear();
+    }
+    QString log() const
+    {
+        QFile f(dir.file("Korvath.Log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+    ScratchProgramDir dir;
+    SettingsScope settings;
+    PromptScope prompt;
+};
+
+TEST_F(ProgramStart, ShowsTheMainWindowAfterLoadingTheData)
+{
+    ProgramStartup windows;
+    ASSERT_TRUE(zMain(windows));
+    frmMain* main = windows.mainWindow();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(main->windowTitle(), "The Korvath 3.0 - ");
+    EXPECT_EQ(windows.splash(), nullptr) << "the splash window is gone";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the normal pointer is back";
+    EXPECT_FALSE(gWeapons.empty());
+    EXPECT_FALSE(gArmorLoc.empty());
+    EXPECT_FALSE(gIntLoc.empty());
+    EXPECT_TRUE(prompt.fake.shown.empty());
+    EXPECT_TRUE(log().startsWith("Logging initialized for The Korvath v3.0.18 on "));
+
+    QWidget* pic = nullptr;
+    for (QWidget* w : loadedWindows())
+        if (w->objectName() == "frmPic")
+            pic = w;
+    ASSERT_NE(pic, nullptr) << "the silhouette window is loaded";
+    EXPECT_FALSE(pic->isVisible());
+    main->close();
+}
+
+TEST_F(ProgramStart, SplashBarFollowsTheCatalogues)
+{
+    // The bar's last position before the splash closes: the catalogues add
+    // up to its maximum, minus what the rounding of the steps leaves.
+    class Watching : public ProgramStartup {
+    public:
+        int maximum = 0, last = 0;
+        void setLoadMaximum(int m) override { maximum = m, ProgramStartup::setLoadMaximum(m); }
+        void setLoadPosition(int p) override
+        {
+            last = p;
+            EXPECT_TRUE(splash() && splash()->isVisible());
+            EXPECT_LE(p, maximum);
+            ProgramStartup::setLoadPosition(p);
+        }
+    } windows;
+    ASSERT_TRUE(zMain(windows));
+    EXPECT_GT(windows.maximum, 0);
+    EXPECT_GT(windows.last, windows.maximum / 2);
+    windows.mainWindow()->close();
+}
+
+TEST_F(ProgramStart, MissingCatalogueEndsBeforeTheMainWindowIsLoaded)
+{
+    QFile::remove(dir.file("intloc.bin"));
+    ProgramStartup windows;
+    EXPECT_FALSE(zMain(windows));
+    EXPECT_EQ(windows.mainWindow(), nullptr);
+    ASSERT_EQ(prompt.fake.shown.size(), 1u);
+    EXPECT_EQ(prompt.fake.shown[0].title, "Unable to find file");
+    EXPECT_TRUE(log().contains("Unable to find the internal structure database file. "));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "core/errorreport.h"
+#include "core/numeric.h"
+#include "test_support.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+using namespace korvath;
+using namespace korvath::test;
+
+namespace {
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class Log : public ::testing::Test {
+protected:
+    void SetUp() override { ensureCoreApp(); }
+    void TearDown() override { gLogFile().clear(); }
+    QString path() const { return dir.file("Korvath.Log"); }
+    ScratchProgramDir dir;
+    PromptScope prompt;
+};
+
+TEST_F(Log, IsCreatedAnewWithItsHeaderLine)
+{
+    dir.write("Korvath.Log", "old entries\r\n");
+    ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
+    const QString date = QLocale::system().toString(QDate::currentDate(), "dddd, MMMM dd, yyyy");
+    EXPECT_EQ(QString::fromLatin1(readBytes(path())),
+              "Logging initialized for The Korvath v3.0.18 on " + date + "\r\n");
+    EXPECT_EQ(gLogFile(), path());
+}
+
+TEST_F(Log, ReportLoggedButNotShownIsFiveLines)
+{
+    ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
+    const QByteArray header = readBytes(path());
+    zHandleError("zCheckFiles", kFalse, kTrue, ErrorInfo(err::FileNotFound));
+    EXPECT_TRUE(prompt.fake.shown.empty());
+    const QByteArray entry = readBytes(path()).mid(header.size());
+    EXPECT_EQ(entry,
+              "A problem has occurred. Your application may now be unstable. Please contact Drennick by sending "
+              "email to: " + supportEmail().toLatin1() + ". Please include the following information:\r\n"
+              "\r\n"
+              "\tFunction: zCheckFiles\r\n"
+              "\tError Number: 53\r\n"
+              "\tError Description: File not found\r\n");
+    EXPECT_EQ(entry.count("\r\n"), 5);
+}
+
+TEST_F(Log, ShownReportIsCriticalAndKeepsTheNumbersSign)
+{
+    zCreateLog(path(), "3.0.18");
+    zHandleError("Main.Unload", kTrue, kFalse, ErrorInfo(-2147024891, "Access is denied."));
+    ASSERT_EQ(prompt.fake.shown.size(), 1u);
+    EXPECT_EQ(prompt.fake.shown[0].icon, UserPrompt::Icon::Critical);
+    EXPECT_EQ(prompt.fake.shown[0].title, "Error");
+    EXPECT_TRUE(prompt.fake.shown[0].text.endsWith("\tError Number: -2147024891\r\n\tError Description: Access is denied."));
+    EXPECT_EQ(readBytes(path()).count("\r\n"), 1) << "not logged";
+}
+
+TEST_F(Log, DeletedLogIsCreatedAgainWithoutHeader)
+{
+    zCreateLog(path(), "3.0.18");
+    QFile::remove(path());
+    zWriteLog("Unable to find file");
+    EXPECT_EQ(readBytes(path()), "Unable to find file\r\n");
+}
+
+TEST_F(Log, UnwritableLogNeverFailsItsCaller)
+{
+    const QString nowhere = dir.file("missing-dir/Korvath.Log");
+    EXPECT_FALSE(zCreateLog(nowhere, "3.0.18"));
+    zWriteLog("entry");
+    zHandleError("zLoadWeapons", ErrorInfo(err::InputPastEndOfFile));
+    ASSERT_EQ(prompt.fake.shown.size(), 1u) << "the report is still shown";
+    EXPECT_FALSE(QFile::exists(nowhere));
+}
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "core/indicators.h"
+#include "core/numeric.h"
+#include "core/ui/miniprog.h"
+#include "core/ui/progressdialog.h"
+#include "core/ui/widgetindicators.h"
+#include "core/ui/widgetutil.h"
+#include "gui_app.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace korvath;
+
+namespace {
+
+class Indicators : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ensureGuiApp();
+        setIndicators(&widgetIndicators());
+    }
+    void TearDown() override
+    {
+        zCloseProgress();
+        zHideMiniProg();
+        setIndicators(nullptr);
+    }
+};
+
+TEST_F(Indicators, CancelStopsEveryLaterUpdateUntilTheNextOpen)
+{
+    zOpenProgress("Printing Atlas", "Page 1", 10);
+    frmProg* dlg = widgetIndicators().progressDialog();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isModal());
+    EXPECT_EQ(dlg->windowTitle(), "Printing Atlas");
+    EXPECT_EQ(zUpdateProgress("Page 2", 4), kTrue);
+    EXPECT_EQ(dlg->LInfo()->text(), "Page 2");
+    EXPECT_EQ(dlg->PBarProg()->value(), 4);
+
+    QTest::mouseClick(dlg->PButCancel(), Qt::LeftButton);
+    QTest::mouseClick(dlg->PButCancel(), Qt::LeftButton);
+    EXPECT_EQ(dlg->wCancel, kTrue);
+    EXPECT_TRUE(dlg->isVisible()) << "Cancel does not close the dialog";
+    EXPECT_TRUE(dlg->PButCancel()->isEnabled());
+    EXPECT_EQ(zUpdateProgress("Page 3", 6), kFalse);
+    EXPECT_EQ(zUpdateProgress("Page 4", 8), kFalse);
+    EXPECT_EQ(dlg->LInfo()->text(), "Page 2") << "the last text stays";
+    EXPECT_EQ(dlg->PBarProg()->value(), 4) << "the last value stays";
+
+    // Opened again without a close: Cancel is cleared, title, text and
+    // maximum are new, the bar keeps its value until the first update.
+    zOpenProgress("Converting", "Converting vehicles...", 20);
+    EXPECT_EQ(widgetIndicators().progressDialog(), dlg);
+    EXPECT_EQ(dlg->wCancel, kFalse);
+    EXPECT_EQ(dlg->windowTitle(), "Converting");
+    EXPECT_EQ(dlg->PBarProg()->maximum(), 20);
+    EXPECT_EQ(dlg->PBarProg()->value(), 4);
+    EXPECT_EQ(zUpdateProgress("Converting vehicles...", 1), kTrue);
+
+    zCloseProgress();
+    EXPECT_EQ(widgetIndicators().progressDialog(), nullptr) << "closing unloads the dialog";
+    zOpenProgress("Again", "x", 5);
+    EXPECT_EQ(widgetIndicators().progressDialog()->PBarProg()->value(), 0) << "a new dialog starts from its design";
+}
+
+TEST_F(Indicators, ProgressDialogCannotBeClosedByTheUser)
+{
+    zOpenProgress("Printing", "Page 1", 10);
+    frmProg* dlg = widgetIndicators().progressDialog();
+    QTest::keyClick(dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(zUpdateProgress("Page 2", 2), kTrue);
+}
+
+TEST_F(Indicators, BusyPointerDoesNotNest)
+{
+    zMouseBusy();
+    zMouseBusy();
+    zMouseBusy();
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    zMouseNormal();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "one normal ends any number of busy calls";
+
+    // Overrides set by others are ended too.
+    QGuiApplication::setOverrideCursor(Qt::IBeamCursor);
+    QGuiApplication::setOverrideCursor(Qt::CrossCursor);
+    zMouseNormal();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(Indicators, BusyWindowGrowsToTheRightOfWhereItWasCentred)
+{
+    zShowMiniProg("Reading...");
+    MiniProg* w = widgetIndicators().miniProg();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->lMiniProgInfo()->text(), "Reading...");
+    EXPECT_TRUE(w->lMiniProgInfo()->font().bold());
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(w->width(), w->lMiniProgInfo()->width() + twipsToPixels(360));
+    EXPECT_EQ(w->pnlMiniProg()->width(), w->width() - twipsToPixels(95));
+    const QRect first = w->frameGeometry();
+
+    zHideMiniProg();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // Centred with the width the last text gave it, then widened on its
+    // right side only.
+    zShowMiniProg("Reading old database, please wait while it is read...");
+    EXPECT_EQ(widgetIndicators().miniProg(), w) << "the busy window is created once";
+    const QRect second = w->frameGeometry();
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    EXPECT_NEAR(second.left(), screenWidth / 2 - first.width() / 2, 1);
+    EXPECT_GT(second.width(), first.width());
+    EXPECT_GT(second.right(), screenWidth / 2 + first.width() / 2 + 1);
+}
+
+TEST_F(Indicators, MainWindowBarAndLabel)
+{
+    QWidget host;
+    auto* bar = new QProgressBar(&host);
+    auto* label = new QLabel("Label1", &host);
+    label->setGeometry(twipsRect(7440, 120, 480, 195));
+    bar->setRange(0, 100);
+    bar->hide();
+    label->hide();
+    widgetIndicators().setMainProgressControls(bar, label);
+    const int right = label->geometry().right();
+
+    zStartMainProgress(40, "Loading valid weapons...");
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(bar->maximum(), 40);
+    EXPECT_EQ(label->text(), "Loading valid weapons...");
+    EXPECT_EQ(label->geometry().right(), right) << "the right-aligned label grows to the left";
+    zStepMainProgress(25);
+    EXPECT_EQ(bar->value(), 25);
+
+    // A second start replaces text and maximum; the value stays until a step.
+    zStartMainProgress(30, "Building");
+    EXPECT_EQ(label->text(), "Building");
+    EXPECT_EQ(bar->maximum(), 30);
+    EXPECT_EQ(bar->value(), 25);
+
+    zEndMainProgress();
+    EXPECT_TRUE(bar->isHidden());
+    EXPECT_TRUE(label->isHidden());
+    zEndMainProgress();
+    EXPECT_TRUE(bar->isHidden());
+
+    // A new maximum below the bar's value is accepted.
+    zStartMainProgress(10, "Less");
+    EXPECT_EQ(bar->maximum(), 10);
+    zStepMainProgress(3);
+    EXPECT_EQ(bar->value(), 3);
+    widgetIndicators().setMainProgressControls(nullptr, nullptr);
+}
+
+TEST(IndicatorsHeadless, WithoutWindowsNothingHappensAndUpdatesGoOn)
+{
+    setIndicators(nullptr);
+    zOpenProgress("t", "i", 5);
+    EXPECT_EQ(zUpdateProgress("i", 1), kTrue);
+    zCloseProgress();
+    zStartMainProgress(5, "x");
+    zEndMainProgress();
+}
+
+} // namespace

@@ -1,0 +1,150 @@
+#include "core/prompt.h"
+#include "core/ui/filedialogs.h"
+#include "core/ui/messageboxprompt.h"
+#include "core/ui/splash.h"
+#include "core/ui/widgetutil.h"
+#include "core/ui/windowregistry.h"
+#include "gui_app.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace korvath;
+using korvath::test::onNextModal;
+
+namespace {
+
+TEST(Twips, FifteenPerPixelAtNinetySixDpi)
+{
+    test::ensureGuiApp();
+    const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch();
+    EXPECT_EQ(twipsToPixels(1440), static_cast<int>(std::lround(dpi)));
+    EXPECT_EQ(twipsToPixels(15 * 96), static_cast<int>(std::lround(dpi)));
+    EXPECT_EQ(pixelsToTwips(twipsToPixels(1440)), 1440);
+    EXPECT_EQ(twipsRect(120, 240, 1440, 15), QRect(twipsToPixels(120), twipsToPixels(240), twipsToPixels(1440),
+                                                    twipsToPixels(15)));
+}
+
+TEST(MessageBoxPrompt, ShowsPlainTextWithTheRightIconAndAnswers)
+{
+    test::ensureGuiApp();
+    MessageBoxPrompt boxes;
+    struct Case {
+        UserPrompt::Icon icon;
+        UserPrompt::Buttons buttons;
+        QMessageBox::Icon boxIcon;
+        QMessageBox::StandardButton press;
+        UserPrompt::Answer answer;
+    };
+    const Case cases[] = {
+        {UserPrompt::Icon::Critical, UserPrompt::Buttons::Ok, QMessageBox::Critical, QMessageBox::Ok,
+         UserPrompt::Answer::Ok},
+        {UserPrompt::Icon::Question, UserPrompt::Buttons::YesNoCancel, QMessageBox::Question, QMessageBox::Cancel,
+         UserPrompt::Answer::Cancel},
+        {UserPrompt::Icon::Question, UserPrompt::Buttons::YesNo, QMessageBox::Question, QMessageBox::No,
+         UserPrompt::Answer::No},
+        {UserPrompt::Icon::Information, UserPrompt::Buttons::Ok, QMessageBox::Information, QMessageBox::Ok,
+         UserPrompt::Answer::Ok},
+        {UserPrompt::Icon::None, UserPrompt::Buttons::Ok, QMessageBox::NoIcon, QMessageBox::Ok,
+         UserPrompt::Answer::Ok},
+    };
+    for (const Case& c : cases) {
+        bool checked = false;
+        onNextModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->textFormat(), Qt::PlainText);
+            EXPECT_EQ(box->icon(), c.boxIcon);
+            EXPECT_EQ(box->windowTitle(), "Save?");
+            EXPECT_EQ(box->text(), "<b>Atlas</b> & co");
+            checked = true;
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(boxes.message(c.icon, "Save?", "<b>Atlas</b> & co", c.buttons), c.answer);
+        EXPECT_TRUE(checked);
+    }
+}
+
+TEST(FileDialogs, CancelGivesAnEmptyTextAndAcceptGivesThePath)
+{
+    test::ensureGuiApp();
+    QTemporaryDir dir;
+    const QString existing = QDir(dir.path()).filePath("units.krd");
+    QFile(existing).open(QIODevice::WriteOnly);
+
+    onNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(zGetSaveFile(nullptr, "New Database", "Korvath Databases (*.krd)|*.krd", 1, "new.krd", dir.path()), "");
+
+    onNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(zGetOpenFile(nullptr, "Open Database", "Korvath Databases (*.krd)|*.krd", 1, existing), "")
+        << "a given file name is not answered on Cancel";
+
+    onNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(zGetOpenFile(nullptr, "Open Database"), "");
+
+    onNextModal([&](QWidget* w) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        EXPECT_EQ(dlg->windowTitle(), "Open Database");
+        EXPECT_EQ(dlg->selectedNameFilter(), "Korvath Databases (*.krd *.KRD)");
+        dlg->selectFile(existing);
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    EXPECT_EQ(zGetOpenFile(nullptr, "Open Database", "Korvath Databases (*.krd)|*.krd", 1, QString(), dir.path()),
+              existing);
+}
+
+TEST(FileDialogs, FiltersMatchInAnyLetterCase)
+{
+    EXPECT_EQ(zNameFilters("All Files (*.*)|*.*"), QStringList{"All Files (*)"});
+    EXPECT_EQ(zNameFilters("Korvath Databases (*.krd)|*.krd|Old Databases|*.vdt;*.VDT"),
+              QStringList({"Korvath Databases (*.krd *.KRD)", "Old Databases (*.vdt *.VDT *.vdt *.VDT)"}));
+}
+
+TEST(Splash, ShowsItsTextsCentredOnTheScreen)
+{
+    test::ensureGuiApp();
+    frmSplsh splash;
+    splash.show();
+    EXPECT_EQ(splash.size(), QSize(twipsToPixels(6720), twipsToPixels(4080)));
+    EXPECT_EQ(splash.findChild<QLabel*>("Label1")->text(), "The Korvath");
+    EXPECT_EQ(splash.LVersion()->text(), "3.0.18 - Beta");
+    EXPECT_EQ(splash.findChild<QLabel*>("LCoName")->text(), "Drennick");
+    EXPECT_EQ(splash.LInfo()->text(), "Loading data...");
+    EXPECT_EQ(splash.PBarProg()->minimum(), 0);
+    EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_NEAR(splash.frameGeometry().center().x(), screen.center().x(), 1);
+    EXPECT_NEAR(splash.frameGeometry().center().y(), screen.center().y(), 1);
+}
+
+TEST(WindowRegistry, KeepsLoadOrderAndDropsDestroyedWindows)
+{
+    test::ensureGuiApp();
+    auto* a = new QWidget;
+    auto* b = new QWidget;
+    auto* c = new QWidget;
+    registerWindow(a);
+    registerWindow(b);
+    registerWindow(c);
+    registerWindow(a); // already there: keeps its place
+    delete b;
+    QList<QWidget*> mine;
+    for (QWidget* w : loadedWindows())
+        if (w == a || w == c)
+            mine << w;
+    EXPECT_EQ(mine, QList<QWidget*>({a, c}));
+    EXPECT_FALSE(loadedWindows().contains(b));
+    delete a;
+    delete c;
+}
+
+} // namespace

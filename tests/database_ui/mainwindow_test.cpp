@@ -1,0 +1,387 @@
+#include "core/errorreport.h"
+#include "core/globals.h"
+#include "core/settings.h"
+#include "core/ui/widgetutil.h"
+#include "core/ui/windowregistry.h"
+#include "database/ui/mainwindow.h"
+#include "gui_app.h"
+#include "settings_scope.h"
+#include "test_support.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korvath;
+using namespace korvath::test;
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureGuiApp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        gOpenDBFile.clear();
+        gOpenLast = 0;
+    }
+    void TearDown() override { gOpenDBFile.clear(); }
+
+    ScratchProgramDir dir;
+    SettingsScope settings;
+    PromptScope prompt;
+};
+
+struct Entry {
+    const char* name;
+    const char* caption; // "-" marks a separator
+};
+
+struct MenuCase {
+    const char* name;
+    const char* caption;
+    std::vector<Entry> entries;
+};
+
+TEST_F(MainWindow, MenuTreeHasEveryEntryInOrder)
+{
+    frmMain w;
+    const std::vector<MenuCase> menus = {
+        {"mnuFile", "&File",
+         {{"mnuFileNew", "&New Database"}, {"mnuFileOpne", "&Open Database"}, {"mnuFileSep1", "-"},
+          {"mnuFileOpenV2", "&Open V2 Database"}, {"mnuFileUpgDB", "&Upgrade Existing v3 Database"},
+          {"mnuFileSep2", "-"}, {"mnuFileExit", "E&xit"}}},
+        {"mnuVhl", "&Vehicle",
+         {{"mnuVhlNew", "&New Vehicle"}, {"mnuVhlOpen", "&Open Vehicle"}, {"mnuVHlDel", "&Delete Vehicle"},
+          {"mnuVHLSep1", "-"}, {"mnuVhlMultiPrint", "Multi-Print"}}},
+        {"mnuFighter", "&Fighter",
+         {{"mnuFIghterNew", "&New Fighter"}, {"mnuFighterOpen", "&Open Fighter"},
+          {"mnuFighterDel", "&Delete Fighter"}, {"mnuFighterSep1", "-"},
+          {"mnuFighterMultiPrint", "Multi-Print"}, {"mnuFighterPrintVandrel", "Print Vandrel Sheet"}}},
+        {"mnuDropship", "&Dropship", {}},
+        {"mnuWarship", "&Warship", {}},
+        {"mnuSettings", "&Preferences", {}},
+        {"mnuSearch", "&Search", {}},
+        {"mnuAbout", "&About", {{"mnuAboutKR", "The Korvath 3.0"}}},
+        {"mnuSpecial", "&Special",
+         {{"mnuSpecialImport", "&Import tabbed data"}, {"mnuSpecialWriteData", "Write new datafile"},
+          {"mnuSpecialNavalWeapons", "Import and Create Naval Weapons"},
+          {"mnuSpecialNavalItems", "Import and Create Naval Items"},
+          {"mnuSpecialImportOld", "Import Old Weapons.Dat"},
+          {"mnuSpecialCreateConvTable", "Create item conversion table"},
+          {"mnuSpecialCreateArmor", "Create Armor File"}, {"mnuSpecialCreateInternal", "Create Internal File"},
+          {"mnuSpecialArmorArrayCreator", "Display Armor Array Creator"}}},
+    };
+    const QList<QAction*> top = w.menuBar()->actions();
+    ASSERT_EQ(top.size(), static_cast<qsizetype>(menus.size()));
+    for (size_t i = 0; i < menus.size(); ++i) {
+        const MenuCase& m = menus[i];
+        SCOPED_TRACE(m.name);
+        EXPECT_EQ(top[i]->objectName(), m.name);
+        EXPECT_EQ(top[i]->text(), m.caption);
+        const QList<QAction*> entries = top[i]->menu() ? top[i]->menu()->actions() : QList<QAction*>();
+        ASSERT_EQ(entries.size(), static_cast<qsizetype>(m.entries.size()));
+        for (size_t j = 0; j < m.entries.size(); ++j) {
+            EXPECT_EQ(entries[j]->objectName(), m.entries[j].name);
+            if (QLatin1String(m.entries[j].caption) == QLatin1String("-"))
+                EXPECT_TRUE(entries[j]->isSeparator());
+            else
+                EXPECT_EQ(entries[j]->text(), m.entries[j].caption);
+        }
+    }
+}
+
+TEST_F(MainWindow, CommandsOfLaterWorkAreShownButDisabled)
+{
+    frmMain w;
+    for (const char* name :
+         {"mnuFileNew", "mnuFileOpne", "mnuFileOpenV2", "mnuFileUpgDB", "mnuVhlNew", "mnuVhlOpen", "mnuVHlDel",
+          "mnuVhlMultiPrint", "mnuFIghterNew", "mnuFighterOpen", "mnuFighterDel", "mnuFighterMultiPrint",
+          "mnuSettings", "mnuSearch", "mnuAboutKR", "butVHLNew", "butVHLOpen", "butVHLDel", "butNewFtr",
+          "butOpenFtr", "butDelFtr"}) {
+        SCOPED_TRACE(name);
+        QAction* a = w.command(name);
+        ASSERT_NE(a, nullptr);
+        EXPECT_TRUE(a->isVisible());
+        EXPECT_FALSE(a->isEnabled());
+    }
+    EXPECT_TRUE(w.command("mnuFileExit")->isEnabled());
+    EXPECT_FALSE(w.command("mnuFighterPrintVandrel")->isVisible());
+    EXPECT_FALSE(w.command("mnuFighterPrintVandrel")->isEnabled());
+    EXPECT_FALSE(w.menu("mnuDropship")->menuAction()->isVisible());
+    EXPECT_FALSE(w.menu("mnuWarship")->menuAction()->isVisible());
+}
+
+TEST_F(MainWindow, BoundCommandIsEnabledAndRunsFromMenuAndToolbar)
+{
+    frmMain w;
+    int runs = 0;
+    w.bindCommand("mnuVhlNew", [&] { ++runs; });
+    w.bindCommand("butVHLNew", [&] { runs += 10; });
+    EXPECT_TRUE(w.command("mnuVhlNew")->isEnabled());
+    w.command("mnuVhlNew")->trigger();
+    w.TBarMain_ButtonClick(w.command("butVHLNew"));
+    EXPECT_EQ(runs, 11);
+}
+
+TEST_F(MainWindow, ToolbarHasFifteenButtonsDispatchedByKey)
+{
+    frmMain w;
+    w.show();
+    struct Button {
+        const char* key;
+        const char* tooltip;
+    };
+    const Button buttons[] = {
+        {"butVHLNew", "New Vehicle"},   {"butVHLOpen", "Open Vehicle"}, {"butVHLDel", "Delete Vehicle"}, {"", ""},
+        {"butNewFtr", "New Fighter"},   {"butOpenFtr", "Open Fighter"}, {"butDelFtr", "Delete Fighter"}, {"", ""},
+        {"butNewDS", "New Dropship"},   {"butOpenDS", "Open Dropship"}, {"butDelDS", "Delete Dropship"}, {"", ""},
+        {"butNewWar", ""},              {"butOpenWar", ""},             {"butDelWar", ""},
+    };
+    const QList<QAction*> actions = w.TBarMain()->actions();
+    ASSERT_EQ(actions.size(), 15);
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i + 1);
+        if (!*buttons[i].key) {
+            EXPECT_TRUE(actions[i]->isSeparator());
+            continue;
+        }
+        EXPECT_EQ(actions[i]->objectName(), buttons[i].key);
+        EXPECT_FALSE(actions[i]->icon().isNull());
+        if (*buttons[i].tooltip)
+            EXPECT_EQ(actions[i]->toolTip(), buttons[i].tooltip);
+        else
+            EXPECT_TRUE(actions[i]->toolTip().isEmpty() || actions[i]->toolTip() == actions[i]->text());
+    }
+
+    // The dropship and warship buttons answer that the feature is not there,
+    // clicked with the mouse.
+    for (const char* key : {"butNewDS", "butOpenDS", "butDelDS", "butNewWar", "butOpenWar", "butDelWar"}) {
+        SCOPED_TRACE(key);
+        prompt.fake.shown.clear();
+        QWidget* button = w.TBarMain()->widgetForAction(w.command(key));
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_EQ(prompt.fake.shown.size(), 1u);
+        EXPECT_EQ(prompt.fake.shown[0].icon, UserPrompt::Icon::Information);
+        EXPECT_EQ(prompt.fake.shown[0].title, "Not Implemented");
+        EXPECT_EQ(prompt.fake.shown[0].text, "This feature is not yet implemented.");
+    }
+
+    // A key that matches no button does nothing.
+    prompt.fake.shown.clear();
+    QAction stray("stray");
+    stray.setObjectName("butNewBattlemech");
+    w.TBarMain_ButtonClick(&stray);
+    EXPECT_TRUE(prompt.fake.shown.empty());
+}
+
+TEST_F(MainWindow, SpecialMenuOnlyWithItsLineInTheOptionsFile)
+{
+    struct Case {
+        const char* parm; // nullptr: no file
+        bool shown;
+    };
+    const Case cases[] = {{nullptr, false}, {"Ignore Version\n", false}, {"Special Menu \n", false},
+                          {"special menu\r\n", true}, {"Special Menu", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parm ? c.parm : "no parm.txt");
+        QFile::remove(dir.file("parm.txt"));
+        if (c.parm)
+            dir.write("parm.txt", c.parm);
+        frmMain w;
+        QAction* special = w.menu("mnuSpecial")->menuAction();
+        EXPECT_EQ(special->isVisible(), c.shown);
+        EXPECT_EQ(special->isEnabled(), c.shown);
+        // The authoring commands stay disabled until they are bound.
+        EXPECT_FALSE(w.command("mnuSpecialImport")->isEnabled());
+    }
+}
+
+TEST_F(MainWindow, CaptionNamesTheOpenDatabase)
+{
+    frmMain w;
+    EXPECT_EQ(w.windowTitle(), "The Korvath 3.0 - ");
+    gOpenDBFile = "/srv/units/mine.krd";
+    w.zSetCaption();
+    EXPECT_EQ(w.windowTitle(), "The Korvath 3.0 - /srv/units/mine.krd");
+    EXPECT_EQ(w.command("mnuAboutKR")->text(), "The Korvath 3.0");
+}
+
+TEST_F(MainWindow, WideLowWindowNearTheTopLeftCorner)
+{
+    frmMain w;
+    // 500 twips, to the pixel.
+    EXPECT_NEAR(w.leftTwips(), 500, 15);
+    EXPECT_NEAR(w.topTwips(), 500, 15);
+    EXPECT_EQ(w.width(), twipsToPixels(10020));
+    EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "fixed size";
+    EXPECT_TRUE(w.PBarMainProg()->isHidden());
+    EXPECT_TRUE(w.LProgInfo()->isHidden());
+    EXPECT_EQ(w.PBarMainProg()->maximum(), 100);
+    EXPECT_EQ(w.LProgInfo()->text(), "Label1");
+}
+
+// A stand-in editor window: answers its close question as told.
+class FakeEditor : public QWidget {
+public:
+    FakeEditor(const char* name, bool saved, QStringList* closed) : closed_(closed)
+    {
+        setObjectName(name);
+        setProperty("wSaved", saved ? -1 : 0);
+        registerWindow(this);
+    }
+    bool refuseClose = false;
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        *closed_ << objectName() + (refuseClose ? " stays" : "");
+        if (refuseClose)
+            e->ignore();
+        else
+            e->accept();
+    }
+
+private:
+    QStringList* closed_;
+};
+
+TEST_F(MainWindow, ExitClosesWindowsNewestFirstAndStoresLastDB)
+{
+    gOpenLast = 1;
+    gOpenDBFile = "/srv/units/mine.krd";
+    QStringList closed;
+    frmMain w;
+    w.show();
+    FakeEditor older("frmVhl", true, &closed);
+    FakeEditor dialog("frmVOpen", true, &closed); // a hidden dialog
+    FakeEditor newer("frmFtr", false, &closed);
+    older.show();
+    newer.show();
+    EXPECT_TRUE(w.close());
+    EXPECT_EQ(closed, QStringList({"frmFtr", "frmVOpen", "frmVhl"}));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(SettingsScope::get("General/LastDB").toString(), "/srv/units/mine.krd");
+}
+
+TEST_F(MainWindow, EditorThatStaysOpenCancelsTheExitButTheWalkGoesOn)
+{
+    gOpenLast = 1;
+    gOpenDBFile = "/srv/units/mine.krd";
+    QStringList closed;
+    frmMain w;
+    w.show();
+    FakeEditor older("frmVhl", true, &closed);
+    FakeEditor unsaved("frmFtr", false, &closed);
+    FakeEditor newer("frmVhl", true, &closed);
+    unsaved.refuseClose = true;
+    older.show();
+    unsaved.show();
+    newer.show();
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(w.isVisible()) << "the main window stays open";
+    EXPECT_TRUE(unsaved.isVisible());
+    EXPECT_FALSE(older.isVisible());
+    EXPECT_FALSE(newer.isVisible());
+    EXPECT_EQ(closed, QStringList({"frmVhl", "frmFtr stays", "frmVhl"}));
+    EXPECT_EQ(SettingsScope::get("General/LastDB").toString(), "/srv/units/mine.krd")
+        << "LastDB is stored even when the exit is cancelled";
+
+    // The user answers No the second time: the program can end.
+    unsaved.refuseClose = false;
+    closed.clear();
+    w.command("mnuFileExit")->trigger();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(closed.value(0), "frmFtr");
+}
+
+TEST_F(MainWindow, LastDBIsStoredOnlyWhenOpenLastIsOne)
+{
+    struct Case {
+        int16_t openLast;
+        const char* open;
+        bool stored;
+    };
+    const Case cases[] = {{1, "/srv/units/mine.krd", true}, {1, "", true}, {0, "/srv/units/mine.krd", false},
+                          {2, "/srv/units/mine.krd", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.openLast) + " " + c.open);
+        SettingsScope::set("General/LastDB", "earlier.krd");
+        gOpenLast = c.openLast;
+        gOpenDBFile = c.open;
+        frmMain w;
+        w.show();
+        EXPECT_TRUE(w.close());
+        EXPECT_EQ(SettingsScope::get("General/LastDB").toString(), c.stored ? c.open : "earlier.krd");
+    }
+}
+
+TEST_F(MainWindow, CascadePlacesEditorsBelowTheMainWindow)
+{
+    frmMain w;
+    // The origin is taken at load, before the window is shown.
+    const int originLeft = w.leftTwips() + 500;
+    const int originTop = w.topTwips() + w.heightTwips() + 120;
+    EXPECT_EQ(w.mlStartLeft(), originLeft);
+    EXPECT_EQ(w.mlStartTop(), originTop);
+    w.show();
+
+    QWidget first, second, third;
+    for (QWidget* e : {&first, &second, &third})
+        e->resize(200, 150);
+    w.zSetStartPos(&first);
+    EXPECT_NEAR(pixelsToTwips(first.x()), originLeft, 15);
+    EXPECT_NEAR(pixelsToTwips(first.y()), originTop, 15);
+    w.zSetStartPos(&second);
+    EXPECT_NEAR(pixelsToTwips(second.x()), originLeft + 120, 15);
+    EXPECT_NEAR(pixelsToTwips(second.y()), originTop + 120, 15);
+
+    // Moving the main window does not move the origin...
+    w.move(w.x() + 40, w.y() + 30);
+    w.zSetStartPos(&third);
+    EXPECT_NEAR(pixelsToTwips(third.x()), originLeft + 240, 15);
+    EXPECT_EQ(w.miWinCount(), 3);
+
+    // ...until a window would pass the screen's edge: then the origin moves
+    // below the main window where it stands now.
+    QWidget wide;
+    wide.resize(QGuiApplication::primaryScreen()->geometry().width(), 100);
+    w.zSetStartPos(&wide);
+    EXPECT_EQ(w.mlStartLeft(), w.leftTwips() + 500);
+    EXPECT_NEAR(pixelsToTwips(wide.x()), w.leftTwips() + 500, 15);
+    EXPECT_EQ(w.mlStartTop(), originTop) << "only the edge that was passed moves";
+    EXPECT_EQ(w.miWinCount(), 4) << "the count is not reset";
+
+    QWidget tall;
+    tall.resize(100, QGuiApplication::primaryScreen()->geometry().height());
+    w.zSetStartPos(&tall);
+    EXPECT_EQ(w.mlStartTop(), w.topTwips() + w.heightTwips() + 120);
+}
+
+TEST_F(MainWindow, CascadeCountStopsAtSixteenBits)
+{
+    frmMain w;
+    QWidget editor;
+    editor.resize(10, 10);
+    for (int i = 0; i < 274; ++i)
+        w.zSetStartPos(&editor);
+    EXPECT_EQ(w.miWinCount(), 274);
+    EXPECT_TRUE(prompt.fake.shown.empty());
+    const QPoint before = editor.pos();
+    w.zSetStartPos(&editor);
+    EXPECT_EQ(w.miWinCount(), 274);
+    EXPECT_EQ(editor.pos(), before) << "the window keeps its place";
+    ASSERT_EQ(prompt.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompt.fake.shown[0].text.contains("\tFunction: zSetStartPos\r\n"));
+}
+
+} // namespace
