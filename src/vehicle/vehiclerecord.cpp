@@ -2,7 +2,13 @@
 
 #include "vehicleerror.h"
 
+#include "core/cp1252.h"
 #include "core/errorreport.h"
+
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
 
 #include <utility>
 
@@ -95,72 +101,101 @@ template <typename IO, typename V> void recordFields(IO& io, V& v)
     io(v.WeaponTonnage);
 }
 
-struct FieldWriter {
-    BinWriter& w;
-    void operator()(int16_t v) { w.i16(v); }
-    void operator()(double v) { w.f64(v); }
-    void name(const QString& s) { w.fixedText(s, VehicleRecord::NameBytes); }
+// The fixed part is coded in one buffer and handed to the writer or taken
+// from the reader in one piece; a record is read and written field by field
+// inside it.
+class FieldWriter {
+public:
+    explicit FieldWriter(char* out) : p_(out) {}
+    void operator()(int16_t v) { put(v); }
+    void operator()(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        put(bits);
+    }
+    void name(const QString& s)
+    {
+        const QByteArray b = toCp1252(s).left(VehicleRecord::NameBytes);
+        std::memcpy(p_, b.constData(), static_cast<size_t>(b.size()));
+        std::memset(p_ + b.size(), ' ', static_cast<size_t>(VehicleRecord::NameBytes - b.size()));
+        p_ += VehicleRecord::NameBytes;
+    }
+private:
+    template <typename T> void put(T v)
+    {
+        qToLittleEndian<T>(v, p_);
+        p_ += sizeof(T);
+    }
+    char* p_;
 };
 
-// Stores a field only when it was read whole, so a record that runs out
-// leaves the later values as they were.
-struct FieldReader {
-    BinReader& r;
-    void operator()(int16_t& f)
-    {
-        const int16_t v = r.i16();
-        if (r.ok())
-            f = v;
-    }
+// Stores a field only when the data holds it whole, so a record that runs
+// out leaves the later values as they were.
+class FieldReader {
+public:
+    FieldReader(const char* data, qsizetype size) : p_(data), end_(data + size) {}
+    void operator()(int16_t& f) { get(f); }
     void operator()(double& f)
     {
-        const double v = r.f64();
-        if (r.ok())
-            f = v;
+        uint64_t bits;
+        if (get(bits))
+            std::memcpy(&f, &bits, sizeof f);
     }
     void name(QString& f)
     {
-        const QString s = r.fixedText(VehicleRecord::NameBytes);
-        if (!r.ok())
+        if (end_ - p_ < VehicleRecord::NameBytes) {
+            p_ = end_;
             return;
+        }
         // Leading and trailing blanks go; other characters stay.
-        qsizetype b = 0, e = s.size();
-        while (b < e && s[b] == QLatin1Char(' '))
+        qsizetype b = 0, e = VehicleRecord::NameBytes;
+        while (b < e && p_[b] == ' ')
             ++b;
-        while (e > b && s[e - 1] == QLatin1Char(' '))
+        while (e > b && p_[e - 1] == ' ')
             --e;
-        f = s.mid(b, e - b);
+        f = fromCp1252(p_ + b, e - b);
+        p_ += VehicleRecord::NameBytes;
     }
+private:
+    template <typename T> bool get(T& f)
+    {
+        if (end_ - p_ < static_cast<qsizetype>(sizeof(T))) {
+            p_ = end_;
+            return false;
+        }
+        f = qFromLittleEndian<T>(p_);
+        p_ += sizeof(T);
+        return true;
+    }
+    const char* p_;
+    const char* end_;
 };
 
 } // namespace
 
-void writeRecord(BinWriter& w, const VhlWeaponEntry& e)
-{
-    w.i16(e.WeaponIdx);
-    w.i16(e.Instance);
-    w.i16(e.Location);
-    w.i16(e.InUse);
-}
-
-void readRecord(BinReader& r, VhlWeaponEntry& e)
-{
-    e.WeaponIdx = r.i16();
-    e.Instance = r.i16();
-    e.Location = r.i16();
-    e.InUse = r.i16();
-}
-
 bool Vehicle::SaveData(BinWriter& w)
 {
     try {
-        FieldWriter io{w};
+        char fixed[VehicleRecord::FixedBytes];
+        FieldWriter io(fixed);
         recordFields(io, std::as_const(*this));
+        w.bytes(QByteArray::fromRawData(fixed, VehicleRecord::FixedBytes));
+
         CompactWeapons();
         const int16_t upper = Items[0].InUse != kFalse ? ck16(static_cast<long long>(Items.size()) - 1) : -1;
-        w.i16(upper);
-        for (int i = 0; i <= upper; ++i)
-            writeRecord(w, Items[static_cast<size_t>(i)]);
+        QByteArray list(2 + VehicleRecord::ItemBytes * (upper + 1), Qt::Uninitialized);
+        char* p = list.data();
+        qToLittleEndian<int16_t>(upper, p);
+        p += 2;
+        for (int i = 0; i <= upper; ++i) {
+            const VhlWeaponEntry& e = Items[static_cast<size_t>(i)];
+            for (int16_t f : {e.WeaponIdx, e.Instance, e.Location, e.InUse}) {
+                qToLittleEndian<int16_t>(f, p);
+                p += 2;
+            }
+        }
+        w.bytes(list);
         return true;
     } catch (const std::exception& e) {
         zHandleError(QStringLiteral("Vehicle.SaveData"), errorInfoFor(e));
@@ -170,8 +205,12 @@ bool Vehicle::SaveData(BinWriter& w)
 
 bool Vehicle::LoadData(BinReader& r)
 {
-    FieldReader io{r};
+    const qsizetype available = std::min(r.remaining(), VehicleRecord::FixedBytes);
+    const QByteArray fixed = r.bytes(available);
+    FieldReader io(fixed.constData(), fixed.size());
     recordFields(io, *this);
+    if (available < VehicleRecord::FixedBytes)
+        r.fail();
     const int16_t upper = r.i16();
     if (!r.ok()) {
         zHandleError(QStringLiteral("Vehicle.LoadData"), ErrorInfo(err::InputPastEndOfFile));
@@ -189,8 +228,16 @@ bool Vehicle::LoadData(BinReader& r)
         return false;
     }
     std::vector<VhlWeaponEntry> items(count > 0 ? static_cast<size_t>(count) : 1);
-    for (qsizetype i = 0; i < count; ++i)
-        readRecord(r, items[static_cast<size_t>(i)]);
+    if (count > 0) {
+        const QByteArray list = r.bytes(count * VehicleRecord::ItemBytes);
+        const char* p = list.constData();
+        for (VhlWeaponEntry& e : items) {
+            for (int16_t* f : {&e.WeaponIdx, &e.Instance, &e.Location, &e.InUse}) {
+                *f = qFromLittleEndian<int16_t>(p);
+                p += 2;
+            }
+        }
+    }
     Items = std::move(items);
     return true;
 }

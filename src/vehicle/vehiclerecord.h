@@ -18,7 +18,4 @@ struct VehicleRecord {
     static constexpr qsizetype size(qsizetype n) { return FixedBytes + 2 + ItemBytes * n; }
 };
 
-void writeRecord(BinWriter& w, const VhlWeaponEntry& e);
-void readRecord(BinReader& r, VhlWeaponEntry& e);
-
 } // namespace korvath

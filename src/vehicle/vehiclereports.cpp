@@ -346,6 +346,19 @@ int32_t vehicleCombatValue(const Vehicle& v)
     return cv;
 }
 
+VehicleCostReport vehicleCostReport(const Vehicle& v, const QString& engineText, const QString& armorText)
+{
+    VehicleCostReport r;
+    r.damage = vehicleDamageChart(v);
+    r.parts = vehiclePartsCost(v, engineText, armorText);
+    r.weapons = vehicleWeaponCost(v);
+    // The multiplier's text reads back as exactly the multiplier.
+    r.totalCost = vehicleTotalCost(r.parts.multiplier, r.parts.subtotal, r.weapons.weaponSubtotal,
+                                   r.weapons.ammoSubtotal);
+    r.combatValue = vehicleCombatValue(v);
+    return r;
+}
+
 // ---- Statistics text ---------------------------------------------------
 
 QString vehicleStatisticsText(Vehicle& v)

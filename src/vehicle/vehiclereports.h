@@ -88,6 +88,19 @@ DamageChart vehicleDamageChart(const Vehicle& vhl);
 // turret and lift terms.
 int32_t vehicleCombatValue(const Vehicle& vhl);
 
+// Everything the vehicle's cost command shows, computed in its order: the
+// damage chart, the structural cost, the equipment cost with the total, the
+// combat value.
+struct VehicleCostReport {
+    DamageChart damage;
+    VehiclePartsCost parts;
+    VehicleWeaponCost weapons;
+    int32_t totalCost = 0;
+    int32_t combatValue = 0;
+};
+
+VehicleCostReport vehicleCostReport(const Vehicle& vhl, const QString& engineText, const QString& armorText);
+
 // The statistics text, lines ended by CR LF. Runs CalcIndividualItems when
 // the vehicle uses item slots, as the report does.
 QString vehicleStatisticsText(Vehicle& vhl);

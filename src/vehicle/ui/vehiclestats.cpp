@@ -1,0 +1,101 @@
+#include "vehiclestats.h"
+
+#include "core/errorreport.h"
+#include "core/ui/widgetutil.h"
+#include "vehicle/vehicleerror.h"
+#include "vehicle/vehiclereports.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTextCursor>
+
+#include <algorithm>
+
+namespace korvath {
+namespace {
+
+constexpr int kMinimumSide = 2000; // twips, outer size
+constexpr int kButtonWidth = 1335;
+constexpr int kButtonHeight = 375;
+
+} // namespace
+
+frmVStat::frmVStat(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmVStat"));
+    setWindowTitle(QStringLiteral("Vehicle Stats"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+    setModal(true);
+    setSizeGripEnabled(true);
+
+    PButDone = new QPushButton(QStringLiteral("&Done"), this);
+    PButDone->setObjectName(QStringLiteral("PButDone"));
+    PButDone->setGeometry(twipsRect(3120, 4080, kButtonWidth, kButtonHeight));
+    connect(PButDone, &QPushButton::clicked, this, &QDialog::accept);
+
+    TStats = new QPlainTextEdit(this);
+    TStats->setObjectName(QStringLiteral("TStats"));
+    TStats->setReadOnly(true);
+    TStats->setLineWrapMode(QPlainTextEdit::NoWrap);
+    TStats->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TStats->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TStats->setGeometry(twipsRect(120, 120, 4455, 3735));
+    setTabOrder(PButDone, TStats);
+
+    // Opens at its design place, not centred.
+    resize(twipsToPixels(4680), twipsToPixels(4500));
+    move(twipsToPixels(2235), twipsToPixels(4005));
+}
+
+void frmVStat::zAddText(const QString& text)
+{
+    QTextCursor c = TStats->textCursor();
+    c.movePosition(QTextCursor::End);
+    // The report's lines end in CR LF; the text box shows line breaks.
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    c.insertText(shown);
+    TStats->setTextCursor(c);
+}
+
+bool frmVStat::Form_Load()
+{
+    TStats->clear();
+    if (!vhl)
+        return false;
+    try {
+        zAddText(vehicleStatisticsText(*vhl));
+    } catch (const std::exception& e) {
+        zHandleError(QStringLiteral("frmVStat.Form_Load"), errorInfoFor(e));
+        return false;
+    }
+    TStats->moveCursor(QTextCursor::Start);
+    return true;
+}
+
+void frmVStat::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    // The rule works on the outer size, border and title bar included.
+    const QSize frame = frameGeometry().size() - geometry().size();
+    int height = pixelsToTwips(e->size().height() + frame.height());
+    int width = pixelsToTwips(e->size().width() + frame.width());
+    const bool tooSmall = height < kMinimumSide || width < kMinimumSide;
+    height = std::max(height, kMinimumSide);
+    width = std::max(width, kMinimumSide);
+    PButDone->move(twipsToPixels(width - kButtonWidth - 240), twipsToPixels(height - kButtonHeight - 480));
+    TStats->resize(twipsToPixels(width - 360), twipsToPixels(height - kButtonHeight - 720));
+    if (tooSmall)
+        resize(twipsToPixels(width) - frame.width(), twipsToPixels(height) - frame.height());
+}
+
+void PButShowStats_Click(Vehicle& vhl)
+{
+    frmVStat window;
+    window.vhl = &vhl;
+    if (window.Form_Load())
+        window.exec();
+}
+
+} // namespace korvath
