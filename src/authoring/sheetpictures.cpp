@@ -331,12 +331,25 @@ QPainterPath armorZone(const Picture& pic, const DotList& pts)
     return path.simplified();
 }
 
-QRectF internalZoneUnits(const DotList& pts)
+// The outline of one location's internal structure: squares around its
+// circles, joined where two circles stand close together.
+QPainterPath internalZone(const Picture& pic, const DotList& pts)
 {
-    QRectF r(pts.front(), QSizeF(0, 0));
-    for (const QPoint& p : pts)
-        r = r.united(QRectF(p, QSizeF(0, 0)));
-    return r.adjusted(-4.5, -4.5, 4.5, 4.5);
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    const double h = 4.5;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const QPoint& a = pts[i];
+        path.addRect(pic.rect(a.x() - h, a.y() - h, 2 * h, 2 * h));
+        for (size_t j = i + 1; j < pts.size(); ++j) {
+            const QPoint& b = pts[j];
+            if (std::hypot(a.x() - b.x(), a.y() - b.y()) <= 14.0) {
+                const double x0 = qMin(a.x(), b.x()) - h, y0 = qMin(a.y(), b.y()) - h;
+                path.addRect(pic.rect(x0, y0, std::abs(a.x() - b.x()) + 2 * h, std::abs(a.y() - b.y()) + 2 * h));
+            }
+        }
+    }
+    return path.simplified();
 }
 
 enum class Motive { None, Tracked, Wheeled, Hover };
@@ -371,12 +384,12 @@ DiagramLayout layoutFor(DotSheet sheet)
         d.legend = {8, 358};
         break;
     case DotSheet::SecTurret:
-        d.hull = poly({{58, 6}, {184, 6}, {206, 28}, {222, 76}, {222, 340}, {204, 370}, {38, 370}, {20, 340},
+        d.hull = poly({{58, 11}, {184, 11}, {206, 28}, {222, 76}, {222, 340}, {204, 370}, {38, 370}, {20, 340},
                        {20, 76}, {36, 28}});
         d.labels = {{46, 60, "FRONT", 0, 0}, {196, 60, "FRONT", 0, 0}, {52, 296, "LEFT", 0, 1},
-                    {190, 296, "RIGHT", 0, 2}, {121, 377, "REAR", 0, 3}, {86, 90, "TURRET", 0, 4},
+                    {190, 296, "RIGHT", 0, 2}, {121, 377, "REAR", 0, 3}, {86, 92, "TURRET", 0, 4},
                     {67, 226, "2ND TURRET", -90, 5}};
-        d.title = {121, 9};
+        d.title = {121, 5};
         d.legend = {8, 377};
         break;
     case DotSheet::Vtol:
@@ -485,15 +498,15 @@ QImage drawArmorDiagram(const QString& name, const DiagramStyle& style)
     for (int loc = 0; loc <= style.lastLocation; ++loc) {
         if (dots.internal[loc].empty())
             continue;
-        const QRectF r = internalZoneUnits(dots.internal[loc]);
         p.setPen(pic.pen(0.7, QColor(80, 80, 80)));
         p.setBrush(kInternal);
-        p.drawRoundedRect(pic.rect(r.x(), r.y(), r.width(), r.height()), pic.px(2.5), pic.px(2.5));
+        p.drawPath(internalZone(pic, dots.internal[loc]));
     }
 
     for (const auto& l : d.labels)
         if (l.location <= style.lastLocation)
-            pic.label(l.x, l.y, 5.5, l.text, l.degrees);
+            pic.label(l.x, l.y, l.text == QLatin1String("TURRET") && style.sheet == DotSheet::SecTurret ? 4.5 : 5.5,
+                      l.text, l.degrees);
     pic.label(d.title.x(), d.title.y(), 5.5, QStringLiteral("ARMOR DIAGRAM"));
     p.setPen(pic.pen(0.7, QColor(80, 80, 80)));
     p.setBrush(kInternal);

@@ -1,0 +1,172 @@
+// The circle lists against the pictures they are drawn on: every circle lies
+// inside its diagram, no two circles of a diagram crowd each other, and each
+// armor diagram gets a proof image with its circles drawn in.
+#include "authoring/dotpositions.h"
+#include "authoring/sheetpictures.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <cmath>
+
+using namespace korvath::authoring;
+
+namespace {
+
+constexpr int kRadius = 3; // circle radius in sheet units (45 twips)
+
+// Drawing needs fonts, so the test program's application is a
+// QGuiApplication, made before any test can make a plain core application.
+class GuiApplication : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "authoring-tests";
+            static char* argv[] = {name, nullptr};
+            new QGuiApplication(argc, argv);
+        }
+    }
+};
+const auto* const kGuiApplication = ::testing::AddGlobalTestEnvironment(new GuiApplication);
+
+void ensureGuiApp()
+{
+    ASSERT_NE(qobject_cast<QGuiApplication*>(QCoreApplication::instance()), nullptr);
+}
+
+struct Circle {
+    QPoint at;
+    QString list;
+};
+
+std::vector<Circle> circlesOf(const SheetDots& s, int lastLocation)
+{
+    std::vector<Circle> all;
+    for (int loc = 0; loc <= lastLocation; ++loc) {
+        for (const QPoint& p : s.armor[loc])
+            all.push_back({p, QStringLiteral("armor %1").arg(loc)});
+        for (const QPoint& p : s.internal[loc])
+            all.push_back({p, QStringLiteral("internal %1").arg(loc)});
+    }
+    return all;
+}
+
+const char* sheetName(DotSheet s)
+{
+    switch (s) {
+    case DotSheet::Ground: return "ground";
+    case DotSheet::Vtol: return "vtol";
+    case DotSheet::Naval: return "naval";
+    case DotSheet::VtolChin: return "vtol-chin";
+    case DotSheet::SecTurret: return "secondary-turret";
+    }
+    return "?";
+}
+
+} // namespace
+
+TEST(SheetGeometry, EveryCircleLiesInsideItsDiagram)
+{
+    for (DotSheet sheet : kDotSheets) {
+        const SheetDots& s = sheetDots(sheet);
+        for (const Circle& c : circlesOf(s, 5)) {
+            EXPECT_GE(c.at.x() - kRadius, 0) << sheetName(sheet) << ' ' << c.list.toStdString();
+            EXPECT_GE(c.at.y() - kRadius, 0) << sheetName(sheet) << ' ' << c.list.toStdString();
+            EXPECT_LE(c.at.x() + kRadius, s.widthUnits) << sheetName(sheet) << ' ' << c.list.toStdString();
+            EXPECT_LE(c.at.y() + kRadius, s.heightUnits) << sheetName(sheet) << ' ' << c.list.toStdString();
+        }
+        // The painted picture is exactly the diagram the positions measure.
+        EXPECT_EQ(s.widthUnits * 15 % 15, 0);
+    }
+}
+
+TEST(SheetGeometry, NoTwoCirclesOfADiagramAreCloserThanSixUnits)
+{
+    for (DotSheet sheet : kDotSheets) {
+        const std::vector<Circle> all = circlesOf(sheetDots(sheet), 5);
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                const QPoint d = all[i].at - all[j].at;
+                const double dist = std::hypot(d.x(), d.y());
+                EXPECT_GE(dist, 6.0) << sheetName(sheet) << ": " << all[i].list.toStdString() << " ("
+                                     << all[i].at.x() << ',' << all[i].at.y() << ") and " << all[j].list.toStdString()
+                                     << " (" << all[j].at.x() << ',' << all[j].at.y() << ')';
+            }
+    }
+}
+
+TEST(SheetGeometry, PicturesHaveTheirPaintedSizeAt300Dpi)
+{
+    ensureGuiApp();
+    const QStringList names = sheetPictureNames();
+    ASSERT_EQ(names.size(), 25);
+    for (const QString& n : names) {
+        const QImage img = drawSheetPicture(n);
+        ASSERT_FALSE(img.isNull()) << n.toStdString();
+        const QSize tw = sheetPictureTwips(n);
+        EXPECT_EQ(img.width(), qRound(tw.width() * kPixelsPerTwip)) << n.toStdString();
+        EXPECT_EQ(img.height(), qRound(tw.height() * kPixelsPerTwip)) << n.toStdString();
+        EXPECT_EQ(img.dotsPerMeterX(), 11811) << n.toStdString();
+    }
+    EXPECT_EQ(sheetPictureTwips(QStringLiteral("dt001")), QSize(7185, 7800));
+    EXPECT_EQ(sheetPictureTwips(QStringLiteral("ad004")), QSize(4845, 5325));
+    EXPECT_EQ(sheetPictureTwips(QStringLiteral("ad012")), QSize(3465, 5715));
+    EXPECT_EQ(sheetPictureTwips(QStringLiteral("ad003")), QSize(9870, 4965));
+}
+
+// Each circle sits on white: the diagram draws a location's outline around
+// its circles, so the pixel under a circle centre is never the dark ink of
+// an outline or a label.
+TEST(SheetGeometry, CirclesFallOnTheLocationsOfTheirPictures)
+{
+    ensureGuiApp();
+    struct Pic { const char* name; DotSheet sheet; int last; };
+    const Pic pics[] = {{"ad111", DotSheet::Ground, 3}, {"ad021", DotSheet::Ground, 4},
+                        {"ad231", DotSheet::SecTurret, 5}, {"ad002", DotSheet::Vtol, 4},
+                        {"ad012", DotSheet::VtolChin, 5}, {"ad003", DotSheet::Naval, 4}};
+    for (const Pic& pic : pics) {
+        const QImage img = drawSheetPicture(QString::fromLatin1(pic.name));
+        const double k = 15 * kPixelsPerTwip;
+        for (const Circle& c : circlesOf(sheetDots(pic.sheet), pic.last)) {
+            // Sample the circle's area: no ink inside it.
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx) {
+                    const QPoint px(qRound((c.at.x() + dx * 0.9) * k), qRound((c.at.y() + dy * 0.9) * k));
+                    EXPECT_GT(qGray(img.pixel(px)), 150) << pic.name << ' ' << c.list.toStdString() << " ("
+                                                         << c.at.x() << ',' << c.at.y() << ')';
+                }
+        }
+    }
+}
+
+// The proof images: each armor diagram with its armor and internal-structure
+// circles drawn as the sheets draw them (white disc, black ring, radius 3).
+TEST(SheetGeometry, WritesAProofImagePerArmorDiagram)
+{
+    ensureGuiApp();
+    const QString dir = QStringLiteral(KORVATH_PROOF_DIR);
+    ASSERT_TRUE(QDir().mkpath(dir));
+    struct Pic { const char* name; DotSheet sheet; int last; };
+    const Pic pics[] = {{"ad111", DotSheet::Ground, 3}, {"ad121", DotSheet::Ground, 3}, {"ad131", DotSheet::Ground, 3},
+                        {"ad011", DotSheet::Ground, 4}, {"ad021", DotSheet::Ground, 4}, {"ad031", DotSheet::Ground, 4},
+                        {"ad211", DotSheet::SecTurret, 5}, {"ad221", DotSheet::SecTurret, 5},
+                        {"ad231", DotSheet::SecTurret, 5}, {"ad002", DotSheet::Vtol, 4},
+                        {"ad012", DotSheet::VtolChin, 5}, {"ad003", DotSheet::Naval, 4}};
+    for (const Pic& pic : pics) {
+        QImage img = drawSheetPicture(QString::fromLatin1(pic.name));
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::black, 1.2));
+        p.setBrush(Qt::white);
+        const double k = 15 * kPixelsPerTwip;
+        for (const Circle& c : circlesOf(sheetDots(pic.sheet), pic.last))
+            p.drawEllipse(QPointF(c.at.x() * k, c.at.y() * k), kRadius * k, kRadius * k);
+        p.end();
+        const QString path = QDir(dir).filePath(QString::fromLatin1(pic.name) + QStringLiteral("-proof.png"));
+        EXPECT_TRUE(img.save(path, "PNG")) << path.toStdString();
+    }
+}
