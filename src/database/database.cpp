@@ -3,6 +3,7 @@
 #include "fighter/fightercopy.h"
 
 #include <QDir>
+#include <QtEndian>
 
 namespace korvath {
 
@@ -22,7 +23,50 @@ UpgradeV1Function& upgradeV1()
 // table's 100 tons.
 constexpr int16_t kLowestRating = 5;
 
+// The length of a list of entryBytes-byte entries that starts at p + at with
+// its 16-bit upper bound (-1: none); advances at past it.
+qsizetype skipList(const char* p, qsizetype available, qsizetype& at, qsizetype entryBytes)
+{
+    if (available - at < 2)
+        return kRecordCut;
+    const int16_t upper = qFromLittleEndian<int16_t>(p + at);
+    if (upper < -1)
+        return kRecordBad;
+    at += 2 + entryBytes * (qsizetype(upper) + 1);
+    return at > available ? kRecordCut : at;
+}
+
 } // namespace
+
+qsizetype UnitKind<Vehicle>::recordBytes(const char* p, qsizetype available)
+{
+    qsizetype at = VehicleRecord::FixedBytes;
+    return skipList(p, available, at, VehicleRecord::ItemBytes);
+}
+
+qsizetype UnitKind<Fighter>::recordBytes(const char* p, qsizetype available)
+{
+    // The common part holds the type; the omni tail holds six lists between
+    // its fixed arrays.
+    constexpr qsizetype kTypeAt = 50;
+    constexpr qsizetype kListAt = kFighterRecordBase - 2;
+    constexpr qsizetype kOmniListsAt = 376;
+    constexpr qsizetype kOmniArraysAfter = 48;
+    if (available < kTypeAt + 2)
+        return kRecordCut;
+    if (qFromLittleEndian<int16_t>(p + kTypeAt) != ftrtype::Omni) {
+        qsizetype at = kListAt;
+        return skipList(p, available, at, kFtrWeaponEntryBytes);
+    }
+    qsizetype at = kOmniListsAt;
+    for (int c = 0; c < kOmniConfigs; ++c) {
+        const qsizetype r = skipList(p, available, at, kFtrWeaponEntryBytes);
+        if (r < 0)
+            return r;
+    }
+    at += kOmniArraysAfter;
+    return at > available ? kRecordCut : at;
+}
 
 std::unique_ptr<Vehicle> UnitKind<Vehicle>::copy(const Vehicle& v) { return zCopyVehicle(v); }
 std::unique_ptr<Fighter> UnitKind<Fighter>::copy(const Fighter& f) { return zCopyFighter(f); }

@@ -19,6 +19,7 @@ struct UnitKind<Vehicle> {
     static void setName(Vehicle& v, const QString& n) { v.Name = n; }
     static int16_t techBase(const Vehicle& v) { return v.TechBase; }
     static int16_t typeCode(const Vehicle& v) { return v.VhlType; }
+    static qsizetype recordBytes(const char* p, qsizetype available);
     static bool load(Vehicle& v, BinReader& r) { return v.LoadData(r); }
     static bool save(Vehicle& v, BinWriter& w) { return v.SaveData(w); }
     static std::unique_ptr<Vehicle> copy(const Vehicle& v);
@@ -33,6 +34,7 @@ struct UnitKind<Fighter> {
     static void setName(Fighter& f, const QString& n) { f.Name = n; }
     static int16_t techBase(const Fighter& f) { return f.TechBase; }
     static int16_t typeCode(const Fighter& f) { return f.FighterType; }
+    static qsizetype recordBytes(const char* p, qsizetype available);
     static bool load(Fighter& f, BinReader& r) { return f.LoadData(r); }
     static bool save(Fighter& f, BinWriter& w) { return f.SaveData(w); }
     static std::unique_ptr<Fighter> copy(const Fighter& f);

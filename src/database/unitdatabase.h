@@ -249,7 +249,7 @@ public:
     bool encode(QByteArray* out)
     {
         BinWriter w;
-        w.reserve(kEmptyDatabaseBytes + qsizetype(vehicles_.count()) * 512 + qsizetype(fighters_.count()) * 512);
+        w.reserve(encodedSizeHint());
         w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
         w.i16(kDatabaseVersion);
         if (!encodeList(vehicles_, w) || !encodeList(fighters_, w))
@@ -272,6 +272,12 @@ private:
         BusyPointer() { zMouseBusy(); }
         ~BusyPointer() { zMouseNormal(); }
     };
+
+    // Room for the whole file, so that the buffer grows once.
+    qsizetype encodedSizeHint() const
+    {
+        return kEmptyDatabaseBytes + qsizetype(vehicles_.count() + fighters_.count()) * 512;
+    }
 
     template <class U>
     UnitList<U>& listOf()
@@ -375,87 +381,83 @@ private:
         }
 
         BusyPointer pointer;
-        BinReader r(data);
-        r.bytes(kDatabaseHeaderBytes + 2);
-        std::vector<std::unique_ptr<V>> vehicles;
-        std::vector<std::unique_ptr<F>> fighters;
-        QString what;
-        bool ok = decodeList(r, vehicles, &what) && decodeList(r, fighters, &what);
-        if (ok && !r.atEnd()) {
-            what = QStringLiteral("%1 bytes after the last record").arg(r.remaining());
+        qsizetype pos = kDatabaseHeaderBytes + 2;
+        std::vector<qsizetype> vehicles;
+        std::vector<qsizetype> fighters;
+        Damage damage;
+        bool ok = scanList<V>(data, pos, &vehicles, &damage) && scanList<F>(data, pos, &fighters, &damage);
+        if (ok && pos != data.size()) {
+            damage = Damage{err::InvalidData, QStringLiteral("%1 bytes after the last record").arg(data.size() - pos)};
             ok = false;
         }
         if (!ok) {
-            zHandleError(QStringLiteral("zOpenDatabase"),
-                         damaged(actual, r.ok() ? err::InvalidData : err::InputPastEndOfFile, what));
+            zHandleError(QStringLiteral("zOpenDatabase"), damaged(actual, damage.number, damage.what));
             return false;
         }
-        vehicles_.assign(std::move(vehicles));
-        fighters_.assign(std::move(fighters));
+        vehicles_.assign(data, vehicles);
+        fighters_.assign(data, fighters);
         openPath_ = actual;
         changed();
         return true;
     }
 
-    // Holds back the messages of the record readers while a file is read: a
-    // damaged file is reported once, by the open, naming the file (the
-    // readers' own reports still reach the log).
-    class QuietPrompt final : public UserPrompt {
-    public:
-        Answer message(Icon, const QString&, const QString&, Buttons buttons) override
-        {
-            return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
-        }
+    // What is wrong with a damaged file, for its error report.
+    struct Damage {
+        int32_t number = err::InvalidData;
+        QString what;
     };
 
+    // Checks one list (its upper bound, then its records) in data at pos and
+    // moves pos past it; starts receives where each record begins, and
+    // where the last one ends. Records carry no length, but each unit kind
+    // measures its own record from its count fields, so every count and
+    // every record's extent is checked here, before anything is kept.
     template <class U>
-    static bool decodeList(BinReader& r, std::vector<std::unique_ptr<U>>& out, QString* what)
+    static bool scanList(const QByteArray& data, qsizetype& pos, std::vector<qsizetype>* starts, Damage* damage)
     {
         using Kind = UnitKind<U>;
-        QuietPrompt quiet;
-        ScopedPrompt scope(&quiet);
-        const int16_t upper = r.i16();
-        if (!r.ok()) {
-            *what = Kind::noun() + QStringLiteral(" count");
+        if (data.size() - pos < 2) {
+            *damage = Damage{err::InputPastEndOfFile, Kind::noun() + QStringLiteral(" count")};
             return false;
         }
-        const qsizetype n = qsizetype(upper) + 1;
+        const qsizetype n = qsizetype(qFromLittleEndian<int16_t>(data.constData() + pos)) + 1;
+        pos += 2;
         // A count below -1, or more records than the rest of the file can
         // hold, is damage: refuse before allocating anything.
-        if (n < 0 || n > r.remaining() / Kind::kMinRecordBytes) {
-            *what = Kind::noun() + QStringLiteral(" count %1").arg(n);
+        if (n < 0 || n > (data.size() - pos) / Kind::kMinRecordBytes) {
+            *damage = Damage{n < 0 ? err::InvalidData : err::InputPastEndOfFile,
+                             Kind::noun() + QStringLiteral(" count %1").arg(n)};
             return false;
         }
-        out.reserve(static_cast<size_t>(n));
+        starts->resize(static_cast<size_t>(n) + 1);
         for (qsizetype i = 0; i < n; ++i) {
-            auto unit = std::make_unique<U>();
-            bool loaded = false;
-            try {
-                loaded = Kind::load(*unit, r) && r.ok();
-            } catch (const std::exception&) {
-                loaded = false;
-            }
-            if (!loaded) {
-                *what = Kind::noun() + QStringLiteral(" record %1").arg(i);
+            (*starts)[static_cast<size_t>(i)] = pos;
+            const qsizetype bytes = Kind::recordBytes(data.constData() + pos, data.size() - pos);
+            if (bytes < 0) {
+                *damage = Damage{bytes == kRecordCut ? err::InputPastEndOfFile : err::InvalidData,
+                                 Kind::noun() + QStringLiteral(" record %1").arg(i)};
                 return false;
             }
-            out.push_back(std::move(unit));
+            pos += bytes;
         }
+        (*starts)[static_cast<size_t>(n)] = pos;
         return true;
     }
 
+    // Writes one list: the upper bound, then every named entry's record.
+    // When a unit cannot be written, "Error while writing" follows its own
+    // report and nothing is written.
     template <class U>
     static bool encodeList(UnitList<U>& list, BinWriter& w)
     {
         using Kind = UnitKind<U>;
-        const int named = list.namedCount();
-        w.i16(static_cast<int16_t>(named - 1));
+        w.i16(static_cast<int16_t>(list.namedCount() - 1));
         for (int i = 0; i < list.count(); ++i) {
             if (list.isBlank(i))
                 continue;
             bool saved = false;
             try {
-                saved = Kind::save(list[i], w);
+                saved = list.write(i, w);
             } catch (const std::exception& e) {
                 zHandleError(QStringLiteral("zSaveDatabase"), ErrorInfo(err::Overflow, QString::fromUtf8(e.what())));
                 return false;

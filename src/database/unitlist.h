@@ -5,10 +5,23 @@
 // entry; a unit is addressed by its index, which stays valid until the next
 // compaction (every save) or the next open or new database.
 //
+// An entry read from the file keeps the record's bytes as they were read
+// and becomes a unit object the first time it is used; a save writes such
+// an entry's bytes back unchanged. So opening a large database costs little
+// more than reading it, and a record nobody touched is written back exactly
+// as it was. The list's units are never changed in place: only a store
+// (which puts a new copy) and a delete (which puts a blank unit) change an
+// entry, so the bytes an entry keeps always describe its unit.
+//
 // The list owns its units. An editor never shares a unit with the list: the
 // store puts a copy of the editor's unit here and remembers which editor unit
 // (the "owner") that entry came from, so that the editor's next save replaces
 // its own entry instead of meeting it as a namesake.
+#include "core/binio.h"
+#include "core/errorreport.h"
+#include "core/prompt.h"
+
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -21,7 +34,6 @@ namespace korvath {
 // What the database needs of a unit class. Each unit class the database holds
 // specialises it with:
 //   static QString name(const Unit&);
-//   static void setName(Unit&, const QString&);          // direct assignment
 //   static int16_t techBase(const Unit&);
 //   static int16_t typeCode(const Unit&);
 //   static bool load(Unit&, BinReader&);                 // false: record unreadable
@@ -30,7 +42,16 @@ namespace korvath {
 //   static QString typeText(int16_t typeCode);           // "tracked vehicle", ...
 //   static QString noun();                               // "vehicle" / "fighter"
 //   static constexpr qsizetype kMinRecordBytes;          // smallest record
+//   static qsizetype recordBytes(const char* p, qsizetype available);
+//       the length of the record starting at p, measured from its own count
+//       fields; kRecordCut when the record would run past available,
+//       kRecordBad when a count in it is impossible.
+// Every record opens with its name: 50 single-byte characters, blank-padded.
 template <class Unit> struct UnitKind;
+
+constexpr qsizetype kRecordCut = -1;
+constexpr qsizetype kRecordBad = -2;
+constexpr qsizetype kRecordNameBytes = 50;
 
 template <class Unit>
 class UnitList {
@@ -49,16 +70,25 @@ public:
     void clear()
     {
         entries_.clear();
-        entries_.push_back(Entry{std::make_unique<Unit>(), nullptr});
+        entries_.push_back(Entry{std::make_unique<Unit>(), {}, nullptr});
+        source_.clear();
     }
 
     int count() const { return static_cast<int>(entries_.size()); }
     int upperBound() const { return count() - 1; }
 
-    Unit& operator[](int i) { return *entries_.at(static_cast<size_t>(i)).unit; }
-    const Unit& operator[](int i) const { return *entries_.at(static_cast<size_t>(i)).unit; }
+    // The unit at index i (read from its record now if this is its first
+    // use). Units in the list are read-only: a store or a delete replaces
+    // them.
+    const Unit& operator[](int i) const { return unit(entries_.at(static_cast<size_t>(i)), i); }
 
-    bool isBlank(int i) const { return Kind::name((*this)[i]).isEmpty(); }
+    bool isBlank(int i) const
+    {
+        const Entry& e = entries_.at(static_cast<size_t>(i));
+        if (!e.unit)
+            return rawNameBlank(e.record);
+        return Kind::name(*e.unit).isEmpty();
+    }
 
     // Number of entries with a name.
     int namedCount() const
@@ -69,30 +99,45 @@ public:
         return n;
     }
 
-    // Replaces the whole list (open); an empty vector gives one blank unit.
-    void assign(std::vector<std::unique_ptr<Unit>> units)
+    // Replaces the whole list with the records of a file that was read whole:
+    // each record is the byte range [starts[i], starts[i + 1]) of file. The
+    // records' structure must have been checked. No record: one blank unit.
+    void assign(const QByteArray& file, const std::vector<qsizetype>& starts)
     {
-        if (units.empty()) {
+        if (starts.size() < 2) {
             clear();
             return;
         }
-        std::vector<Entry> fresh;
-        fresh.reserve(units.size());
-        for (auto& u : units)
-            fresh.push_back(Entry{std::move(u), nullptr});
+        std::vector<Entry> fresh(starts.size() - 1);
+        for (size_t i = 0; i + 1 < starts.size(); ++i)
+            fresh[i].record = QByteArray::fromRawData(file.constData() + starts[i], starts[i + 1] - starts[i]);
         entries_ = std::move(fresh);
+        source_ = file; // keeps the bytes the records point into
+    }
+
+    // Writes the record of entry i: its bytes as read when it came from the
+    // file, else the unit's own record. False when the unit could not be
+    // written (reported by the unit).
+    bool write(int i, BinWriter& w)
+    {
+        Entry& e = entries_.at(static_cast<size_t>(i));
+        if (!e.record.isNull()) {
+            w.bytes(e.record);
+            return true;
+        }
+        return Kind::save(*e.unit, w);
     }
 
     // Drops every unnamed entry and closes the gaps, keeping the named units
-    // (the same objects) in their order; with none left the list is one new
-    // blank unit. A name of blanks counts as a name.
+    // in their order; with none left the list is one new blank unit. A name
+    // of blanks counts as a name.
     void compact()
     {
         std::vector<Entry> kept;
         kept.reserve(entries_.size());
-        for (auto& e : entries_)
-            if (!Kind::name(*e.unit).isEmpty())
-                kept.push_back(std::move(e));
+        for (int i = 0; i < count(); ++i)
+            if (!isBlank(i))
+                kept.push_back(std::move(entries_[static_cast<size_t>(i)]));
         entries_ = std::move(kept);
         if (entries_.empty())
             clear();
@@ -140,6 +185,7 @@ public:
         int index = -1;
         bool appended = false;
         std::unique_ptr<Unit> unit;
+        QByteArray record;
         Owner owner = nullptr;
     };
 
@@ -151,11 +197,12 @@ public:
         undo.index = i;
         if (i == count()) {
             undo.appended = true;
-            entries_.push_back(Entry{std::move(unit), owner});
+            entries_.push_back(Entry{std::move(unit), {}, owner});
             return undo;
         }
         Entry& e = entries_.at(static_cast<size_t>(i));
         undo.unit = std::exchange(e.unit, std::move(unit));
+        undo.record = std::exchange(e.record, QByteArray());
         undo.owner = std::exchange(e.owner, owner);
         return undo;
     }
@@ -173,6 +220,7 @@ public:
         } else {
             Entry& e = entries_.at(static_cast<size_t>(undo.index));
             e.unit = std::move(undo.unit);
+            e.record = std::move(undo.record);
             e.owner = undo.owner;
         }
         undo.index = -1;
@@ -180,10 +228,61 @@ public:
 
 private:
     struct Entry {
-        std::unique_ptr<Unit> unit;
+        // The unit; empty until first use for an entry read from the file.
+        mutable std::unique_ptr<Unit> unit;
+        // The record as read from the file (null for a unit placed by a store).
+        QByteArray record;
         Owner owner = nullptr;
     };
+
+    // A name field of blanks only reads as the empty name.
+    static bool rawNameBlank(const QByteArray& record)
+    {
+        const qsizetype n = std::min(record.size(), kRecordNameBytes);
+        for (qsizetype k = 0; k < n; ++k)
+            if (record.at(k) != ' ')
+                return false;
+        return true;
+    }
+
+    // Holds back a record reader's own messages: a record whose structure
+    // was checked when the file was opened does not fail, and if it ever
+    // did, one report below names it.
+    class QuietPrompt final : public UserPrompt {
+    public:
+        Answer message(Icon, const QString&, const QString&, Buttons buttons) override
+        {
+            return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+        }
+    };
+
+    const Unit& unit(const Entry& e, int i) const
+    {
+        if (!e.unit) {
+            auto u = std::make_unique<Unit>();
+            BinReader r(e.record);
+            bool loaded = false;
+            {
+                QuietPrompt quiet;
+                ScopedPrompt scope(&quiet);
+                try {
+                    loaded = Kind::load(*u, r) && r.ok() && r.atEnd();
+                } catch (...) {
+                    loaded = false;
+                }
+            }
+            // The entry keeps its bytes, so the record is written back as it
+            // was even when it cannot be shown in full.
+            if (!loaded)
+                zHandleError(QStringLiteral("zOpenDatabase"),
+                             ErrorInfo(err::InvalidData, Kind::noun() + QStringLiteral(" record %1").arg(i)));
+            e.unit = std::move(u);
+        }
+        return *e.unit;
+    }
+
     std::vector<Entry> entries_;
+    QByteArray source_;
 };
 
 } // namespace korvath

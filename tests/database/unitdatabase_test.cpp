@@ -37,6 +37,16 @@ struct UnitKind<Fake<K>> {
     static void setName(U& u, const QString& n) { u.Name = n; }
     static int16_t techBase(const U& u) { return u.TechBase; }
     static int16_t typeCode(const U& u) { return u.Type; }
+    static qsizetype recordBytes(const char* p, qsizetype available)
+    {
+        if (available < 58)
+            return kRecordCut;
+        const int16_t ub = qFromLittleEndian<int16_t>(p + 56);
+        if (ub < -1)
+            return kRecordBad;
+        const qsizetype n = 58 + 2 * (qsizetype(ub) + 1);
+        return n > available ? kRecordCut : n;
+    }
     static bool load(U& u, BinReader& r)
     {
         u.Name = zTrimBlanks(r.fixedText(50));
@@ -308,26 +318,44 @@ TEST_F(UnitDatabaseTest, BlankingTheOnlyVehicleWritesUpperBoundMinusOne)
 
 TEST_F(UnitDatabaseTest, CompactionKeepsOrderAndBlankNames)
 {
-    UnitList<FakeVehicle> list;
-    std::vector<std::unique_ptr<FakeVehicle>> units;
-    for (const char* n : {"", "one", "", "", "  ", "three", ""})
-        units.push_back(std::make_unique<FakeVehicle>(vhl(QString::fromLatin1(n))));
-    const FakeVehicle* three = units[5].get();
-    list.assign(std::move(units));
-    list.compact();
-    ASSERT_EQ(list.count(), 3);
-    EXPECT_EQ(list[0].Name, QStringLiteral("one"));
-    EXPECT_EQ(list[1].Name, QStringLiteral("  ")); // a name of blanks is a name
-    EXPECT_EQ(&list[2], three);                    // the same objects, not copies
+    // A file with blank entries around and between its units, as another
+    // writer may leave it.
+    const QString path = dir.file(QStringLiteral("gaps.krd"));
+    const QByteArray blank = record(QString(), 0);
+    ASSERT_TRUE(writeFile(path, dbBytes(2, bound(4) + blank + record(QStringLiteral("one"), 1, {7}) + blank
+                                               + record(QStringLiteral("three"), 3) + blank + bound(-1))));
+    ASSERT_TRUE(db.open(path));
+    ASSERT_EQ(vehicles.count(), 5);
+    EXPECT_TRUE(vehicles.isBlank(0));
+    EXPECT_EQ(vehicles[3].Name, QStringLiteral("three"));
 
-    UnitList<FakeVehicle> empty;
-    std::vector<std::unique_ptr<FakeVehicle>> blanks;
-    blanks.push_back(std::make_unique<FakeVehicle>());
-    blanks.push_back(std::make_unique<FakeVehicle>());
-    empty.assign(std::move(blanks));
-    empty.compact();
-    EXPECT_EQ(empty.count(), 1);
-    EXPECT_TRUE(empty.isBlank(0));
+    // The store fills the blank element 0; a name of blanks is a name, so
+    // the unit stays through the compaction that drops the blank entries.
+    FakeVehicle blanks = vhl(QStringLiteral("  "));
+    ASSERT_TRUE(db.store(blanks));
+    ASSERT_EQ(vehicles.count(), 3);
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("  "));
+    EXPECT_EQ(vehicles[1].Name, QStringLiteral("one"));
+    EXPECT_EQ(vehicles[1].Items, std::vector<int16_t>{7});
+    EXPECT_EQ(vehicles[2].Name, QStringLiteral("three"));
+    EXPECT_EQ(readFile(path), dbBytes(2, bound(2) + record(QStringLiteral("  "), 0)
+                                             + record(QStringLiteral("one"), 1, {7})
+                                             + record(QStringLiteral("three"), 3) + bound(-1)));
+}
+
+TEST_F(UnitDatabaseTest, UntouchedRecordsAreWrittenBackAsTheyWere)
+{
+    // Bytes the record reader would not write itself (a name with leading
+    // blanks, an item entry past the count the unit shows) survive a save
+    // of another unit unchanged.
+    const QString path = dir.file(QStringLiteral("asis.krd"));
+    const QByteArray odd = record(QStringLiteral("   Leading"), 4, {1, 2, 3});
+    ASSERT_TRUE(writeFile(path, dbBytes(2, bound(0) + odd + bound(-1))));
+    ASSERT_TRUE(db.open(path));
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("Leading"));
+    FakeFighter f = ftr(QStringLiteral("New"));
+    ASSERT_TRUE(db.store(f));
+    EXPECT_EQ(readFile(path).mid(34, odd.size()), odd);
 }
 
 TEST_F(UnitDatabaseTest, StorePlacesUnitsAndAsksOnlyForTheSameUnit)

@@ -1,0 +1,183 @@
+// Opening and saving a database of 10,000 vehicles (10 items each) and 2,000
+// fighters, against reading the same file into memory and writing the same
+// bytes through QSaveFile. Prints both ratios at the end.
+#include "database/database.h"
+
+#include "fighter/ftrweaponentry.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace korvath {
+namespace {
+
+constexpr int kVehicles = 10000;
+constexpr int kItems = 10;
+constexpr int kFighters = 2000;
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    QByteArray bytes;
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    QString openPath;
+    KorvathDatabase db{vehicles, fighters, openPath};
+
+    // The file is built record by record and then opened, as a user's
+    // database that grew over the years would be.
+    Fixture()
+    {
+        path = dir.filePath(QStringLiteral("bench.krd"));
+        BinWriter w;
+        w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
+        w.i16(kDatabaseVersion);
+        w.i16(kVehicles - 1);
+        for (int i = 0; i < kVehicles; ++i) {
+            auto v = zCreateVehicle(int16_t(i % 2), 3, int16_t(i % 7));
+            v->OverrideInteractiveMode();
+            v->Name = QStringLiteral("Vehicle %1").arg(i);
+            v->SetWeaponsArraySize(kItems - 1);
+            for (int k = 0; k < kItems; ++k)
+                v->UpdateWeapon(int16_t(k), VhlWeaponEntry{int16_t(k + i % 50), 1, int16_t(k % 4), -1});
+            v->SaveData(w);
+        }
+        w.i16(kFighters - 1);
+        for (int i = 0; i < kFighters; ++i) {
+            const int16_t type = int16_t(i % 3);
+            auto f = zCreateFighter(type, type == 2 ? 1 : 0, 3);
+            f->Name = QStringLiteral("Fighter %1").arg(i);
+            const int lists = type == 2 ? kOmniConfigs : 1;
+            for (int c = 0; c < lists; ++c) {
+                const OmniConfig config = type == 2 ? OmniConfig(int16_t(c)) : std::nullopt;
+                f->SetWeaponsArraySize(5, config);
+                for (int k = 0; k < 6; ++k) {
+                    gCurFtrWeapon = FtrWeaponEntry{int16_t(k), 1, 0, -1, int16_t(k), int16_t(k % 3)};
+                    f->UpdateWeapon(int16_t(k), config);
+                }
+            }
+            f->SaveData(w);
+        }
+        bytes = w.data();
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        out.close();
+        db.open(path);
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_ReadFileIntoMemory(benchmark::State& state)
+{
+    Fixture& fx = fixture();
+    for (auto _ : state) {
+        QFile f(fx.path);
+        f.open(QIODevice::ReadOnly);
+        QByteArray data = f.readAll();
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * fx.bytes.size());
+}
+BENCHMARK(BM_ReadFileIntoMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OpenDatabase(benchmark::State& state)
+{
+    Fixture& fx = fixture();
+    for (auto _ : state) {
+        if (!fx.db.open(fx.path))
+            state.SkipWithError("open failed");
+    }
+    state.SetBytesProcessed(state.iterations() * fx.bytes.size());
+}
+BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening, then reading every unit into its object, as the first showing of
+// both unit lists does.
+void BM_OpenAndReadEveryUnit(benchmark::State& state)
+{
+    Fixture& fx = fixture();
+    for (auto _ : state) {
+        fx.db.open(fx.path);
+        qsizetype n = 0;
+        for (int i = 0; i < fx.vehicles.count(); ++i)
+            n += fx.vehicles[i].Name.size();
+        for (int i = 0; i < fx.fighters.count(); ++i)
+            n += fx.fighters[i].Name.size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+BENCHMARK(BM_OpenAndReadEveryUnit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteBytesThroughQSaveFile(benchmark::State& state)
+{
+    Fixture& fx = fixture();
+    const QString target = fx.dir.filePath(QStringLiteral("plain.krd"));
+    for (auto _ : state) {
+        QSaveFile f(target);
+        f.open(QIODevice::WriteOnly);
+        f.write(fx.bytes);
+        if (!f.commit())
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * fx.bytes.size());
+}
+BENCHMARK(BM_WriteBytesThroughQSaveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveDatabase(benchmark::State& state)
+{
+    Fixture& fx = fixture();
+    for (auto _ : state) {
+        if (!fx.db.save())
+            state.SkipWithError("save failed");
+    }
+    state.SetBytesProcessed(state.iterations() * fx.bytes.size());
+}
+BENCHMARK(BM_SaveDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Keeps each run's time per iteration so that the ratios can be printed.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+} // namespace korvath
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    korvath::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& t = reporter.times;
+    if (t.count("BM_OpenDatabase") && t.count("BM_ReadFileIntoMemory"))
+        std::printf("open / read into memory: %.2f (limit 3)\n", t["BM_OpenDatabase"] / t["BM_ReadFileIntoMemory"]);
+    if (t.count("BM_SaveDatabase") && t.count("BM_WriteBytesThroughQSaveFile"))
+        std::printf("save / write through QSaveFile: %.2f (limit 3)\n",
+                    t["BM_SaveDatabase"] / t["BM_WriteBytesThroughQSaveFile"]);
+    if (t.count("BM_OpenAndReadEveryUnit") && t.count("BM_ReadFileIntoMemory"))
+        std::printf("open and read every unit / read into memory: %.2f\n",
+                    t["BM_OpenAndReadEveryUnit"] / t["BM_ReadFileIntoMemory"]);
+    std::printf("file: %d vehicles of %d items, %d fighters, %lld bytes\n", korvath::kVehicles, korvath::kItems,
+                korvath::kFighters, static_cast<long long>(korvath::fixture().bytes.size()));
+    benchmark::Shutdown();
+    return 0;
+}
