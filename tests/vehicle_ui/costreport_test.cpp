@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -91,6 +92,13 @@ TEST(CostWindow, DesignState)
     EXPECT_EQ(s.twips, QRect(720, 2160, 135, 15));
     EXPECT_EQ(s.fillColor, QColor(255, 0, 0));
     EXPECT_TRUE(s.visible);
+
+    // No cancel button: Escape leaves the window open; Done closes it.
+    dlg.show();
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_TRUE(dlg.isVisible());
+    dlg.PButDone->click();
+    EXPECT_FALSE(dlg.isVisible());
 }
 
 TEST(CostWindow, VehicleReportFillsEveryControl)

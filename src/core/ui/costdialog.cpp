@@ -3,6 +3,7 @@
 #include "widgetutil.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -225,6 +226,22 @@ frmCost::frmCost(QWidget* parent)
         list->setColumnWidth(0, list->width() - list->columnWidth(1) - twipsToPixels(750));
         zSetFullRowSelect(list);
     }
+}
+
+void frmCost::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!parentWidget())
+        zCenterForm(this);
+}
+
+void frmCost::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        e->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void frmCost::addRow(QTreeWidget* list, const QString& text, const QString& cost)

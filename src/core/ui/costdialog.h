@@ -88,6 +88,12 @@ public:
     QTreeWidget* lvAmmo = nullptr;
     QLabel* Label20 = nullptr;
     QLabel* lAmmoSubtotal = nullptr;
+
+protected:
+    // Centred on the screen when shown without an owner.
+    void showEvent(QShowEvent* e) override;
+    // The window has no cancel button: Escape does not close it.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 } // namespace korvath

@@ -43,9 +43,8 @@ frmVStat::frmVStat(QWidget* parent) : QDialog(parent)
     TStats->setGeometry(twipsRect(120, 120, 4455, 3735));
     setTabOrder(PButDone, TStats);
 
-    // Opens at its design place, not centred.
-    resize(twipsToPixels(4680), twipsToPixels(4500));
-    move(twipsToPixels(2235), twipsToPixels(4005));
+    // Opens at its design place (the client area's), not centred.
+    setGeometry(twipsRect(2235, 4005, 4680, 4500));
 }
 
 void frmVStat::zAddText(const QString& text)
