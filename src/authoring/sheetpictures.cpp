@@ -188,7 +188,6 @@ void drawDataBlock(Picture& pic, bool elevation)
     for (double y : {1380.0, 2300.0, 2780.0, 3240.0, 4200.0, 4680.0, 5160.0, 5640.0, 6080.0, 6900.0, 7280.0})
         pic.line(90, y + 10, split - 90, y + 10, 0.35, kRule);
     pic.text(2400, 60, 1150, 200, 5, true, QStringLiteral("VEHICLE DATA"), Qt::AlignRight | Qt::AlignVCenter);
-    pic.text(2400, 6545, 1150, 200, 5, true, QStringLiteral("CREW"), Qt::AlignRight | Qt::AlignVCenter);
     // Right column: heading band and item rows.
     const double right = elevation ? 6440 : W - 45;
     pic.box(split + 30, 90, right - split - 30, 330, 0, kShade);
@@ -213,7 +212,6 @@ void drawMiniDataBlock(Picture& pic, bool vtol)
     for (double y : {1340.0, 2090.0, 2430.0, 2810.0, 3560.0, 3920.0, 4300.0, 4660.0, 5020.0, 5760.0, 6110.0})
         pic.line(90, y + 10, split - 90, y + 10, 0.35, kRule);
     pic.text(2400, 60, 1150, 200, 5, true, QStringLiteral("VEHICLE DATA"), Qt::AlignRight | Qt::AlignVCenter);
-    pic.text(2400, 5425, 1150, 200, 5, true, QStringLiteral("CREW"), Qt::AlignRight | Qt::AlignVCenter);
     const double right = vtol ? 6440 : W - 45;
     pic.box(split + 30, 90, right - split - 30, 330, 0, kShade);
     drawItemRows(pic, split + 80, right - 40, 25, 480);
@@ -255,7 +253,7 @@ void drawFighterData(Picture& pic)
     pic.box(380, 3460, 1900, 300, 0, kShade, 30);
     for (double y : {4060.0, 4300.0, 4540.0})
         pic.line(420, y + 10, W - 420, y + 10, 0.3, kRule);
-    for (double y : {830.0, 1070.0, 1310.0})
+    for (double y : {810.0, 1050.0, 1290.0})
         pic.line(420, y + 10, W - 420, y + 10, 0.3, kRule);
 }
 
