@@ -166,7 +166,8 @@ void hover(Pen& g, double w, double h, int turrets)
     body.addRoundedRect(hull, 20, 18);
     g.fill(body, kHull);
     // lift fans amidships, clear of the turret
-    for (double x : {w / 2 - 30, w / 2 + 30}) {
+    const double fanOffset = turrets == 2 ? 34 : 30;
+    for (double x : {w / 2 - fanOffset, w / 2 + fanOffset}) {
         const double y = turrets == 2 ? 142 : 114;
         QPainterPath fan;
         fan.addEllipse(QPointF(x, y), 9, 9);
@@ -199,19 +200,20 @@ void vtol(Pen& g, double w, double h, bool chin)
     g.rect(QRectF(cx - 26, h - 26, 52, 10), kHull, 4);
     // fuselage with a rounded nose
     QPainterPath body;
-    body.moveTo(cx - 24, noseTop + 30);
-    body.cubicTo(cx - 24, noseTop - 4, cx + 24, noseTop - 4, cx + 24, noseTop + 30);
-    body.lineTo(cx + 24, bodyBottom - 12);
-    body.quadTo(cx + 24, bodyBottom, cx + 10, bodyBottom);
+    const double half = 28;
+    body.moveTo(cx - half, noseTop + 30);
+    body.cubicTo(cx - half, noseTop - 4, cx + half, noseTop - 4, cx + half, noseTop + 30);
+    body.lineTo(cx + half, bodyBottom - 12);
+    body.quadTo(cx + half, bodyBottom, cx + 10, bodyBottom);
     body.lineTo(cx - 10, bodyBottom);
-    body.quadTo(cx - 24, bodyBottom, cx - 24, bodyBottom - 12);
+    body.quadTo(cx - half, bodyBottom, cx - half, bodyBottom - 12);
     body.closeSubpath();
     g.fill(body, kHull);
     // armor faces: nose, both flanks, tail
     g.band(QRectF(cx - 18, noseTop + 2, 36, 20));
     const double flankTop = chin ? 102 : 30;
-    g.band(QRectF(cx - 24, flankTop, 10, 26));
-    g.band(QRectF(cx + 14, flankTop, 10, 26));
+    g.band(QRectF(cx - half, flankTop, 10, 26));
+    g.band(QRectF(cx + half - 10, flankTop, 10, 26));
     g.band(QRectF(cx - 18, h - (chin ? 36 : 42), 36, 20));
     // canopy
     g.rect(QRectF(cx - 12, noseTop + 24, 24, 14), kGlass, 6);
@@ -222,7 +224,7 @@ void vtol(Pen& g, double w, double h, bool chin)
     hub.addEllipse(QPointF(cx, rotorY), 12, 12);
     g.fill(hub, kArmor);
     if (chin)
-        turret(g, QPointF(cx + 4, 20), 13, 12);
+        turret(g, QPointF(cx + 10, 22), 15, 14);
 }
 
 // Ship hull: pointed bow at the top, fins at the stern, 110 x 210.

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Screenshots of the vehicle editor's four pages for a tracked vehicle with a
+# turret and for a V.T.O.L., taken on a virtual X server. Builds what it needs
+# in build-f (or the directory given as $1) and writes shots/vehicle-*.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD="${1:-build-f}"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" --target vehicle_editor_shots korvath_data >/dev/null
+mkdir -p shots
+xvfb-run -a -s "-screen 0 1600x1200x24" \
+  "$BUILD/tests/vehicle_editor_ui/vehicle_editor_shots" "$BUILD/bin" shots \
+  "import -window root"

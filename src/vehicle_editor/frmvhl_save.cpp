@@ -1,0 +1,158 @@
+// The vehicle editor's save checks and save, the filling of the window from a
+// stored vehicle, and the report and print buttons.
+#include "frmvhl.h"
+
+#include "updown.h"
+
+#include "vehicle/ui/vehiclecostreport.h"
+#include "vehicle/ui/vehiclestats.h"
+
+#include "core/rules.h"
+#include "core/settings.h"
+#include "core/utilities.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+namespace korvath {
+
+bool frmVhl::zValidateSave()
+{
+    const QString trimmed = zTrimBlanks(TName->text());
+    if (trimmed != TName->text())
+        TName->setText(trimmed);
+    const SaveCheck check = zValidateSaveRule(*vhl, trimmed, gGiftMessage, locale_);
+    for (const Refusal& message : check.messages)
+        showRefusal(message);
+    return check.ok;
+}
+
+void frmVhl::PButSave_Click()
+{
+    if (!zValidateSave())
+        return;
+    // A declined overwrite or a failed write keeps the window unsaved.
+    const StoreFunction& store = storeSlot();
+    if (!store || !store(*vhl))
+        return;
+    zSetSaved(kTrue);
+}
+
+void frmVhl::PButCost_Click()
+{
+    ::korvath::PButCost_Click(*vhl, cmboEngType->currentText(), cmboArmorType->currentText());
+}
+
+void frmVhl::PButShowStats_Click()
+{
+    ::korvath::PButShowStats_Click(*vhl);
+}
+
+void frmVhl::PButPrint_Click()
+{
+    if (!wSaved) {
+        prompt().message(UserPrompt::Icon::Information, QStringLiteral("Save vehicle first"),
+                         QStringLiteral("This vehicle is not yet saved. You must save it before printing."),
+                         UserPrompt::Buttons::Ok);
+        return;
+    }
+    if (const PrintFunction& print = printSlot())
+        print(*this);
+}
+
+void frmVhl::zFillFromVehicle()
+{
+    const Vehicle& v = *vhl;
+    SSTab1->setCurrentIndex(0);
+    setWindowTitle(v.Name);
+    TName->setText(v.Name);
+    scrlTonnage->setValue(v.Tonnage);
+    TTonnage->setText(QString::number(v.Tonnage));
+    LISTonnage->setText(number(v.ISTonnage));
+    scrlSpeed->setValue(v.CruiseSpeed);
+    TCruise->setText(QString::number(v.CruiseSpeed));
+    LFlank->setText(QString::number(v.FlankSpeed));
+    LEngineTonnage->setText(number(v.EngineTonnage));
+
+    tcEntries_ = tcLocations(v);
+    cmboTCLoc->clear();
+    for (const LocationEntry& e : tcEntries_)
+        cmboTCLoc->addItem(e.name);
+    cmboTCLoc->setCurrentIndex(tcLocationIndex(tcEntries_, v.TCLocation));
+    if (v.HasTC != 0) {
+        cmboTCLoc->show();
+        LTCLocationDesc->show();
+    }
+
+    cmboEngType->setCurrentIndex(zGetEngineIdx(zEngineTypeName(v.EngineType)));
+    CBoxTC->setChecked(v.HasTC != kFalse);
+    CBoxHasTurret->setChecked(v.HasTurret != kFalse);
+    CBoxHasSecondTurret->setChecked(v.HasSecTurret != kFalse);
+    CBoxHasSponsonTurret->setChecked(v.HasSponsonTurrets != kFalse);
+    if (v.HasBridgeLayer == kTrue) {
+        CBoxBridgelayer->setChecked(true);
+        cmboBridgelayer->setCurrentIndex(v.BridgeLayerType);
+        cmboBridgelayer->show();
+    }
+    if (v.HasBulldozer == kTrue)
+        CBoxBulldozer->setChecked(true);
+    if (v.HasMinesweeper == kTrue)
+        CBoxMinesweeper->setChecked(true);
+    if (v.HasMASHUnit == kTrue) {
+        CBoxMASHUnit->setChecked(true);
+        scrlMASHUnits->show();
+        scrlMASHUnits->setMinimum(1);
+        scrlMASHUnits->setValue(v.MASHTheatres);
+        LMASHCount->show();
+        LMASHCount->setText(QString::number(v.MASHTheatres));
+    }
+    if (v.HasCoolantSystem == kTrue)
+        CBoxCoolantSystem->setChecked(true);
+    if (v.HasMobileHQ == kTrue) {
+        CBoxMobileHQ->setChecked(true);
+        scrlMobileHQ->show();
+        scrlMobileHQ->setMinimum(1);
+        scrlMobileHQ->setValue(toInt32(v.MobileHQTonnage));
+    }
+    if (v.HasAmphibEquip == kTrue)
+        CBoxAmphibEquip->setChecked(true);
+    if (v.HasDuneBuggyEquip == kTrue)
+        CBoxDuneBuggy->setChecked(true);
+    if (v.HasSnowmobileEquip == kTrue)
+        CBoxSnowmobileEquip->setChecked(true);
+    scrlJJs->setMaximum(v.CruiseSpeed);
+    if (v.HasJumpJet == kTrue) {
+        CBoxJJs->setChecked(true);
+        scrlJJs->show();
+        scrlJJs->setMinimum(1);
+        scrlJJs->setValue(v.NumJumpJets);
+        LJJs->setText(QString::number(v.NumJumpJets));
+        LJJs->show();
+    }
+    if (v.HasSupercharger == kTrue)
+        (v.VhlType == 3 ? CBoxJetBoosters : CBoxSupercharger)->setChecked(true);
+    if (v.HasMastMount == kTrue)
+        CBoxMastMount->setChecked(true);
+    cmboRotorArrangement->setCurrentIndex(v.RotorConfig);
+    cmboArmorType->setCurrentIndex(v.ArmorType);
+
+    static constexpr int16_t order[] = {0, 1, 2, 3, 4, 5, 9, 8, 11, 10};
+    for (int16_t loc : order) {
+        armorMax_[loc] = armorAt(v, loc);
+        scrlArmorLoc[loc]->setMaximum(armorMax_[loc]);
+    }
+    scrlArmorTonnage->setValue(toInt32(v.ArmorTonnage * 2));
+    for (int16_t loc : order)
+        scrlArmorLoc[loc]->setValue(armorAt(v, loc));
+
+    zChangePicture();
+    zUpdateWeapons();
+    zUpdateArmor();
+    zUpdateTonnageLists();
+}
+
+} // namespace korvath
