@@ -453,10 +453,11 @@ void frmVhl::connectHandlers()
     connect(scrlTonnage, &UpDown::valueChanged, this, [this] { scrlTonnage_Change(); });
     connect(scrlSpeed, &UpDown::valueChanged, this, [this] { scrlSpeed_Change(); });
     connect(cmboEngType, &QComboBox::activated, this, [this] { cmboEngType_Click(); });
-    connect(scrlTonnage, &UpDown::focusIn, this, [this] { setFocusColours(TTonnage, true); });
-    connect(scrlTonnage, &UpDown::focusOut, this, [this] { setFocusColours(TTonnage, false); });
-    connect(scrlSpeed, &UpDown::focusIn, this, [this] { setFocusColours(TCruise, true); });
-    connect(scrlSpeed, &UpDown::focusOut, this, [this] { setFocusColours(TCruise, false); });
+    // The spinners give their box only the back colour of the focus.
+    connect(scrlTonnage, &UpDown::focusIn, this, [this] { setBackColour(TTonnage, true); });
+    connect(scrlTonnage, &UpDown::focusOut, this, [this] { setBackColour(TTonnage, false); });
+    connect(scrlSpeed, &UpDown::focusIn, this, [this] { setBackColour(TCruise, true); });
+    connect(scrlSpeed, &UpDown::focusOut, this, [this] { setBackColour(TCruise, false); });
 
     // Equipment
     connect(tvAvailEQ, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* n) { tvAvailEQ_Expand(n); });
@@ -575,11 +576,16 @@ bool frmVhl::eventFilter(QObject* watched, QEvent* e)
 
 void frmVhl::setFocusColours(QLineEdit* box, bool active)
 {
-    if (!box)
-        return;
+    setBackColour(box, active);
+    QPalette pal = box->palette();
+    pal.setColor(QPalette::Text, colourOf(active ? gActiveTextColor : gDeActiveTextColor));
+    box->setPalette(pal);
+}
+
+void frmVhl::setBackColour(QLineEdit* box, bool active)
+{
     QPalette pal = box->palette();
     pal.setColor(QPalette::Base, colourOf(active ? gActiveEditColor : gDeActiveEditColor));
-    pal.setColor(QPalette::Text, colourOf(active ? gActiveTextColor : gDeActiveTextColor));
     box->setPalette(pal);
 }
 

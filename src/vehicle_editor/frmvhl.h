@@ -240,7 +240,9 @@ private:
     // correction moved the speed.
     void showSpeed();
     void showJumpJets();
+    // The colours of the settings for a box with (or without) the focus.
     void setFocusColours(QLineEdit* box, bool active);
+    void setBackColour(QLineEdit* box, bool active);
 
     // Equipment
     void tvAvailEQ_Expand(QTreeWidgetItem* node);

@@ -18,6 +18,8 @@
 #include <QSignalBlocker>
 #include <QTabWidget>
 
+#include <stdexcept>
+
 namespace korvath {
 
 bool frmVhl::zValidateSave()
@@ -64,6 +66,19 @@ void frmVhl::PButPrint_Click()
         print(*this);
 }
 
+namespace {
+
+// Selects a stored list position; a position the list does not hold is a
+// failure of the opening, as the window cannot show the design.
+void selectStored(QComboBox* list, int index)
+{
+    if (index < 0 || index >= list->count())
+        throw std::invalid_argument("Invalid property value");
+    list->setCurrentIndex(index);
+}
+
+} // namespace
+
 void frmVhl::zFillFromVehicle()
 {
     const Vehicle& v = *vhl;
@@ -95,7 +110,7 @@ void frmVhl::zFillFromVehicle()
     CBoxHasSponsonTurret->setChecked(v.HasSponsonTurrets != kFalse);
     if (v.HasBridgeLayer == kTrue) {
         CBoxBridgelayer->setChecked(true);
-        cmboBridgelayer->setCurrentIndex(v.BridgeLayerType);
+        selectStored(cmboBridgelayer, v.BridgeLayerType);
         cmboBridgelayer->show();
     }
     if (v.HasBulldozer == kTrue)
@@ -137,8 +152,8 @@ void frmVhl::zFillFromVehicle()
         (v.VhlType == 3 ? CBoxJetBoosters : CBoxSupercharger)->setChecked(true);
     if (v.HasMastMount == kTrue)
         CBoxMastMount->setChecked(true);
-    cmboRotorArrangement->setCurrentIndex(v.RotorConfig);
-    cmboArmorType->setCurrentIndex(v.ArmorType);
+    selectStored(cmboRotorArrangement, v.RotorConfig);
+    selectStored(cmboArmorType, v.ArmorType);
 
     static constexpr int16_t order[] = {0, 1, 2, 3, 4, 5, 9, 8, 11, 10};
     for (int16_t loc : order) {

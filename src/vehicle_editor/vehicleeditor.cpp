@@ -2,6 +2,8 @@
 
 #include "frmvhl.h"
 
+#include "vehicle/vehicleerror.h"
+
 #include <QTabWidget>
 
 namespace korvath {
@@ -18,11 +20,19 @@ frmVhl* zNewVehicleWindow(std::unique_ptr<Vehicle> vehicle)
 frmVhl* zOpenVehicleWindow(std::unique_ptr<Vehicle> copy)
 {
     auto* w = new frmVhl(std::move(copy));
-    w->wLoading = kTrue;
-    w->zSetUpBaseData();
-    w->zFillFromVehicle();
-    w->wLoading = kFalse;
-    w->zSetSaved(kTrue);
+    try {
+        w->wLoading = kTrue;
+        w->zSetUpBaseData();
+        w->zFillFromVehicle();
+        w->wLoading = kFalse;
+        w->zSetSaved(kTrue);
+    } catch (const std::exception& e) {
+        // A stored value the window cannot show: the window is never shown
+        // half filled.
+        zHandleError(QStringLiteral("zDoVehicleOpen"), errorInfoFor(e));
+        delete w;
+        return nullptr;
+    }
     return w;
 }
 

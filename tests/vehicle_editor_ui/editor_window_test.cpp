@@ -793,4 +793,22 @@ TEST_F(EditorWindowTest, OpenedVehicleShowsItsValuesSaved)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Warden *"));
 }
 
+TEST_F(EditorWindowTest, AStoredValueTheWindowCannotShowStopsTheOpening)
+{
+    auto v = newDesign(0, 0, 2);
+    v->Name = QStringLiteral("Odd");
+    v->EngineType = kEngineFusionXXL; // not offered at level 2: no selection
+    frmVhl* w = zOpenVehicleWindow(std::move(v));
+    ASSERT_NE(w, nullptr);
+    windows.emplace_back(w);
+    EXPECT_EQ(w->cmboEngType->currentIndex(), -1);
+
+    auto bad = newDesign(0, 0, 2);
+    bad->ArmorType = 3; // only Normal and Ferro-Fibrous at level 2
+    EXPECT_EQ(zOpenVehicleWindow(std::move(bad)), nullptr);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Function: zDoVehicleOpen")));
+}
+
 } // namespace
