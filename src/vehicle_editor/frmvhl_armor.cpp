@@ -119,7 +119,12 @@ void frmVhl::zChangePicture()
         scrlArmorLoc[loc]->setVisible(shown);
     }
     const ArmorLayout layout = armorLayout(v.VhlType, v.HasTurret, v.HasSecTurret);
-    const QPixmap picture = picVHLArm(layout.picture);
+    // The drawings are made at 15 twips a pixel; on a screen of another
+    // density they scale with the boxes placed on them.
+    QPixmap picture = picVHLArm(layout.picture);
+    const QSize size(twipsToPixels(picture.width() * 15), twipsToPixels(picture.height() * 15));
+    if (!picture.isNull() && size != picture.size())
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     picVhlArm->setPixmap(picture);
     picVhlArm->resize(picture.size());
     zMoveArmorControls(v.VhlType);

@@ -1,6 +1,7 @@
 // The vehicle editor window driven through its controls.
 #include "editor_ui_fixture.h"
 
+#include "vehicle_editor/silhouettes.h"
 #include "vehicle_editor/updown.h"
 #include "vehicle_editor/vehicleeditor.h"
 
@@ -454,6 +455,20 @@ TEST_F(EditorWindowTest, SilhouetteFollowsTheTurrets)
     EXPECT_TRUE(w->CBoxHasSecondTurret->isHidden());
     EXPECT_TRUE(w->TArmorLoc[5]->isHidden());
     EXPECT_EQ(w->picVhlArm->size(), QSize(130, 210));
+}
+
+TEST_F(EditorWindowTest, FourteenSilhouettesOfTheListedSizes)
+{
+    const QSize sizes[kSilhouetteCount] = {{130, 210}, {130, 210}, {130, 210}, {130, 210}, {123, 210},
+                                           {123, 210}, {144, 200}, {110, 210}, {110, 210}, {122, 210},
+                                           {122, 210}, {113, 210}, {134, 210}, {119, 210}};
+    for (int i = 0; i < kSilhouetteCount; ++i) {
+        const QImage img = picVHLArm(i).toImage();
+        EXPECT_EQ(img.size(), sizes[i]) << i;
+        EXPECT_TRUE(img.hasAlphaChannel()) << i;
+        EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << i; // a transparent background
+    }
+    EXPECT_TRUE(picVHLArm(14).isNull());
 }
 
 // ---- Special equipment and turrets ----------------------------------------------------------
