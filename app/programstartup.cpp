@@ -31,12 +31,18 @@ void ProgramStartup::setLoadMaximum(int maximum)
     // A maximum of 0 would turn the bar into a busy indicator.
     if (splash_)
         splash_->PBarProg()->setMaximum(std::max(maximum, 1));
+    barClock_.start();
 }
 
 void ProgramStartup::setLoadPosition(int position)
 {
-    if (splash_)
+    // Every record moves the bar, and each move repaints part of the splash
+    // window. The bar is redrawn at most once a frame, which keeps the
+    // loading of a large catalogue from spending its time painting.
+    if (splash_ && barClock_.elapsed() >= kBarFrameMs) {
         splash_->PBarProg()->setValue(position);
+        barClock_.start();
+    }
 }
 
 void ProgramStartup::loadPictureWindow()

@@ -4,6 +4,7 @@
 #include "core/startup.h"
 #include "core/ui/splash.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <memory>
 
@@ -31,6 +32,8 @@ public:
     frmSplsh* splash() const { return splash_; }
 
 private:
+    static constexpr qint64 kBarFrameMs = 16;
+    QElapsedTimer barClock_;
     QPointer<frmSplsh> splash_;
     std::unique_ptr<frmPic> pic_;
     std::unique_ptr<frmMain> main_;

@@ -37,21 +37,21 @@ QPixmap titlePicture(const QSize& size)
     QPixmap pm(size);
     pm.fill(kBack);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
+    // The map's hexes as one outline, drawn in a single stroke.
     const double r = size.height() / 9.0;
-    p.setPen(QPen(QColor(0, 96, 0), 1));
+    QPainterPath grid;
     for (int col = 0; col * r * 1.5 < size.width() + r; ++col) {
         for (int row = 0; row * r * 1.732 < size.height() + r; ++row) {
             const QPointF c(col * r * 1.5, row * r * 1.732 + (col % 2) * r * 0.866);
-            QPainterPath hex;
-            for (int k = 0; k < 6; ++k) {
+            for (int k = 0; k <= 6; ++k) {
                 const QPointF v = c + QPointF(r * std::cos(k * M_PI / 3), r * std::sin(k * M_PI / 3));
-                k == 0 ? hex.moveTo(v) : hex.lineTo(v);
+                k == 0 ? grid.moveTo(v) : grid.lineTo(v);
             }
-            hex.closeSubpath();
-            p.drawPath(hex);
         }
     }
+    p.setPen(QPen(QColor(0, 96, 0), 1));
+    p.drawPath(grid);
+    p.setRenderHint(QPainter::TextAntialiasing);
     QFont f = p.font();
     f.setBold(true);
     f.setPixelSize(size.height() / 4);

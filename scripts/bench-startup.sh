@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Start-up cost of The Korvath against an empty Qt Widgets window program:
+# both are run offscreen from one program directory that holds the
+# catalogues and pictures (the build's own when present, else development
+# data), many times each, and the ratio of their median times is printed.
+#
+#   scripts/bench-startup.sh [RUNS] [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs="${1:-40}"
+build="${2:-build}"
+
+[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" --target korvath_startup_probe empty_window_probe make_dev_data >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cp "$build/bench/app/korvath_startup_probe" "$build/bench/app/empty_window_probe" "$work/"
+# The catalogues, pictures and default database the build assembled.
+if [ -n "$(find "$build/bin" -maxdepth 1 -iname weapons.bin 2>/dev/null)" ]; then
+  find "$build/bin" -maxdepth 1 -type f \( -iname '*.bin' -o -iname '*.krd' \) -exec cp {} "$work/" \;
+  [ -d "$build/bin/krp" ] && cp -r "$build/bin/krp" "$work/"
+  data="the build's catalogues"
+else
+  "$build/tools/make_dev_data" "$work"
+  data="development catalogues"
+fi
+
+export QT_QPA_PLATFORM=offscreen
+# Settings and runtime files of the runs stay in the scratch directory.
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+# Warm the file cache once.
+"$work/korvath_startup_probe" >/dev/null 2>&1 || { echo "start-up failed; see $work/Korvath.Log" >&2; exit 1; }
+"$work/empty_window_probe" >/dev/null 2>&1
+
+if command -v hyperfine >/dev/null; then
+  hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/h.json" \
+    "$work/korvath_startup_probe" "$work/empty_window_probe"
+  python3 - "$work/h.json" <<'PY'
+import json, sys
+r = json.load(open(sys.argv[1]))["results"]
+k, e = r[0]["median"], r[1]["median"]
+print(f"median start-up: korvath {k*1000:.1f} ms, empty window {e*1000:.1f} ms, ratio {k/e:.2f}")
+PY
+  exit 0
+fi
+
+# One run's wall time in microseconds.
+time_us() {
+  local t0 t1
+  t0=$(date +%s%N)
+  "$1" >/dev/null 2>&1
+  t1=$(date +%s%N)
+  echo $(( (t1 - t0) / 1000 ))
+}
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[NR/2] + a[NR/2+1]) / 2)}'; }
+
+: >"$work/k.txt"
+: >"$work/e.txt"
+for _ in $(seq "$runs"); do
+  # Interleaved, so both see the same machine load.
+  time_us "$work/korvath_startup_probe" >>"$work/k.txt"
+  time_us "$work/empty_window_probe" >>"$work/e.txt"
+done
+k=$(median <"$work/k.txt")
+e=$(median <"$work/e.txt")
+awk -v k="$k" -v e="$e" -v n="$runs" -v d="$data" 'BEGIN {
+  printf "median start-up over %d runs (%s): korvath %.1f ms, empty window %.1f ms, ratio %.2f\n", n, d, k/1000, e/1000, k/e
+}'
