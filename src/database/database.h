@@ -16,7 +16,6 @@ template <>
 struct UnitKind<Vehicle> {
     static constexpr qsizetype kMinRecordBytes = VehicleRecord::size(0);
     static QString name(const Vehicle& v) { return v.Name; }
-    static void setName(Vehicle& v, const QString& n) { v.Name = n; }
     static int16_t techBase(const Vehicle& v) { return v.TechBase; }
     static int16_t typeCode(const Vehicle& v) { return v.VhlType; }
     static qsizetype recordBytes(const char* p, qsizetype available);
@@ -31,7 +30,6 @@ template <>
 struct UnitKind<Fighter> {
     static constexpr qsizetype kMinRecordBytes = kFighterRecordBase;
     static QString name(const Fighter& f) { return f.Name; }
-    static void setName(Fighter& f, const QString& n) { f.Name = n; }
     static int16_t techBase(const Fighter& f) { return f.TechBase; }
     static int16_t typeCode(const Fighter& f) { return f.FighterType; }
     static qsizetype recordBytes(const char* p, qsizetype available);

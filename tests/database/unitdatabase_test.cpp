@@ -34,7 +34,6 @@ struct UnitKind<Fake<K>> {
     // A unit with this value cannot be written.
     static constexpr int16_t kUnwritable = -999;
     static QString name(const U& u) { return u.Name; }
-    static void setName(U& u, const QString& n) { u.Name = n; }
     static int16_t techBase(const U& u) { return u.TechBase; }
     static int16_t typeCode(const U& u) { return u.Type; }
     static qsizetype recordBytes(const char* p, qsizetype available)
