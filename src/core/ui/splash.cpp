@@ -64,7 +64,7 @@ QPixmap titlePicture(const QSize& size)
 } // namespace
 
 frmSplsh::frmSplsh(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplsh"));
     registerWindow(this);
