@@ -10,6 +10,7 @@
 #include "core/rules.h"
 #include "core/settings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -806,6 +807,29 @@ TEST_F(EditorWindowTest, OpenedVehicleShowsItsValuesSaved)
     EXPECT_TRUE(w->wSaved);
     typeInto(w, w->TTonnage, QStringLiteral("65"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Warden *"));
+}
+
+TEST_F(EditorWindowTest, ReportsOpenModallyAndChangeNothing)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    addThroughTree(w, MediumLaser);
+    w->zSetSaved(kTrue);
+    const double total = w->vhl->TotalTonnage;
+    QStringList titles;
+    auto closeReport = [&] {
+        QWidget* d = QApplication::activeModalWidget();
+        ASSERT_NE(d, nullptr);
+        titles << d->windowTitle();
+        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("PButDone")), Qt::LeftButton);
+    };
+    QTimer::singleShot(0, closeReport);
+    QTest::mouseClick(w->PButCost, Qt::LeftButton);
+    w->SSTab1->setCurrentIndex(1);
+    QTimer::singleShot(0, closeReport);
+    QTest::mouseClick(w->PButShowStats, Qt::LeftButton);
+    EXPECT_EQ(titles, (QStringList{"Battle Stats and Cost", "Vehicle Stats"}));
+    EXPECT_EQ(w->wSaved, kTrue);
+    EXPECT_EQ(w->vhl->TotalTonnage, total);
 }
 
 TEST_F(EditorWindowTest, AStoredValueTheWindowCannotShowStopsTheOpening)
