@@ -171,6 +171,28 @@ void applySetupDefaults(Fighter& ftr)
         ftr.SetHeatSinks(kMinHeatSinks);
 }
 
+void takeBaseWorkingValues(Fighter& ftr)
+{
+    if (!ftr.isOmni() || ftr.OmniCurrentConfig != 0)
+        return;
+    ftr.HasTC = ftr.GetOmniData(0, 0);
+    ftr.TCLocation = ftr.GetOmniData(1, 0);
+    ftr.FuelTonnage = ftr.GetOmniData(4, 0);
+    ftr.HeatSinks = ftr.GetOmniData(5, 0);
+    ftr.HeatSinkTonnage = ftr.GetOmniData(6, 0);
+    ftr.WeaponHeat = ftr.GetOmniData(2, 0);
+    ftr.WeaponTonnage = ftr.GetOmniData2(7, 0);
+    ftr.TCTonnage = ftr.GetOmniData2(8, 0);
+    ftr.TotalTonnage = ftr.GetOmniData2(9, 0);
+    ftr.FreeTonnage = ftr.GetOmniData2(10, 0);
+    const int16_t n = ftr.WeaponCount(0);
+    ftr.SetWeaponsArraySize(static_cast<int16_t>(n - 1));
+    for (int16_t i = 0; i < n; ++i) {
+        ftr.SetFighterWeaponGlobal(i, 0);
+        ftr.UpdateWeapon(i);
+    }
+}
+
 int16_t armorLocPoints(const Fighter& ftr, int loc)
 {
     switch (loc) {

@@ -87,6 +87,14 @@ QString fighterTypeText(int16_t fighterType);
 // sinks.
 void applySetupDefaults(Fighter& ftr);
 
+// An omni design handed to the editor starts on its Base configuration: its
+// working targeting computer, fuel, heat sinks, item sums and totals become
+// the base's, as after reading a record, and so does its working item list. A
+// design stored earlier in the run may still carry the working values of the
+// configuration its editor showed (Primary, say); filled into a window that
+// stands on the base, those would be written into the base.
+void takeBaseWorkingValues(Fighter& ftr);
+
 // ---- armor ----
 constexpr int kArmorLocations = 6; // 0 Nose, 1 Left Wing, 2 Right Wing, 3 Fuselage, 4 Cockpit, 5 Engine
 

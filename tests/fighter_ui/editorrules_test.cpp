@@ -1,6 +1,8 @@
 // The fighter editor's rules, without a window.
 #include "fighter/editorrules.h"
 
+#include "fighter/fightercopy.h"
+
 #include "fighter_fixture.h"
 #include "test_support.h"
 
@@ -253,6 +255,33 @@ struct LockedOmni {
         f.ChangeOmniConfig(1);
     }
 };
+
+// A copy of a design whose editor stood on Primary starts on the base with
+// the base's own values, not Primary's.
+TEST(FighterEditorRules, AnOmniCopyStartsOnTheBasesOwnValues)
+{
+    LockedOmni omni;
+    Fighter& f = omni.f;
+    f.SetTCLocation(3);
+    f.SetTCStatus(1);
+    f.SetFuelTonnage(4);
+    f.AddWeapon(test::kLargeLaser);
+    f.CalcTotalTonnage();
+    Fighter copy;
+    zRemapFighterObjects(copy, f);
+    ASSERT_EQ(copy.OmniCurrentConfig, 0);
+    ASSERT_EQ(copy.HasTC, -1); // Primary's, as copied
+    takeBaseWorkingValues(copy);
+    EXPECT_EQ(copy.HasTC, 0);
+    EXPECT_EQ(copy.FuelTonnage, 0);
+    EXPECT_EQ(copy.HeatSinks, 10);
+    EXPECT_EQ(test::entries(copy), test::entries(f, 0));
+    EXPECT_EQ(copy.WeaponTonnage, 1.0);
+    EXPECT_EQ(copy.FreeTonnage, f.GetOmniData2(10, 0));
+    // Primary keeps its own.
+    EXPECT_EQ(copy.GetOmniData(0, 1), -1);
+    EXPECT_EQ(test::entries(copy, 1), test::entries(f, 1));
+}
 
 TEST(FighterEditorRules, BaseItemsAreProtectedOutsideTheBase)
 {

@@ -196,6 +196,35 @@ TEST_F(OmniEditorTest, ConfigurationsAreEditedSavedAndReopened)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Sabre - A *"));
 }
 
+// A design saved in this run and opened again from the list (not read back
+// from the file) still carries the values of the configuration its editor
+// showed; opening it must not give those to the base.
+TEST_F(OmniEditorTest, ReopeningInTheSameRunLeavesTheBaseAsItWas)
+{
+    createDatabase();
+    legalBase();
+    lock();
+    w->cmboTCLocation->setCurrentIndex(3);
+    click(w->CBoxTC); // Primary only
+    clickUp(w->scrlFuel, 3);
+    addItem(w, kLargeLaser);
+    allocate(w, {{"Large Laser (#1)", 1}});
+    click(w->PButSave);
+    ASSERT_EQ(w->wSaved, -1);
+    delete w.data();
+
+    openEditor(gFighters[0]);
+    const Fighter& f = *w->FTR;
+    EXPECT_EQ(f.GetOmniData(0, 0), 0);  // the base has no computer
+    EXPECT_EQ(f.GetOmniData(4, 0), 0);  // nor Primary's fuel
+    EXPECT_EQ(items(f, 0).size(), 1u); // nor Primary's laser
+    EXPECT_EQ(f.OmniCurrentConfig, 1);
+    EXPECT_TRUE(w->CBoxTC->isChecked());
+    EXPECT_TRUE(w->CBoxTC->isEnabled());
+    EXPECT_EQ(w->LFuelTonnage->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Sabre - P"));
+}
+
 // A configuration's targeting computer is shown, not passed back: switching
 // neither moves it nor pushes the item in slot 0 of its place out.
 TEST_F(OmniEditorTest, SwitchingShowsEachConfigurationsOwnComputer)

@@ -209,6 +209,8 @@ frmFEQ::frmFEQ(QWidget* parent)
         "To allocate an item, drag it from the available equipment list and drop it on the location. To remove an "
         "item, simply double click on it within the location. Ammunition of the same type takes up only one "
         "critical slot per location."));
+    // The user starts from the available list.
+    LBoxAvail->setFocus();
     zCenterForm(this);
 }
 

@@ -423,12 +423,11 @@ QWidget* frmFtr::buildArmorPage()
         box->setAccessibleName(zFighterLocName(static_cast<int16_t>(code)));
         box->setToolTip(zFighterLocName(static_cast<int16_t>(code)));
         const int w = (code == 0 ? 420 : 465) / 12;
-        const int h = 22;
-        box->setGeometry(places[code][0] / 12, places[code][1] / 12, w, h);
+        box->setGeometry(places[code][0] / 12, places[code][1] / 12, w, box->sizeHint().height());
         auto* spin = new fighterui::UpDown(picArmor);
         spin->setRange(0, 10);
         spin->setBuddy(box);
-        spin->setGeometry(places[code][0] / 12 + w, places[code][1] / 12, 14, h);
+        spin->move(places[code][0] / 12 + w, places[code][1] / 12);
         TArmorLoc[code] = box;
         scrlArmorLoc[code] = spin;
     }
@@ -606,6 +605,10 @@ void frmFtr::zStartNewFighter()
 void frmFtr::zFillFromFighter()
 {
     Fighter& f = *FTR;
+    // The window starts on the base: its controls must not pass another
+    // configuration's computer, fuel or items into it.
+    if (f.isOmni())
+        takeBaseWorkingValues(f);
     wLoading = kTrue;
     zSetupBasics();
     SSTab1->setCurrentIndex(0);

@@ -19,7 +19,8 @@ UpDown::UpDown(QWidget* parent)
         b->setAutoRepeatDelay(400);
         b->setAutoRepeatInterval(80);
         b->setFocusPolicy(Qt::NoFocus);
-        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+        b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        b->setIconSize(QSize(7, 7));
         lay->addWidget(b);
     }
     up_->setArrowType(Qt::UpArrow);
@@ -35,13 +36,21 @@ UpDown::UpDown(QWidget* parent)
         stepDown();
     });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    fitHeight(QLineEdit().sizeHint().height());
     updateButtons();
+}
+
+// As tall as a text box, each arrow half of it.
+void UpDown::fitHeight(int h)
+{
+    up_->setFixedSize(16, h / 2);
+    down_->setFixedSize(16, h - h / 2);
+    setFixedSize(16, h);
 }
 
 QSize UpDown::sizeHint() const
 {
-    const int h = buddy_ ? buddy_->sizeHint().height() : 22;
-    return {16, h};
+    return {16, up_->height() + down_->height()};
 }
 
 void UpDown::setMaximum(int m)
@@ -112,8 +121,8 @@ void UpDown::setBuddy(QLineEdit* box)
     if (buddy_) {
         buddy_->installEventFilter(this);
         buddy_->setText(QString::number(value_));
+        fitHeight(buddy_->sizeHint().height());
     }
-    updateGeometry();
 }
 
 bool UpDown::eventFilter(QObject* watched, QEvent* event)

@@ -60,6 +60,7 @@ protected:
 
 private:
     void updateButtons();
+    void fitHeight(int h);
 
     QToolButton* up_;
     QToolButton* down_;
