@@ -4,6 +4,7 @@
 #include "core/ui/picwindow.h"
 #include "core/ui/splash.h"
 #include "core/ui/windowservices.h"
+#include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
 
 #include <QApplication>
@@ -53,8 +54,11 @@ void ProgramStartup::loadPictureWindow()
 
 void ProgramStartup::loadMainWindow()
 {
-    if (!main_)
+    if (!main_) {
         main_ = std::make_unique<frmMain>();
+        // The database and unit commands, owned by the main window.
+        new DatabaseCommands(*main_);
+    }
 }
 
 void ProgramStartup::closeSplash()

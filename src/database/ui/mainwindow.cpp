@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "database/database.h"
+
 #include "core/errorreport.h"
 #include "core/globals.h"
 #include "core/numeric.h"
@@ -278,9 +280,9 @@ void frmMain::zSetCaption() { setWindowTitle(appTitle() + QStringLiteral(" - ") 
 
 void frmMain::zOpenDatabase(const QString& path)
 {
-    // Database files are not read yet: nothing opens and gOpenDBFile stays
-    // empty, as after a start-up database that does not exist.
-    Q_UNUSED(path);
+    // A missing file opens nothing, silently; the caption follows an open.
+    if (::korvath::zOpenDatabase(path))
+        zSetCaption();
 }
 
 void frmMain::zSetStartPos(QWidget* frm)

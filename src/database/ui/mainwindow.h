@@ -49,8 +49,8 @@ public:
     // The caption: the application title, " - " and the open database.
     void zSetCaption();
 
-    // Opens the database chosen at start-up. Database files are not read yet,
-    // so this opens nothing; the caption stays without a database.
+    // Opens the database chosen at start-up (a missing file opens nothing)
+    // and shows it in the caption.
     void zOpenDatabase(const QString& path);
 
     // The orderly exit: closes every other window newest first (editors ask

@@ -1,0 +1,253 @@
+#include "database/ui/databasecommands.h"
+
+#include "database/ui/editorfactory.h"
+#include "database/ui/mainwindow.h"
+#include "database/ui/newunitdialogs.h"
+#include "database/ui/unitlistdialog.h"
+
+#include "core/indicators.h"
+#include "core/ui/filedialogs.h"
+#include "vehicle/vehicleerror.h"
+
+#include <QAction>
+
+namespace korvath {
+namespace {
+
+DatabaseCommands* gInstance = nullptr;
+
+// The main window's commands that act on the database and its lists.
+constexpr const char* kVehicleNew[] = {"mnuVhlNew", "butVHLNew"};
+constexpr const char* kVehicleOpen[] = {"mnuVhlOpen", "butVHLOpen"};
+constexpr const char* kFighterNew[] = {"mnuFIghterNew", "butNewFtr"};
+constexpr const char* kFighterOpen[] = {"mnuFighterOpen", "butOpenFtr"};
+
+void noUnitsMessage(const QString& title, const QString& text)
+{
+    prompt().message(UserPrompt::Icon::Information, title, text);
+}
+
+class BusyPointer {
+public:
+    BusyPointer() { zMouseBusy(); }
+    ~BusyPointer() { zMouseNormal(); }
+};
+
+} // namespace
+
+DatabaseCommands::DatabaseCommands(frmMain& main) : QObject(&main), main_(main)
+{
+    gInstance = this;
+    zDatabase().setObserver(this);
+    const auto bind = [this](std::initializer_list<const char*> names, void (DatabaseCommands::*run)()) {
+        for (const char* name : names)
+            main_.bindCommand(QLatin1String(name), [this, run] { (this->*run)(); });
+    };
+    bind({"mnuFileNew"}, &DatabaseCommands::mnuFileNew_Click);
+    bind({"mnuFileOpne"}, &DatabaseCommands::mnuFileOpne_Click);
+    bind({"mnuFileUpgDB"}, &DatabaseCommands::mnuFileUpgDB_Click);
+    bind({"mnuVhlNew", "butVHLNew"}, &DatabaseCommands::zNewVehicle);
+    bind({"mnuVhlOpen", "butVHLOpen"}, &DatabaseCommands::zOpenVehicle);
+    bind({"mnuVHlDel", "butVHLDel"}, &DatabaseCommands::zDeleteVehicle);
+    bind({"mnuFIghterNew", "butNewFtr"}, &DatabaseCommands::zNewFighter);
+    bind({"mnuFighterOpen", "butOpenFtr"}, &DatabaseCommands::zOpenFighter);
+    bind({"mnuFighterDel", "butDelFtr"}, &DatabaseCommands::zDeleteFighter);
+    refreshCommands();
+}
+
+DatabaseCommands::~DatabaseCommands()
+{
+    zDatabase().setObserver(nullptr);
+    if (gInstance == this)
+        gInstance = nullptr;
+}
+
+DatabaseCommands* DatabaseCommands::instance() { return gInstance; }
+
+void DatabaseCommands::refreshCommands()
+{
+    const auto enable = [this](const auto& names, bool on) {
+        for (const char* name : names)
+            if (QAction* a = main_.command(QLatin1String(name)))
+                a->setEnabled(on);
+    };
+    enable(kVehicleNew, vehicleEditorFactory() != nullptr);
+    enable(kVehicleOpen, vehicleEditorFactory() != nullptr);
+    enable(kFighterNew, fighterEditorFactory() != nullptr);
+    enable(kFighterOpen, fighterEditorFactory() != nullptr);
+    const char* upgrade[] = {"mnuFileUpgDB"};
+    enable(upgrade, upgradeAvailable());
+}
+
+frmVOpen& DatabaseCommands::vehicleList()
+{
+    if (!vehicleList_)
+        vehicleList_ = new frmVOpen(&main_);
+    return *vehicleList_;
+}
+
+frmFOpen& DatabaseCommands::fighterList()
+{
+    if (!fighterList_)
+        fighterList_ = new frmFOpen(&main_);
+    return *fighterList_;
+}
+
+void DatabaseCommands::openDatabaseChanged() { main_.zSetCaption(); }
+
+QString DatabaseCommands::getOpenFile(const QString& title, const QString& filter, const QString& initialDir)
+{
+    return zGetOpenFile(&main_, title, filter, 0, QString(), initialDir);
+}
+
+QString DatabaseCommands::getSaveFile(const QString& title, const QString& filter, const QString& initialDir)
+{
+    return zGetSaveFile(&main_, title, filter, 0, QString(), initialDir);
+}
+
+void DatabaseCommands::mnuFileNew_Click() { zNewDB(*this); }
+void DatabaseCommands::mnuFileOpne_Click() { zOpenDatabaseCommand(*this); }
+void DatabaseCommands::mnuFileUpgDB_Click() { zUpgradeDBCommand(*this); }
+
+template <class U>
+void DatabaseCommands::showEditor(QWidget* window, const U* unit)
+{
+    if (!window)
+        return;
+    // From the window's first save on, the entry it stores is its own; the
+    // link ends with the window.
+    zAttachEditorUnit(unit);
+    connect(window, &QObject::destroyed, this, [unit] { zReleaseEditorUnit(unit); });
+    main_.zSetStartPos(window);
+    window->show();
+}
+
+void DatabaseCommands::zNewVehicle()
+{
+    VehicleEditorFactory* factory = vehicleEditorFactory();
+    if (!factory || zDatabase().busy())
+        return;
+    std::unique_ptr<Vehicle> vhl;
+    {
+        frmNVhl dialog(&main_);
+        if (!dialog.showModal())
+            return;
+        try {
+            vhl = zCreateVehicle(dialog.techBase(), dialog.techLevel(), dialog.unitType());
+        } catch (const std::exception& e) {
+            zHandleError(QStringLiteral("zNewVehicle"), errorInfoFor(e));
+            return;
+        }
+    } // the dialog is thrown away: the next command starts from the defaults
+    BusyPointer busy;
+    const Vehicle* unit = vhl.get();
+    showEditor(factory->createVehicleEditor(std::move(vhl), true), unit);
+}
+
+void DatabaseCommands::zOpenVehicle()
+{
+    if (!vehicleEditorFactory() || zDatabase().busy())
+        return;
+    if (gVehicles.isBlank(0)) {
+        noUnitsMessage(QStringLiteral("No Vehicles"), QStringLiteral("There are no vehicles within this database."));
+        return;
+    }
+    frmVOpen& dialog = vehicleList();
+    if (!dialog.showModal())
+        return;
+    // Each chosen vehicle in a window of its own; one that fails to open is
+    // reported and the others still open.
+    for (int index : dialog.selectedIndexes())
+        if (index >= 0 && index < gVehicles.count())
+            zDoVehicleOpen(gVehicles[index]);
+}
+
+void DatabaseCommands::zDoVehicleOpen(const Vehicle& vhl)
+{
+    VehicleEditorFactory* factory = vehicleEditorFactory();
+    if (!factory)
+        return;
+    BusyPointer busy;
+    try {
+        std::unique_ptr<Vehicle> copy = zCopyVehicle(vhl);
+        const Vehicle* unit = copy.get();
+        showEditor(factory->createVehicleEditor(std::move(copy), false), unit);
+    } catch (const std::exception& e) {
+        zHandleError(QStringLiteral("zDoVehicleOpen"), errorInfoFor(e));
+    }
+}
+
+void DatabaseCommands::zNewFighter()
+{
+    FighterEditorFactory* factory = fighterEditorFactory();
+    if (!factory || zDatabase().busy())
+        return;
+    std::unique_ptr<Fighter> ftr;
+    {
+        frmNFtr dialog(&main_);
+        if (!dialog.showModal())
+            return;
+        try {
+            ftr = zCreateFighter(dialog.unitType(), dialog.techBase(), dialog.techLevel());
+        } catch (const std::exception& e) {
+            zHandleError(QStringLiteral("zNewFighter"), fighterErrorInfo(e));
+            return;
+        }
+    }
+    BusyPointer busy;
+    const Fighter* unit = ftr.get();
+    showEditor(factory->createFighterEditor(std::move(ftr), true), unit);
+}
+
+void DatabaseCommands::zOpenFighter()
+{
+    FighterEditorFactory* factory = fighterEditorFactory();
+    if (!factory || zDatabase().busy())
+        return;
+    if (gFighters.isBlank(0)) {
+        noUnitsMessage(QStringLiteral("No Fighters"), QStringLiteral("There are no fighters within this database."));
+        return;
+    }
+    frmFOpen& dialog = fighterList();
+    if (!dialog.showModal())
+        return;
+    const int index = dialog.wIdxChosen;
+    if (index < 0 || index >= gFighters.count())
+        return;
+    BusyPointer busy;
+    try {
+        std::unique_ptr<Fighter> copy = zCopyFighter(gFighters[index]);
+        const Fighter* unit = copy.get();
+        showEditor(factory->createFighterEditor(std::move(copy), false), unit);
+    } catch (const std::exception& e) {
+        zHandleError(QStringLiteral("zOpenFighter"), fighterErrorInfo(e));
+    }
+}
+
+template <class U, class Dialog>
+void DatabaseCommands::deleteUnit(Dialog& dialog, const QString& caption)
+{
+    if (zDatabase().busy())
+        return;
+    int index = -1;
+    {
+        // One choice while deleting: only the unit the user picked goes.
+        UnitListDialog::Relabel relabel(dialog, caption, QStringLiteral("&Delete"), false);
+        if (!dialog.showModal())
+            return;
+        index = dialog.wIdxChosen;
+    }
+    zDatabase().remove<U>(index);
+}
+
+void DatabaseCommands::zDeleteVehicle()
+{
+    deleteUnit<Vehicle>(vehicleList(), QStringLiteral("Delete Vehicle"));
+}
+
+void DatabaseCommands::zDeleteFighter()
+{
+    deleteUnit<Fighter>(fighterList(), QStringLiteral("Delete Fighter"));
+}
+
+} // namespace korvath

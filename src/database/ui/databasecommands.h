@@ -1,0 +1,71 @@
+#pragma once
+// The main window's database and unit commands: New, Open and Upgrade
+// Database in the File menu; New, Open and Delete in the Vehicle and Fighter
+// menus and on the toolbar. One instance lives beside the main window for the
+// whole run; it owns the unit list dialogs and tells the main window when the
+// open database changes, so that its caption follows.
+#include "database/database.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace korvath {
+
+class frmMain;
+class frmVOpen;
+class frmFOpen;
+
+class DatabaseCommands : public QObject, public DatabaseObserver, public FileDialogs {
+    Q_OBJECT
+public:
+    // Binds the commands to the main window's menu entries and toolbar
+    // buttons and becomes the database's observer.
+    explicit DatabaseCommands(frmMain& main);
+    ~DatabaseCommands() override;
+
+    // The instance in force (nullptr before one is made).
+    static DatabaseCommands* instance();
+
+    // Enables each command whose parts are present: the New and Open unit
+    // commands need their editor factory, the upgrade needs the conversion of
+    // version-1 files. Call again after registering a factory.
+    void refreshCommands();
+
+    void zNewVehicle();
+    void zOpenVehicle();
+    // Opens a copy of vhl in a new editor window (also for vehicles found
+    // by the search).
+    void zDoVehicleOpen(const Vehicle& vhl);
+    void zDeleteVehicle();
+    void zNewFighter();
+    void zOpenFighter();
+    void zDeleteFighter();
+    void mnuFileNew_Click();
+    void mnuFileOpne_Click();
+    void mnuFileUpgDB_Click();
+
+    // The unit list dialogs, made on first use and kept for the run.
+    frmVOpen& vehicleList();
+    frmFOpen& fighterList();
+
+    // DatabaseObserver: the caption follows the open database.
+    void openDatabaseChanged() override;
+    // FileDialogs: the program's file dialogs over the main window.
+    QString getOpenFile(const QString& title, const QString& filter, const QString& initialDir) override;
+    QString getSaveFile(const QString& title, const QString& filter, const QString& initialDir) override;
+
+private:
+    // Places, links and shows an editor window a factory made.
+    template <class U>
+    void showEditor(QWidget* window, const U* unit);
+    template <class U, class Dialog>
+    void deleteUnit(Dialog& dialog, const QString& caption);
+
+    frmMain& main_;
+    QPointer<frmVOpen> vehicleList_;
+    QPointer<frmFOpen> fighterList_;
+};
+
+} // namespace korvath

@@ -1,0 +1,111 @@
+#pragma once
+// The unit list dialogs: frmVOpen lists the vehicles of the open database,
+// frmFOpen its fighters. Each lists the named entries of its unit list in a
+// table sorted by the column last clicked, and answers the chosen entry's
+// index or a cancel.
+//
+// Each dialog is created once and then hidden between uses, so it keeps its
+// size, place and sort order. It is refilled at every showing. A command
+// that borrows it under another name (delete, multi-print) relabels it
+// through a Relabel guard, which puts the labels back however the command
+// ends.
+#include <QDialog>
+#include <QList>
+
+#include <cstdint>
+#include <vector>
+
+class QPushButton;
+class QTreeWidget;
+
+namespace korvath {
+
+class UnitListDialog : public QDialog {
+    Q_OBJECT
+public:
+    // True (-1) when the dialog was left with Cancel, False (0) with Open.
+    int16_t wCancel = 0;
+    // The list index of the chosen entry when left with Open.
+    int16_t wIdxChosen = 0;
+
+    QTreeWidget* list() const { return list_; }
+    QPushButton* PButOpen() const { return open_; }
+    QPushButton* PButCancel() const { return cancel_; }
+
+    // Shows the dialog modally; answers true when it was left with Open.
+    bool showModal();
+
+    // The list indexes of the selected rows, from the first row shown to the
+    // last.
+    std::vector<int> selectedIndexes() const;
+
+    // The column the list is sorted by (-1: not sorted yet).
+    int sortColumn() const { return sortColumn_; }
+
+    // Gives the dialog another caption, Open button text and selection mode
+    // for the time a command uses it; the destructor restores them.
+    class Relabel {
+    public:
+        Relabel(UnitListDialog& dialog, const QString& caption, const QString& button, bool multiSelect);
+        ~Relabel();
+        Relabel(const Relabel&) = delete;
+        Relabel& operator=(const Relabel&) = delete;
+    private:
+        UnitListDialog& dialog_;
+        QString caption_;
+        QString button_;
+        int mode_;
+    };
+
+protected:
+    struct Column {
+        QString header;
+        int widthTwips;
+        Qt::Alignment alignment;
+    };
+    UnitListDialog(const QString& name, const QString& caption, const QString& listName, const QList<Column>& columns,
+                   int clientHeightTwips, bool closeBox, bool multiSelect, QWidget* parent);
+
+    // Fills the list from the unit list (zLoadData).
+    virtual void zLoadData() = 0;
+    // Adds a row for list index i with the column texts.
+    void addRow(int index, const QStringList& texts);
+
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void reject() override;
+
+private:
+    void layOut();
+    void zOpen();
+    void columnClicked(int column);
+
+    QTreeWidget* list_ = nullptr;
+    QPushButton* open_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QList<Column> columns_;
+    bool closeBox_ = false;
+    int sortColumn_ = -1;
+};
+
+// The vehicles of gVehicles: name, base, type, tonnage and speeds.
+class frmVOpen : public UnitListDialog {
+    Q_OBJECT
+public:
+    explicit frmVOpen(QWidget* parent = nullptr);
+    QTreeWidget* lvVHLs() const { return list(); }
+protected:
+    void zLoadData() override;
+};
+
+// The fighters of gFighters. Its close box counts as Cancel.
+class frmFOpen : public UnitListDialog {
+    Q_OBJECT
+public:
+    explicit frmFOpen(QWidget* parent = nullptr);
+    QTreeWidget* lvFTRs() const { return list(); }
+protected:
+    void zLoadData() override;
+};
+
+} // namespace korvath

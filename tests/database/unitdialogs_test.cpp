@@ -1,0 +1,351 @@
+// The unit list dialogs and the new-unit dialogs, driven through their
+// controls on the offscreen platform.
+#include "database/ui/newunitdialogs.h"
+#include "database/ui/unitlistdialog.h"
+
+#include "database/database.h"
+
+#include "core/settings.h"
+#include "core/ui/widgetutil.h"
+
+#include "filebytes.h"
+#include "gui_app.h"
+#include "test_support.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace korvath {
+namespace {
+
+using test::onNextModal;
+using test::PromptScope;
+using test::ScratchProgramDir;
+
+QStringList column(const QTreeWidget* list, int c)
+{
+    QStringList out;
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        out << list->topLevelItem(r)->text(c);
+    return out;
+}
+
+QPoint rowCentre(QTreeWidget* list, int row)
+{
+    return list->visualItemRect(list->topLevelItem(row)).center();
+}
+
+void clickRow(QTreeWidget* list, int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, rowCentre(list, row));
+}
+
+// Ends a modal dialog that a failed step left open, so that the test fails
+// instead of waiting for ever.
+void leaveIfOpen(QDialog& dialog)
+{
+    if (dialog.isVisible()) {
+        ADD_FAILURE() << "dialog still open";
+        dialog.done(QDialog::Rejected);
+    }
+}
+
+// A database file holding the given vehicles (a blank name leaves a blank
+// entry) and fighters, opened as the program's database.
+class UnitDialogsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::ensureGuiApp(); }
+
+    void openDatabase(const std::vector<std::tuple<QString, int16_t, int16_t>>& vehicles,
+                      const std::vector<std::tuple<QString, int16_t, int16_t>>& fighters = {})
+    {
+        BinWriter w;
+        w.fixedText(QStringLiteral("Korvath 3 Database"), 30);
+        w.i16(2);
+        w.i16(static_cast<int16_t>(vehicles.size()) - 1);
+        for (const auto& [name, type, tons] : vehicles) {
+            auto v = zCreateVehicle(0, 3, type);
+            v->Name = name;
+            v->Tonnage = tons;
+            v->SaveData(w);
+        }
+        w.i16(static_cast<int16_t>(fighters.size()) - 1);
+        for (const auto& [name, type, tons] : fighters) {
+            auto f = zCreateFighter(type, type == 2 ? 1 : 0, 3);
+            f->Name = name;
+            f->Tonnage = tons;
+            f->SaveData(w);
+        }
+        const QString path = dir.file(QStringLiteral("dialogs.krd"));
+        ASSERT_TRUE(test::writeFile(path, w.data()));
+        ASSERT_TRUE(zOpenDatabase(path));
+    }
+
+    ScratchProgramDir dir;
+    PromptScope prompts;
+};
+
+TEST_F(UnitDialogsTest, VehicleListShowsNamedUnitsWithTheirIndexes)
+{
+    openDatabase({{QStringLiteral("Alpha"), 0, 25}, {QString(), 0, 5}, {QStringLiteral("Bravo"), 3, 100},
+                  {QStringLiteral("Charlie"), 7, 5}});
+    frmVOpen dialog;
+    std::vector<int> chosen;
+    onNextModal([&](QWidget*) {
+        QTreeWidget* list = dialog.lvVHLs();
+        EXPECT_EQ(column(list, 0), (QStringList{"Alpha", "Bravo", "Charlie"}));
+        EXPECT_EQ(column(list, 1), (QStringList{"IS", "IS", "IS"}));
+        EXPECT_EQ(column(list, 2), (QStringList{"Tracked", "V.T.O.L.", "Super Heavy Tank"}));
+        EXPECT_EQ(list->topLevelItem(1)->text(4), QStringLiteral("%1/%2").arg(gVehicles[2].CruiseSpeed).arg(gVehicles[2].FlankSpeed));
+        // Open stays disabled until a row is clicked; a double-click before
+        // that does nothing.
+        EXPECT_FALSE(dialog.PButOpen()->isEnabled());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+        EXPECT_TRUE(dialog.isVisible());
+        clickRow(list, 1);
+        EXPECT_TRUE(dialog.PButOpen()->isEnabled());
+        clickRow(list, 2, Qt::ControlModifier);
+        QTest::mouseClick(dialog.PButOpen(), Qt::LeftButton);
+        leaveIfOpen(dialog);
+    });
+    ASSERT_TRUE(dialog.showModal());
+    EXPECT_EQ(dialog.wCancel, kFalse);
+    EXPECT_EQ(dialog.selectedIndexes(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(dialog.wIdxChosen, 3); // the current row
+    EXPECT_FALSE(dialog.isVisible());
+
+    // Shown again: Open is disabled again; Cancel answers a cancel.
+    onNextModal([&](QWidget*) {
+        EXPECT_FALSE(dialog.PButOpen()->isEnabled());
+        QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(dialog.showModal());
+    EXPECT_EQ(dialog.wCancel, kTrue);
+}
+
+TEST_F(UnitDialogsTest, ListsSortAscendingByTextOnly)
+{
+    openDatabase({{QStringLiteral("Mid"), 0, 25}, {QStringLiteral("Big"), 0, 100}, {QStringLiteral("Small"), 0, 5}});
+    frmVOpen dialog;
+    onNextModal([&](QWidget*) {
+        QTreeWidget* list = dialog.lvVHLs();
+        QHeaderView* header = list->header();
+        const QPoint tonnage(header->sectionViewportPosition(3) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, tonnage);
+        EXPECT_EQ(column(list, 3), (QStringList{"100", "25", "5"}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, tonnage);
+        EXPECT_EQ(column(list, 3), (QStringList{"100", "25", "5"})); // no reversal
+        // The key of a row still names its unit after sorting.
+        clickRow(list, 2);
+        QTest::mouseClick(dialog.PButOpen(), Qt::LeftButton);
+        leaveIfOpen(dialog);
+    });
+    ASSERT_TRUE(dialog.showModal());
+    EXPECT_EQ(gVehicles[dialog.wIdxChosen].Name, QStringLiteral("Small"));
+    // The sort order holds for the next showing.
+    onNextModal([&](QWidget*) {
+        EXPECT_EQ(column(dialog.lvVHLs(), 0), (QStringList{"Big", "Mid", "Small"}));
+        QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+    });
+    dialog.showModal();
+    EXPECT_EQ(dialog.sortColumn(), 3);
+}
+
+TEST_F(UnitDialogsTest, BorrowedDialogGetsItsLabelsBack)
+{
+    openDatabase({{QStringLiteral("Alpha"), 0, 25}, {QStringLiteral("Bravo"), 1, 30}});
+    frmVOpen dialog;
+    {
+        UnitListDialog::Relabel relabel(dialog, QStringLiteral("Delete Vehicle"), QStringLiteral("&Delete"), false);
+        onNextModal([&](QWidget*) {
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Delete Vehicle"));
+            EXPECT_EQ(dialog.PButOpen()->text(), QStringLiteral("&Delete"));
+            // One choice only while deleting.
+            clickRow(dialog.lvVHLs(), 0);
+            clickRow(dialog.lvVHLs(), 1, Qt::ControlModifier);
+            EXPECT_EQ(dialog.lvVHLs()->selectedItems().size(), 1);
+            QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+        });
+        EXPECT_FALSE(dialog.showModal());
+    }
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Open Vehicle"));
+    EXPECT_EQ(dialog.PButOpen()->text(), QStringLiteral("&Open"));
+    EXPECT_EQ(dialog.lvVHLs()->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+TEST_F(UnitDialogsTest, FighterListAndItsCloseBox)
+{
+    openDatabase({}, {{QStringLiteral("Sparrow"), 0, 20}, {QString(), 1, 5}, {QStringLiteral("Hawk"), 2, 55},
+                      {QStringLiteral("Kite"), 1, 100}});
+    frmFOpen dialog;
+    onNextModal([&](QWidget*) {
+        QTreeWidget* list = dialog.lvFTRs();
+        EXPECT_EQ(column(list, 0), (QStringList{"Sparrow", "Hawk", "Kite"}));
+        EXPECT_EQ(column(list, 1), (QStringList{"IS", "Clan", "IS"}));
+        EXPECT_EQ(column(list, 2), (QStringList{"Conventional Fighter", "Omni-Fighter", "Aerospace Fighter"}));
+        EXPECT_EQ(column(list, 3), (QStringList{"20", "55", "100"}));
+        // A double-click: its first click enables Open, the second opens.
+        clickRow(list, 2);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 2));
+        leaveIfOpen(dialog);
+    });
+    dialog.wIdxChosen = 0;
+    ASSERT_TRUE(dialog.showModal());
+    EXPECT_EQ(dialog.wIdxChosen, 3);
+
+    // Closing with the close box counts as Cancel, whatever was chosen before.
+    onNextModal([&](QWidget*) {
+        dialog.close();
+        leaveIfOpen(dialog);
+    });
+    EXPECT_FALSE(dialog.showModal());
+    EXPECT_EQ(dialog.wCancel, kTrue);
+}
+
+TEST_F(UnitDialogsTest, ListsSpringBackToTheirSmallestSize)
+{
+    openDatabase({{QStringLiteral("Alpha"), 0, 25}});
+    frmVOpen dialog;
+    onNextModal([&](QWidget*) {
+        dialog.resize(50, 50);
+        QTest::qWait(10);
+        EXPECT_GE(pixelsToTwips(dialog.frameGeometry().width()), 6000 - 15);
+        EXPECT_GE(pixelsToTwips(dialog.frameGeometry().height()), 2895 - 15);
+        // Widened, Open keeps its distance from the right edge.
+        dialog.resize(dialog.width() + 200, dialog.height());
+        QTest::qWait(10);
+        const int right = pixelsToTwips(dialog.frameGeometry().width()) - pixelsToTwips(dialog.PButOpen()->geometry().right() + 1);
+        EXPECT_NEAR(right, 360, 30);
+        QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+    });
+    dialog.showModal();
+}
+
+struct Defaults {
+    int16_t base, type, level;
+    QString baseText, typeText, levelText;
+};
+
+TEST_F(UnitDialogsTest, NewVehicleDialogStartsFromTheDefaults)
+{
+    const Defaults cases[] = {
+        {0, 0, 1, "Inner Sphere", "Tracked", "1"},
+        {1, 3, 1, "Clan", "V.T.O.L.", "2"}, // no level 1 for the Clan: the first entry
+        {1, 6, 3, "Clan", "Submarine", "3"},
+        {5, 9, 7, "Inner Sphere", "Tracked", "1"}, // stored positions the lists do not have
+    };
+    for (const Defaults& c : cases) {
+        gDefVhlBase = c.base;
+        gDefVhlType = c.type;
+        gDefVhlLevel = c.level;
+        frmNVhl dialog;
+        EXPECT_EQ(dialog.cmboBase()->currentText(), c.baseText);
+        EXPECT_EQ(dialog.cmboType()->currentText(), c.typeText);
+        EXPECT_EQ(dialog.cmboLevel()->currentText(), c.levelText);
+    }
+    gDefVhlBase = 0;
+    gDefVhlType = 0;
+    gDefVhlLevel = 1;
+}
+
+TEST_F(UnitDialogsTest, NewVehicleDialogLevelsFollowTheBase)
+{
+    frmNVhl dialog;
+    dialog.cmboLevel()->setCurrentIndex(2);
+    dialog.cmboBase()->setCurrentIndex(1);
+    EXPECT_EQ(dialog.cmboLevel()->count(), 2);
+    EXPECT_EQ(dialog.cmboLevel()->currentText(), QStringLiteral("2"));
+    dialog.cmboBase()->setCurrentIndex(0);
+    EXPECT_EQ(dialog.cmboLevel()->count(), 3);
+    EXPECT_EQ(dialog.cmboLevel()->currentText(), QStringLiteral("1"));
+}
+
+TEST_F(UnitDialogsTest, NewVehicleCreationRule)
+{
+    struct Case {
+        int base, level;
+        const char* refusal;
+    } cases[] = {
+        {0, 1, "You must set the tech level to 3 if you want to create a Super Heavy Tank."},
+        {1, 0, "You must set the tech level to 3 if you want to create a Super Heavy Tank."},
+        {1, 1, "Clan Super Heavy Tanks are not allowed. This tank must be an Inner Sphere vehicle."},
+        {0, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refusal ? c.refusal : "created");
+        frmNVhl dialog;
+        dialog.cmboBase()->setCurrentIndex(c.base);
+        dialog.cmboLevel()->setCurrentIndex(c.level);
+        dialog.cmboType()->setCurrentIndex(7);
+        prompts.fake.shown.clear();
+        onNextModal([&](QWidget*) {
+            QTest::mouseClick(dialog.PButCreate(), Qt::LeftButton);
+            if (dialog.isVisible()) // refused: the choices stay, Cancel leaves
+                QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+        });
+        const bool created = dialog.showModal();
+        EXPECT_EQ(created, c.refusal == nullptr);
+        if (c.refusal) {
+            ASSERT_EQ(prompts.fake.shown.size(), 1u);
+            EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Unable to create vehicle"));
+            EXPECT_EQ(prompts.fake.shown[0].text, QString::fromLatin1(c.refusal));
+            EXPECT_EQ(dialog.cmboType()->currentIndex(), 7);
+        } else {
+            EXPECT_EQ(dialog.techBase(), 0);
+            EXPECT_EQ(dialog.techLevel(), 3);
+            EXPECT_EQ(dialog.unitType(), 7);
+        }
+    }
+}
+
+TEST_F(UnitDialogsTest, NewDialogsCloseOnlyThroughTheirButtons)
+{
+    frmNFtr dialog;
+    onNextModal([&](QWidget*) {
+        dialog.close();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_TRUE(dialog.isVisible());
+        QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(dialog.showModal());
+    EXPECT_EQ(dialog.wCancel, kTrue);
+}
+
+TEST_F(UnitDialogsTest, NewFighterDialogListsFollowTheBase)
+{
+    gDefFtrBase = 1;
+    gDefFtrType = 2;
+    gDefFtrLevel = 3;
+    {
+        frmNFtr dialog;
+        EXPECT_EQ(dialog.cmboBase()->currentText(), QStringLiteral("Clan"));
+        EXPECT_EQ(dialog.cmboLevel()->currentText(), QStringLiteral("3"));
+        EXPECT_EQ(dialog.cmboType()->currentText(), QStringLiteral("Omni-Fighter"));
+        dialog.cmboBase()->setCurrentIndex(0);
+        EXPECT_EQ(dialog.cmboType()->count(), 2);
+        EXPECT_EQ(dialog.cmboType()->currentText(), QStringLiteral("Conventional"));
+        EXPECT_EQ(dialog.cmboLevel()->currentText(), QStringLiteral("1"));
+        dialog.cmboBase()->setCurrentIndex(1);
+        EXPECT_EQ(dialog.cmboType()->currentText(), QStringLiteral("Conventional")); // not restored
+        onNextModal([&](QWidget*) {
+            QTest::mouseClick(dialog.PButCreate(), Qt::LeftButton);
+            leaveIfOpen(dialog);
+        });
+        ASSERT_TRUE(dialog.showModal());
+        EXPECT_EQ(dialog.techBase(), 1);
+        EXPECT_EQ(dialog.techLevel(), 2);
+        EXPECT_EQ(dialog.unitType(), 0);
+    }
+    gDefFtrLevel = 1;
+    frmNFtr clanLevelOne;
+    EXPECT_EQ(clanLevelOne.cmboLevel()->currentText(), QStringLiteral("2"));
+    gDefFtrBase = 0;
+    gDefFtrType = 0;
+}
+
+} // namespace
+} // namespace korvath
