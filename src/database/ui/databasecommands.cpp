@@ -27,6 +27,18 @@ void noUnitsMessage(const QString& title, const QString& text)
     prompt().message(UserPrompt::Icon::Information, title, text);
 }
 
+// What differs between the unit kinds when an editor is made for one.
+QWidget* createEditor(std::unique_ptr<Vehicle> vhl, bool isNew)
+{
+    return vehicleEditorFactory()->createVehicleEditor(std::move(vhl), isNew);
+}
+QWidget* createEditor(std::unique_ptr<Fighter> ftr, bool isNew)
+{
+    return fighterEditorFactory()->createFighterEditor(std::move(ftr), isNew);
+}
+ErrorInfo failureInfo(const std::exception& e, const Vehicle*) { return errorInfoFor(e); }
+ErrorInfo failureInfo(const std::exception& e, const Fighter*) { return fighterErrorInfo(e); }
+
 class BusyPointer {
 public:
     BusyPointer() { zMouseBusy(); }
@@ -122,26 +134,38 @@ void DatabaseCommands::showEditor(QWidget* window, const U* unit)
     window->show();
 }
 
+template <class U, class Make>
+void DatabaseCommands::openEditor(const QString& operation, bool isNew, Make make)
+{
+    BusyPointer busy;
+    try {
+        std::unique_ptr<U> unit = make();
+        const U* raw = unit.get();
+        showEditor(createEditor(std::move(unit), isNew), raw);
+    } catch (const std::exception& e) {
+        zHandleError(operation, failureInfo(e, static_cast<const U*>(nullptr)));
+    }
+}
+
+template <class Dialog>
+bool DatabaseCommands::askNewUnit(NewUnitChoice* choice)
+{
+    // Made for this command only and thrown away after its choices are
+    // read, so that the next command starts from the defaults again.
+    Dialog dialog(&main_);
+    if (!dialog.showModal())
+        return false;
+    *choice = NewUnitChoice{dialog.techBase(), dialog.techLevel(), dialog.unitType()};
+    return true;
+}
+
 void DatabaseCommands::zNewVehicle()
 {
-    VehicleEditorFactory* factory = vehicleEditorFactory();
-    if (!factory || zDatabase().busy())
+    NewUnitChoice c;
+    if (!vehicleEditorFactory() || zDatabase().busy() || !askNewUnit<frmNVhl>(&c))
         return;
-    std::unique_ptr<Vehicle> vhl;
-    {
-        frmNVhl dialog(&main_);
-        if (!dialog.showModal())
-            return;
-        try {
-            vhl = zCreateVehicle(dialog.techBase(), dialog.techLevel(), dialog.unitType());
-        } catch (const std::exception& e) {
-            zHandleError(QStringLiteral("zNewVehicle"), errorInfoFor(e));
-            return;
-        }
-    } // the dialog is thrown away: the next command starts from the defaults
-    BusyPointer busy;
-    const Vehicle* unit = vhl.get();
-    showEditor(factory->createVehicleEditor(std::move(vhl), true), unit);
+    openEditor<Vehicle>(QStringLiteral("zNewVehicle"), true,
+                        [&c] { return zCreateVehicle(c.techBase, c.techLevel, c.type); });
 }
 
 void DatabaseCommands::zOpenVehicle()
@@ -164,45 +188,22 @@ void DatabaseCommands::zOpenVehicle()
 
 void DatabaseCommands::zDoVehicleOpen(const Vehicle& vhl)
 {
-    VehicleEditorFactory* factory = vehicleEditorFactory();
-    if (!factory)
-        return;
-    BusyPointer busy;
-    try {
-        std::unique_ptr<Vehicle> copy = zCopyVehicle(vhl);
-        const Vehicle* unit = copy.get();
-        showEditor(factory->createVehicleEditor(std::move(copy), false), unit);
-    } catch (const std::exception& e) {
-        zHandleError(QStringLiteral("zDoVehicleOpen"), errorInfoFor(e));
-    }
+    if (vehicleEditorFactory())
+        openEditor<Vehicle>(QStringLiteral("zDoVehicleOpen"), false, [&vhl] { return zCopyVehicle(vhl); });
 }
 
 void DatabaseCommands::zNewFighter()
 {
-    FighterEditorFactory* factory = fighterEditorFactory();
-    if (!factory || zDatabase().busy())
+    NewUnitChoice c;
+    if (!fighterEditorFactory() || zDatabase().busy() || !askNewUnit<frmNFtr>(&c))
         return;
-    std::unique_ptr<Fighter> ftr;
-    {
-        frmNFtr dialog(&main_);
-        if (!dialog.showModal())
-            return;
-        try {
-            ftr = zCreateFighter(dialog.unitType(), dialog.techBase(), dialog.techLevel());
-        } catch (const std::exception& e) {
-            zHandleError(QStringLiteral("zNewFighter"), fighterErrorInfo(e));
-            return;
-        }
-    }
-    BusyPointer busy;
-    const Fighter* unit = ftr.get();
-    showEditor(factory->createFighterEditor(std::move(ftr), true), unit);
+    openEditor<Fighter>(QStringLiteral("zNewFighter"), true,
+                        [&c] { return zCreateFighter(c.type, c.techBase, c.techLevel); });
 }
 
 void DatabaseCommands::zOpenFighter()
 {
-    FighterEditorFactory* factory = fighterEditorFactory();
-    if (!factory || zDatabase().busy())
+    if (!fighterEditorFactory() || zDatabase().busy())
         return;
     if (gFighters.isBlank(0)) {
         noUnitsMessage(QStringLiteral("No Fighters"), QStringLiteral("There are no fighters within this database."));
@@ -212,16 +213,8 @@ void DatabaseCommands::zOpenFighter()
     if (!dialog.showModal())
         return;
     const int index = dialog.wIdxChosen;
-    if (index < 0 || index >= gFighters.count())
-        return;
-    BusyPointer busy;
-    try {
-        std::unique_ptr<Fighter> copy = zCopyFighter(gFighters[index]);
-        const Fighter* unit = copy.get();
-        showEditor(factory->createFighterEditor(std::move(copy), false), unit);
-    } catch (const std::exception& e) {
-        zHandleError(QStringLiteral("zOpenFighter"), fighterErrorInfo(e));
-    }
+    if (index >= 0 && index < gFighters.count())
+        openEditor<Fighter>(QStringLiteral("zOpenFighter"), false, [index] { return zCopyFighter(gFighters[index]); });
 }
 
 template <class U, class Dialog>

@@ -57,6 +57,18 @@ public:
     QString getSaveFile(const QString& title, const QString& filter, const QString& initialDir) override;
 
 private:
+    struct NewUnitChoice {
+        int16_t techBase = 0;
+        int16_t techLevel = 0;
+        int16_t type = 0;
+    };
+    // Shows a new-unit dialog; false when the user cancelled.
+    template <class Dialog>
+    bool askNewUnit(NewUnitChoice* choice);
+    // Makes the unit (make()) and an editor window for it, then shows the
+    // window; a failure is reported under operation.
+    template <class U, class Make>
+    void openEditor(const QString& operation, bool isNew, Make make);
     // Places, links and shows an editor window a factory made.
     template <class U>
     void showEditor(QWidget* window, const U* unit);

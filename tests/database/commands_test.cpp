@@ -1,0 +1,316 @@
+// The main window's database and unit commands, run from the menus with
+// stand-in editor windows.
+#include "database/ui/databasecommands.h"
+#include "database/ui/editorfactory.h"
+#include "database/ui/mainwindow.h"
+#include "database/ui/newunitdialogs.h"
+#include "database/ui/unitlistdialog.h"
+
+#include "filebytes.h"
+#include "gui_app.h"
+#include "test_support.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace korvath {
+namespace {
+
+using test::onNextModal;
+using test::PromptScope;
+using test::ScratchProgramDir;
+using Answer = UserPrompt::Answer;
+
+// A stand-in editor window that owns its unit.
+template <class U>
+class FakeEditor : public QWidget {
+public:
+    FakeEditor(std::unique_ptr<U> unit, bool isNew) : unit(std::move(unit)), isNew(isNew)
+    {
+        setObjectName(std::is_same_v<U, Vehicle> ? QStringLiteral("frmVhl") : QStringLiteral("frmFtr"));
+        setProperty("wSaved", !isNew);
+        resize(200, 100);
+    }
+    std::unique_ptr<U> unit;
+    bool isNew;
+};
+
+class FakeFactories : public VehicleEditorFactory, public FighterEditorFactory {
+public:
+    QWidget* createVehicleEditor(std::unique_ptr<Vehicle> vhl, bool isNew) override
+    {
+        vehicles.push_back(new FakeEditor<Vehicle>(std::move(vhl), isNew));
+        return vehicles.back();
+    }
+    QWidget* createFighterEditor(std::unique_ptr<Fighter> ftr, bool isNew) override
+    {
+        fighters.push_back(new FakeEditor<Fighter>(std::move(ftr), isNew));
+        return fighters.back();
+    }
+    std::vector<QPointer<FakeEditor<Vehicle>>> vehicles;
+    std::vector<QPointer<FakeEditor<Fighter>>> fighters;
+};
+
+// Chooses path in the file dialog that the command shows.
+void answerFileDialog(const QString& path)
+{
+    onNextModal([path](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept, as its Open button
+
+    });
+}
+
+QPoint rowCentre(QTreeWidget* list, int row) { return list->visualItemRect(list->topLevelItem(row)).center(); }
+
+class Commands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { test::ensureGuiApp(); }
+
+    void SetUp() override
+    {
+        setVehicleEditorFactory(&factories);
+        setFighterEditorFactory(&factories);
+        main = std::make_unique<frmMain>();
+        commands = new DatabaseCommands(*main);
+    }
+
+    void TearDown() override
+    {
+        for (auto& w : factories.vehicles)
+            delete w.data();
+        for (auto& w : factories.fighters)
+            delete w.data();
+        main.reset();
+        setVehicleEditorFactory(nullptr);
+        setFighterEditorFactory(nullptr);
+        gOpenDBFile.clear();
+        gVehicles.clear();
+        gFighters.clear();
+    }
+
+    // A database with the given vehicle names and fighter names, opened.
+    QString openDatabase(const QStringList& vehicleNames, const QStringList& fighterNames = {})
+    {
+        BinWriter w;
+        w.fixedText(QStringLiteral("Korvath 3 Database"), 30);
+        w.i16(2);
+        w.i16(static_cast<int16_t>(vehicleNames.size() - 1));
+        for (const QString& n : vehicleNames) {
+            auto v = zCreateVehicle(0, 1, 0);
+            v->Name = n;
+            v->SaveData(w);
+        }
+        w.i16(static_cast<int16_t>(fighterNames.size() - 1));
+        for (const QString& n : fighterNames) {
+            auto f = zCreateFighter(1, 0, 2);
+            f->Name = n;
+            f->SaveData(w);
+        }
+        const QString path = dir.file(QStringLiteral("units.krd"));
+        EXPECT_TRUE(test::writeFile(path, w.data()));
+        main->zOpenDatabase(path);
+        return path;
+    }
+
+    void run(const char* command) { main->command(QLatin1String(command))->trigger(); }
+
+    ScratchProgramDir dir;
+    PromptScope prompts;
+    FakeFactories factories;
+    std::unique_ptr<frmMain> main;
+    DatabaseCommands* commands = nullptr;
+};
+
+TEST_F(Commands, EachCommandIsEnabledOnceItsPartsArePresent)
+{
+    for (const char* name : {"mnuFileNew", "mnuFileOpne", "mnuVhlNew", "mnuVhlOpen", "mnuVHlDel", "mnuFIghterNew",
+                             "mnuFighterOpen", "mnuFighterDel", "butVHLNew", "butVHLOpen", "butVHLDel", "butNewFtr",
+                             "butOpenFtr", "butDelFtr"})
+        EXPECT_TRUE(main->command(QLatin1String(name))->isEnabled()) << name;
+    // Version-1 files cannot be converted yet.
+    EXPECT_FALSE(main->command(QStringLiteral("mnuFileUpgDB"))->isEnabled());
+
+    setVehicleEditorFactory(nullptr);
+    commands->refreshCommands();
+    for (const char* name : {"mnuVhlNew", "mnuVhlOpen", "butVHLNew", "butVHLOpen"})
+        EXPECT_FALSE(main->command(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_TRUE(main->command(QStringLiteral("mnuVHlDel"))->isEnabled());
+    EXPECT_TRUE(main->command(QStringLiteral("mnuFIghterNew"))->isEnabled());
+}
+
+TEST_F(Commands, StartupDatabaseOpensIntoTheCaption)
+{
+    const QString path = openDatabase({QStringLiteral("Alpha")});
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("The Korvath 3.0 - ") + path);
+    EXPECT_EQ(gVehicles[0].Name, QStringLiteral("Alpha"));
+    main->zOpenDatabase(dir.file(QStringLiteral("missing.krd")));
+    EXPECT_EQ(gOpenDBFile, path);
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+TEST_F(Commands, NewAndOpenDatabaseThroughTheFileDialog)
+{
+    const QString fresh = dir.file(QStringLiteral("fresh.krd"));
+    answerFileDialog(fresh);
+    run("mnuFileNew");
+    EXPECT_EQ(gOpenDBFile, fresh);
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("The Korvath 3.0 - ") + fresh);
+
+    const QString path = openDatabase({QStringLiteral("Alpha"), QStringLiteral("Bravo")});
+    // Cancel opens nothing.
+    onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    run("mnuFileNew");
+    EXPECT_EQ(gOpenDBFile, path);
+    answerFileDialog(path);
+    run("mnuFileOpne");
+    EXPECT_EQ(gVehicles.count(), 2);
+}
+
+TEST_F(Commands, NewVehicleOpensAnUnsavedEditorWithTheDialogsChoices)
+{
+    onNextModal([](QWidget* w) {
+        auto* dialog = qobject_cast<frmNVhl*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmboBase()->setCurrentIndex(1);
+        dialog->cmboLevel()->setCurrentIndex(1);
+        dialog->cmboType()->setCurrentIndex(2);
+        QTest::mouseClick(dialog->PButCreate(), Qt::LeftButton);
+    });
+    run("butVHLNew");
+    ASSERT_EQ(factories.vehicles.size(), 1u);
+    FakeEditor<Vehicle>* editor = factories.vehicles[0];
+    EXPECT_TRUE(editor->isNew);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(main->miWinCount(), 1);
+    const Vehicle& v = *editor->unit;
+    EXPECT_EQ(v.TechBase, 1);
+    EXPECT_EQ(v.TechLevel, 3);
+    EXPECT_EQ(v.VhlType, 2);
+    EXPECT_EQ(v.Tonnage, 5);
+    EXPECT_GE(v.EngineRating, 5);
+
+    // Cancel creates nothing.
+    onNextModal([](QWidget* w) {
+        QTest::mouseClick(qobject_cast<NewUnitDialog*>(w)->PButCancel(), Qt::LeftButton);
+    });
+    run("mnuVhlNew");
+    EXPECT_EQ(factories.vehicles.size(), 1u);
+}
+
+TEST_F(Commands, OpenVehicleOpensEachChosenVehicleOnACopy)
+{
+    run("mnuVhlOpen");
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("No Vehicles"));
+    EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("There are no vehicles within this database."));
+
+    openDatabase({QStringLiteral("Alpha"), QStringLiteral("Bravo"), QStringLiteral("Charlie")});
+    onNextModal([this](QWidget*) {
+        QTreeWidget* list = commands->vehicleList().lvVHLs();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, rowCentre(list, 2));
+        QTest::mouseClick(commands->vehicleList().PButOpen(), Qt::LeftButton);
+    });
+    run("mnuVhlOpen");
+    ASSERT_EQ(factories.vehicles.size(), 2u);
+    EXPECT_FALSE(factories.vehicles[0]->isNew);
+    EXPECT_EQ(factories.vehicles[0]->unit->Name, QStringLiteral("Alpha"));
+    EXPECT_EQ(factories.vehicles[1]->unit->Name, QStringLiteral("Charlie"));
+    EXPECT_NE(factories.vehicles[1]->unit.get(), &gVehicles[2]);
+    EXPECT_EQ(main->miWinCount(), 2);
+}
+
+TEST_F(Commands, AnOpenedEditorSavesIntoItsOwnEntry)
+{
+    openDatabase({QStringLiteral("Alpha")});
+    commands->zDoVehicleOpen(gVehicles[0]);
+    ASSERT_EQ(factories.vehicles.size(), 1u);
+    Vehicle& vhl = *factories.vehicles[0]->unit;
+    // Its first save meets the entry it was opened from.
+    prompts.fake.answers = {Answer::Yes};
+    ASSERT_TRUE(zSaveVehicle(vhl));
+    EXPECT_EQ(prompts.fake.shown.size(), 1u);
+    // Its next saves replace its own entry, also under a new name.
+    vhl.Name = QStringLiteral("Alpha Two");
+    ASSERT_TRUE(zSaveVehicle(vhl));
+    EXPECT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(gVehicles.count(), 1);
+    EXPECT_EQ(gVehicles[0].Name, QStringLiteral("Alpha Two"));
+}
+
+TEST_F(Commands, DeleteVehicleAsksForTheChosenOneAndRestoresTheDialog)
+{
+    const QString path = openDatabase({QStringLiteral("Alpha"), QStringLiteral("Bravo")});
+    const QByteArray before = test::readFile(path);
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        onNextModal([this](QWidget*) {
+            frmVOpen& dialog = commands->vehicleList();
+            EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Delete Vehicle"));
+            EXPECT_EQ(dialog.PButOpen()->text(), QStringLiteral("&Delete"));
+            QTreeWidget* list = dialog.lvVHLs();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+            QTest::mouseClick(dialog.PButOpen(), Qt::LeftButton);
+        });
+        prompts.fake.shown.clear();
+        prompts.fake.answers = {answer};
+        run("butVHLDel");
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Delete Vehicle?"));
+        EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("Are you sure you want to delete the vehicle named Bravo?"));
+        if (answer == Answer::No) {
+            EXPECT_EQ(test::readFile(path), before);
+        }
+    }
+    EXPECT_EQ(gVehicles.count(), 1);
+    EXPECT_EQ(gVehicles[0].Name, QStringLiteral("Alpha"));
+    EXPECT_EQ(commands->vehicleList().windowTitle(), QStringLiteral("Open Vehicle"));
+    EXPECT_EQ(commands->vehicleList().PButOpen()->text(), QStringLiteral("&Open"));
+}
+
+TEST_F(Commands, FighterCommands)
+{
+    run("butOpenFtr");
+    EXPECT_EQ(prompts.fake.shown.at(0).title, QStringLiteral("No Fighters"));
+    EXPECT_EQ(prompts.fake.shown.at(0).text, QStringLiteral("There are no fighters within this database."));
+
+    openDatabase({}, {QStringLiteral("Sparrow"), QStringLiteral("Kite")});
+    // The close box opens nothing.
+    onNextModal([this](QWidget*) { commands->fighterList().close(); });
+    run("mnuFighterOpen");
+    EXPECT_TRUE(factories.fighters.empty());
+
+    onNextModal([this](QWidget*) {
+        QTreeWidget* list = commands->fighterList().lvFTRs();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 1));
+        QTest::mouseClick(commands->fighterList().PButOpen(), Qt::LeftButton);
+    });
+    run("mnuFighterOpen");
+    ASSERT_EQ(factories.fighters.size(), 1u);
+    EXPECT_EQ(factories.fighters[0]->unit->Name, QStringLiteral("Kite"));
+    EXPECT_FALSE(factories.fighters[0]->isNew);
+
+    onNextModal([](QWidget* w) {
+        auto* dialog = qobject_cast<frmNFtr*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmboBase()->setCurrentIndex(1);
+        dialog->cmboType()->setCurrentIndex(2);
+        QTest::mouseClick(dialog->PButCreate(), Qt::LeftButton);
+    });
+    run("butNewFtr");
+    ASSERT_EQ(factories.fighters.size(), 2u);
+    EXPECT_TRUE(factories.fighters[1]->isNew);
+    EXPECT_EQ(factories.fighters[1]->unit->FighterType, 2);
+    EXPECT_EQ(factories.fighters[1]->unit->TechBase, 1);
+    EXPECT_EQ(factories.fighters[1]->unit->EngineRating, 5);
+}
+
+} // namespace
+} // namespace korvath
