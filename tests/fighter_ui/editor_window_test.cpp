@@ -3,13 +3,18 @@
 // checks, the cost report and closing.
 #include "fighter_ui_fixture.h"
 
+#include "fighter/ui/fightereditorfactory.h"
+
 #include "database/database.h"
+#include "database/ui/databasecommands.h"
+#include "database/ui/mainwindow.h"
 
 #include "core/settings.h"
 #include "core/ui/costdialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -488,6 +493,48 @@ TEST_F(FighterEditorTest, ClosingAnUnsavedWindowAsks)
     EXPECT_TRUE(w->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(w.isNull());
+}
+
+} // namespace
+} // namespace korvath::test
+
+namespace korvath::test {
+namespace {
+
+// The main window's New Fighter and Open Fighter commands get their windows
+// from the fighter editor once it is registered.
+TEST_F(FighterEditorTest, MainWindowCommandsGetTheFighterEditor)
+{
+    setFighterEditorFactory(nullptr);
+    frmMain main;
+    auto* commands = new DatabaseCommands(main);
+    EXPECT_FALSE(main.command(QStringLiteral("mnuFIghterNew"))->isEnabled());
+    registerFighterEditor();
+    commands->refreshCommands();
+    for (const char* name : {"mnuFIghterNew", "butNewFtr", "mnuFighterOpen", "butOpenFtr"})
+        EXPECT_TRUE(main.command(QLatin1String(name))->isEnabled()) << name;
+
+    // A new design: set up, unsaved, not yet shown.
+    QWidget* made = fighterEditorFactory()->createFighterEditor(zCreateFighter(ftrtype::Aerospace, 0, 2), true);
+    w = qobject_cast<frmFtr*>(made);
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" *"));
+    EXPECT_EQ(w->FTR->HeatSinks, 10);
+    EXPECT_EQ(w->FTR->frm, static_cast<FighterEditorLink*>(w.data()));
+
+    // An opened one: filled and saved.
+    Fighter stored;
+    newDesign(stored, ftrtype::Conventional, 30, 6, 0, 2);
+    stored.Name = QStringLiteral("Swift");
+    stored.CalcTotalTonnage();
+    delete w.data();
+    w = qobject_cast<frmFtr*>(fighterEditorFactory()->createFighterEditor(zCopyFighter(stored), false));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Swift"));
+    EXPECT_EQ(w->wSaved, -1);
+    EXPECT_EQ(w->TTonnage->text(), QStringLiteral("30"));
+    setFighterEditorFactory(nullptr);
 }
 
 } // namespace
