@@ -76,9 +76,30 @@ NewUnitDialog::NewUnitDialog(const QString& name, const QString& caption, const 
     }
     connect(create_, &QPushButton::clicked, this, &NewUnitDialog::PButCreate_Click);
     connect(cancel_, &QPushButton::clicked, this, &NewUnitDialog::PButCancel_Click);
+    fitLabels(layout.comboLeft);
     base_->addItems({QStringLiteral("Inner Sphere"), QStringLiteral("Clan")});
     connect(base_, &QComboBox::currentIndexChanged, this, [this] { cmboBase_Click(); });
     registerWindow(this);
+}
+
+void NewUnitDialog::fitLabels(int comboLeftTwips)
+{
+    // The labels keep their places; when the screen's font needs more room
+    // than the design gave them, the lists, the buttons on the right and the
+    // window move over by what is missing.
+    int widest = 0;
+    for (QLabel* l : findChildren<QLabel*>())
+        widest = std::max(widest, l->x() + l->sizeHint().width());
+    const int shift = widest + twipsToPixels(105) - twipsToPixels(comboLeftTwips);
+    if (shift <= 0)
+        return;
+    for (QLabel* l : findChildren<QLabel*>())
+        l->resize(std::max(l->width(), l->sizeHint().width()), l->height());
+    for (QWidget* w : std::initializer_list<QWidget*>{base_, level_, type_, create_})
+        w->move(w->x() + shift, w->y());
+    if (auto* line = findChild<QFrame*>(QStringLiteral("Line1")))
+        line->resize(line->width() + shift, line->height());
+    setFixedSize(width() + shift, height());
 }
 
 int16_t NewUnitDialog::techBase() const { return static_cast<int16_t>(base_->currentIndex()); }

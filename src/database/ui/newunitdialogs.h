@@ -45,6 +45,8 @@ protected:
     NewUnitDialog(const QString& name, const QString& caption, const QString& typeLabel, const Layout& layout,
                   QWidget* parent);
 
+    // Gives the labels the room their text needs.
+    void fitLabels(int comboLeftTwips);
     // Selects the first level entry whose number is level; none: unchanged.
     void selectLevel(int16_t level);
     // Refills the level list (and what else depends on the base).

@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTreeWidget>
 
@@ -126,8 +127,27 @@ void UnitListDialog::showEvent(QShowEvent* event)
     // until a row is clicked.
     list_->clear();
     zLoadData();
+    // A column is as wide as its design gives it, or as its widest text.
+    for (int i = 0; i < columns_.size(); ++i) {
+        list_->resizeColumnToContents(i);
+        list_->setColumnWidth(i, std::max(list_->columnWidth(i), twipsToPixels(columns_[i].widthTwips)));
+    }
     if (sortColumn_ >= 0)
         list_->sortItems(sortColumn_, Qt::AscendingOrder);
+    // The first showing makes the window wide enough for its columns; from
+    // then on it keeps the size the user gives it.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        int columnsWidth = 0;
+        for (int i = 0; i < columns_.size(); ++i)
+            columnsWidth += list_->columnWidth(i);
+        const int missing = columnsWidth + list_->verticalScrollBar()->sizeHint().width() + 2 * list_->frameWidth()
+            - list_->width();
+        if (missing > 0) {
+            resize(width() + missing, height());
+            zCenterForm(this);
+        }
+    }
     open_->setEnabled(false);
     zSetFullRowSelect(list_);
     QDialog::showEvent(event);

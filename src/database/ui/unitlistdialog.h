@@ -85,6 +85,7 @@ private:
     QPushButton* cancel_ = nullptr;
     QList<Column> columns_;
     bool closeBox_ = false;
+    bool shownOnce_ = false;
     int sortColumn_ = -1;
 };
 
