@@ -4,7 +4,12 @@
 
 #include "database/database.h"
 
+#include "core/loaders.h"
+
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -264,6 +269,39 @@ TEST_F(OmniEditorTest, ReopenedUnlockedFighterStaysOnBase)
     EXPECT_TRUE(w->CBoxBaseOmniLock->isEnabled());
     addItem(w, kMediumLaser);
     EXPECT_EQ(items(*w->FTR).at(0).BaseConfig, -1);
+}
+
+} // namespace
+} // namespace korvath::test
+
+namespace korvath::test {
+namespace {
+
+// Every fighter of the sample database opens in the editor as it was stored
+// and passes the editor's save checks.
+TEST_F(OmniEditorTest, SampleDatabaseFightersOpenAndPassTheSaveChecks)
+{
+    const QString sample = QDir(QStringLiteral(KORVATH_PROGRAM_DIR)).filePath(QStringLiteral("Korvath.KRD"));
+    if (!QFileInfo::exists(sample))
+        GTEST_SKIP() << "no sample database built";
+    CatalogueScope real{{}};
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(KORVATH_PROGRAM_DIR)).filePath(QStringLiteral("weapons.bin")),
+                            dir.file(QStringLiteral("weapons.bin"))));
+    ASSERT_EQ(zLoadWeapons(), kTrue);
+    ASSERT_TRUE(zDatabase().open(sample));
+    int opened = 0;
+    for (int i = 0; i < gFighters.count(); ++i) {
+        if (gFighters.isBlank(i))
+            continue;
+        openEditor(gFighters[i]);
+        SCOPED_TRACE(w->FTR->Name.toStdString());
+        EXPECT_EQ(w->wSaved, -1);
+        EXPECT_TRUE(w->zValidateSave());
+        EXPECT_FALSE(w->windowTitle().endsWith(QStringLiteral(" *")));
+        ++opened;
+    }
+    EXPECT_GE(opened, 3);
+    EXPECT_TRUE(prompts.fake.shown.empty()) << prompts.fake.shown.front().text.toStdString();
 }
 
 } // namespace
