@@ -201,6 +201,36 @@ TEST_F(OmniEditorTest, ConfigurationsAreEditedSavedAndReopened)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Sabre - A *"));
 }
 
+// Saving looks at every configuration used, not only the one shown.
+TEST_F(OmniEditorTest, SaveRefusesAnotherConfigurationsFaults)
+{
+    createDatabase();
+    legalBase();
+    lock();
+    choose(2);
+    addItem(w, kLargeLaser); // left unallocated in Alpha
+    choose(1);
+    click(w->PButSave);
+    EXPECT_EQ(prompts.fake.shown.back().title, QStringLiteral("Unallocated equipment"));
+    EXPECT_EQ(prompts.fake.shown.back().text,
+              QStringLiteral("There are weapons and equipment in one of the omni configurations that are not yet "
+                             "allocated. Please allocate these before saving."));
+
+    choose(2);
+    for (int i = 0; i < 7; ++i)
+        addItem(w, kLargeLaser);
+    EXPECT_LT(w->FTR->FreeTonnage, 0);
+    choose(1);
+    EXPECT_GE(w->FTR->FreeTonnage, 0);
+    click(w->PButSave);
+    EXPECT_EQ(prompts.fake.shown.back().title, QStringLiteral("Overweight"));
+    EXPECT_EQ(prompts.fake.shown.back().text,
+              QStringLiteral("One of the omni configurations is overweight. You cannot save this fighter until all "
+                             "configurations are legal designs."));
+    EXPECT_EQ(prompts.fake.shown.back().icon, UserPrompt::Icon::Critical);
+    EXPECT_EQ(w->wSaved, 0);
+}
+
 // A design saved in this run and opened again from the list (not read back
 // from the file) still carries the values of the configuration its editor
 // showed; opening it must not give those to the base.
