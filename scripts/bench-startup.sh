@@ -11,11 +11,11 @@ runs="${1:-40}"
 build="${2:-build}"
 
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target korvath_startup_probe empty_window_probe make_dev_data >/dev/null
+cmake --build "$build" --target korvath_startup_probe empty_window_probe text_window_probe make_dev_data >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-cp "$build/bench/app/korvath_startup_probe" "$build/bench/app/empty_window_probe" "$work/"
+cp "$build/bench/app/korvath_startup_probe" "$build/bench/app/empty_window_probe" "$build/bench/app/text_window_probe" "$work/"
 # The catalogues, pictures and default database the build assembled.
 if [ -n "$(find "$build/bin" -maxdepth 1 -iname weapons.bin 2>/dev/null)" ]; then
   find "$build/bin" -maxdepth 1 -type f \( -iname '*.bin' -o -iname '*.krd' \) -exec cp {} "$work/" \;
@@ -38,12 +38,13 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 if command -v hyperfine >/dev/null; then
   hyperfine -N --warmup 3 --runs "$runs" --export-json "$work/h.json" \
-    "$work/korvath_startup_probe" "$work/empty_window_probe"
+    "$work/korvath_startup_probe" "$work/empty_window_probe" "$work/text_window_probe"
   python3 - "$work/h.json" <<'PY'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
-k, e = r[0]["median"], r[1]["median"]
+k, e, t = r[0]["median"], r[1]["median"], r[2]["median"]
 print(f"median start-up: korvath {k*1000:.1f} ms, empty window {e*1000:.1f} ms, ratio {k/e:.2f}")
+print(f"window with one line of text {t*1000:.1f} ms, ratio {k/t:.2f}")
 PY
   exit 0
 fi
@@ -60,13 +61,17 @@ median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : int((a[
 
 : >"$work/k.txt"
 : >"$work/e.txt"
+: >"$work/t.txt"
 for _ in $(seq "$runs"); do
   # Interleaved, so both see the same machine load.
   time_us "$work/korvath_startup_probe" >>"$work/k.txt"
   time_us "$work/empty_window_probe" >>"$work/e.txt"
+  time_us "$work/text_window_probe" >>"$work/t.txt"
 done
 k=$(median <"$work/k.txt")
 e=$(median <"$work/e.txt")
-awk -v k="$k" -v e="$e" -v n="$runs" -v d="$data" 'BEGIN {
+t=$(median <"$work/t.txt")
+awk -v k="$k" -v e="$e" -v t="$t" -v n="$runs" -v d="$data" 'BEGIN {
   printf "median start-up over %d runs (%s): korvath %.1f ms, empty window %.1f ms, ratio %.2f\n", n, d, k/1000, e/1000, k/e
+  printf "window with one line of text %.1f ms, ratio %.2f\n", t/1000, k/t
 }'
