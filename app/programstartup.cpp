@@ -6,6 +6,7 @@
 #include "core/ui/windowservices.h"
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
+#include "fighter/ui/fightereditorfactory.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -56,7 +57,9 @@ void ProgramStartup::loadMainWindow()
 {
     if (!main_) {
         main_ = std::make_unique<frmMain>();
-        // The database and unit commands, owned by the main window.
+        // The editors the unit commands open, then the database and unit
+        // commands, owned by the main window.
+        registerFighterEditor();
         new DatabaseCommands(*main_);
     }
 }

@@ -24,7 +24,6 @@ class AllocationDialogTest : public FighterWindowTest {
 protected:
     AllocationDialogTest()
     {
-        ensureApp();
         newDesign(ftr, ftrtype::Aerospace, 50, 5);
     }
 

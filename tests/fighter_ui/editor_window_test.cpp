@@ -8,6 +8,8 @@
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
+#include "database/ui/newunitdialogs.h"
+#include "database/ui/unitlistdialog.h"
 
 #include "core/settings.h"
 #include "core/ui/costdialog.h"
@@ -534,6 +536,60 @@ TEST_F(FighterEditorTest, MainWindowCommandsGetTheFighterEditor)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Swift"));
     EXPECT_EQ(w->wSaved, -1);
     EXPECT_EQ(w->TTonnage->text(), QStringLiteral("30"));
+    setFighterEditorFactory(nullptr);
+}
+
+// The whole road through the main window: New Fighter with its dialog, the
+// design saved from its editor, Open Fighter with the fighter list.
+TEST_F(FighterEditorTest, NewAndOpenFighterThroughTheMainWindow)
+{
+    frmMain main;
+    registerFighterEditor();
+    new DatabaseCommands(main);
+    const QString path = dir.file(QStringLiteral("road.krd"));
+    ASSERT_TRUE(zDatabase().create(path));
+    auto editors = [] {
+        QList<frmFtr*> out;
+        for (QWidget* win : QApplication::topLevelWidgets())
+            if (auto* e = qobject_cast<frmFtr*>(win); e && e->isVisible())
+                out << e;
+        return out;
+    };
+
+    onNextModal([](QWidget* dlg) {
+        auto* dialog = qobject_cast<frmNFtr*>(dlg);
+        ASSERT_NE(dialog, nullptr);
+        dialog->cmboBase()->setCurrentIndex(1);
+        dialog->cmboType()->setCurrentIndex(1);
+        QTest::mouseClick(dialog->PButCreate(), Qt::LeftButton);
+    });
+    main.command(QStringLiteral("butNewFtr"))->trigger();
+    ASSERT_EQ(editors().size(), 1);
+    w = editors().first();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral(" *"));
+    EXPECT_EQ(w->LTechBase->text(), QStringLiteral("Clan"));
+    EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+    typeInto(w->TName, QStringLiteral("Petrel"));
+    click(w->PButSave);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Petrel"));
+    ASSERT_EQ(gFighters.count(), 1);
+
+    onNextModal([](QWidget* dlg) {
+        auto* list = qobject_cast<frmFOpen*>(dlg);
+        ASSERT_NE(list, nullptr);
+        QTreeWidget* rows = list->lvFTRs();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualItemRect(rows->topLevelItem(0)).center());
+        QTest::mouseClick(list->PButOpen(), Qt::LeftButton);
+    });
+    main.command(QStringLiteral("butOpenFtr"))->trigger();
+    const QList<frmFtr*> open = editors();
+    ASSERT_EQ(open.size(), 2);
+    frmFtr* second = open.first() == w ? open.last() : open.first();
+    EXPECT_EQ(second->windowTitle(), QStringLiteral("Petrel"));
+    EXPECT_EQ(second->wSaved, -1);
+    EXPECT_NE(second->FTR, w->FTR);
+    delete second;
     setFighterEditorFactory(nullptr);
 }
 

@@ -32,19 +32,9 @@ std::vector<WeaponRec> editorCatalogue()
     return c;
 }
 
-void ensureApp()
-{
-    if (QApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "fighter_ui_tests";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
 FighterWindowTest::FighterWindowTest()
 {
-    ensureApp();
+    ensureGuiApp();
 }
 
 FighterWindowTest::~FighterWindowTest()

@@ -7,6 +7,7 @@
 #include "fighter/ui/updown.h"
 
 #include "fighter_fixture.h"
+#include "gui_app.h"
 #include "test_support.h"
 
 #include <QPointer>
@@ -31,9 +32,6 @@ enum EditorWeapon : int16_t {
     kEditorCatalogueCount
 };
 std::vector<WeaponRec> editorCatalogue();
-
-// A QApplication for the widget tests (created once).
-void ensureApp();
 
 class FighterWindowTest : public ::testing::Test {
 protected:
