@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -36,6 +37,7 @@ UpDown::UpDown(QWidget* parent)
         stepDown();
     });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFocusPolicy(Qt::StrongFocus);
     fitHeight(QLineEdit().sizeHint().height());
     updateButtons();
 }
@@ -123,6 +125,7 @@ void UpDown::setBuddy(QLineEdit* box)
         buddy_->setText(QString::number(value_));
         fitHeight(buddy_->sizeHint().height());
     }
+    setFocusPolicy(buddy_ ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 bool UpDown::eventFilter(QObject* watched, QEvent* event)
@@ -141,6 +144,27 @@ bool UpDown::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void UpDown::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Up) {
+        up_->click();
+    } else if (event->key() == Qt::Key_Down) {
+        down_->click();
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void UpDown::wheelEvent(QWheelEvent* event)
+{
+    const int dy = event->angleDelta().y();
+    if (dy > 0)
+        up_->click();
+    else if (dy < 0)
+        down_->click();
+    event->accept();
 }
 
 void UpDown::changeEvent(QEvent* event)

@@ -35,7 +35,8 @@ public:
     // holds emits nothing.
     void setValue(int v);
 
-    // The text box that shows the value; Up and Down keys in it step too.
+    // The text box that shows the value; Up and Down keys in it step the
+    // value, and the box, not the arrows, takes the keyboard focus.
     void setBuddy(QLineEdit* box);
     QLineEdit* buddy() const { return buddy_; }
 
@@ -57,6 +58,10 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Without a box, the control itself takes the Up and Down keys; the
+    // mouse wheel steps it either way.
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void updateButtons();
