@@ -1,5 +1,6 @@
 #include "programstartup.h"
 
+#include "authoring/ui/authoringcommands.h"
 #include "core/prompt.h"
 #include "core/ui/picwindow.h"
 #include "core/ui/splash.h"
@@ -61,6 +62,7 @@ void ProgramStartup::loadMainWindow()
         // commands, owned by the main window.
         registerFighterEditor();
         new DatabaseCommands(*main_);
+        bindAuthoringCommands(*main_);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "core/errorreport.h"
 #include "core/globals.h"
 #include "core/indicators.h"
+#include "core/loaders.h"
+#include "core/numeric.h"
 #include "core/ui/widgetindicators.h"
 #include "core/ui/windowregistry.h"
 #include "database/ui/mainwindow.h"
@@ -100,6 +102,34 @@ TEST_F(ProgramStart, MissingCatalogueEndsBeforeTheMainWindowIsLoaded)
     EXPECT_EQ(prompt.fake.shown[0].title, "Unable to find file");
     EXPECT_TRUE(log().contains("Unable to find the internal structure database file. "));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// With "Special Menu" in parm.txt the main window offers the reference-data
+// commands, and "Write new datafile" rewrites weapons.bin from the catalogue
+// in memory, which the start-up loader reads back unchanged.
+TEST_F(ProgramStart, SpecialMenuRewritesTheWeaponCatalogue)
+{
+    dir.write("parm.txt", "Special Menu\r\n");
+    ProgramStartup windows;
+    ASSERT_TRUE(zMain(windows));
+    frmMain* main = windows.mainWindow();
+    ASSERT_NE(main, nullptr);
+    for (const char* name : {"mnuSpecialImport", "mnuSpecialWriteData", "mnuSpecialCreateArmor",
+                             "mnuSpecialCreateInternal"})
+        EXPECT_TRUE(main->command(QLatin1String(name))->isEnabled()) << name;
+
+    const std::vector<WeaponRec> loaded = gWeapons;
+    QFile::remove(dir.file("weapons.bin"));
+    main->command(QStringLiteral("mnuSpecialWriteData"))->trigger();
+    ASSERT_TRUE(QFile::exists(dir.file("weapons.bin")));
+    gWeapons.clear();
+    EXPECT_EQ(zLoadWeapons(), std::optional<int16_t>(kTrue));
+    EXPECT_EQ(gWeapons, loaded);
+    main->close();
 }
 
 } // namespace

@@ -1,0 +1,44 @@
+#include "authoringcommands.h"
+
+#include "authoring/catalogueauthoring.h"
+#include "core/globals.h"
+#include "core/indicators.h"
+#include "core/ui/windowregistry.h"
+#include "database/ui/mainwindow.h"
+
+#include <QWidget>
+
+namespace korvath {
+namespace {
+
+authoring::MainProgress mainProgress()
+{
+    return {[](int16_t maximum, const QString& text) { zStartMainProgress(maximum, text); },
+            [](int16_t value) { zStepMainProgress(value); },
+            [] { zEndMainProgress(); }};
+}
+
+} // namespace
+
+bool editorWindowsOpen()
+{
+    for (QWidget* w : loadedWindows()) {
+        const QString name = w->objectName();
+        if (name == QLatin1String("frmVhl") || name == QLatin1String("frmFtr"))
+            return true;
+    }
+    return false;
+}
+
+void bindAuthoringCommands(frmMain& main)
+{
+    main.bindCommand(QStringLiteral("mnuSpecialImport"),
+                     [] { authoring::importTabbedData(programDir(), editorWindowsOpen()); });
+    main.bindCommand(QStringLiteral("mnuSpecialWriteData"), [] { authoring::writeNewDatafile(programDir()); });
+    main.bindCommand(QStringLiteral("mnuSpecialCreateArmor"),
+                     [] { authoring::createArmorFile(programDir(), mainProgress()); });
+    main.bindCommand(QStringLiteral("mnuSpecialCreateInternal"),
+                     [] { authoring::createInternalFile(programDir(), mainProgress()); });
+}
+
+} // namespace korvath
