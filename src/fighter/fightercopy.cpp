@@ -5,14 +5,16 @@ namespace korvath {
 namespace {
 
 // Copies one list entry by entry through the shared transfer record; an
-// empty source list arrives as the empty list.
+// empty source list arrives as the empty list. The i-th live entry goes to
+// index i: a list read from a file may hold blank entries ahead of its items,
+// and the copy is packed whatever the source looks like.
 void copyList(Fighter& dest, const Fighter& source, OmniConfig config)
 {
     const int16_t n = source.WeaponCount(config);
     dest.SetWeaponsArraySize(static_cast<int16_t>(n - 1), config);
     for (int16_t i = 0; i < n; ++i) {
-        const int16_t p = source.SetFighterWeaponGlobal(i, config);
-        dest.UpdateWeapon(p, config);
+        source.SetFighterWeaponGlobal(i, config);
+        dest.UpdateWeapon(i, config);
     }
 }
 

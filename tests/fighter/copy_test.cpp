@@ -127,4 +127,39 @@ TEST_F(FighterCopy, ConventionalCopyLeavesConfigurationsAtZero)
     EXPECT_EQ(dst.GetOmniData(4, 2), 0);
 }
 
+// A record read from a file keeps its lists as stored; one with a blank
+// entry ahead of its items (written by hand or damaged) still copies, and the
+// copy holds its items packed from index 0, in every list.
+TEST_F(FighterCopy, ListsWithBlankEntriesAheadCopyPacked)
+{
+    for (int16_t type : {ftrtype::Aerospace, ftrtype::Omni}) {
+        SCOPED_TRACE(type);
+        Fighter src;
+        newDesign(src, type, 50, 5);
+        const FtrWeaponEntry laser{kMediumLaser, 1, 0, -1, 2, 0};
+        const FtrWeaponEntry ammo{kACAmmo, 1, 0, -1, 0, 3};
+        const OmniConfig lists[] = {std::nullopt, int16_t(0), int16_t(4)};
+        for (OmniConfig c : lists) {
+            if (c && type != ftrtype::Omni)
+                continue;
+            src.SetWeaponsArraySize(3, c); // blank, laser, blank, ammo
+            gCurFtrWeapon = laser;
+            src.UpdateWeapon(1, c);
+            gCurFtrWeapon = ammo;
+            src.UpdateWeapon(3, c);
+        }
+        Fighter dst;
+        ASSERT_NO_THROW(zRemapFighterObjects(dst, src));
+        for (OmniConfig c : lists) {
+            if (c && type != ftrtype::Omni)
+                continue;
+            ASSERT_EQ(dst.WeaponCount(c), 2);
+            EXPECT_EQ(dst.SetFighterWeaponGlobal(0, c), 0);
+            EXPECT_EQ(gCurFtrWeapon, laser);
+            EXPECT_EQ(dst.SetFighterWeaponGlobal(1, c), 1);
+            EXPECT_EQ(gCurFtrWeapon, ammo);
+        }
+    }
+}
+
 } // namespace
