@@ -26,6 +26,7 @@
 #include <QtEndian>
 
 #include <exception>
+#include <new>
 #include <functional>
 #include <set>
 
@@ -336,7 +337,12 @@ private:
             zHandleError(operation, damaged(path, n, QStringLiteral("open")));
             return false;
         }
-        *out = limit < 0 ? f.readAll() : f.read(limit);
+        try {
+            *out = limit < 0 ? f.readAll() : f.read(limit);
+        } catch (const std::bad_alloc&) {
+            zHandleError(operation, damaged(path, err::DeviceIOError, QStringLiteral("too large to read")));
+            return false;
+        }
         if (f.error() != QFileDevice::NoError) {
             zHandleError(operation, damaged(path, err::DeviceIOError, QStringLiteral("read")));
             return false;
@@ -351,8 +357,10 @@ private:
         const QString actual = zResolveExistingFile(path);
         if (actual.isEmpty())
             return false;
+        // The header and version are tested on the first bytes alone, so a
+        // file that is no database is never read whole.
         QByteArray data;
-        if (!readWhole(actual, QStringLiteral("zOpenDatabase"), &data))
+        if (!readWhole(actual, QStringLiteral("zOpenDatabase"), &data, kDatabaseHeaderBytes + 2))
             return false;
         if (!zIsDatabaseHeader(data)) {
             certifyMessage();
@@ -381,6 +389,13 @@ private:
         }
 
         BusyPointer pointer;
+        const QByteArray head = data;
+        if (!readWhole(actual, QStringLiteral("zOpenDatabase"), &data))
+            return false;
+        if (!data.startsWith(head)) {
+            zHandleError(QStringLiteral("zOpenDatabase"), damaged(actual, err::DeviceIOError, QStringLiteral("changed while read")));
+            return false;
+        }
         qsizetype pos = kDatabaseHeaderBytes + 2;
         std::vector<qsizetype> vehicles;
         std::vector<qsizetype> fighters;
@@ -480,7 +495,8 @@ private:
             noDatabaseMessage();
             return false;
         }
-        if (vehicles_.namedCount() > INT16_MAX || fighters_.namedCount() > INT16_MAX) {
+        // Each list's upper bound (its count less one) must fit 16 bits.
+        if (vehicles_.namedCount() - 1 > INT16_MAX || fighters_.namedCount() - 1 > INT16_MAX) {
             zHandleError(QStringLiteral("zSaveDatabase"), ErrorInfo(err::Overflow));
             return false;
         }

@@ -239,6 +239,47 @@ TEST_F(DatabaseTest, OpenedCopiesShareNothingWithTheStoredUnit)
     EXPECT_EQ(omni->GetOmniData(5, 1), 11);
 }
 
+// What an editor's save puts in the file is its unit's own record: the copy
+// the list keeps loses nothing of it, for every unit type (an omni fighter
+// saved while another configuration is current included).
+TEST_F(DatabaseTest, StoredCopyWritesTheEditorsOwnRecord)
+{
+    std::vector<std::unique_ptr<Vehicle>> vehicleUnits;
+    for (int16_t type = 0; type < 8; ++type) {
+        auto v = makeVehicle(QStringLiteral("Design %1").arg(type), type, type == 7 ? 0 : 1, type + 1);
+        v->TotalTonnage = 17.25 + type; // stored as it stands, not recomputed
+        v->HasTurret = type % 2 ? kTrue : kFalse;
+        vehicleUnits.push_back(std::move(v));
+    }
+    std::vector<std::unique_ptr<Fighter>> fighterUnits;
+    for (int16_t type = 0; type < 3; ++type)
+        fighterUnits.push_back(makeFighter(QStringLiteral("Craft %1").arg(type), type, 3));
+    fighterUnits.back()->ChangeOmniConfig(3);
+
+    const auto check = [&](auto& unit, bool vehicle) {
+        SCOPED_TRACE(unit.Name.toStdString());
+        BinWriter own;
+        ASSERT_TRUE(unit.SaveData(own));
+        const QString path = dir.file(unit.Name + QStringLiteral(".krd"));
+        ASSERT_TRUE(db.create(path));
+        ASSERT_TRUE(db.store(unit));
+        BinWriter expected;
+        expected.fixedText(QStringLiteral("Korvath 3 Database"), 30);
+        expected.i16(2);
+        expected.i16(vehicle ? 0 : -1);
+        if (vehicle)
+            expected.bytes(own.data());
+        expected.i16(vehicle ? -1 : 0);
+        if (!vehicle)
+            expected.bytes(own.data());
+        EXPECT_EQ(readFile(path), expected.data());
+    };
+    for (auto& v : vehicleUnits)
+        check(*v, true);
+    for (auto& f : fighterUnits)
+        check(*f, false);
+}
+
 TEST(NewUnits, VehiclesStartWithAWorkingEngine)
 {
     for (int16_t type = 0; type < 8; ++type) {

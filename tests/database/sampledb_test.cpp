@@ -6,6 +6,7 @@
 
 #include "core/loaders.h"
 
+#include "filebytes.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -101,6 +102,30 @@ TEST_F(SampleDatabaseTest, EveryDesignPassesTheSaveChecks)
             EXPECT_EQ(zSaveRefusals(*f), QStringList()) << "configuration " << c;
         }
     }
+}
+
+// Every sample design opened in an editor (a copy of the stored unit) and
+// saved into an empty database gives back the sample file byte for byte:
+// nothing is lost between reading a record, copying it and writing it.
+TEST_F(SampleDatabaseTest, OpenedCopiesSaveBackToTheSameFile)
+{
+    test::ScratchProgramDir scratch;
+    UnitList<Vehicle> v2;
+    UnitList<Fighter> f2;
+    QString p2;
+    KorvathDatabase copies{v2, f2, p2};
+    const QString path = scratch.file(QStringLiteral("copies.krd"));
+    ASSERT_TRUE(copies.create(path));
+    for (int i = 0; i < vehicles.count(); ++i) {
+        auto v = zCopyVehicle(vehicles[i]);
+        ASSERT_TRUE(copies.store(*v)) << vehicles[i].Name.toStdString();
+    }
+    for (int i = 0; i < fighters.count(); ++i) {
+        auto f = zCopyFighter(fighters[i]);
+        ASSERT_TRUE(copies.store(*f)) << fighters[i].Name.toStdString();
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+    EXPECT_EQ(test::readFile(path), test::readFile(openPath));
 }
 
 TEST(SaveChecks, RefuseWhatTheEditorsRefuse)

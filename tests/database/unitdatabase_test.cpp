@@ -652,6 +652,60 @@ TEST_F(UnitDatabaseTest, DamagedDatabasesAreRefused)
     }
 }
 
+TEST_F(UnitDatabaseTest, AnyFileIsCertifiedBeforeItIsRead)
+{
+    // A file far larger than memory (sparse: it takes no disk space) that is
+    // no database: refused on its first bytes, never read whole.
+    const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
+    ASSERT_TRUE(db.open(good));
+    fake.shown.clear();
+    const QString huge = dir.file(QStringLiteral("huge.krd"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write("not a database"), 14);
+        if (!f.resize(qint64(1) << 40))
+            GTEST_SKIP() << "no sparse files here";
+    }
+    EXPECT_FALSE(db.open(huge));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Unable to certify"));
+    EXPECT_EQ(openPath, good);
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("Kept"));
+    QFile::remove(huge);
+}
+
+TEST_F(UnitDatabaseTest, AListOfThirtyTwoThousandSevenHundredSixtyEightUnitsStillSaves)
+{
+    // The largest list the layout holds has the upper bound 32767.
+    constexpr int kMost = 32768;
+    const QByteArray one = record(QStringLiteral("Unit"), 0);
+    QByteArray body = bound(int16_t(kMost - 1));
+    body.reserve(body.size() + one.size() * kMost + 2);
+    for (int i = 0; i < kMost; ++i)
+        body += one;
+    body += bound(-1);
+    const QString path = dir.file(QStringLiteral("full.krd"));
+    ASSERT_TRUE(writeFile(path, dbBytes(2, body)));
+    ASSERT_TRUE(db.open(path));
+    ASSERT_EQ(vehicles.count(), kMost);
+
+    FakeFighter f = ftr(QStringLiteral("Wing"));
+    ASSERT_TRUE(db.store(f));
+    EXPECT_TRUE(fake.shown.empty());
+    const QByteArray saved = readFile(path);
+    EXPECT_EQ(saved.mid(32, 2), bound(int16_t(kMost - 1)));
+    EXPECT_EQ(saved.size(), 32 + body.size() + one.size());
+
+    // One more vehicle would not fit: refused and reported, file unchanged.
+    FakeVehicle extra = vhl(QStringLiteral("One too many"));
+    EXPECT_FALSE(db.store(extra));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Function: zSaveDatabase")));
+    EXPECT_EQ(readFile(path), saved);
+    EXPECT_EQ(vehicles.count(), kMost);
+}
+
 TEST_F(UnitDatabaseTest, NewDatabaseReplacesAnExistingFileOnlyAtTheFirstSave)
 {
     const QString path = makeDatabase(QStringLiteral("exists.krd"), {QStringLiteral("Old")});
