@@ -118,7 +118,49 @@ TEST(VehicleChassis, FlankSpeedAndNoReRating)
     EXPECT_EQ(v.EngineTonnage, engine);
     v.CalcEngineRating();
     EXPECT_EQ(v.EngineRating, 250);
-    EXPECT_DOUBLE_EQ(v.EngineTonnage, zRoundQuarter(zVehicleEngineTonnage(zStdEngineWeight(250), 1)));
+    EXPECT_DOUBLE_EQ(v.EngineTonnage, 18.75); // 12.5 t base weight, fusion x 1.5
+}
+
+TEST(VehicleChassis, EngineTonnageByTypeAndRating)
+{
+    // Base weights: rating 200 weighs 8.5 t in the standard table, rating 405
+    // 56.5 t in the large table (100 t in the standard one, which is all a
+    // small engine type reads). Vehicle factors: I.C.E. x 2, fusion x 1.5,
+    // XL half the fusion weight, XXL a third; raised to the quarter ton.
+    const struct {
+        int16_t type;
+        int16_t tons;
+        int16_t cruise;
+        int16_t engine;
+        double weight;
+        double supercharger; // a tenth of the engine, raised to the half ton
+    } cases[] = {
+        {0, 50, 4, kEngineICE, 17.0, 2.0},
+        {0, 50, 4, kEngineFusion, 12.75, 1.5},
+        {0, 50, 4, kEngineFusionXL, 6.5, 1.0}, // 6.375 raised
+        {0, 50, 4, kEngineLargeICE, 17.0, 2.0},
+        {0, 50, 4, kEngineFusionXXL, 4.25, 0.5},
+        {0, 50, 4, kEngineLargeFusionXL, 6.5, 1.0},
+        {0, 50, 4, kEngineLargeFusionXXL, 4.25, 0.5},
+        {0, 50, 4, kEngineLargeFusion, 12.75, 1.5},
+        {7, 135, 3, kEngineLargeFusion, 84.75, 8.5},
+        {7, 135, 3, kEngineLargeICE, 113.0, 11.5},
+        {7, 135, 3, kEngineLargeFusionXL, 42.5, 4.5}, // 42.375 raised
+        {7, 135, 3, kEngineLargeFusionXXL, 28.25, 3.0},
+        {7, 135, 3, kEngineFusion, 150.0, 15.0}, // not a large engine
+        {7, 135, 3, kEngineICE, 200.0, 20.0},
+    };
+    for (const auto& c : cases) {
+        Vehicle v = newVehicle(c.type, c.tons, 0, 3);
+        v.SetCruiseSpeed(c.cruise);
+        v.CalcEngineRating();
+        v.SetEngineType(c.engine);
+        EXPECT_DOUBLE_EQ(v.EngineTonnage, c.weight) << "engine " << c.engine << ", rating " << v.EngineRating;
+        v.SetSupercharger(1);
+        EXPECT_DOUBLE_EQ(v.SuperchargerTonnage, c.supercharger) << "engine " << c.engine;
+        v.CalcEngineRating(); // re-rating carries the supercharger along
+        EXPECT_DOUBLE_EQ(v.SuperchargerTonnage, c.supercharger) << "engine " << c.engine;
+    }
 }
 
 TEST(VehicleChassis, LargeEnginesAbove400UseTheLargeTable)
@@ -128,9 +170,9 @@ TEST(VehicleChassis, LargeEnginesAbove400UseTheLargeTable)
     v.SetCruiseSpeed(3);
     v.CalcEngineRating(); // 405
     EXPECT_EQ(v.EngineRating, 405);
-    EXPECT_DOUBLE_EQ(v.EngineTonnage, zRoundQuarter(56.5 * 1.5));
-    v.SetEngineType(kEngineFusion); // not a large engine: the standard table's default
-    EXPECT_DOUBLE_EQ(v.EngineTonnage, zRoundQuarter(zStdEngineWeight(405) * 1.5));
+    EXPECT_DOUBLE_EQ(v.EngineTonnage, 84.75); // 56.5 x 1.5
+    v.SetEngineType(kEngineFusion); // not a large engine: the standard table's default of 100 t
+    EXPECT_DOUBLE_EQ(v.EngineTonnage, 150.0);
 }
 
 TEST(VehicleChassis, RatingBeyondSixteenBitsFailsAndKeepsTheOldRating)
@@ -197,6 +239,27 @@ TEST(VehicleChassis, ArmorPointsRoundHalfToEvenThenFerroRating)
         v.SetArmorType(c.type);
         v.SetArmorTonnage(c.tons);
         EXPECT_EQ(v.ArmorPoints, c.points) << c.tons << " t of type " << c.type;
+    }
+}
+
+TEST(VehicleChassis, EachArmorLocationCodeStoresItsOwnValue)
+{
+    int16_t Vehicle::*const locations[] = {
+        &Vehicle::FrontArmor,      &Vehicle::LeftArmor,      &Vehicle::RightArmor,     &Vehicle::RearArmor,
+        &Vehicle::TurretArmor,     &Vehicle::SecTurretArmor, &Vehicle::FrontRightArmor, &Vehicle::FrontLeftArmor,
+        &Vehicle::RearRightArmor,  &Vehicle::RearLeftArmor};
+    const std::pair<int16_t, int16_t Vehicle::*> codes[] = {
+        {0, &Vehicle::FrontArmor},       {1, &Vehicle::LeftArmor},        {2, &Vehicle::RightArmor},
+        {3, &Vehicle::RearArmor},        {4, &Vehicle::TurretArmor},      {5, &Vehicle::SecTurretArmor},
+        {8, &Vehicle::FrontRightArmor},  {9, &Vehicle::FrontLeftArmor},   {10, &Vehicle::RearRightArmor},
+        {11, &Vehicle::RearLeftArmor},   {6, nullptr},                    {7, nullptr},
+        {12, nullptr},                   {-1, nullptr},                   {99, nullptr}};
+    for (auto [code, target] : codes) {
+        Vehicle v = newVehicle(7, 150, 0, 3);
+        v.SetArmorLoc(code, 7);
+        for (int16_t Vehicle::*loc : locations)
+            EXPECT_EQ(v.*loc, loc == target ? 7 : 0) << "code " << code;
+        EXPECT_EQ(v.ArmorAllocated, target ? 7 : 0) << "code " << code;
     }
 }
 

@@ -34,15 +34,25 @@ TEST(VehicleSpecialEquipment, FlagsTonnagesAndSlots)
         {3, 1, &Vehicle::HasBridgeLayer, &Vehicle::BridgeLayerTonnage, -1, 1.0, 1},
         {3, 2, &Vehicle::HasBridgeLayer, &Vehicle::BridgeLayerTonnage, 2, 1.0, 0},
         {7, 1, &Vehicle::HasMASHUnit, &Vehicle::MASHTonnage, -1, 3.5, 1},
+        {8, 1, &Vehicle::HasMobileHQ, &Vehicle::MobileHQTonnage, -1, 0.0, 1},
         {9, 1, &Vehicle::HasAmphibEquip, &Vehicle::AmphibTonnage, -1, 5.5, 0},
         {10, 1, &Vehicle::HasDuneBuggyEquip, &Vehicle::DuneBuggyTonnage, -1, 0.0, 0},
         {11, 1, &Vehicle::HasSnowmobileEquip, &Vehicle::SnowmobileTonnage, -1, 0.0, 0},
         {12, 1, &Vehicle::HasJumpJet, &Vehicle::JumpJetTonnage, -1, 0.0, 1},
     };
+    int16_t Vehicle::*const flags[] = {&Vehicle::HasBridgeLayer, &Vehicle::HasBulldozer, &Vehicle::HasMinesweeper,
+                                       &Vehicle::HasCoolantSystem, &Vehicle::HasMASHUnit, &Vehicle::HasMobileHQ,
+                                       &Vehicle::HasAmphibEquip, &Vehicle::HasDuneBuggyEquip,
+                                       &Vehicle::HasSnowmobileEquip, &Vehicle::HasJumpJet};
     for (const SpecialCase& c : cases) {
         Vehicle v = newVehicle(0, 55);
         v.SetSpecialEQ(c.code, c.flag);
         EXPECT_EQ(v.*c.has, c.stored) << "code " << c.code << " flag " << c.flag;
+        for (int16_t Vehicle::*other : flags) { // no other equipment switches on
+            if (other != c.has) {
+                EXPECT_EQ(v.*other, 0) << "code " << c.code;
+            }
+        }
         EXPECT_EQ(v.*c.tons, c.weight) << "code " << c.code << " flag " << c.flag;
         EXPECT_EQ(v.NumItems, c.itemSlots) << "code " << c.code << " flag " << c.flag;
     }
