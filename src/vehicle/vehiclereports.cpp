@@ -297,6 +297,10 @@ DamageChart vehicleDamageChart(const Vehicle& v)
     }
 
     const int16_t d1 = out.rangeOneDamage;
+    // A vehicle without tonnage has no damage per ton: the report fails as a
+    // whole rather than showing a figure from a division by zero.
+    if (v.Tonnage == 0)
+        throw RangeError("Division by zero");
     out.perTonVehicle = reportNumber(zRoundTenth(static_cast<double>(d1) / v.Tonnage)) + QStringLiteral(" points / ton");
     out.perTonWeapons = weaponTons > 0
         ? reportNumber(zRoundTenth(d1 / weaponTons)) + QStringLiteral(" points / ton")

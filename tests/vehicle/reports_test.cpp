@@ -4,6 +4,7 @@
 
 #include "core/names.h"
 #include "core/numeric.h"
+#include "test_support.h"
 #include "vehicle/vehicle.h"
 #include "vehicle/vehicleerror.h"
 #include "vehicle/vehiclereports.h"
@@ -442,6 +443,23 @@ TEST(VehicleDamageChartTest, PerTonFiguresRaiseToTheTenth)
     const DamageChart c = vehicleDamageChart(v);
     EXPECT_EQ(c.perTonVehicle, QStringLiteral("0.8 points / ton")); // 0.74 raised
     EXPECT_EQ(c.perTonWeapons, QStringLiteral("3.1 points / ton")); // 37 / 12
+}
+
+TEST(VehicleDamageChartTest, VehicleWithoutTonnageFailsTheReport)
+{
+    // The per-ton figure divides by the tonnage: the failure goes to the
+    // command that runs the report, with no report of its own on the way.
+    CatalogueScope cat;
+    PromptScope prompt;
+    for (int16_t weapon : {HeavyLaser, Searchlight}) {
+        Vehicle v;
+        v.OverrideInteractiveMode();
+        v.MaxItems = 5;
+        ASSERT_TRUE(v.AddWeapon(weapon));
+        EXPECT_THROW(vehicleDamageChart(v), RangeError) << weapon;
+        EXPECT_THROW(vehicleCostReport(v, QString(), QString()), RangeError) << weapon;
+    }
+    EXPECT_TRUE(prompt.fake.shown.empty());
 }
 
 // ---- Statistics text ---------------------------------------------------
