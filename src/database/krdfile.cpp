@@ -35,7 +35,7 @@ ErrorInfo fileError(const QFileDevice& f, const QString& path)
 
 } // namespace
 
-QString zDatabaseFilter() { return QStringLiteral("Korvath Databases (*.krd)"); }
+QString zDatabaseFilter() { return QStringLiteral("Korvath Databases (*.krd)|*.krd"); }
 
 QString zResolveExistingFile(const QString& path)
 {

@@ -26,7 +26,8 @@ constexpr int16_t kDatabaseVersion = 2;
 // Header, version and the two upper bounds of an empty database.
 constexpr qsizetype kEmptyDatabaseBytes = kDatabaseHeaderBytes + 2 + 2 + 2;
 
-// The filter of the database file dialogs.
+// The filter of the database file dialogs: the description, "|", the
+// pattern (the file dialogs add the pattern's upper-case form).
 QString zDatabaseFilter();
 
 // The existence test of the database commands: the file named by path's last

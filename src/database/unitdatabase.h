@@ -409,8 +409,8 @@ private:
             zHandleError(QStringLiteral("zOpenDatabase"), damaged(actual, damage.number, damage.what));
             return false;
         }
-        vehicles_.assign(data, vehicles);
-        fighters_.assign(data, fighters);
+        vehicles_.assign(data, vehicles, actual);
+        fighters_.assign(data, fighters, actual);
         openPath_ = actual;
         changed();
         return true;

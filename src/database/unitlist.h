@@ -22,6 +22,7 @@
 #include "core/prompt.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 
 #include <cstdint>
@@ -102,8 +103,10 @@ public:
     // Replaces the whole list with the records of a file that was read whole:
     // each record is the byte range [starts[i], starts[i + 1]) of file. The
     // records' structure must have been checked. No record: one blank unit.
-    void assign(const QByteArray& file, const std::vector<qsizetype>& starts)
+    // origin names the file in the report of a record that fails to load.
+    void assign(const QByteArray& file, const std::vector<qsizetype>& starts, const QString& origin = {})
     {
+        origin_ = origin;
         if (starts.size() < 2) {
             clear();
             return;
@@ -275,7 +278,9 @@ private:
             // was even when it cannot be shown in full.
             if (!loaded)
                 zHandleError(QStringLiteral("zOpenDatabase"),
-                             ErrorInfo(err::InvalidData, Kind::noun() + QStringLiteral(" record %1").arg(i)));
+                             ErrorInfo(err::InvalidData, errorDescription(err::InvalidData) + QStringLiteral(" in '")
+                                           + QDir::toNativeSeparators(origin_) + QStringLiteral("' (")
+                                           + Kind::noun() + QStringLiteral(" record %1)").arg(i)));
             e.unit = std::move(u);
         }
         return *e.unit;
@@ -283,6 +288,7 @@ private:
 
     std::vector<Entry> entries_;
     QByteArray source_;
+    QString origin_;
 };
 
 } // namespace korvath

@@ -56,12 +56,17 @@ public:
     std::vector<QPointer<FakeEditor<Fighter>>> fighters;
 };
 
-// Chooses path in the file dialog that the command shows.
-void answerFileDialog(const QString& path)
+// Chooses path in the file dialog that the command shows, after checking
+// its title and that it lists databases whatever the letter case of their
+// extension.
+void answerFileDialog(const QString& path, const QString& title)
 {
-    onNextModal([path](QWidget* w) {
+    onNextModal([path, title](QWidget* w) {
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), title);
+        EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("Korvath Databases (*.krd *.KRD)")});
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("Korvath Databases (*.krd *.KRD)"));
         dialog->selectFile(path);
         static_cast<QDialog*>(dialog)->accept(); // the file dialog's own accept, as its Open button
 
@@ -159,7 +164,7 @@ TEST_F(Commands, StartupDatabaseOpensIntoTheCaption)
 TEST_F(Commands, NewAndOpenDatabaseThroughTheFileDialog)
 {
     const QString fresh = dir.file(QStringLiteral("fresh.krd"));
-    answerFileDialog(fresh);
+    answerFileDialog(fresh, QStringLiteral("New Database"));
     run("mnuFileNew");
     EXPECT_EQ(gOpenDBFile, fresh);
     EXPECT_EQ(main->windowTitle(), QStringLiteral("The Korvath 3.0 - ") + fresh);
@@ -169,9 +174,29 @@ TEST_F(Commands, NewAndOpenDatabaseThroughTheFileDialog)
     onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
     run("mnuFileNew");
     EXPECT_EQ(gOpenDBFile, path);
-    answerFileDialog(path);
+    answerFileDialog(path, QStringLiteral("Open Database"));
     run("mnuFileOpne");
     EXPECT_EQ(gVehicles.count(), 2);
+}
+
+TEST_F(Commands, NewDatabaseOnAnExistingFileAsksOnce)
+{
+    const QString path = openDatabase({QStringLiteral("Alpha")});
+    const QByteArray before = test::readFile(path);
+    // The command's own question is the only one: the file dialog does not
+    // ask about the existing file first.
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        gOpenDBFile.clear();
+        prompts.fake.shown.clear();
+        prompts.fake.answers = {answer};
+        answerFileDialog(path, QStringLiteral("New Database"));
+        run("mnuFileNew");
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Overwrite?"));
+        EXPECT_EQ(gOpenDBFile, answer == Answer::Yes ? path : QString());
+        EXPECT_EQ(test::readFile(path), before) << "replaced only by the first save";
+    }
+    EXPECT_TRUE(gVehicles.isBlank(0));
 }
 
 TEST_F(Commands, NewVehicleOpensAnUnsavedEditorWithTheDialogsChoices)

@@ -33,6 +33,8 @@ struct UnitKind<Fake<K>> {
     static constexpr qsizetype kMinRecordBytes = 58;
     // A unit with this value cannot be written.
     static constexpr int16_t kUnwritable = -999;
+    // A record with this value has a sound structure but does not load.
+    static constexpr int16_t kUnreadable = -777;
     static QString name(const U& u) { return u.Name; }
     static int16_t techBase(const U& u) { return u.TechBase; }
     static int16_t typeCode(const U& u) { return u.Type; }
@@ -58,7 +60,7 @@ struct UnitKind<Fake<K>> {
         u.Items.clear();
         for (int i = 0; i <= ub; ++i)
             u.Items.push_back(r.i16());
-        return r.ok();
+        return r.ok() && u.Value != kUnreadable;
     }
     static bool save(U& u, BinWriter& w)
     {
@@ -355,6 +357,32 @@ TEST_F(UnitDatabaseTest, UntouchedRecordsAreWrittenBackAsTheyWere)
     FakeFighter f = ftr(QStringLiteral("New"));
     ASSERT_TRUE(db.store(f));
     EXPECT_EQ(readFile(path).mid(34, odd.size()), odd);
+}
+
+TEST_F(UnitDatabaseTest, ARecordThatFailsWhenFirstUsedIsReportedAndKept)
+{
+    // Records are read into units only when first used. One that then
+    // fails is reported once, naming the file, and its bytes still go back
+    // to the file unchanged with the next save.
+    const QString path = dir.file(QStringLiteral("late.krd"));
+    const QByteArray bad = record(QStringLiteral("Unreadable"), UnitKind<FakeVehicle>::kUnreadable, {4, 5});
+    const QByteArray good = record(QStringLiteral("Fine"), 3);
+    ASSERT_TRUE(writeFile(path, dbBytes(2, bound(1) + bad + good + bound(-1))));
+    ASSERT_TRUE(db.open(path));
+    EXPECT_TRUE(fake.shown.empty());
+
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("Unreadable"));
+    (void)vehicles[0];
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Function: zOpenDatabase")));
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("late.krd")));
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("vehicle record 0")));
+
+    fake.shown.clear();
+    FakeFighter f = ftr(QStringLiteral("Other"));
+    ASSERT_TRUE(db.store(f));
+    EXPECT_TRUE(fake.shown.empty());
+    EXPECT_EQ(readFile(path), dbBytes(2, bound(1) + bad + good + bound(0) + record(QStringLiteral("Other"), 0)));
 }
 
 TEST_F(UnitDatabaseTest, StorePlacesUnitsAndAsksOnlyForTheSameUnit)

@@ -114,7 +114,8 @@ QString DatabaseCommands::getOpenFile(const QString& title, const QString& filte
 
 QString DatabaseCommands::getSaveFile(const QString& title, const QString& filter, const QString& initialDir)
 {
-    return zGetSaveFile(&main_, title, filter, 0, QString(), initialDir);
+    // New Database asks "Overwrite?" itself; the dialog must not ask first.
+    return zGetSaveFile(&main_, title, filter, 0, QString(), initialDir, QFileDialog::DontConfirmOverwrite);
 }
 
 void DatabaseCommands::mnuFileNew_Click() { zNewDB(*this); }
