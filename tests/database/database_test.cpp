@@ -142,6 +142,46 @@ TEST_F(DatabaseTest, DatabaseHoldingOnlyFightersOpens)
     EXPECT_EQ(readFile(path), w.data());
 }
 
+// The open measures each record from its count fields and reads it into a
+// unit only when it is first used; every record the open accepts must then
+// read without a report. Odd but sound records: a fighter type code outside
+// 0 to 2 (the plain layout), an omni fighter without items, a vehicle
+// without items.
+TEST_F(DatabaseTest, EveryRecordTheOpenAcceptsReadsQuietly)
+{
+    auto bare = makeVehicle(QStringLiteral("Bare"), 3, 0, 0);
+    auto odd = makeFighter(QStringLiteral("Odd type"), ftrtype::Aerospace, 2);
+    odd->FighterType = 7;
+    auto empty = makeFighter(QStringLiteral("Empty omni"), ftrtype::Omni, 0);
+    for (int16_t c = 0; c < kOmniConfigs; ++c)
+        empty->SetWeaponsArraySize(-1, c);
+    BinWriter w;
+    w.fixedText(QStringLiteral("Korvath 3 Database"), 30);
+    w.i16(2);
+    w.i16(0);
+    ASSERT_TRUE(bare->SaveData(w));
+    w.i16(1);
+    ASSERT_TRUE(odd->SaveData(w) && empty->SaveData(w));
+    const QString path = dir.file(QStringLiteral("odd.krd"));
+    ASSERT_TRUE(writeFile(path, w.data()));
+
+    ASSERT_TRUE(db.open(path));
+    EXPECT_EQ(vehicles[0].WeaponCount(), 0);
+    EXPECT_EQ(fighters[0].FighterType, 7);
+    EXPECT_EQ(fighters[0].WeaponCount(), 2);
+    EXPECT_EQ(fighters[1].WeaponCount(int16_t(3)), 0);
+    EXPECT_TRUE(prompts.fake.shown.empty());
+    // Read back into units and written by them, the records are unchanged.
+    BinWriter again;
+    auto v = zCopyVehicle(vehicles[0]);
+    auto f0 = zCopyFighter(fighters[0]);
+    auto f1 = zCopyFighter(fighters[1]);
+    ASSERT_TRUE(v->SaveData(again) && f0->SaveData(again) && f1->SaveData(again));
+    // The file less its header, version and two upper bounds.
+    const QByteArray expected = w.data().mid(34, VehicleRecord::size(0)) + w.data().mid(34 + VehicleRecord::size(0) + 2);
+    EXPECT_EQ(again.data(), expected);
+}
+
 TEST_F(DatabaseTest, DamagedRecordIsReportedOnceNamingTheFile)
 {
     const QString good = dir.file(QStringLiteral("good.krd"));
