@@ -8,6 +8,7 @@
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
 #include "fighter/ui/fightereditorfactory.h"
+#include "vehicle_editor/vehicleeditorfactory.h"
 
 #include <QApplication>
 #include <QProgressBar>
@@ -61,6 +62,7 @@ void ProgramStartup::loadMainWindow()
         // The editors the unit commands open, then the database and unit
         // commands, owned by the main window.
         registerFighterEditor();
+        registerVehicleEditor();
         new DatabaseCommands(*main_);
         bindAuthoringCommands(*main_);
     }

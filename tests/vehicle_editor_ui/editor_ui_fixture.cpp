@@ -78,6 +78,12 @@ frmVhl* EditorWindowTest::openStored(std::unique_ptr<Vehicle> v)
 
 void EditorWindowTest::typeInto(frmVhl* w, QLineEdit* box, const QString& text)
 {
+    // Focus moves only within the active window (a closed dialog may have
+    // taken the activation away).
+    if (!w->isActiveWindow()) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
     box->setFocus(Qt::TabFocusReason);
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
