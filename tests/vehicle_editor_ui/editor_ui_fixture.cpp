@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace korvath::test {
 
@@ -89,6 +90,21 @@ void EditorWindowTest::typeInto(frmVhl* w, QLineEdit* box, const QString& text)
     QTest::keyClick(box, Qt::Key_Backspace);
     QTest::keyClicks(box, text);
     (box == w->TName ? static_cast<QWidget*>(w->TTonnage) : w->TName)->setFocus(Qt::TabFocusReason);
+}
+
+bool EditorWindowTest::selectCatalogueEntry(frmVhl* w, const QString& name)
+{
+    for (int i = 0; i < w->tvAvailEQ->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* category = w->tvAvailEQ->topLevelItem(i);
+        category->setExpanded(true);
+        for (int j = 0; j < category->childCount(); ++j) {
+            if (category->child(j)->text(0) == name) {
+                w->tvAvailEQ->setCurrentItem(category->child(j));
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void EditorWindowTest::click(QWidget* w)

@@ -38,6 +38,9 @@ protected:
     // Types text into a box and leaves it (the focus moves to the name box,
     // or to the tonnage box when leaving the name box).
     void typeInto(frmVhl* w, QLineEdit* box, const QString& text);
+    // Expands the catalogue tree's categories and selects the entry of that
+    // name; false when the tree does not offer it.
+    static bool selectCatalogueEntry(frmVhl* w, const QString& name);
     // Clicks a check box as the user does.
     static void click(QWidget* w);
     // Chooses an entry of a drop-down list as the user does.

@@ -110,14 +110,7 @@ TEST_F(MainWindowRoad, DesignSaveAndReopen)
 
     // Equipment: two lasers and ammunition from the catalogue tree.
     w->SSTab1->setCurrentIndex(1);
-    QTreeWidgetItem* energy = w->tvAvailEQ->topLevelItem(0);
-    energy->setExpanded(true);
-    QTreeWidgetItem* laser = nullptr;
-    for (int i = 0; i < energy->childCount(); ++i)
-        if (energy->child(i)->text(0) == QStringLiteral("Medium Laser"))
-            laser = energy->child(i);
-    ASSERT_NE(laser, nullptr);
-    w->tvAvailEQ->setCurrentItem(laser);
+    ASSERT_TRUE(selectCatalogueEntry(w, QStringLiteral("Medium Laser")));
     QTest::mouseClick(w->PButEquipment[0], Qt::LeftButton);
     QTest::mouseClick(w->PButEquipment[0], Qt::LeftButton);
     QTreeWidgetItem* ammoNode = w->tvAvailEQ->topLevelItem(4);

@@ -80,14 +80,7 @@ TEST_F(EditorWindowTest, DoubleClickShowsTheCatalogueEntry)
 {
     frmVhl* w = openNew(0, 0, 3);
     w->SSTab1->setCurrentIndex(1);
-    QTreeWidgetItem* energy = w->tvAvailEQ->topLevelItem(0);
-    energy->setExpanded(true);
-    QTreeWidgetItem* laser = nullptr;
-    for (int i = 0; i < energy->childCount(); ++i)
-        if (energy->child(i)->text(0) == QStringLiteral("Medium Laser"))
-            laser = energy->child(i);
-    ASSERT_NE(laser, nullptr);
-    w->tvAvailEQ->setCurrentItem(laser);
+    ASSERT_TRUE(selectCatalogueEntry(w, QStringLiteral("Medium Laser")));
 
     QString name, shortRange, cost, title;
     QTimer::singleShot(0, [&] {
