@@ -150,9 +150,14 @@ void frmVhl::CBoxShowType_Click(int index)
 
 void frmVhl::PButExpandAvail_Click()
 {
-    // The nodes are counted before the first one is expanded: the items a
-    // category adds when it fills need no expanding.
-    for (QTreeWidgetItem* node : allNodes(tvAvailEQ))
+    // Only the category nodes have children to show; each fills on its
+    // first expansion, and the items it adds need no expanding. They are
+    // counted before the first one is expanded, as a fill replaces the
+    // placeholder under its node.
+    QList<QTreeWidgetItem*> categories;
+    for (int i = 0; i < tvAvailEQ->topLevelItemCount(); ++i)
+        categories.append(tvAvailEQ->topLevelItem(i));
+    for (QTreeWidgetItem* node : categories)
         node->setExpanded(true);
     tvAvailEQ->setFocus();
 }
