@@ -204,6 +204,9 @@ void frmVhl::buildGeneralPage(QWidget* p)
     heading(p, QStringLiteral("Name/Tonnage Data:"), 120, 60, 3240);
     caption(p, QStringLiteral("Name:"), 240, 390, 720);
     TName = textBox(p, "TName", QString(), 960, 360, 2400);
+    // The record keeps 50 characters of a name; longer ones would be cut
+    // without a word when the design is stored.
+    TName->setMaxLength(50);
     caption(p, QStringLiteral("Tonnage:"), 240, 720, 1800);
     TTonnage = textBox(p, "TTonnage", QStringLiteral("5"), 2280, 690, 780);
     TTonnage->setAlignment(Qt::AlignRight);

@@ -249,6 +249,9 @@ TEST_F(EditorWindowTest, NameBoxAndCaption)
     typeInto(w, w->TName, QStringLiteral("Scout"));
     EXPECT_EQ(w->vhl->Name, QStringLiteral("Scout"));
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Scout *"));
+    // No longer than the record keeps.
+    typeInto(w, w->TName, QString(60, QLatin1Char('x')));
+    EXPECT_EQ(w->vhl->Name.size(), 50);
 }
 
 TEST_F(EditorWindowTest, FocusColoursFollowTheSettings)
