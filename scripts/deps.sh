@@ -6,8 +6,11 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xvfb xauth fonts-dejavu-core
+  poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation2
 )
+# Extra packages named on the command line (the screenshot scripts add the
+# screen grabber).
+packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

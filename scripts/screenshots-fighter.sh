@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Screenshots of the fighter editor's three pages and of the critical-slot
 # allocation dialog for a locked omni fighter, taken on a virtual X server.
-# Builds what it needs in build-g (or the directory given as $1) and writes
+# Builds what it needs in build (or the directory given as $1) and writes
 # shots/fighter-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD="${1:-build-g}"
+bash scripts/deps.sh
+# The screen grabber comes with imagemagick, which only these scripts need.
+command -v import >/dev/null || bash scripts/deps.sh imagemagick
+BUILD="${1:-build}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target fighter_editor_shots korvath_data >/dev/null
 mkdir -p shots

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Screenshots of the vehicle editor's four pages for a tracked vehicle with a
 # turret and for a V.T.O.L., taken on a virtual X server. Builds what it needs
-# in build-f (or the directory given as $1) and writes shots/vehicle-*.png.
+# in build (or the directory given as $1) and writes shots/vehicle-*.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD="${1:-build-f}"
+bash scripts/deps.sh
+# The screen grabber comes with imagemagick, which only these scripts need.
+command -v import >/dev/null || bash scripts/deps.sh imagemagick
+BUILD="${1:-build}"
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target vehicle_editor_shots korvath_data >/dev/null
 mkdir -p shots
