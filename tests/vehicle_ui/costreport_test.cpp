@@ -129,10 +129,12 @@ TEST(CostWindow, VehicleReportFillsEveryControl)
     EXPECT_EQ(dlg.lTotalCost->text(), QString::number(static_cast<int>(std::nearbyint(m * sum))));
     EXPECT_EQ(dlg.lTotalCost->text(), QStringLiteral("1535500"));
 
-    EXPECT_EQ(dlg.lCV->text(), QString::number(vehicleCombatValue(v)));
+    // items 20 + (10 + 50 x 1), motive 400, engine 150, armor 80, structure 200,
+    // heat sinks 500, turret 25 + 200
+    EXPECT_EQ(dlg.lCV->text(), QStringLiteral("1635"));
     EXPECT_FALSE(dlg.Label16->isHidden());
     EXPECT_FALSE(dlg.lCV->isHidden());
-    EXPECT_EQ(dlg.lDamVhl->text(), report.damage.perTonVehicle);
+    EXPECT_EQ(dlg.lDamVhl->text(), QStringLiteral("0.3 points / ton")); // 15 at range 1 on 50 tons
     EXPECT_EQ(dlg.lDamWeap->text(), QStringLiteral("0.8 points / ton"));
 
     // Runs: 15 to range 9, 5 to range 18, the empty cell after it.
