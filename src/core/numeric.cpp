@@ -38,16 +38,14 @@ double zRoundQuarter(double x)
 int32_t zRoundUp(double x)
 {
     const double i = Int(x);
-    return korvath::ck32(static_cast<long long>(i == x ? i : i + 1));
+    return korvath::ck32(korvath::wholeToLL(i == x ? i : i + 1));
 }
 
 int16_t zRoundDown(double x)
 {
     try {
-        if (!std::isfinite(x))
-            throw korvath::RangeError("Overflow");
         const double i = Int(x);
-        return korvath::ck16(static_cast<long long>(i == x ? x : i - 1));
+        return korvath::ck16(korvath::wholeToLL(i == x ? x : i - 1));
     } catch (const korvath::RangeError&) {
         korvath::zHandleError(QStringLiteral("zRoundDown"), korvath::ErrorInfo(korvath::err::Overflow));
         return 0;

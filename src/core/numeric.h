@@ -46,19 +46,18 @@ inline double wholeNumber(double x) { return std::nearbyint(x); }
 
 // A double converted to a 16-bit integer the way a design value is stored:
 // half to even, and a failure when the result does not fit.
-inline int16_t toInt16(double x)
+// A whole double as a 64-bit integer, refused (not converted) when it lies
+// outside what the conversion can hold.
+inline long long wholeToLL(double w)
 {
-    if (!std::isfinite(x))
+    if (!(w >= -9.0e18 && w <= 9.0e18))
         throw RangeError("Overflow");
-    return ck16(static_cast<long long>(std::nearbyint(x)));
+    return static_cast<long long>(w);
 }
 
-inline int32_t toInt32(double x)
-{
-    if (!std::isfinite(x))
-        throw RangeError("Overflow");
-    return ck32(static_cast<long long>(std::nearbyint(x)));
-}
+inline int16_t toInt16(double x) { return ck16(wholeToLL(std::nearbyint(x))); }
+
+inline int32_t toInt32(double x) { return ck32(wholeToLL(std::nearbyint(x))); }
 
 // Int(): the largest whole number not above x (Int(-2.4) = -3).
 inline double Int(double x) { return std::floor(x); }

@@ -152,5 +152,5 @@ int16_t zFerroArmorPoints(int16_t points, int16_t techBase, int16_t armorType)
     case 5: return points;
     default: factor = techBase == 0 ? 1.12 : 1.2; break;
     }
-    return korvath::ck16(static_cast<long long>(korvath::Int(points * factor + 0.49)));
+    return korvath::ck16(korvath::wholeToLL(korvath::Int(points * factor + 0.49)));
 }

@@ -45,6 +45,11 @@ TEST(Rounding, WholeNumberIsHalfToEvenAndQuotientIsSinglePrecision)
     EXPECT_NE(korvath::f32Quot(33, 10), 3.3);
     EXPECT_THROW(korvath::ck16(32768), korvath::RangeError);
     EXPECT_THROW(korvath::toInt16(40000.0), korvath::RangeError);
+    // Values beyond any integer, and NaN, are refused before conversion.
+    EXPECT_THROW(korvath::toInt16(1e300), korvath::RangeError);
+    EXPECT_THROW(korvath::toInt32(std::nan("")), korvath::RangeError);
+    EXPECT_THROW(zRoundUp(-1e300), korvath::RangeError);
+    EXPECT_THROW(zRoundUp(std::nan("")), korvath::RangeError);
 }
 
 TEST(Rounding, NotANumberIsReportedAndGivesZero)
