@@ -45,13 +45,19 @@ QString& gLogFile()
 bool zCreateLog(const QString& path, const QString& versionText)
 {
     gLogFile() = path;
+    const QString date = QLocale::system().toString(QDate::currentDate(), QStringLiteral("dddd, MMMM dd, yyyy"));
+    const QByteArray line = toCp1252(QStringLiteral("Logging initialized for The Korvath v") + versionText
+                                     + QStringLiteral(" on ") + date + QStringLiteral("\r\n"));
+    // The earlier run's log is overwritten in place and then cut to the new
+    // header. Emptying the file first would make the file system write it
+    // out at once when it is closed, which costs start-up more than the
+    // rest of the log's work.
     QFile f(path);
+    if (f.open(QIODevice::ReadWrite))
+        return f.write(line) == line.size() && f.resize(line.size());
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QString date = QLocale::system().toString(QDate::currentDate(), QStringLiteral("dddd, MMMM dd, yyyy"));
-    const QString line = QStringLiteral("Logging initialized for The Korvath v") + versionText
-        + QStringLiteral(" on ") + date + QStringLiteral("\r\n");
-    return f.write(toCp1252(line)) >= 0;
+    return f.write(line) == line.size();
 }
 
 void zWriteLog(const QString& entry)

@@ -37,11 +37,26 @@ std::optional<double> storedNumber(const QString& text)
     return std::nearbyint(v);
 }
 
+// The stored text of section/key, or defaultValue when the key is missing;
+// with checkNumeric, a stored text that is not a number gives defaultValue.
+QString settingChecked(const QSettings& s, const QString& section, const QString& key, const QString& defaultValue,
+                       bool checkNumeric)
+{
+    const QString path = section + QLatin1Char('/') + key;
+    if (!s.contains(path))
+        return defaultValue;
+    const QString text = s.value(path).toString();
+    if (checkNumeric && !storedNumber(text))
+        return defaultValue;
+    return text;
+}
+
 // The key as a whole number within [lo, hi]; its default when the key is
 // missing or empty, not a number, or out of range.
-long long readNumber(const QString& section, const QString& key, long long def, long long lo, long long hi)
+long long readNumber(const QSettings& s, const QString& section, const QString& key, long long def, long long lo,
+                     long long hi)
 {
-    const QString text = zGetSettingChecked(section, key, QString(), false);
+    const QString text = settingChecked(s, section, key, QString(), false);
     if (text.isEmpty())
         return def;
     const std::optional<double> v = storedNumber(text);
@@ -50,14 +65,14 @@ long long readNumber(const QString& section, const QString& key, long long def, 
     return static_cast<long long>(*v);
 }
 
-int16_t read16(const QString& section, const QString& key, int16_t def)
+int16_t read16(const QSettings& s, const QString& section, const QString& key, int16_t def)
 {
-    return static_cast<int16_t>(readNumber(section, key, def, INT16_MIN, INT16_MAX));
+    return static_cast<int16_t>(readNumber(s, section, key, def, INT16_MIN, INT16_MAX));
 }
 
-int32_t read32(const QString& section, const QString& key, int32_t def)
+int32_t read32(const QSettings& s, const QString& section, const QString& key, int32_t def)
 {
-    return static_cast<int32_t>(readNumber(section, key, def, INT32_MIN, INT32_MAX));
+    return static_cast<int32_t>(readNumber(s, section, key, def, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -72,44 +87,39 @@ QString zDefaultDatabase()
 QString zGetSettingChecked(const QString& section, const QString& key, const QString& defaultValue,
                            bool checkNumeric)
 {
-    const QSettings s = store();
-    const QString path = section + QLatin1Char('/') + key;
-    if (!s.contains(path))
-        return defaultValue;
-    const QString text = s.value(path).toString();
-    if (checkNumeric && !storedNumber(text))
-        return defaultValue;
-    return text;
+    return settingChecked(store(), section, key, defaultValue, checkNumeric);
 }
 
 void zReadSettings()
 {
+    // One view of the store serves every key.
+    const QSettings s = store();
     const QString general = QStringLiteral("General");
-    gOpenLast = read16(general, QStringLiteral("OpenLast"), 0);
-    gGiftMessage = read16(general, QStringLiteral("GiftMessage"), 0);
-    gAeroPrintHeader = read16(general, QStringLiteral("AeroPrintHeader"), 0);
-    gExpandSel = read16(general, QStringLiteral("ExpandSel"), 0);
+    gOpenLast = read16(s, general, QStringLiteral("OpenLast"), 0);
+    gGiftMessage = read16(s, general, QStringLiteral("GiftMessage"), 0);
+    gAeroPrintHeader = read16(s, general, QStringLiteral("AeroPrintHeader"), 0);
+    gExpandSel = read16(s, general, QStringLiteral("ExpandSel"), 0);
 
     gStartupDBFile = zDefaultDatabase();
     if (gOpenLast == 1) {
-        const QString last = zGetSettingChecked(general, QStringLiteral("LastDB"), QString(), false);
+        const QString last = settingChecked(s, general, QStringLiteral("LastDB"), QString(), false);
         if (!last.isEmpty())
             gStartupDBFile = last;
     }
 
     const QString vehicle = QStringLiteral("Vehicle");
-    gDefVhlType = read16(vehicle, QStringLiteral("Type"), 0);
-    gDefVhlBase = read16(vehicle, QStringLiteral("Base"), 0);
-    gDefVhlLevel = read16(vehicle, QStringLiteral("Level"), 1);
+    gDefVhlType = read16(s, vehicle, QStringLiteral("Type"), 0);
+    gDefVhlBase = read16(s, vehicle, QStringLiteral("Base"), 0);
+    gDefVhlLevel = read16(s, vehicle, QStringLiteral("Level"), 1);
     const QString fighter = QStringLiteral("Fighter");
-    gDefFtrType = read16(fighter, QStringLiteral("Type"), 0);
-    gDefFtrBase = read16(fighter, QStringLiteral("Base"), 0);
-    gDefFtrLevel = read16(fighter, QStringLiteral("Level"), 1);
+    gDefFtrType = read16(s, fighter, QStringLiteral("Type"), 0);
+    gDefFtrBase = read16(s, fighter, QStringLiteral("Base"), 0);
+    gDefFtrLevel = read16(s, fighter, QStringLiteral("Level"), 1);
 
-    gActiveEditColor = read32(general, QStringLiteral("ActiveEdit"), 16777215);
-    gDeActiveEditColor = read32(general, QStringLiteral("DeActiveEdit"), 16777215);
-    gActiveTextColor = read32(general, QStringLiteral("ActiveText"), 0);
-    gDeActiveTextColor = read32(general, QStringLiteral("DeActiveText"), 0);
+    gActiveEditColor = read32(s, general, QStringLiteral("ActiveEdit"), 16777215);
+    gDeActiveEditColor = read32(s, general, QStringLiteral("DeActiveEdit"), 16777215);
+    gActiveTextColor = read32(s, general, QStringLiteral("ActiveText"), 0);
+    gDeActiveTextColor = read32(s, general, QStringLiteral("DeActiveText"), 0);
 }
 
 bool zStoreLastDB(const QString& path)

@@ -44,6 +44,12 @@ QString zFindIgnoringCase(const QString& dir, const QString& name, QDir::Filters
     if (name.isEmpty())
         return {};
     const QDir d(dir);
+    // The exact name is the preferred answer, and one look-up finds it
+    // without reading the whole directory.
+    const QFileInfo exact(d.filePath(name));
+    if (!name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String("..")
+        && ((filters.testFlag(QDir::Files) && exact.isFile()) || (filters.testFlag(QDir::Dirs) && exact.isDir())))
+        return exact.filePath();
     if (!d.exists())
         return {};
     const QStringList entries = d.entryList(filters | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);

@@ -29,12 +29,20 @@ protected:
 
 TEST_F(Log, IsCreatedAnewWithItsHeaderLine)
 {
-    dir.write("Korvath.Log", "old entries\r\n");
-    ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
     const QString date = QLocale::system().toString(QDate::currentDate(), "dddd, MMMM dd, yyyy");
-    EXPECT_EQ(QString::fromLatin1(readBytes(path())),
-              "Logging initialized for The Korvath v3.0.18 on " + date + "\r\n");
-    EXPECT_EQ(gLogFile(), path());
+    const QString header = "Logging initialized for The Korvath v3.0.18 on " + date + "\r\n";
+    // No earlier log, a shorter one and a longer one: each run's log holds
+    // only its own header.
+    const QByteArray earlier[] = {QByteArray(), QByteArray("old\r\n"), QByteArray(5000, 'x') + "\r\n"};
+    for (const QByteArray& old : earlier) {
+        SCOPED_TRACE(old.size());
+        QFile::remove(path());
+        if (!old.isEmpty())
+            dir.write("Korvath.Log", old);
+        ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
+        EXPECT_EQ(QString::fromLatin1(readBytes(path())), header);
+        EXPECT_EQ(gLogFile(), path());
+    }
 }
 
 TEST_F(Log, ReportLoggedButNotShownIsFiveLines)

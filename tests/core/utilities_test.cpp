@@ -79,6 +79,22 @@ TEST(FindIgnoringCase, PrefersTheExactName)
     EXPECT_TRUE(zFindIgnoringCase(dir.file("nodir"), "Korvath.KRD").isEmpty());
 }
 
+TEST(FindIgnoringCase, FilesAndDirectoriesAreToldApart)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    QDir(dir.path()).mkdir("weapons.bin"); // a directory under a catalogue's name
+    dir.write("WEAPONS.BIN", "x");
+    QDir(dir.path()).mkdir("KRP");
+    dir.write("krp", "a file, not the picture directory");
+
+    EXPECT_EQ(zFindIgnoringCase(dir.path(), "weapons.bin"), dir.file("WEAPONS.BIN"));
+    EXPECT_EQ(zFindIgnoringCase(dir.path(), "krp", QDir::Dirs), dir.file("KRP"));
+    EXPECT_EQ(zFindIgnoringCase(dir.path(), "krp"), dir.file("krp"));
+    EXPECT_TRUE(zFindIgnoringCase(dir.path(), "..", QDir::Dirs).isEmpty());
+    EXPECT_TRUE(zFindIgnoringCase(dir.path(), "KRP/x", QDir::Dirs).isEmpty());
+}
+
 TEST(GetFileFromPath, TakesTheTextAfterTheLastSeparator)
 {
     EXPECT_EQ(zGetFileFromPath("/home/user/units/Korvath.KRD"), "Korvath.KRD");

@@ -4,12 +4,14 @@
 #include "widgetutil.h"
 #include "windowregistry.h"
 
+#include <QCommonStyle>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace korvath {
@@ -31,8 +33,10 @@ QLabel* label(QWidget* parent, const QString& text, Qt::Alignment align, const Q
     return l;
 }
 
-// The title picture: the program's name over a stylised hex map.
-QPixmap titlePicture(const QSize& size)
+// The title picture: the program's name over a stylised hex map. The name
+// is drawn in the title label's font, enlarged, which spares start-up the
+// loading of a font of its own for one word.
+QPixmap titlePicture(const QSize& size, const QFont& titleFont)
 {
     QPixmap pm(size);
     pm.fill(kBack);
@@ -51,13 +55,15 @@ QPixmap titlePicture(const QSize& size)
     }
     p.setPen(QPen(QColor(0, 96, 0), 1));
     p.drawPath(grid);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(size.height() / 4);
-    p.setFont(f);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(titleFont);
     p.setPen(kGreen);
-    p.drawText(QRect(QPoint(0, 0), size), Qt::AlignCenter, QStringLiteral("KORVATH"));
+    // As large as a quarter of the picture's height allows, within its width.
+    const QString name = QStringLiteral("KORVATH");
+    const QFontMetricsF fm(titleFont);
+    const double scale = std::min(size.height() / 4.0 / fm.height(), size.width() * 0.9 / fm.horizontalAdvance(name));
+    p.scale(scale, scale);
+    p.drawText(QRectF(0, 0, size.width() / scale, size.height() / scale), Qt::AlignCenter, name);
     return pm;
 }
 
@@ -82,18 +88,18 @@ frmSplsh::frmSplsh(QWidget* parent)
     panel->setAutoFillBackground(true);
     panel->setPalette(pal);
 
-    auto* picture = new QLabel(panel);
-    picture->setObjectName(QStringLiteral("Picture1"));
-    const QRect pictureRect = twipsRect(120, 120, 3450, 2220);
-    picture->setGeometry(pictureRect);
-    picture->setPixmap(titlePicture(pictureRect.size()));
-
     QLabel* title = label(panel, QStringLiteral("The Korvath"), Qt::AlignHCenter, {3600, 240, 2775, 255});
     title->setObjectName(QStringLiteral("Label1"));
     QFont big = title->font();
     big.setPointSize(12);
     big.setBold(true);
     title->setFont(big);
+
+    auto* picture = new QLabel(panel);
+    picture->setObjectName(QStringLiteral("Picture1"));
+    const QRect pictureRect = twipsRect(120, 120, 3450, 2220);
+    picture->setGeometry(pictureRect);
+    picture->setPixmap(titlePicture(pictureRect.size(), big));
 
     LVersion_ = label(panel, versionText() + QStringLiteral(" - Beta"), Qt::AlignHCenter, {3600, 600, 2775, 255});
     LVersion_->setObjectName(QStringLiteral("LVersion"));
@@ -112,6 +118,14 @@ frmSplsh::frmSplsh(QWidget* parent)
     PBarProg_->setGeometry(twipsRect(240, 3120, 6015, 255));
     PBarProg_->setMinimum(0);
     PBarProg_->setTextVisible(false);
+    // The bar is drawn as plain blocks. The default style's smooth bar is
+    // stroked with antialiased lines, which the painter spreads over a pool
+    // of helper threads: starting them costs more than the whole catalogue
+    // load the bar follows. The style is a child of the window, made after
+    // the panel, so it outlives the bar.
+    auto* blocks = new QCommonStyle;
+    blocks->setParent(this);
+    PBarProg_->setStyle(blocks);
 
     zCenterForm(this);
 }
