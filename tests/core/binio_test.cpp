@@ -98,3 +98,122 @@ TEST(Catalogue, WeaponRecordLayoutAndRoundTrip)
 }
 
 } // namespace
+
+namespace {
+
+// Records laid out by hand, field by field, with a distinct value in every
+// field: a reader and writer that agreed on a wrong field order would still
+// read back what they wrote, but not these bytes.
+TEST(Catalogue, RecordsReadFromTheirFileLayout)
+{
+    BinWriter w;
+    w.u16(5);
+    w.bytes("AC/20");
+    for (int16_t v : {1, 2, 1})        // WpnType, TechLevel, TechBase
+        w.i16(v);
+    w.f64(14.0);                       // Tonnage
+    for (int16_t v : {7, 20, -1, 3, 6, 9}) // Heat, Damage, MinRange, Short, Med, Long
+        w.i16(v);
+    w.u16(3);
+    w.bytes("Hex");
+    w.i16(42);                         // Spare
+    w.i32(300000);                     // Cost
+    for (int16_t v : {178, 5})         // CombatValue, Shots
+        w.i16(v);
+    w.u16(4);
+    w.bytes("Shot");
+    for (int16_t v : {-1, 2, 1})       // TotalDamage, Restriction, TCWeapon
+        w.i16(v);
+    const QByteArray bytes = w.data();
+    ASSERT_EQ(bytes.size(), 42 + 2 + 5 + 2 + 3 + 2 + 4);
+
+    BinReader r(bytes);
+    WeaponRec rec;
+    readRecord(r, rec);
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.atEnd());
+    EXPECT_EQ(rec.Name, "AC/20");
+    EXPECT_EQ(rec.WpnType, 1);
+    EXPECT_EQ(rec.TechLevel, 2);
+    EXPECT_EQ(rec.TechBase, 1);
+    EXPECT_EQ(rec.Tonnage, 14.0);
+    EXPECT_EQ(rec.Heat, 7);
+    EXPECT_EQ(rec.Damage, 20);
+    EXPECT_EQ(rec.MinRange, -1);
+    EXPECT_EQ(rec.ShortRange, 3);
+    EXPECT_EQ(rec.MedRange, 6);
+    EXPECT_EQ(rec.LongRange, 9);
+    EXPECT_EQ(rec.RangeUnit, "Hex");
+    EXPECT_EQ(rec.Spare, 42);
+    EXPECT_EQ(rec.Cost, 300000);
+    EXPECT_EQ(rec.CombatValue, 178);
+    EXPECT_EQ(rec.Shots, 5);
+    EXPECT_EQ(rec.DamageUnit, "Shot");
+    EXPECT_EQ(rec.TotalDamage, -1);
+    EXPECT_EQ(rec.Restriction, 2);
+    EXPECT_EQ(rec.TCWeapon, 1);
+    BinWriter back;
+    writeRecord(back, rec);
+    EXPECT_EQ(back.data(), bytes);
+
+    // Circle positions: layout, location, then the X and Y lists, each with
+    // its dimension count, element count and lower bound.
+    BinWriter d;
+    d.i16(9);
+    d.i16(4);
+    d.i16(1);
+    d.i32(2);
+    d.i32(1); // a list stored with lower bound 1 reads the same elements
+    d.i16(112);
+    d.i16(-3);
+    d.i16(1);
+    d.i32(2);
+    d.i32(0);
+    d.i16(27);
+    d.i16(30);
+    BinReader dr(d.data());
+    LocDotRec dots;
+    readRecord(dr, dots);
+    ASSERT_TRUE(dr.ok());
+    EXPECT_TRUE(dr.atEnd());
+    EXPECT_EQ(dots.Layout, 9);
+    EXPECT_EQ(dots.Location, 4);
+    EXPECT_EQ(dots.X, (std::vector<int16_t>{112, -3}));
+    EXPECT_EQ(dots.Y, (std::vector<int16_t>{27, 30}));
+
+    // A list of two dimensions is not a catalogue list.
+    QByteArray twoDims = d.data();
+    twoDims[4] = 2;
+    BinReader bad(twoDims);
+    readRecord(bad, dots);
+    EXPECT_FALSE(bad.ok());
+
+    BinWriter c;
+    c.u16(16);
+    c.bytes("LRM 10 ammo (12)");
+    c.i16(57);
+    BinReader cr(c.data());
+    ConvRec conv;
+    readRecord(cr, conv);
+    ASSERT_TRUE(cr.ok());
+    EXPECT_TRUE(cr.atEnd());
+    EXPECT_EQ(conv.Name, "LRM 10 ammo (12)");
+    EXPECT_EQ(conv.WeaponId, 57);
+}
+
+TEST(Catalogue, ConversionHeaderIsNarrower)
+{
+    const QByteArray file = writeCatalogue(catalogue::Conversion, std::vector<ConvRec>{{"Medium Laser", 4}});
+    EXPECT_EQ(file.left(35), QByteArray("Korvath 3 Conversion Data").leftJustified(35, ' '));
+    BinReader r(file);
+    const auto head = readCatalogueHead(r, 35);
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->header, "Korvath 3 Conversion Data");
+    EXPECT_EQ(head->version, 1);
+    EXPECT_EQ(head->upperBound, 0);
+    std::vector<ConvRec> recs;
+    ASSERT_TRUE(readCatalogueRecords(r, head->upperBound, recs));
+    EXPECT_EQ(recs, (std::vector<ConvRec>{{"Medium Laser", 4}}));
+}
+
+} // namespace

@@ -33,12 +33,23 @@ TEST(NameTables, CodesAndColours)
     EXPECT_EQ(zWeaponTypeName(6), "");
     EXPECT_EQ(zVehicleTypeName(3), "V.T.O.L.");
     EXPECT_EQ(zVehicleTypeName(8), "");
-    EXPECT_EQ(zDamageColor(0), 0xFFFFFF);
-    EXPECT_EQ(zDamageColor(10), 0);
-    EXPECT_EQ(zDamageColor(11), 0xFFFF00); // cyan: blue and green
-    EXPECT_EQ(zDamageColor(99), 0x00FFFF); // yellow: green and red
-    EXPECT_EQ(zDamageColor(100), 0x0000FF);
-    EXPECT_EQ(zDamageColor(-1), 0x0000FF);
+}
+
+TEST(NameTables, DamageColoursChangeAtTheirBandEdges)
+{
+    // Colours are blue << 16 | green << 8 | red.
+    constexpr int32_t white = 0xFFFFFF, black = 0, cyan = 0xFFFF00, blue = 0xFF0000, magenta = 0xFF00FF,
+                      green = 0x00FF00, yellow = 0x00FFFF, red = 0x0000FF;
+    const struct {
+        int16_t damage;
+        int32_t colour;
+    } cases[] = {
+        {0, white},    {1, black},   {10, black},  {11, cyan},     {25, cyan},    {26, blue},
+        {40, blue},    {41, magenta}, {60, magenta}, {61, green},  {80, green},   {81, yellow},
+        {99, yellow},  {100, red},   {32767, red}, {-1, red},      {-32768, red},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zDamageColor(c.damage), c.colour) << c.damage;
 }
 
 TEST(NameTables, NavalClassRefusesOtherCase)
