@@ -133,7 +133,9 @@ std::optional<int16_t> loadCatalogue(const LoaderSpec& spec, std::vector<Rec>& t
         refuse(QStringLiteral("Unable to certify file"), QLatin1String(spec.badHeaderText) + closing);
         return kFalse;
     }
-    if (!r.ok()) { // the version or the upper bound is cut off
+    // The version is tested before the upper bound is needed: a file that
+    // ends after a wrong version is out of date rather than damaged.
+    if (r.data().size() < spec.kind.headerWidth + 2) { // the version is cut off
         zHandleError(name, ErrorInfo(err::InputPastEndOfFile));
         return std::nullopt;
     }
@@ -143,6 +145,10 @@ std::optional<int16_t> loadCatalogue(const LoaderSpec& spec, std::vector<Rec>& t
                    + QStringLiteral(" but your database is of version ") + QString::number(head->version)
                    + QStringLiteral(". ") + closing);
         return kFalse;
+    }
+    if (!r.ok()) { // the upper bound is cut off
+        zHandleError(name, ErrorInfo(err::InputPastEndOfFile));
+        return std::nullopt;
     }
 
     // From here the old table is gone; a failure leaves it empty rather than

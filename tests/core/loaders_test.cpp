@@ -160,15 +160,20 @@ TEST_F(Loaders, WrongVersionNamesBothVersions)
         const int16_t found = c.version == 2 ? 1 : 3;
         QByteArray bytes = c.goodFile();
         bytes[45] = static_cast<char>(found);
-        dir.write(c.file, bytes);
-        EXPECT_EQ(c.load(), kFalse);
-        ASSERT_EQ(prompt.shown.size(), 1u);
-        EXPECT_EQ(prompt.shown[0].icon, UserPrompt::Icon::Critical);
-        EXPECT_EQ(prompt.shown[0].title, "Wrong file version");
-        EXPECT_EQ(prompt.shown[0].text, QLatin1String(c.outOfDate) + QString::number(c.version)
-                                            + " but your database is of version " + QString::number(found) + ". "
-                                            + closing(c.word));
-        EXPECT_TRUE(log().endsWith(prompt.shown[0].text + "\r\n"));
+        // The whole file, and one that ends after its version: the version
+        // is tested before anything after it is read.
+        for (const QByteArray& file : {bytes, bytes.left(47)}) {
+            prompt.shown.clear();
+            dir.write(c.file, file);
+            EXPECT_EQ(c.load(), kFalse);
+            ASSERT_EQ(prompt.shown.size(), 1u);
+            EXPECT_EQ(prompt.shown[0].icon, UserPrompt::Icon::Critical);
+            EXPECT_EQ(prompt.shown[0].title, "Wrong file version");
+            EXPECT_EQ(prompt.shown[0].text, QLatin1String(c.outOfDate) + QString::number(c.version)
+                                                + " but your database is of version " + QString::number(found)
+                                                + ". " + closing(c.word));
+            EXPECT_TRUE(log().endsWith(prompt.shown[0].text + "\r\n"));
+        }
     }
     // The weapon text keeps its wording.
     dir.write("weapons.bin", catalogueBytes(QStringLiteral("Korvath 3 Weapon Database"), 1, sampleWeapons(1)));
