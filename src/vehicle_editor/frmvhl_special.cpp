@@ -171,8 +171,10 @@ void frmVhl::applyMainTurret(int16_t value)
         if (scrlArmorLoc[4]->value() != 0) {
             setArmorSpinner(4, 0);
             vhl->SetArmorLoc(4, 0);
-            zUpdateArmor();
         }
+        // The box's maximum follows the turret at once (a V.T.O.L.'s chin
+        // turret takes no armor without the turret).
+        zUpdateArmor();
     });
     zChangePicture();
     zUpdateTonnageLists();
@@ -205,8 +207,8 @@ void frmVhl::applySecondTurret(int16_t value)
         if (scrlArmorLoc[5]->value() != 0) {
             setArmorSpinner(5, 0);
             vhl->SetArmorLoc(5, 0);
-            zUpdateArmor();
         }
+        zUpdateArmor();
     });
     zChangePicture();
     zUpdateTonnageLists();

@@ -461,6 +461,30 @@ TEST_F(EditorWindowTest, SilhouetteFollowsTheTurrets)
     EXPECT_EQ(w->picVhlArm->size(), QSize(130, 210));
 }
 
+TEST_F(EditorWindowTest, AChinTurretTakesArmorAsSoonAsItIsMounted)
+{
+    frmVhl* w = openNew(3, 0, 3);
+    typeInto(w, w->TTonnage, QStringLiteral("20"));
+    w->SSTab1->setCurrentIndex(2);
+    w->scrlArmorTonnage->setValue(2); // 16 points, none placed
+    EXPECT_EQ(w->scrlArmorLoc[4]->maximum(), 0); // no chin turret yet
+    w->SSTab1->setCurrentIndex(3);
+    click(w->CBoxHasTurret);
+    ASSERT_EQ(w->vhl->HasTurret, kTrue);
+    EXPECT_EQ(w->scrlArmorLoc[4]->maximum(), 16);
+    w->SSTab1->setCurrentIndex(2);
+    typeInto(w, w->TArmorLoc[4], QStringLiteral("6"));
+    EXPECT_EQ(w->vhl->TurretArmor, 6);
+    EXPECT_EQ(prompts.fake.beeps, 0);
+
+    // Taking the turret off gives its points back and closes the box again.
+    w->SSTab1->setCurrentIndex(3);
+    click(w->CBoxHasTurret);
+    EXPECT_EQ(w->vhl->TurretArmor, 0);
+    EXPECT_EQ(w->LRemainingPoints->text(), QStringLiteral("16"));
+    EXPECT_EQ(w->scrlArmorLoc[4]->maximum(), 0);
+}
+
 TEST_F(EditorWindowTest, FourteenSilhouettesOfTheListedSizes)
 {
     const QSize sizes[kSilhouetteCount] = {{130, 210}, {130, 210}, {130, 210}, {130, 210}, {123, 210},
