@@ -8,7 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -119,6 +121,35 @@ void EditorWindowTest::choose(QComboBox* list, const QString& text)
     // What a choice from the list's popup does: select, then report it.
     list->setCurrentIndex(i);
     emit list->activated(i);
+}
+
+QStringList EditorWindowTest::cutCaptions(const QWidget* window)
+{
+    QStringList cut;
+    for (const QWidget* c : window->findChildren<QWidget*>()) {
+        QString text;
+        bool fits = true;
+        if (const auto* l = qobject_cast<const QLabel*>(c)) {
+            if (l->text().isEmpty() || !l->pixmap().isNull())
+                continue;
+            text = l->text();
+            fits = l->wordWrap() ? l->heightForWidth(l->width()) <= l->height()
+                                 : l->sizeHint().width() <= l->width();
+        } else if (const auto* b = qobject_cast<const QCheckBox*>(c)) {
+            text = b->text();
+            fits = b->sizeHint().width() <= b->width();
+        } else if (const auto* p = qobject_cast<const QPushButton*>(c)) {
+            // The text and a little room on either side; a style's own
+            // minimum width of a button is no part of the text.
+            text = p->text();
+            fits = p->fontMetrics().horizontalAdvance(QString(text).remove(QLatin1Char('&'))) + 8 <= p->width();
+        } else {
+            continue;
+        }
+        if (!fits)
+            cut << c->objectName() + QStringLiteral(": ") + text;
+    }
+    return cut;
 }
 
 QStringList EditorWindowTest::messages() const

@@ -48,6 +48,9 @@ protected:
 
     // The texts of the messages shown so far, as "title|text".
     QStringList messages() const;
+    // The captions of labels, check boxes and buttons in a window that do not
+    // fit their controls (shown or not), as "name: text".
+    static QStringList cutCaptions(const QWidget* window);
 
     EditorCatalogue catalogue;
     SettingsScope settings;

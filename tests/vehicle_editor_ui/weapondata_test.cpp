@@ -2,6 +2,8 @@
 // from the editor's trees.
 #include "editor_ui_fixture.h"
 
+#include "vehicle_editor/frmveq.h"
+
 #include "core/ui/weapondata.h"
 
 #include <QApplication>
@@ -118,6 +120,29 @@ TEST_F(EditorWindowTest, DoubleClickShowsTheCatalogueEntry)
     EXPECT_EQ(name, QStringLiteral("Medium Laser"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frmWData::loaded()); // the close box unloads it
+}
+
+TEST_F(EditorWindowTest, WindowsShowTheirCaptionsWhole)
+{
+    frmWData& data = frmWData::instance();
+    data.zGetWpnData(ArrowIV);
+    EXPECT_TRUE(cutCaptions(&data).isEmpty()) << qPrintable(cutCaptions(&data).join(QStringLiteral("; ")));
+
+    for (int16_t type = 0; type < 8; ++type) {
+        for (int16_t level = 1; level <= 3; ++level) {
+            frmVhl* w = openNew(type, 0, level);
+            EXPECT_TRUE(cutCaptions(w).isEmpty()) << type << " level " << level << ": "
+                                                 << qPrintable(cutCaptions(w).join(QStringLiteral("; ")));
+            w->wSaved = kTrue;
+            w->close();
+        }
+    }
+
+    frmVhl* w = openNew(0, 0, 3);
+    frmVEQ dialog(w);
+    dialog.vhl = w->vhl.get();
+    dialog.zReloadData();
+    EXPECT_TRUE(cutCaptions(&dialog).isEmpty()) << qPrintable(cutCaptions(&dialog).join(QStringLiteral("; ")));
 }
 
 } // namespace

@@ -92,10 +92,18 @@ frmWData::frmWData(QWidget* parent)
     setWindowTitle(QStringLiteral("Weapon Data"));
     setModal(true);
     setFixedSize(twipsToPixels(3405), twipsToPixels(5340));
+    // Laid out in twips for a narrow 8-point face, as the editors are.
+    QFont face(QStringLiteral("Arial"));
+    face.setPointSizeF(8.25);
+    setFont(face);
 
     auto caption = [this](const char* text, int l, int t, int w, int h) {
         auto* label = new QLabel(QString::fromLatin1(text), this);
         label->setGeometry(twipsRect(l, t, w, h));
+        // A caption longer than its design width takes the room up to its
+        // right-aligned value.
+        if (label->sizeHint().width() > label->width())
+            label->resize(label->sizeHint().width(), label->height());
         return label;
     };
     auto value = [this](const char* name, int l, int t, int w, int h) {
@@ -135,7 +143,8 @@ frmWData::frmWData(QWidget* parent)
     caption("Long Range:", 120, 3480, 1335, 255);
     LLong = value("LLong", 1680, 3480, 1575, 255);
     QLabel* shots = caption("Shots/Ton of ammo:", 120, 3840, 1680, 255);
-    shots->adjustSize();
+    // Sized to its text, on the line of its value.
+    shots->resize(shots->sizeHint().width(), shots->height());
     LShots = value("LShots", 1800, 3840, 1455, 255);
     caption("CV:", 120, 4140, 1455, 255);
     LCV = value("LCV", 1800, 4140, 1455, 255);
