@@ -121,8 +121,11 @@ TEST(Ranges, TonnageByTypeAndCrew)
 
 TEST(RatingBand, CapIsFiveHundredForLargeEnginesOnly)
 {
+    // I.C.E., Fusion, Fusion XL, Large I.C.E., Fusion XXL, Large Fusion XL,
+    // Large Fusion XXL, Large Fusion.
+    const int16_t caps[] = {400, 400, 400, 500, 400, 500, 500, 500};
     for (int16_t code = 0; code < 8; ++code)
-        EXPECT_EQ(ratingCap(code), zIsLargeEngine(code) ? 500 : 400) << code;
+        EXPECT_EQ(ratingCap(code), caps[code]) << code;
 }
 
 TEST(RatingBand, SpeedStepsDownToTheCap)
