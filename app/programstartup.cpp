@@ -11,7 +11,10 @@
 #include "vehicle_editor/vehicleeditorfactory.h"
 
 #include <QApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
+#include <QProxyStyle>
 
 namespace korvath {
 
@@ -89,8 +92,49 @@ void ProgramStartup::openStartupDatabase(const QString& path)
         main_->zOpenDatabase(path);
 }
 
+namespace {
+
+// The desktop's own style, except for the arrows of a toolbar or menu bar
+// too narrow for its entries, which are drawn here. The built-in arrows are
+// picture files, and reading the first picture file makes the toolkit load
+// every picture decoder it has; start-up reads no other picture, so it
+// would pay for them only to show a main window whose bars always fit.
+class ProgramStyle final : public QProxyStyle {
+public:
+    QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (pixmap == SP_ToolBarHorizontalExtensionButton)
+            return moreArrows(false);
+        if (pixmap == SP_ToolBarVerticalExtensionButton)
+            return moreArrows(true);
+        return QProxyStyle::standardIcon(pixmap, option, widget);
+    }
+
+private:
+    // Two chevrons pointing right, or down.
+    static QIcon moreArrows(bool down)
+    {
+        QPixmap pm(16, 16);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setPen(QPen(QGuiApplication::palette().color(QPalette::ButtonText), 1));
+        if (down) {
+            p.rotate(90);
+            p.translate(0, -16);
+        }
+        for (int x : {4, 8}) {
+            p.drawLine(x, 4, x + 3, 7);
+            p.drawLine(x + 3, 8, x, 11);
+        }
+        return QIcon(pm);
+    }
+};
+
+} // namespace
+
 bool startProgram(ProgramStartup& windows)
 {
+    QApplication::setStyle(new ProgramStyle);
     installWindowServices();
     return zMain(windows);
 }

@@ -12,8 +12,10 @@
 #include "settings_scope.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 using namespace korvath;
@@ -90,6 +92,46 @@ TEST_F(ProgramStart, SplashBarFollowsTheCatalogues)
     EXPECT_GT(windows.maximum, 0);
     EXPECT_GT(windows.last, windows.maximum / 2);
     windows.mainWindow()->close();
+}
+
+bool pictureDecodersLoaded()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("imageformats");
+}
+
+// The program's own start (with its style and on-screen services) from the
+// reference data the build assembled shows the main window without loading
+// a picture decoder: start-up reads no picture, and the decoders cost more
+// than the catalogues. The data is copied byte for byte, as encoding the
+// development pictures would load the decoders beforehand.
+TEST(ProgramOwnStart, LoadsNoPictureDecoder)
+{
+    ensureGuiApp();
+    ScratchProgramDir dir;
+    SettingsScope settings;
+    PromptScope prompt;
+    const QDir built(QStringLiteral(KORVATH_PROGRAM_DIR));
+    QDir(dir.path()).mkdir(QStringLiteral("krp"));
+    for (const QString& name : built.entryList({QStringLiteral("*.bin")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(built.filePath(name), dir.file(name))) << name.toStdString();
+    for (const QString& name : QDir(built.filePath(QStringLiteral("krp"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(built.filePath(QStringLiteral("krp/") + name), dir.file(QStringLiteral("krp/") + name)));
+
+    const bool loadedBefore = pictureDecodersLoaded();
+    ProgramStartup windows;
+    ASSERT_TRUE(startProgram(windows));
+    ASSERT_NE(windows.mainWindow(), nullptr);
+    EXPECT_TRUE(windows.mainWindow()->isVisible());
+    // The arrows of a bar too narrow for its entries are drawn all the same.
+    for (QStyle::StandardPixmap arrows :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
+        EXPECT_FALSE(QApplication::style()->standardIcon(arrows).pixmap(16).isNull());
+    if (!loadedBefore)
+        EXPECT_FALSE(pictureDecodersLoaded());
+    windows.mainWindow()->close();
+    setIndicators(nullptr);
+    gLogFile().clear();
 }
 
 TEST_F(ProgramStart, MissingCatalogueEndsBeforeTheMainWindowIsLoaded)
