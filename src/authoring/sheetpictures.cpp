@@ -8,7 +8,9 @@
 #include <QPainterPath>
 #include <QSaveFile>
 #include <QBuffer>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -20,6 +22,10 @@ const QColor kHull(238, 238, 238);
 const QColor kShade(224, 224, 224);
 const QColor kInternal(205, 205, 205);
 const QColor kRule(150, 150, 150);
+
+// Four internal-structure circles in a square at most this far apart each
+// way share one filled block.
+constexpr int kInternalNeighbour = 12;
 
 // A picture under construction, addressed in twips (or in sheet units of 15
 // twips for the diagrams).
@@ -102,8 +108,17 @@ public:
         f.setBold(bold);
         f.setLetterSpacing(QFont::PercentageSpacing, 108);
         p_.setFont(f);
+        // A white halo first, so a label that stands on a hull or skirt line
+        // stays legible; then the label itself.
+        const QRectF box(-2000, -200, 4000, 400);
+        const double halo = px(1.0);
+        p_.setPen(Qt::white);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                if (dx * dx + dy * dy <= 5)
+                    p_.drawText(box.translated(dx * halo / 2, dy * halo / 2), Qt::AlignCenter, s);
         p_.setPen(kInk);
-        p_.drawText(QRectF(-2000, -200, 4000, 400), Qt::AlignCenter, s);
+        p_.drawText(box, Qt::AlignCenter, s);
         p_.restore();
     }
 
@@ -330,18 +345,25 @@ QPainterPath armorZone(const Picture& pic, const DotList& pts)
 }
 
 // The outline of one location's internal structure: squares around its
-// circles, joined where two circles stand close together.
+// circles, joined where two circles stand close together, and filled in the
+// middle of every four neighbouring circles that stand in a square (a grid
+// of circles wider apart than the squares would otherwise show a gap there).
 QPainterPath internalZone(const Picture& pic, const DotList& pts)
 {
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     const double h = 4.5;
+    auto has = [&](int x, int y) { return std::find(pts.begin(), pts.end(), QPoint(x, y)) != pts.end(); };
     for (size_t i = 0; i < pts.size(); ++i) {
         const QPoint& a = pts[i];
         path.addRect(pic.rect(a.x() - h, a.y() - h, 2 * h, 2 * h));
         for (size_t j = i + 1; j < pts.size(); ++j) {
             const QPoint& b = pts[j];
-            if (std::hypot(a.x() - b.x(), a.y() - b.y()) <= 14.0) {
+            const int dx = std::abs(a.x() - b.x()), dy = std::abs(a.y() - b.y());
+            const bool close = std::hypot(dx, dy) <= 14.0;
+            const bool squareCorners = dx > 0 && dy > 0 && dx <= kInternalNeighbour && dy <= kInternalNeighbour
+                && has(a.x(), b.y()) && has(b.x(), a.y());
+            if (close || squareCorners) {
                 const double x0 = qMin(a.x(), b.x()) - h, y0 = qMin(a.y(), b.y()) - h;
                 path.addRect(pic.rect(x0, y0, std::abs(a.x() - b.x()) + 2 * h, std::abs(a.y() - b.y()) + 2 * h));
             }

@@ -150,6 +150,51 @@ TEST_F(BuiltData, TheCatalogueCoversBothTechBasesEveryLevelAndCategory)
     EXPECT_GT((byBaseAndLevel[{1, 3}]), 0);
 }
 
+// Values that the construction rules tie together: a torpedo launcher is its
+// missile launcher fired under water (same heat, damage, ranges, tonnage,
+// cost and combat value, its ammunition the same shots per ton), offered to
+// naval units only and never before its launcher's tech level; and a Clan item never weighs more than the Inner Sphere
+// item of the same name, Clan CASE nothing at all.
+TEST_F(BuiltData, RelatedEntriesAgree)
+{
+    ASSERT_TRUE(weaponsLoaded);
+    auto sameBut = [](WeaponRec a, WeaponRec b) {
+        a.Name = b.Name;
+        a.Restriction = b.Restriction;
+        a.TechLevel = b.TechLevel;
+        return a == b;
+    };
+    int torpedoes = 0;
+    for (int16_t base = 0; base <= 1; ++base)
+        for (const char* kind : {"LRT", "SRT"})
+            for (int size : {2, 4, 5, 6, 10, 15, 20})
+                for (const char* suffix : {"", " Ammo"}) {
+                    const QString torpedo = QStringLiteral("%1 %2%3").arg(QLatin1String(kind)).arg(size).arg(QLatin1String(suffix));
+                    const WeaponRec* t = find(base, torpedo);
+                    if (!t)
+                        continue;
+                    ++torpedoes;
+                    QString launcher = torpedo;
+                    launcher.replace(QStringLiteral("RT "), QStringLiteral("RM "));
+                    const WeaponRec* l = find(base, launcher);
+                    ASSERT_NE(l, nullptr) << launcher.toStdString();
+                    EXPECT_TRUE(sameBut(*t, *l)) << torpedo.toStdString() << " of tech base " << base;
+                    EXPECT_EQ(t->Restriction, 2) << torpedo.toStdString();
+                    EXPECT_GE(t->TechLevel, l->TechLevel) << torpedo.toStdString();
+                }
+    EXPECT_EQ(torpedoes, 28);
+
+    for (const WeaponRec& clan : gWeapons) {
+        if (clan.TechBase != 1)
+            continue;
+        if (const WeaponRec* is = find(0, clan.Name)) {
+            EXPECT_LE(clan.Tonnage, is->Tonnage) << clan.Name.toStdString();
+        }
+    }
+    ASSERT_NE(find(1, QStringLiteral("CASE")), nullptr);
+    EXPECT_EQ(find(1, QStringLiteral("CASE"))->Tonnage, 0.0);
+}
+
 // The shipped import source numbers its records 1, 2, 3 ... without gaps, so
 // a weapon number is the record number less one, and importing it gives the
 // catalogue that start-up loads.

@@ -9,7 +9,10 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iterator>
 
 using namespace korvath::authoring;
 
@@ -79,8 +82,6 @@ TEST(SheetGeometry, EveryCircleLiesInsideItsDiagram)
             EXPECT_LE(c.at.x() + kRadius, s.widthUnits) << sheetName(sheet) << ' ' << c.list.toStdString();
             EXPECT_LE(c.at.y() + kRadius, s.heightUnits) << sheetName(sheet) << ' ' << c.list.toStdString();
         }
-        // The painted picture is exactly the diagram the positions measure.
-        EXPECT_EQ(s.widthUnits * 15 % 15, 0);
     }
 }
 
@@ -112,10 +113,30 @@ TEST(SheetGeometry, PicturesHaveTheirPaintedSizeAt300Dpi)
         EXPECT_EQ(img.height(), qRound(tw.height() * kPixelsPerTwip)) << n.toStdString();
         EXPECT_EQ(img.dotsPerMeterX(), 11811) << n.toStdString();
     }
-    EXPECT_EQ(sheetPictureTwips(QStringLiteral("dt001")), QSize(7185, 7800));
-    EXPECT_EQ(sheetPictureTwips(QStringLiteral("ad004")), QSize(4845, 5325));
-    EXPECT_EQ(sheetPictureTwips(QStringLiteral("ad012")), QSize(3465, 5715));
-    EXPECT_EQ(sheetPictureTwips(QStringLiteral("ad003")), QSize(9870, 4965));
+    // The rectangles the sheets paint them into, in twips.
+    struct Painted { const char* name; QSize twips; };
+    const Painted painted[] = {
+        {"ad111", {3585, 5505}}, {"ad121", {3585, 5505}}, {"ad131", {3585, 5505}}, {"ad011", {3585, 5505}},
+        {"ad021", {3585, 5505}}, {"ad031", {3585, 5505}}, {"ad211", {3600, 5745}}, {"ad221", {3600, 5745}},
+        {"ad231", {3600, 5745}}, {"ad002", {3465, 5295}}, {"ad012", {3465, 5715}}, {"ad003", {9870, 4965}},
+        {"ad004", {4845, 5325}}, {"lgmn001", {7620, 810}}, {"dt001", {7185, 7800}}, {"dt002", {7185, 7800}},
+        {"dt011", {7260, 6615}}, {"dt012", {7260, 6615}}, {"crt001", {3570, 2505}}, {"crt002", {3135, 2505}},
+        {"alg001", {10830, 750}}, {"alg002", {10830, 750}}, {"dt003", {5115, 5535}}, {"avl001", {5115, 7800}},
+        {"ahw001", {5775, 7800}}};
+    ASSERT_EQ(std::size(painted), static_cast<size_t>(names.size()));
+    for (const Painted& p : painted) {
+        EXPECT_TRUE(names.contains(QString::fromLatin1(p.name))) << p.name;
+        EXPECT_EQ(sheetPictureTwips(QString::fromLatin1(p.name)), p.twips) << p.name;
+    }
+    // The circle positions measure the diagram they are drawn on.
+    struct Diagram { DotSheet sheet; const char* name; };
+    for (const Diagram& d : {Diagram{DotSheet::Ground, "ad111"}, Diagram{DotSheet::SecTurret, "ad211"},
+                             Diagram{DotSheet::Vtol, "ad002"}, Diagram{DotSheet::VtolChin, "ad012"},
+                             Diagram{DotSheet::Naval, "ad003"}}) {
+        const SheetDots& s = sheetDots(d.sheet);
+        EXPECT_EQ(QSize(s.widthUnits * 15, s.heightUnits * 15), sheetPictureTwips(QString::fromLatin1(d.name)))
+            << d.name;
+    }
 }
 
 // Each circle sits on white: the diagram draws a location's outline around
@@ -138,6 +159,42 @@ TEST(SheetGeometry, CirclesFallOnTheLocationsOfTheirPictures)
                     const QPoint px(qRound((c.at.x() + dx * 0.9) * k), qRound((c.at.y() + dy * 0.9) * k));
                     EXPECT_GT(qGray(img.pixel(px)), 150) << pic.name << ' ' << c.list.toStdString() << " ("
                                                          << c.at.x() << ',' << c.at.y() << ')';
+                }
+        }
+    }
+}
+
+// The internal structure of a location is drawn as solid blocks: between
+// two of its circles at most 12 units apart in a row or a column, and in the
+// middle of four that stand in such a square, the ground is the block's
+// fill, not a gap.
+TEST(SheetGeometry, InternalStructureBlocksHaveNoGaps)
+{
+    ensureGuiApp();
+    struct Pic { const char* name; DotSheet sheet; int last; };
+    const Pic pics[] = {{"ad011", DotSheet::Ground, 4}, {"ad211", DotSheet::SecTurret, 5},
+                        {"ad002", DotSheet::Vtol, 4},   {"ad012", DotSheet::VtolChin, 5},
+                        {"ad003", DotSheet::Naval, 4}};
+    const double k = 15 * kPixelsPerTwip;
+    for (const Pic& pic : pics) {
+        const QImage img = drawSheetPicture(QString::fromLatin1(pic.name));
+        const SheetDots& s = sheetDots(pic.sheet);
+        for (int loc = 0; loc <= pic.last; ++loc) {
+            const DotList& pts = s.internal[loc];
+            for (size_t i = 0; i < pts.size(); ++i)
+                for (size_t j = i + 1; j < pts.size(); ++j) {
+                    const QPoint d = pts[i] - pts[j];
+                    if (std::abs(d.x()) > 12 || std::abs(d.y()) > 12)
+                        continue;
+                    const bool diagonal = d.x() != 0 && d.y() != 0;
+                    auto has = [&](int x, int y) { return std::find(pts.begin(), pts.end(), QPoint(x, y)) != pts.end(); };
+                    if (diagonal && !(has(pts[i].x(), pts[j].y()) && has(pts[j].x(), pts[i].y())))
+                        continue;
+                    const QPointF mid = QPointF(pts[i] + pts[j]) / 2.0;
+                    const int gray = qGray(img.pixel(qRound(mid.x() * k), qRound(mid.y() * k)));
+                    EXPECT_NEAR(gray, 205, 12) << pic.name << " internal " << loc << " between (" << pts[i].x()
+                                               << ',' << pts[i].y() << ") and (" << pts[j].x() << ','
+                                               << pts[j].y() << ')';
                 }
         }
     }
