@@ -53,8 +53,12 @@ bool zCreateLog(const QString& path, const QString& versionText)
     // out at once when it is closed, which costs start-up more than the
     // rest of the log's work.
     QFile f(path);
-    if (f.open(QIODevice::ReadWrite))
-        return f.write(line) == line.size() && f.resize(line.size());
+    if (f.open(QIODevice::ReadWrite)) {
+        if (f.write(line) == line.size() && f.resize(line.size()))
+            return true;
+        f.resize(0); // no earlier run's entries under a broken header
+        return false;
+    }
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(line) == line.size();
