@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/loaders.h"
 #include "core/numeric.h"
+#include "vehicle/editorrules.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -100,6 +101,21 @@ TEST_F(BuiltData, TheNamesTheRulesLookUpArePresentOncePerTechBase)
     // Cargo Space is the fighter's internal item too: offered to fighters.
     EXPECT_EQ(find(0, QStringLiteral("Cargo Space"))->Restriction, 0);
     EXPECT_EQ(find(1, QStringLiteral("Cargo Space"))->Restriction, 0);
+
+    // Every name the mast mount accepts, as the vehicle rules list them, is
+    // an item of that tech base that a V.T.O.L. is offered.
+    for (int16_t base = 0; base <= 1; ++base)
+        for (const QString& name : zMastMountItems(base)) {
+            const WeaponRec* w = find(base, name);
+            ASSERT_NE(w, nullptr) << name.toStdString() << " of tech base " << base;
+            EXPECT_NE(w->Restriction, 2) << name.toStdString();
+            EXPECT_NE(w->WpnType, 4) << name.toStdString();
+        }
+    // A fighter takes an item whose name starts with "Cargo" as internal
+    // cargo: only Cargo Space may.
+    for (const WeaponRec& w : gWeapons)
+        if (w.Name.startsWith(QStringLiteral("Cargo")))
+            EXPECT_EQ(w.Name, QStringLiteral("Cargo Space"));
 }
 
 TEST_F(BuiltData, EntryZeroIsAnOrdinaryWeapon)
@@ -241,7 +257,10 @@ TEST_F(BuiltData, CircleCataloguesHoldSixtySixRecordsInLayoutOrder)
     ASSERT_GE(armor.size(), 49 + 520);
     EXPECT_EQ(static_cast<uint8_t>(armor[47]), 65);
     EXPECT_EQ(armor.mid(49, 4), QByteArray("\0\0\0\0", 4));
-    EXPECT_EQ(24 + 4 * 124, 520);
+    // X: one dimension, 124 elements, lower bound 0.
+    EXPECT_EQ(armor.mid(53, 10), QByteArray("\x01\x00\x7c\x00\x00\x00\x00\x00\x00\x00", 10));
+    // Record 1 (layout 0, location 1) follows 520 bytes after record 0.
+    EXPECT_EQ(armor.mid(49 + 520, 4), QByteArray("\x00\x00\x01\x00", 4));
     EXPECT_EQ(gArmorLoc[0].X.size(), 124u);
 }
 

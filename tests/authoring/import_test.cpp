@@ -362,4 +362,47 @@ TEST(DotTables, AnswersByLocationIndexAndLayout)
     EXPECT_NE(zGetArmorDotPos(0, 0, 9), zGetArmorDotPos(0, 0, 0));
 }
 
+// The lists' fixed beginnings, point for point, as the sheets expect them.
+TEST(DotTables, FixedPointsOpenTheirLists)
+{
+    auto rowOf = [](int y, int x0, int dx, int n) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << QStringLiteral("%1,%2").arg(x0 + dx * i).arg(y);
+        return out;
+    };
+    QStringList navalBowInternal;
+    for (int x = 511; x <= 544; x += 11)
+        for (int y = 135; y <= 195; y += 12)
+            navalBowInternal << QStringLiteral("%1,%2").arg(x).arg(y);
+    navalBowInternal << "533,123" << "533,207" << "544,123" << "544,207" << "544,111" << "544,219";
+
+    struct Case { bool armor; int16_t layout, location; QStringList first; };
+    const Case cases[] = {
+        {true, 0, 1, rowOf(96, 34, 8, 6) << "34,104"},
+        {true, 3, 0, {"112,27", "120,27", "112,35", "120,35", "104,35", "128,35", "96,35", "136,35"}},
+        {true, 3, 4, {"16,124", "216,124"}},
+        {true, 8, 5, {"16,156", "215,156"}},
+        {true, 4, 1, rowOf(71, 529, -9, 35) << "529,80"},
+        {false, 0, 0, rowOf(120, 102, 8, 5) + rowOf(128, 102, 8, 5)},
+        {false, 3, 0, {"116,87", "108,98", "124,98"}},
+        {false, 3, 4, {"116,124", "62,124", "164,124"}},
+        {false, 8, 4, {"110,26", "116,26", "122,26"}},
+        {false, 8, 5, {"63,156", "116,156", "169,156"}},
+        {false, 4, 0, navalBowInternal},
+    };
+    for (const Case& c : cases) {
+        const DotPositionTable table = c.armor ? &zGetArmorDotPos : &zGetInternalDotPos;
+        for (int16_t layout : {c.layout, int16_t(c.layout >= 4 && c.layout <= 6 ? 6 : c.layout)})
+            for (int i = 0; i < c.first.size(); ++i)
+                EXPECT_EQ(table(c.location, int16_t(i), layout).value_or(QStringLiteral("none")), c.first[i])
+                    << (c.armor ? "armor" : "internal") << " layout " << layout << " location " << c.location
+                    << " index " << i;
+    }
+    // Short lists end where the sheets say.
+    EXPECT_EQ(zGetArmorDotPos(4, 2, 3), std::optional<QString>(QString()));
+    EXPECT_EQ(zGetInternalDotPos(0, 10, 0), std::optional<QString>(QString()));
+    EXPECT_EQ(zGetInternalDotPos(4, 30, 5), std::optional<QString>(QString()));
+}
+
 } // namespace
