@@ -200,6 +200,52 @@ TEST(SheetGeometry, InternalStructureBlocksHaveNoGaps)
     }
 }
 
+// The fighter's armor circle table is the printing code's; its fixed points
+// (the first and last entries of each list, the rows' outer positions and
+// the points off the grid) must fall well inside their locations' outlines
+// on the fighter diagram, a circle's radius clear of every edge.
+TEST(SheetGeometry, FighterDiagramHoldsTheFighterCircleTable)
+{
+    const auto& outlines = fighterArmorOutlines();
+    auto clearance = [](const QPolygonF& poly, QPointF p) {
+        double d = 1e9;
+        for (qsizetype i = 0; i < poly.size(); ++i) {
+            const QPointF a = poly[i], b = poly[(i + 1) % poly.size()];
+            const QPointF ab = b - a;
+            const double t = std::clamp(QPointF::dotProduct(p - a, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+            const QPointF q = a + t * ab - p;
+            d = std::min(d, std::hypot(q.x(), q.y()));
+        }
+        return d;
+    };
+    struct Loc { int location; std::vector<QPoint> points; };
+    const Loc locs[] = {
+        {0, {{180, 7}, {171, 16}, {189, 16}, {162, 25}, {198, 25}, {153, 52}, {207, 52}, {153, 61}, {207, 61},
+             {135, 84}, {135, 93}, {225, 84}, {225, 93}, {153, 160}, {207, 160}, {180, 196}}},
+        {1, {{135, 160}, {117, 169}, {144, 169}, {108, 178}, {64, 214}, {154, 214}, {54, 241}, {81, 241}}},
+        {2, {{225, 160}, {243, 169}, {216, 169}, {252, 178}, {296, 214}, {206, 214}, {306, 241}, {279, 241}}},
+        {3, {{180, 214}, {162, 223}, {198, 223}, {108, 277}, {153, 277}, {207, 277}, {252, 277}, {108, 295},
+             {252, 295}, {252, 304}}},
+        {4, {{179, 84}, {173, 90}, {185, 90}, {167, 108}, {191, 108}, {167, 126}, {191, 126}, {179, 144}}},
+        {5, {{162, 268}, {169, 268}, {191, 268}, {198, 268}, {162, 275}, {198, 275}, {162, 317}, {198, 317}}},
+    };
+    for (const Loc& l : locs)
+        for (const QPoint& p : l.points) {
+            const QPolygonF& poly = outlines[static_cast<size_t>(l.location)];
+            EXPECT_TRUE(poly.containsPoint(QPointF(p), Qt::OddEvenFill)) << l.location << " (" << p.x() << ',' << p.y() << ')';
+            EXPECT_GE(clearance(poly, QPointF(p)), 3.0) << l.location << " (" << p.x() << ',' << p.y() << ')';
+        }
+    // Inside the painted diagram of 323 x 355 units.
+    for (const QPolygonF& poly : outlines) {
+        const QRectF r = poly.boundingRect();
+        EXPECT_GE(r.left(), 0);
+        EXPECT_GE(r.top(), 0);
+        EXPECT_LE(r.right(), 323);
+        EXPECT_LE(r.bottom(), 355);
+    }
+    EXPECT_EQ(sheetPictureTwips(QStringLiteral("ad004")), QSize(323 * 15, 355 * 15));
+}
+
 // The proof images: each armor diagram with its armor and internal-structure
 // circles drawn as the sheets draw them (white disc, black ring, radius 3).
 TEST(SheetGeometry, WritesAProofImagePerArmorDiagram)
