@@ -75,8 +75,9 @@ TEST_F(AllocationTest, AmmunitionOnlyInTheBody)
     EXPECT_EQ(d.LBoxLoc(0)->count(), 0);
     d.LBoxLoc_DragDrop(0, d.LBoxAvail);
     EXPECT_EQ(texts(d.LBoxLoc(0)), QStringList{QStringLiteral("Medium Laser (#1)")});
-    EXPECT_EQ(v->FrontArmor, 0); // nothing written yet
+    // Nothing is written before Done.
     EXPECT_EQ(v->WcUnallocatedWeapons(), 2);
+    EXPECT_EQ(v->usedItems()[1].Location, -1);
     QTest::mouseClick(d.PButDone, Qt::LeftButton);
     EXPECT_EQ(v->WcUnallocatedWeapons(), 0);
     EXPECT_EQ(v->usedItems()[1].Location, 0);
