@@ -113,9 +113,7 @@ frmVEQ::frmVEQ(QWidget* parent)
     setFixedSize(twipsToPixels(7530), twipsToPixels(5910));
     // Laid out in twips for a narrow 8-point face, as the editor is; a
     // window does not take its owner's font.
-    QFont face(QStringLiteral("Arial"));
-    face.setPointSizeF(8.25);
-    setFont(face);
+    setFont(designFont());
 
     auto label = [this](const QString& text, int l, int t, int w, int h) {
         auto* lab = new QLabel(text, this);

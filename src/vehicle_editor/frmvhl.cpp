@@ -156,9 +156,7 @@ void frmVhl::buildWindow()
 {
     // The window is laid out in twips for a narrow 8-point face; Arial (or
     // the system's face with its metrics) keeps the captions in their places.
-    QFont f(QStringLiteral("Arial"));
-    f.setPointSizeF(8.25);
-    setFont(f);
+    setFont(designFont());
     setFixedSize(twipsToPixels(7260), twipsToPixels(4845));
 
     SSTab1 = place(new QTabWidget(this), "SSTab1", 60, 60, 7125, 3885);

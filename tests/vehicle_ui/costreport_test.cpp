@@ -2,6 +2,7 @@
 // it by the cost command.
 #include "vehicle_fixture.h"
 
+#include "captions.h"
 #include "core/ui/costdialog.h"
 #include "core/ui/widgetutil.h"
 #include "gui_app.h"
@@ -11,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -145,6 +147,24 @@ TEST(CostWindow, VehicleReportFillsEveryControl)
     EXPECT_EQ(dlg.SSPanel1->shape(1).borderColor, QColor(0, 0, 0));
     EXPECT_TRUE(dlg.SSPanel1->shape(1).visible);
     EXPECT_FALSE(dlg.SSPanel1->shape(2).visible);
+}
+
+// Every caption and figure of the filled window shows whole, and the three
+// page tabs fit side by side.
+TEST(CostWindow, ShowsItsCaptionsWhole)
+{
+    ensureGuiApp();
+    CatalogueScope cat;
+    const Vehicle v = reportVehicle();
+    frmCost dlg;
+    zFillVehicleCost(dlg, vehicleCostReport(v, QStringLiteral("Fusion"), QStringLiteral("Normal")));
+    dlg.show();
+    EXPECT_TRUE(cutCaptions(&dlg).isEmpty()) << qPrintable(cutCaptions(&dlg).join(QStringLiteral("; ")));
+    const QTabBar* tabs = dlg.SSTab1->tabBar();
+    int tabsWidth = 0;
+    for (int t = 0; t < tabs->count(); ++t)
+        tabsWidth += tabs->tabRect(t).width();
+    EXPECT_LE(tabsWidth, dlg.SSTab1->width()) << "the tabs scroll";
 }
 
 TEST(CostWindow, VehicleWithoutItemsKeepsTheDesignBarAndSubtotals)

@@ -171,10 +171,12 @@ frmCost::frmCost(QWidget* parent)
     setWindowTitle(QStringLiteral("Battle Stats and Cost"));
     setModal(true);
     setFixedSize(twipsToPixels(6600), twipsToPixels(5055));
+    setFont(designFont());
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setGeometry(twipsRect(120, 120, 6375, 4335));
+    fitTabsToDesign(SSTab1);
     QWidget* battle = page(SSTab1, "Battle Statistics");
     QWidget* parts = page(SSTab1, "Structural Cost");
     QWidget* weapons = page(SSTab1, "Weapon/Equipment Cost");

@@ -93,9 +93,7 @@ frmWData::frmWData(QWidget* parent)
     setModal(true);
     setFixedSize(twipsToPixels(3405), twipsToPixels(5340));
     // Laid out in twips for a narrow 8-point face, as the editors are.
-    QFont face(QStringLiteral("Arial"));
-    face.setPointSizeF(8.25);
-    setFont(face);
+    setFont(designFont());
 
     auto caption = [this](const char* text, int l, int t, int w, int h) {
         auto* label = new QLabel(QString::fromLatin1(text), this);

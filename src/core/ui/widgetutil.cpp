@@ -1,5 +1,9 @@
 #include "widgetutil.h"
 
+#include <QProxyStyle>
+#include <QTabBar>
+#include <QTabWidget>
+
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QScreen>
@@ -51,6 +55,36 @@ void zSetFullRowSelect(QAbstractItemView* view)
 {
     if (view)
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+namespace {
+
+// The desktop style with the narrow space around a tab's text that the
+// designed tab widths assume; the text keeps its room inside the tab.
+class DesignTabStyle final : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_TabBarTabHSpace)
+            return twipsToPixels(150);
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
+
+void fitTabsToDesign(QTabWidget* tabs)
+{
+    auto* style = new DesignTabStyle;
+    style->setParent(tabs->tabBar());
+    tabs->tabBar()->setStyle(style);
+}
+
+QFont designFont()
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSizeF(8.25);
+    return f;
 }
 
 } // namespace korvath

@@ -1,9 +1,11 @@
 #pragma once
 // Window placement in twips and other small window helpers shared by every
 // window of the program.
+#include <QFont>
 #include <QRect>
 
 class QAbstractItemView;
+class QTabWidget;
 class QWidget;
 
 namespace korvath {
@@ -20,6 +22,15 @@ int screenHeightTwips();
 
 // Centres a window on the screen with its present (outer) size.
 void zCenterForm(QWidget* window);
+
+// The face the windows are laid out for in twips: a narrow 8-point sans
+// (Arial, or the face the system offers with its metrics). A window does not
+// take its owner's font, so each window sets it.
+QFont designFont();
+
+// Gives a tab widget's tabs the narrow padding of the design, so that tabs
+// laid out for it fit side by side instead of scrolling.
+void fitTabsToDesign(QTabWidget* tabs);
 
 // Makes a list view select whole rows.
 void zSetFullRowSelect(QAbstractItemView* view);
