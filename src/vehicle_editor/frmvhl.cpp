@@ -558,7 +558,6 @@ bool frmVhl::eventFilter(QObject* watched, QEvent* e)
     case QEvent::MouseButtonRelease:
         // A click into a box commits its text as leaving it would; the box
         // keeps the focus and its colours.
-        clickCheck_ = true;
         if (box == TTonnage)
             TTonnage_LostFocus();
         else if (box == TCruise)
@@ -567,7 +566,6 @@ bool frmVhl::eventFilter(QObject* watched, QEvent* e)
             TArmorLoc_LostFocus(armorIndex);
             showActiveArmorLoc(armorIndex);
         }
-        clickCheck_ = false;
         break;
     default:
         break;

@@ -297,9 +297,6 @@ private:
     // Set once the tree of mounted items was first built: from then on the
     // allocation dialog opens even for a vehicle without items.
     bool equipmentListed_ = false;
-    // Set while a click into a text box runs its checks, so the box keeps
-    // the colours of a focused box.
-    bool clickCheck_ = false;
 };
 
 template <class F>
