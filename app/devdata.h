@@ -1,7 +1,7 @@
 #pragma once
-// Minimal reference data for development: small valid catalogues and
-// placeholder sheet pictures, so the program can start before the real
-// reference data is built.
+// Minimal reference data for tests: small valid catalogues and placeholder
+// sheet pictures that start-up accepts, written into a scratch program
+// directory.
 #include <QString>
 
 namespace korvath {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up cost of The Korvath against an empty Qt Widgets window program:
-# both are run offscreen from one program directory that holds the
-# catalogues and pictures (the build's own when present, else development
-# data), many times each, and the ratio of their median times is printed.
+# both are run offscreen from one program directory that holds the build's
+# catalogues, pictures and default database, many times each, and the ratio
+# of their median times is printed.
 #
 #   scripts/bench-startup.sh [RUNS] [BUILD_DIR]
 set -euo pipefail
@@ -11,20 +11,15 @@ runs="${1:-40}"
 build="${2:-build}"
 
 [ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target korvath_startup_probe empty_window_probe text_window_probe make_dev_data >/dev/null
+cmake --build "$build" --target korvath_startup_probe empty_window_probe text_window_probe korvath_data korvath_sampledb >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$build/bench/app/korvath_startup_probe" "$build/bench/app/empty_window_probe" "$build/bench/app/text_window_probe" "$work/"
 # The catalogues, pictures and default database the build assembled.
-if [ -n "$(find "$build/bin" -maxdepth 1 -iname weapons.bin 2>/dev/null)" ]; then
-  find "$build/bin" -maxdepth 1 -type f \( -iname '*.bin' -o -iname '*.krd' \) -exec cp {} "$work/" \;
-  [ -d "$build/bin/krp" ] && cp -r "$build/bin/krp" "$work/"
-  data="the build's catalogues"
-else
-  "$build/tools/make_dev_data" "$work"
-  data="development catalogues"
-fi
+find "$build/bin" -maxdepth 1 -type f \( -iname '*.bin' -o -iname '*.krd' \) -exec cp {} "$work/" \;
+cp -r "$build/bin/krp" "$work/"
+data="the build's catalogues"
 
 export QT_QPA_PLATFORM=offscreen
 # Settings and runtime files of the runs stay in the scratch directory.
