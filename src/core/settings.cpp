@@ -130,4 +130,12 @@ bool zStoreLastDB(const QString& path)
     return s.status() == QSettings::NoError;
 }
 
+bool zSaveSetting(const QString& section, const QString& key, const QString& value)
+{
+    QSettings s = store();
+    s.setValue(section + QLatin1Char('/') + key, value);
+    s.sync();
+    return s.status() == QSettings::NoError;
+}
+
 } // namespace korvath

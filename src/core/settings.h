@@ -41,4 +41,8 @@ void zReadSettings();
 // Stores path as General/LastDB. False when the store could not be written.
 bool zStoreLastDB(const QString& path);
 
+// Writes one key's text to the store at once (the Preferences dialog writes
+// every key but LastDB this way). False when the store could not be written.
+bool zSaveSetting(const QString& section, const QString& key, const QString& value);
+
 } // namespace korvath

@@ -105,7 +105,7 @@ TEST_F(MainWindow, CommandsOfLaterWorkAreShownButDisabled)
     for (const char* name :
          {"mnuFileNew", "mnuFileOpne", "mnuFileOpenV2", "mnuFileUpgDB", "mnuVhlNew", "mnuVhlOpen", "mnuVHlDel",
           "mnuVhlMultiPrint", "mnuFIghterNew", "mnuFighterOpen", "mnuFighterDel", "mnuFighterMultiPrint",
-          "mnuSettings", "mnuSearch", "mnuAboutKR", "butVHLNew", "butVHLOpen", "butVHLDel", "butNewFtr",
+          "mnuSearch", "butVHLNew", "butVHLOpen", "butVHLDel", "butNewFtr",
           "butOpenFtr", "butDelFtr"}) {
         SCOPED_TRACE(name);
         QAction* a = w.command(name);

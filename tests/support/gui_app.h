@@ -31,4 +31,15 @@ inline void onNextModal(std::function<void(QWidget*)> check)
     });
 }
 
+// The control Tab moves to from w: the next visible control in the focus
+// chain that takes focus by Tab (a tab widget's pages are skipped over).
+inline QWidget* nextTabStop(QWidget* w)
+{
+    for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+        if ((n->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && n->isVisible() && n->isEnabled()
+            && !w->isAncestorOf(n))
+            return n;
+    return nullptr;
+}
+
 } // namespace korvath::test

@@ -6,7 +6,9 @@
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/settings.h"
+#include "core/ui/about.h"
 #include "core/ui/icons.h"
+#include "core/ui/preferences.h"
 #include "core/ui/widgetindicators.h"
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
@@ -167,10 +169,12 @@ void frmMain::buildMenus()
     addMenu(QStringLiteral("mnuWarship"), QStringLiteral("&Warship"))->menuAction()->setVisible(false);
 
     addEntry(nullptr, QStringLiteral("mnuSettings"), QStringLiteral("&Preferences"));
+    bindCommand(QStringLiteral("mnuSettings"), [this] { frmSet::showModal(this); });
     addEntry(nullptr, QStringLiteral("mnuSearch"), QStringLiteral("&Search"));
 
     QMenu* about = addMenu(QStringLiteral("mnuAbout"), QStringLiteral("&About"));
     addEntry(about, QStringLiteral("mnuAboutKR"), appTitle());
+    bindCommand(QStringLiteral("mnuAboutKR"), [this] { frmAbout::showModal(this); });
 
     // The authoring commands: hidden and disabled unless the developer
     // options ask for them at load.
