@@ -190,8 +190,9 @@ SheetDots makeVtol()
     vtolNoseRow(nose, 35, 6);
     vtolNoseRow(nose, 43, 8);
     vtolNoseRow(nose, 51, 8);
-    vtolNoseRow(nose, 59, 8);
-    vtolNoseRow(nose, 67, 6);
+    vtolNoseRow(nose, 59, 6);
+    vtolNoseRow(nose, 67, 4);
+    vtolNoseRow(nose, 75, 4);
 
     DotList& left = s.armor[1];
     for (int y = 140; y <= 212; y += 8)

@@ -1,6 +1,7 @@
 #include "authoringcommands.h"
 
 #include "authoring/catalogueauthoring.h"
+#include "authoring/ui/frmaamaker.h"
 #include "core/globals.h"
 #include "core/indicators.h"
 #include "core/ui/windowregistry.h"
@@ -39,6 +40,7 @@ void bindAuthoringCommands(frmMain& main)
                      [] { authoring::createArmorFile(programDir(), mainProgress()); });
     main.bindCommand(QStringLiteral("mnuSpecialCreateInternal"),
                      [] { authoring::createInternalFile(programDir(), mainProgress()); });
+    main.bindCommand(QStringLiteral("mnuSpecialArmorArrayCreator"), [&main] { frmAAMaker::showModal(&main); });
 }
 
 } // namespace korvath
