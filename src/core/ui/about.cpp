@@ -79,9 +79,9 @@ frmAbout::frmAbout(QWidget* parent)
     white->setGeometry(twipsToPixels(105), twipsToPixels(2940) + 1, twipsToPixels(5520), 2);
 
     lblDisclaimer = text(this, "lblDisclaimer",
-                         QStringLiteral("This program is an aid for players of Talvorn and is offered as it is, "
-                                        "without warranty. Questions and problem reports: ")
-                             + supportEmail() + QStringLiteral(", ") + supportWebsite(),
+                         QStringLiteral("This program is an aid for players of Talvorn, offered as it is, "
+                                        "without warranty. Questions and problem reports:\n")
+                             + supportEmail() + QLatin1Char('\n') + supportWebsite(),
                          twipsRect(240, 3090, 3870, 1080));
 
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
