@@ -13,53 +13,15 @@
 #include "core/ui/messageboxprompt.h"
 #include "core/ui/preferences.h"
 
+#include "screen_grabber.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <cstdio>
 
 using namespace korvath;
-
-namespace {
-
-void settle(int ms)
-{
-    for (int i = 0; i < ms / 10; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
-
-QString grabCommand;
-QString outDir;
-int failures = 0;
-
-void grab(QWidget* window, const QString& file)
-{
-    window->raise();
-    window->activateWindow();
-    settle(400);
-    const QRect g = window->frameGeometry();
-    QStringList args = QProcess::splitCommand(grabCommand);
-    const QString program = args.takeFirst();
-    args << QStringLiteral("-crop")
-         << QStringLiteral("%1x%2+%3+%4").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y())
-         << QDir(outDir).filePath(file);
-    if (QProcess::execute(program, args) != 0) {
-        std::fprintf(stderr, "grab failed: %s\n", qPrintable(file));
-        ++failures;
-    } else {
-        std::printf("%s\n", qPrintable(QDir(outDir).filePath(file)));
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -69,8 +31,13 @@ int main(int argc, char** argv)
         return 2;
     }
     setProgramDir(QString::fromLocal8Bit(argv[1]));
-    outDir = QString::fromLocal8Bit(argv[2]);
-    grabCommand = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("import -window root");
+    test::ScreenGrabber shots(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
+    // Each window comes to the front before it is grabbed.
+    auto grab = [&shots](QWidget* w, const QString& file) {
+        w->raise();
+        w->activateWindow();
+        shots.grab(w, file);
+    };
     MessageBoxPrompt prompts;
     ScopedPrompt scope(&prompts);
 
@@ -112,6 +79,6 @@ int main(int argc, char** argv)
     creator->TData->setCursorPosition(0);
     grab(creator, QStringLiteral("armor-array-creator.png"));
     creator->close();
-    settle(50);
-    return failures == 0 ? 0 : 1;
+    test::settle(50);
+    return shots.failures() == 0 ? 0 : 1;
 }

@@ -14,6 +14,8 @@
 #include "core/loaders.h"
 #include "core/ui/messageboxprompt.h"
 
+#include "screen_grabber.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
@@ -92,35 +94,6 @@ std::unique_ptr<Fighter> omniFighter()
     return copy;
 }
 
-void settle(int ms)
-{
-    for (int i = 0; i < ms / 10; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
-
-QString grabCommand;
-QString outDir;
-int failures = 0;
-
-void grab(QWidget* window, const QString& file)
-{
-    settle(400);
-    const QRect g = window->frameGeometry();
-    QStringList args = QProcess::splitCommand(grabCommand);
-    const QString program = args.takeFirst();
-    args << QStringLiteral("-crop")
-         << QStringLiteral("%1x%2+%3+%4").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y())
-         << QDir(outDir).filePath(file);
-    if (QProcess::execute(program, args) != 0) {
-        std::fprintf(stderr, "grab failed: %s\n", qPrintable(file));
-        ++failures;
-    } else {
-        std::printf("%s\n", qPrintable(QDir(outDir).filePath(file)));
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,8 +104,7 @@ int main(int argc, char** argv)
         return 2;
     }
     setProgramDir(QString::fromLocal8Bit(argv[1]));
-    outDir = QString::fromLocal8Bit(argv[2]);
-    grabCommand = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("import -window root");
+    test::ScreenGrabber shots(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
     MessageBoxPrompt prompts;
     ScopedPrompt scope(&prompts);
     if (zLoadWeapons() != kTrue) {
@@ -154,7 +126,7 @@ int main(int argc, char** argv)
             w->tvSelEQ->expandAll();
             w->tvAvailEQ->expandItem(w->tvAvailEQ->topLevelItem(0));
         }
-        grab(w, QString::fromLatin1(pages[page]));
+        shots.grab(w, QString::fromLatin1(pages[page]));
     }
 
     w->SSTab1->setCurrentIndex(1);
@@ -165,10 +137,10 @@ int main(int argc, char** argv)
     dlg.raise();
     if (dlg.LBoxAvail->count() > 0)
         dlg.LBoxAvail->setCurrentRow(0);
-    grab(&dlg, QStringLiteral("fighter-allocation.png"));
+    shots.grab(&dlg, QStringLiteral("fighter-allocation.png"));
     dlg.close();
 
     w->wSaved = kTrue; // close without the save question
     w->close();
-    return failures == 0 ? 0 : 1;
+    return shots.failures() == 0 ? 0 : 1;
 }
