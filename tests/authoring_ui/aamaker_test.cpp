@@ -68,6 +68,10 @@ TEST_F(ArmorArrayWindow, OpensWithItsInitialTextsAndTheFocusInBeginningX)
     EXPECT_EQ(nextTabStop(w.TXLen), w.TYLen);
     EXPECT_EQ(nextTabStop(w.TYLen), w.PButGo);
     EXPECT_EQ(nextTabStop(w.PButGo), w.TX);
+
+    // Only the close box closes it.
+    QTest::keyClick(w.TX, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
 }
 
 TEST_F(ArmorArrayWindow, ClickingIntoABoxSelectsItsTextExceptInTheOffsets)

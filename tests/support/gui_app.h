@@ -3,6 +3,7 @@
 // QCoreApplication).
 #include <QApplication>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 
 namespace korvath::test {

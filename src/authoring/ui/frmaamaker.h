@@ -43,6 +43,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Only the close box closes the window: Escape does not.
+    void keyPressEvent(QKeyEvent* e) override;
 };
 
 } // namespace korvath
