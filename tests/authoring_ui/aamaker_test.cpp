@@ -117,6 +117,25 @@ TEST_F(ArmorArrayWindow, GoBuildsTheGridFromTheTypedEntries)
     EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
+// The output line holds the longest list GO! makes, to the last character.
+TEST_F(ArmorArrayWindow, TheOutputHoldsTheLongestGrid)
+{
+    frmAAMaker w;
+    w.TX->setText("-32768");
+    w.TY->setText("-32768");
+    w.TXOffset->setText("-1.11111111111111e+300");
+    w.TYOffset->setText("-1.11111111111111e+300");
+    w.TXLen->setText("316");
+    w.TYLen->setText("316");
+    w.PButGo_Click();
+    const authoring::GridOutcome out =
+        authoring::gridPointList({"-32768", "-32768", "-1.11111111111111e+300", "-1.11111111111111e+300", "316", "316"});
+    ASSERT_TRUE(out.ok);
+    EXPECT_GT(out.list.size(), 4'000'000);
+    EXPECT_EQ(w.TData->text().size(), out.list.size());
+    EXPECT_TRUE(w.TData->text() == out.list);
+}
+
 TEST_F(ArmorArrayWindow, GoRefusesAnEntryItCannotReadAndKeepsTheOutput)
 {
     frmAAMaker w;

@@ -18,8 +18,10 @@
 namespace korvath {
 namespace {
 
-// The output line holds the longest list the creator makes.
-constexpr int kOutputCapacity = 2'000'000;
+// The output line holds the longest list the creator makes: the most points
+// a list may have, each at most two 22-character numbers, two quotes and
+// two commas.
+constexpr int kOutputCapacity = authoring::kMaxListPoints * 48;
 
 template <class W>
 W* place(W* w, const char* name, int left, int top, int width, int height)
