@@ -1,5 +1,6 @@
 // The main window's Preferences and About commands, and the new-unit dialogs
 // that preselect what Preferences made the defaults.
+#include "core/globals.h"
 #include "core/settings.h"
 #include "core/ui/about.h"
 #include "core/ui/preferences.h"
@@ -88,6 +89,25 @@ TEST_F(SharedDialogs, NewUnitDialogsPreselectTheDefaultsPreferencesChanged)
     EXPECT_EQ(fighter.cmboLevel()->currentText(), "2");
     EXPECT_EQ(fighter.cmboType()->currentText(), "Omni-Fighter");
     EXPECT_EQ(SettingsScope::get("Vehicle/Type").toString(), "3");
+}
+
+// Ticking "Open last database on startup" takes effect at the next exit.
+TEST_F(SharedDialogs, OpenLastTickedInPreferencesStoresTheDatabaseAtExit)
+{
+    frmMain w;
+    w.show();
+    onNextModal([&](QWidget* d) {
+        auto* set = qobject_cast<frmSet*>(d);
+        ASSERT_NE(set, nullptr);
+        set->CBoxOpenLast->setChecked(true);
+        QTest::mouseClick(set->PButDone, Qt::LeftButton);
+    });
+    w.command("mnuSettings")->trigger();
+    EXPECT_FALSE(SettingsScope::has("General/LastDB"));
+    gOpenDBFile = dir.file("units.krd");
+    EXPECT_FALSE(w.Form_Unload());
+    EXPECT_EQ(SettingsScope::get("General/LastDB").toString(), dir.file("units.krd"));
+    gOpenDBFile.clear();
 }
 
 } // namespace
