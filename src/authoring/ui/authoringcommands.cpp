@@ -1,6 +1,7 @@
 #include "authoringcommands.h"
 
 #include "authoring/catalogueauthoring.h"
+#include "authoring/navalauthoring.h"
 #include "core/globals.h"
 #include "core/indicators.h"
 #include "core/ui/windowregistry.h"
@@ -30,6 +31,14 @@ bool editorWindowsOpen()
     return false;
 }
 
+bool dropshipEditorsOpen()
+{
+    for (QWidget* w : loadedWindows())
+        if (w->objectName() == QLatin1String("frmDS"))
+            return true;
+    return false;
+}
+
 void bindAuthoringCommands(frmMain& main)
 {
     main.bindCommand(QStringLiteral("mnuSpecialImport"),
@@ -39,6 +48,10 @@ void bindAuthoringCommands(frmMain& main)
                      [] { authoring::createArmorFile(programDir(), mainProgress()); });
     main.bindCommand(QStringLiteral("mnuSpecialCreateInternal"),
                      [] { authoring::createInternalFile(programDir(), mainProgress()); });
+    main.bindCommand(QStringLiteral("mnuSpecialNavalWeapons"),
+                     [] { authoring::mnuSpecialNavalWeapons_Click(programDir(), dropshipEditorsOpen()); });
+    main.bindCommand(QStringLiteral("mnuSpecialNavalItems"),
+                     [] { authoring::mnuSpecialNavalItems_Click(programDir(), dropshipEditorsOpen()); });
 }
 
 } // namespace korvath
