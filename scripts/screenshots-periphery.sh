@@ -19,6 +19,8 @@ if cmake --build "$BUILD" --target help | grep -q periphery_shots; then
 fi
 cmake --build "$BUILD" --parallel 3 --target "${targets[@]}" >/dev/null
 mkdir -p shots
+# The windows go to the virtual X server, whatever the shell set.
+export QT_QPA_PLATFORM=xcb
 xvfb-run -a -s "-screen 0 1600x1200x24" \
   "$BUILD/tests/dropship_ui/dropship_shots" "$BUILD/bin" shots \
   "import -window root"

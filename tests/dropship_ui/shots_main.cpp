@@ -16,13 +16,12 @@
 #include "core/ui/messageboxprompt.h"
 #include "core/ui/picklist.h"
 
+#include "screengrab.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QTabWidget>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -34,34 +33,9 @@ using namespace korvath::dropship;
 
 namespace {
 
-void settle(int ms)
-{
-    for (int i = 0; i < ms / 10; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
+test::ScreenGrabber* grabber = nullptr;
 
-QString grabCommand;
-QString outDir;
-int failures = 0;
-
-void grab(QWidget* window, const QString& file)
-{
-    settle(400);
-    const QRect g = window->frameGeometry();
-    QStringList args = QProcess::splitCommand(grabCommand);
-    const QString program = args.takeFirst();
-    args << QStringLiteral("-crop")
-         << QStringLiteral("%1x%2+%3+%4").arg(g.width()).arg(g.height()).arg(g.x()).arg(g.y())
-         << QDir(outDir).filePath(file);
-    if (QProcess::execute(program, args) != 0) {
-        std::fprintf(stderr, "grab failed: %s\n", qPrintable(file));
-        ++failures;
-    } else {
-        std::printf("%s\n", qPrintable(QDir(outDir).filePath(file)));
-    }
-}
+void grab(QWidget* window, const QString& file) { grabber->grab(window, file); }
 
 // Mounts the available weapon of that name.
 void mount(frmDS* w, const QString& name, int copies = 1)
@@ -109,8 +83,9 @@ int main(int argc, char** argv)
         return 2;
     }
     setProgramDir(QString::fromLocal8Bit(argv[1]));
-    outDir = QString::fromLocal8Bit(argv[2]);
-    grabCommand = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("import -window root");
+    test::ScreenGrabber screen(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("import -window root"),
+                               QString::fromLocal8Bit(argv[2]));
+    grabber = &screen;
     MessageBoxPrompt prompts;
     ScopedPrompt scope(&prompts);
 
@@ -169,5 +144,5 @@ int main(int argc, char** argv)
         grab(w, QString::fromLatin1(pages[page]));
     }
     w->close();
-    return failures == 0 ? 0 : 1;
+    return screen.failures() == 0 ? 0 : 1;
 }
