@@ -108,9 +108,14 @@ protected:
     ~DropshipWindowTest() override
     {
         setIndicators(nullptr);
+        // Deleting a window deletes the dialogs it owns, so the list is
+        // taken first.
+        QList<QPointer<dropship::frmDS>> windows;
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<dropship::frmDS*>(top))
-                delete top;
+            if (auto* d = qobject_cast<dropship::frmDS*>(top))
+                windows << d;
+        for (const QPointer<dropship::frmDS>& d : windows)
+            delete d.data();
         zResetNavalCatalogues();
         gNavalWeapons = savedWeapons_;
         gNavalItems = savedItems_;

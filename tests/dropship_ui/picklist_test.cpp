@@ -9,13 +9,14 @@ using namespace korvath::test;
 
 namespace {
 
+// Makes the application before any member widget.
+struct GuiApp {
+    GuiApp() { ensureGuiApp(); }
+};
+
 class PickList : public ::testing::Test {
 protected:
-    PickList()
-    {
-        ensureGuiApp();
-        owner.show();
-    }
+    PickList() { owner.show(); }
     std::vector<PickRow> rows(std::initializer_list<const char*> names)
     {
         std::vector<PickRow> r;
@@ -24,6 +25,7 @@ protected:
             r.push_back({n++, QLatin1String(name)});
         return r;
     }
+    GuiApp app;
     PromptScope prompts;
     QWidget owner;
 };
