@@ -151,6 +151,10 @@ frmDS::frmDS(QWidget* parent)
 
 frmDS::~frmDS()
 {
+    // The boxes lose their focus while the window is taken apart: nothing
+    // is committed then.
+    for (QLineEdit* box : {TTonnage, TThrust})
+        box->removeEventFilter(this);
     if (DS)
         DS->frm = nullptr;
 }
