@@ -139,6 +139,7 @@ protected:
         ds->SetThrust(1);
         ds->TechBase = techBase;
         ds->DSUse = use;
+        ds->CalcEngineSize();
         w = new dropship::frmDS;
         w->setDropship(std::move(ds));
         w->SSTab1->setCurrentIndex(0);

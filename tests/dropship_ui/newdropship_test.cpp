@@ -94,7 +94,9 @@ TEST_F(NewDropship, TheCreatorMakesTheChosenDesign)
     EXPECT_EQ(first->DS->DSUse, 0);
     EXPECT_EQ(first->DS->Tonnage, 100);
     EXPECT_EQ(first->DS->SafeThrust, 1);
-    EXPECT_EQ(first->DS->EngineTonnage, 0) << "the creator leaves the engine to the first change";
+    EXPECT_EQ(first->DS->EngineTonnage, 7) << "the engine of 100 tons at thrust 1";
+    EXPECT_EQ(first->DS->FreeHeatSinks, 7);
+    EXPECT_EQ(first->lblEngineTonnage->text(), QStringLiteral("0")) << "labels wait for the first change";
     EXPECT_EQ(first->DS->frm, first);
     EXPECT_EQ(first->SSTab1->currentIndex(), 0);
     EXPECT_EQ(first->LDSType->text(), QStringLiteral("Spheriod"));
@@ -112,6 +114,8 @@ TEST_F(NewDropship, TheCreatorMakesTheChosenDesign)
     EXPECT_EQ(second->DS->TechBase, 1);
     EXPECT_EQ(second->DS->DSType, 1);
     EXPECT_EQ(second->DS->DSUse, 1);
+    EXPECT_EQ(second->DS->EngineTonnage, 7);
+    EXPECT_EQ(second->DS->FreeHeatSinks, 1) << "a Civilian Aerodyne's 7 engine tons / 60, up";
     EXPECT_EQ(second->LTechBase->text(), QStringLiteral("Clan"));
     EXPECT_EQ(second->pos(), first->pos());
 }

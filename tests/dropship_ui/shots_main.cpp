@@ -101,6 +101,7 @@ int main(int argc, char** argv)
     auto ds = std::make_unique<Dropship>();
     ds->SetTonnage(100);
     ds->SetThrust(1);
+    ds->CalcEngineSize();
     auto* w = new frmDS;
     w->setDropship(std::move(ds));
     w->move(40, 40);

@@ -29,6 +29,10 @@ void frmMain::zNewDropship()
     ds->SetThrust(1);
     ds->TechBase = static_cast<int16_t>(dlg->cmboBase->currentIndex());
     ds->DSUse = static_cast<int16_t>(dlg->cmboUsage->currentIndex());
+    // The setters above ran with tech base 0 and use 0; the engine, its free
+    // heat sinks and the fuel figures are made for the choices now. The
+    // labels show them from the first change on.
+    ds->CalcEngineSize();
     delete dlg;
 
     auto* w = new frmDS;
