@@ -3,16 +3,21 @@
 // Special menu runs:
 //
 //   korvath_mkdata <weapons source> <program directory>
+//                  [<naval weapons source> <naval items source>]
 //
 // writes new/data2.txt (the source without its comment lines, CR LF line
 // ends), weapons.bin (imported from new/data2.txt), armorloc.bin, intloc.bin
-// and krp/*.krp. Exit status 1 when any of them fails.
+// and krp/*.krp; with the naval sources also new/naval weapons.txt and
+// new/naval items.txt (copied the same way), nvlwpns.bin and nvlitems.bin.
+// Exit status 1 when any of them fails.
 #include "authoring/catalogueauthoring.h"
+#include "authoring/navalauthoring.h"
 #include "authoring/sheetpictures.h"
 #include "core/globals.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QTextStream>
@@ -27,38 +32,52 @@ int fail(const QString& what)
     return 1;
 }
 
+// Copies a source to target without its comment lines ("#" first) and blank
+// lines, with CR LF line ends.
+bool copySource(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text;
+    for (QByteArray line : in.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        text += line + "\r\n";
+    }
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QSaveFile out(target);
+    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3)
-        return fail(QStringLiteral("usage: korvath_mkdata <weapons source> <program directory>"));
+    if (args.size() != 3 && args.size() != 5)
+        return fail(QStringLiteral("usage: korvath_mkdata <weapons source> <program directory> "
+                                   "[<naval weapons source> <naval items source>]"));
     const QString source = args.at(1);
     const QString dir = args.at(2);
     setProgramDir(dir);
 
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("cannot read ") + source);
-    QByteArray data2;
-    for (QByteArray line : in.readAll().split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        data2 += line + "\r\n";
-    }
-    QDir().mkpath(QDir(dir).filePath(QStringLiteral("new")));
-    QSaveFile out(authoring::tabbedDataPath(dir));
-    if (!out.open(QIODevice::WriteOnly) || out.write(data2) != data2.size() || !out.commit())
-        return fail(QStringLiteral("cannot write ") + authoring::tabbedDataPath(dir));
-
+    if (!copySource(source, authoring::tabbedDataPath(dir)))
+        return fail(QStringLiteral("cannot copy ") + source + QStringLiteral(" to ") + authoring::tabbedDataPath(dir));
     if (!authoring::importTabbedData(dir, false) || !authoring::writeNewDatafile(dir))
         return fail(QStringLiteral("weapon catalogue not built"));
     if (!authoring::createArmorFile(dir) || !authoring::createInternalFile(dir))
         return fail(QStringLiteral("circle catalogues not built"));
+    if (args.size() == 5) {
+        if (!copySource(args.at(3), authoring::navalWeaponsSourcePath(dir))
+            || !copySource(args.at(4), authoring::navalItemsSourcePath(dir)))
+            return fail(QStringLiteral("cannot copy the naval sources"));
+        if (!authoring::mnuSpecialNavalWeapons_Click(dir, false) || !authoring::mnuSpecialNavalItems_Click(dir, false))
+            return fail(QStringLiteral("naval catalogues not built"));
+    }
     QString failed;
     if (!authoring::writeSheetPictures(QDir(dir).filePath(QStringLiteral("krp")), &failed))
         return fail(QStringLiteral("cannot write ") + failed);

@@ -165,6 +165,8 @@ QPoint readPointText(const QString& text)
 
 } // namespace
 
+std::optional<double> parseSourceNumber(const QString& text) { return parseNumber(text); }
+
 // ---- weapon catalogue --------------------------------------------------
 
 TabbedImport parseTabbedWeapons(const QByteArray& source)

@@ -18,6 +18,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvath::authoring {
@@ -29,6 +30,11 @@ struct MainProgress {
     std::function<void(int16_t value)> step;
     std::function<void()> end;
 };
+
+// Decimal text of a source column as a number, whatever the user's locale:
+// optional sign, digits, decimal point, exponent; anything else (an empty
+// text included) is not a number.
+std::optional<double> parseSourceNumber(const QString& text);
 
 // ---- weapon catalogue --------------------------------------------------
 

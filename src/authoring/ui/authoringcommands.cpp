@@ -2,6 +2,7 @@
 
 #include "authoring/catalogueauthoring.h"
 #include "authoring/ui/frmaamaker.h"
+#include "authoring/navalauthoring.h"
 #include "core/globals.h"
 #include "core/indicators.h"
 #include "core/ui/windowregistry.h"
@@ -31,6 +32,14 @@ bool editorWindowsOpen()
     return false;
 }
 
+bool dropshipEditorsOpen()
+{
+    for (QWidget* w : loadedWindows())
+        if (w->objectName() == QLatin1String("frmDS"))
+            return true;
+    return false;
+}
+
 void bindAuthoringCommands(frmMain& main)
 {
     main.bindCommand(QStringLiteral("mnuSpecialImport"),
@@ -41,6 +50,10 @@ void bindAuthoringCommands(frmMain& main)
     main.bindCommand(QStringLiteral("mnuSpecialCreateInternal"),
                      [] { authoring::createInternalFile(programDir(), mainProgress()); });
     main.bindCommand(QStringLiteral("mnuSpecialArmorArrayCreator"), [&main] { frmAAMaker::showModal(&main); });
+    main.bindCommand(QStringLiteral("mnuSpecialNavalWeapons"),
+                     [] { authoring::mnuSpecialNavalWeapons_Click(programDir(), dropshipEditorsOpen()); });
+    main.bindCommand(QStringLiteral("mnuSpecialNavalItems"),
+                     [] { authoring::mnuSpecialNavalItems_Click(programDir(), dropshipEditorsOpen()); });
 }
 
 } // namespace korvath

@@ -11,4 +11,7 @@ void bindAuthoringCommands(frmMain& main);
 // True while a vehicle or fighter editor window is loaded.
 bool editorWindowsOpen();
 
+// True while a dropship editor window is loaded.
+bool dropshipEditorsOpen();
+
 } // namespace korvath

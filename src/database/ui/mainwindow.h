@@ -46,6 +46,10 @@ public:
     // window when a window would pass the screen's edge.
     void zSetStartPos(QWidget* frm);
 
+    // Asks for the choices of a new dropship and opens it in a new dropship
+    // editor below this window. Nothing calls it in the program itself.
+    void zNewDropship();
+
     // The caption: the application title, " - " and the open database.
     void zSetCaption();
 
