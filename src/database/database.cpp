@@ -197,6 +197,50 @@ void zUpgradeDBCommand(FileDialogs& dialogs)
         zDatabase().upgrade(path, upgradeV1());
 }
 
+DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters)
+{
+    vehicles.clear();
+    fighters.clear();
+    DatabaseReadResult result;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        const int32_t n = f.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccessError;
+        result.error = ErrorInfo(n, errorDescription(n) + QStringLiteral(" (") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
+        return result;
+    }
+    QByteArray data;
+    bool tooLarge = false;
+    try {
+        data = f.readAll();
+    } catch (const std::bad_alloc&) {
+        tooLarge = true;
+    }
+    if (tooLarge || f.error() != QFileDevice::NoError || (data.isEmpty() && f.size() > 0)) {
+        result.error = ErrorInfo(err::DeviceIOError, errorDescription(err::DeviceIOError) + QStringLiteral(" (")
+                                                         + QDir::toNativeSeparators(path) + QLatin1Char(')'));
+        return result;
+    }
+    if (!zIsDatabaseHeader(data) || data.size() < kDatabaseHeaderBytes + 2) {
+        result.status = DatabaseReadResult::NotDatabase;
+        return result;
+    }
+    result.version = qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes);
+    if (result.version != kDatabaseVersion) {
+        result.status = DatabaseReadResult::WrongVersion;
+        return result;
+    }
+    std::vector<qsizetype> vehicleStarts;
+    std::vector<qsizetype> fighterStarts;
+    if (!KorvathDatabase::checkLists(data, &vehicleStarts, &fighterStarts, &result.error)) {
+        result.status = DatabaseReadResult::Damaged;
+        return result;
+    }
+    vehicles.assign(data, vehicleStarts, path);
+    fighters.assign(data, fighterStarts, path);
+    result.status = DatabaseReadResult::Read;
+    return result;
+}
+
 void setUpgradeV1Function(UpgradeV1Function convert) { upgradeV1() = std::move(convert); }
 bool upgradeAvailable() { return static_cast<bool>(upgradeV1()); }
 
