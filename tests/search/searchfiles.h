@@ -10,6 +10,11 @@
 #include <functional>
 #include <vector>
 
+#include <ostream>
+
+// Failures show texts as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace korvath::test {
 
 struct VehicleSpec {
