@@ -15,27 +15,8 @@ namespace {
 using test::FighterSpec;
 using test::VehicleSpec;
 
-// A vehicle criterion accepting every base and level, any type, tonnage and
-// speed, no extra item.
-SearchCritRec anyVehicle()
-{
-    SearchCritRec c;
-    c.Kind = kKindVehicle;
-    c.UnitType = -1;
-    c.TechBase = {-1, -1};
-    c.TechLevel = {-1, -1, -1};
-    c.TonnageCmp = kEqualTo;
-    c.SpeedCmp = kEqualTo;
-    c.ExtraItems = QStringList{QString()};
-    return c;
-}
-
-SearchCritRec anyFighter()
-{
-    SearchCritRec c = anyVehicle();
-    c.Kind = kKindFighter;
-    return c;
-}
+SearchCritRec anyVehicle() { return test::everyUnit(kKindVehicle); }
+SearchCritRec anyFighter() { return test::everyUnit(kKindFighter); }
 
 CriteriaList listOf(std::initializer_list<SearchCritRec> crits)
 {

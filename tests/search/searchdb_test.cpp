@@ -21,24 +21,11 @@ using test::PromptScope;
 using test::VehicleSpec;
 using Icon = UserPrompt::Icon;
 
-SearchCritRec everyUnit(int16_t kind)
-{
-    SearchCritRec c;
-    c.Kind = kind;
-    c.UnitType = -1;
-    c.TechBase = {-1, -1};
-    c.TechLevel = {-1, -1, -1};
-    c.TonnageCmp = kEqualTo;
-    c.SpeedCmp = kEqualTo;
-    c.ExtraItems = QStringList{QString()};
-    return c;
-}
-
 CriteriaList everything()
 {
     CriteriaList l;
-    l.add(everyUnit(kKindVehicle));
-    l.add(everyUnit(kKindFighter));
+    l.add(test::everyUnit(kKindVehicle));
+    l.add(test::everyUnit(kKindFighter));
     return l;
 }
 
@@ -160,11 +147,11 @@ TEST_F(SearchFiles, ResultRowsAndKeys)
     vehicles[12] = {"Found", 2, 1, 2, 45, 6};
     vehicles[5].name.clear(); // deleted: never matched
     const QString path = write(QStringLiteral("keys.krd"), test::databaseBytes(vehicles, {{"Fight", 2, 1, 3, 75, 7}}));
-    SearchCritRec hover = everyUnit(kKindVehicle);
+    SearchCritRec hover = test::everyUnit(kKindVehicle);
     hover.UnitType = 2;
     CriteriaList criteria;
     criteria.add(hover);
-    criteria.add(everyUnit(kKindFighter));
+    criteria.add(test::everyUnit(kKindFighter));
     const std::vector<ResultRow> rows = db.search({path}, criteria);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].texts(), (QStringList{"Found", "Hover", "1", "2", "45", "6", path}));
@@ -188,29 +175,29 @@ TEST_F(SearchFiles, ResultRowsAndKeys)
 TEST_F(SearchFiles, CriteriaRows)
 {
     CriteriaList l;
-    SearchCritRec hover = everyUnit(kKindVehicle);
+    SearchCritRec hover = test::everyUnit(kKindVehicle);
     hover.UnitType = 2;
     hover.TechLevel = {-1, 0, -1};
     hover.Speed = 5;
     hover.SpeedCmp = kGreaterThan;
     l.add(hover);
-    SearchCritRec items = everyUnit(kKindVehicle);
+    SearchCritRec items = test::everyUnit(kKindVehicle);
     items.TechBase = {-1, 0};
     items.TechLevel = {0, -1, 0};
     items.Tonnage = 40;
     items.TonnageCmp = kLessThan;
     items.ExtraItems = {QStringLiteral("Jump Jets"), QStringLiteral("Minesweeper")};
     l.add(items);
-    SearchCritRec omni = everyUnit(kKindFighter);
+    SearchCritRec omni = test::everyUnit(kKindFighter);
     omni.UnitType = 2;
     omni.TechBase = {0, -1};
     omni.Tonnage = 50;
     omni.TonnageCmp = kEqualTo;
     l.add(omni);
-    SearchCritRec conv = everyUnit(kKindFighter);
+    SearchCritRec conv = test::everyUnit(kKindFighter);
     conv.UnitType = 0;
     l.add(conv);
-    l.add(everyUnit(kKindFighter));
+    l.add(test::everyUnit(kKindFighter));
     l.markRemoved(4);
     const std::vector<CriteriaRow> rows = zFillCritList(l);
     ASSERT_EQ(rows.size(), 4u);

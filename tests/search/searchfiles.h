@@ -2,6 +2,7 @@
 // Database files for the search tests: units described by the values the
 // search reads, written through the units' own record writers.
 #include "database/database.h"
+#include "search/criteria.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,21 @@ inline QByteArray databaseBytes(const std::vector<VehicleSpec>& vehicles, const 
     for (const FighterSpec& s : fighters)
         makeFighter(s)->SaveData(w);
     return w.data();
+}
+
+// A criterion of the kind that accepts every base and level, any type,
+// tonnage and speed, and asks for no extra item.
+inline search::SearchCritRec everyUnit(int16_t kind)
+{
+    search::SearchCritRec c;
+    c.Kind = kind;
+    c.UnitType = -1;
+    c.TechBase = {-1, -1};
+    c.TechLevel = {-1, -1, -1};
+    c.TonnageCmp = search::kEqualTo;
+    c.SpeedCmp = search::kEqualTo;
+    c.ExtraItems = QStringList{QString()};
+    return c;
 }
 
 inline void writeFile(const QString& path, const QByteArray& bytes)

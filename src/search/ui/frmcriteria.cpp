@@ -5,6 +5,8 @@
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 
+#include "search/ui/searchwidgets.h"
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -46,14 +48,6 @@ QFrame* panel(QWidget* parent, const QString& name, const QString& caption)
     return p;
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 } // namespace
 
@@ -129,10 +123,10 @@ frmCriteria::frmCriteria(QWidget* parent)
     sel_->setObjectName(QStringLiteral("LBoxSel"));
     place(sel_, 120, 2160, 2895, 1035);
 
-    advanced_ = button(this, QStringLiteral("PButAdvanced"), QStringLiteral("&Advanced"));
-    help_ = button(this, QStringLiteral("PButHelp"), QStringLiteral("&Help"));
-    cancel_ = button(this, QStringLiteral("PButCancel"), QStringLiteral("&Cancel"));
-    done_ = button(this, QStringLiteral("PButDone"), QStringLiteral("&Done"));
+    advanced_ = plainButton(this, QStringLiteral("PButAdvanced"), QStringLiteral("&Advanced"));
+    help_ = plainButton(this, QStringLiteral("PButHelp"), QStringLiteral("&Help"));
+    cancel_ = plainButton(this, QStringLiteral("PButCancel"), QStringLiteral("&Cancel"));
+    done_ = plainButton(this, QStringLiteral("PButDone"), QStringLiteral("&Done"));
     place(advanced_, 120, 3600, 1095, 375);
     place(help_, 1440, 3600, 1095, 375);
     place(cancel_, 2880, 3600, 1095, 375);
@@ -324,12 +318,8 @@ void frmCriteria::PButCancel_Click()
 
 void frmCriteria::keyPressEvent(QKeyEvent* event)
 {
-    // No button answers Enter or Escape by itself.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!ignoreEnterAndEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 void frmCriteria::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #include "search/ui/frmsrch.h"
 
 #include "search/ui/frmcriteria.h"
+#include "search/ui/searchwidgets.h"
 
 #include "database/ui/databasecommands.h"
 
@@ -89,14 +90,6 @@ void addRow(QTreeWidget* list, const QStringList& texts, const QString& key)
         item->setTextAlignment(i, Qt::Alignment(list->headerItem()->textAlignment(i)));
 }
 
-QPushButton* button(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
 
 bool ask(const QString& title, const QString& text)
 {
@@ -133,16 +126,16 @@ frmSrch::frmSrch(QWidget* parent)
                       {QStringLiteral("Fighters"), 500, Qt::AlignRight},
                       {QStringLiteral("IS/Clan"), 500}},
                      false);
-    addDB_ = button(dbPage, QStringLiteral("PButAddDB"), QStringLiteral("Add"));
-    removeDB_ = button(dbPage, QStringLiteral("PButRemoveDB"), QStringLiteral("Remove"));
+    addDB_ = plainButton(dbPage, QStringLiteral("PButAddDB"), QStringLiteral("Add"));
+    removeDB_ = plainButton(dbPage, QStringLiteral("PButRemoveDB"), QStringLiteral("Remove"));
 
     QList<Column> critColumns;
     for (const char* h : {"Movement Type", "Tech Base", "Tech Level", "Tonnage", "Speed", "Other"})
         critColumns.push_back({QLatin1String(h), 1440});
     lvCriteria_ = listView(critPage, QStringLiteral("lvCriteria"), critColumns, false);
-    addCrit_ = button(critPage, QStringLiteral("PButAddCrit"), QStringLiteral("Add"));
-    removeCrit_ = button(critPage, QStringLiteral("PButRemoveCrit"), QStringLiteral("Remove"));
-    search_ = button(critPage, QStringLiteral("PButSearch"), QStringLiteral("Search"));
+    addCrit_ = plainButton(critPage, QStringLiteral("PButAddCrit"), QStringLiteral("Add"));
+    removeCrit_ = plainButton(critPage, QStringLiteral("PButRemoveCrit"), QStringLiteral("Remove"));
+    search_ = plainButton(critPage, QStringLiteral("PButSearch"), QStringLiteral("Search"));
 
     QList<Column> resultColumns;
     for (const char* h : {"Name", "Type", "Base", "Level", "Tonnage", "Speed", "Database"})
@@ -152,9 +145,9 @@ frmSrch::frmSrch(QWidget* parent)
     matchCount_->setObjectName(QStringLiteral("LMatchCount"));
     selectedCount_ = new QLabel(QStringLiteral("Total Selected: 0"), resultPage);
     selectedCount_->setObjectName(QStringLiteral("LSelectedCount"));
-    openSelected_ = button(resultPage, QStringLiteral("PButOpenSelected"), QStringLiteral("Open Selected"));
+    openSelected_ = plainButton(resultPage, QStringLiteral("PButOpenSelected"), QStringLiteral("Open Selected"));
 
-    done_ = button(this, QStringLiteral("PButDone"), QStringLiteral("&Done"));
+    done_ = plainButton(this, QStringLiteral("PButDone"), QStringLiteral("&Done"));
     done_->setGeometry(twipsRect(5880, 3000, 1215, 375));
 
     const QList<QWidget*> order{tabs_, lvDB_, done_, addDB_, removeDB_, lvCriteria_, addCrit_, removeCrit_,
@@ -236,12 +229,8 @@ void frmSrch::closeEvent(QCloseEvent* event)
 
 void frmSrch::keyPressEvent(QKeyEvent* event)
 {
-    // No button answers Enter or Escape by itself.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->ignore();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!ignoreEnterAndEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 void frmSrch::PButAddDB_Click()
