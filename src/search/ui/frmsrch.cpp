@@ -91,6 +91,15 @@ void addRow(QTreeWidget* list, const QStringList& texts, const QString& key)
 }
 
 
+// A column is as wide as its design gives it, or as its widest text.
+void fitColumns(QTreeWidget* list, const QList<int>& designTwips)
+{
+    for (int i = 0; i < designTwips.size(); ++i) {
+        list->resizeColumnToContents(i);
+        list->setColumnWidth(i, std::max(list->columnWidth(i), twipsToPixels(designTwips[i])));
+    }
+}
+
 bool ask(const QString& title, const QString& text)
 {
     return prompt().message(UserPrompt::Icon::Question, title, text, UserPrompt::Buttons::YesNo)
@@ -253,8 +262,10 @@ void frmSrch::addDatabase(const QString& path)
         }
     }
     DatabaseRow row;
-    if (model_.zAddDBToList(path, &row))
+    if (model_.zAddDBToList(path, &row)) {
         addRow(lvDB_, QStringList{row.path} + row.cells, row.path);
+        fitColumns(lvDB_, {1440, 500, 500, 500, 500});
+    }
 }
 
 void frmSrch::PButRemoveDB_Click()
@@ -300,6 +311,7 @@ void frmSrch::zFillCritList()
     lvCriteria_->clear();
     for (const CriteriaRow& row : search::zFillCritList(Criteria))
         addRow(lvCriteria_, row.texts, row.key);
+    fitColumns(lvCriteria_, QList<int>(6, 1440));
 }
 
 void frmSrch::PButSearch_Click()
@@ -326,6 +338,7 @@ void frmSrch::PButSearch_Click()
         addRow(lvResult_, row.texts(), row.key());
     if (sortColumn_ >= 0)
         lvResult_->sortItems(sortColumn_, Qt::AscendingOrder);
+    fitColumns(lvResult_, QList<int>(7, 1440));
     // Every search starts the counts and Open Selected afresh.
     matchCount_->setText(QStringLiteral("Total Matches: ") + QString::number(rows.size()));
     lvResult_Click();
