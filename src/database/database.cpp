@@ -208,25 +208,42 @@ DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& veh
         result.error = ErrorInfo(n, errorDescription(n) + QStringLiteral(" (") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
         return result;
     }
-    QByteArray data;
-    bool tooLarge = false;
-    try {
-        data = f.readAll();
-    } catch (const std::bad_alloc&) {
-        tooLarge = true;
-    }
-    if (tooLarge || f.error() != QFileDevice::NoError || (data.isEmpty() && f.size() > 0)) {
-        result.error = ErrorInfo(err::DeviceIOError, errorDescription(err::DeviceIOError) + QStringLiteral(" (")
-                                                         + QDir::toNativeSeparators(path) + QLatin1Char(')'));
+    // The header and version are tested on the first bytes alone, so a file
+    // that is no database is never read whole.
+    const QByteArray head = f.read(kDatabaseHeaderBytes + 2);
+    const auto readFailure = [&path] {
+        return ErrorInfo(err::DeviceIOError, errorDescription(err::DeviceIOError) + QStringLiteral(" (")
+                                                 + QDir::toNativeSeparators(path) + QLatin1Char(')'));
+    };
+    if (f.error() != QFileDevice::NoError) {
+        result.error = readFailure();
         return result;
     }
-    if (!zIsDatabaseHeader(data) || data.size() < kDatabaseHeaderBytes + 2) {
+    if (!zIsDatabaseHeader(head) || head.size() < kDatabaseHeaderBytes + 2) {
         result.status = DatabaseReadResult::NotDatabase;
         return result;
     }
-    result.version = qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes);
+    result.version = qFromLittleEndian<int16_t>(head.constData() + kDatabaseHeaderBytes);
     if (result.version != kDatabaseVersion) {
         result.status = DatabaseReadResult::WrongVersion;
+        return result;
+    }
+    QByteArray data;
+    bool tooLarge = false;
+    try {
+        if (f.seek(0))
+            data = f.readAll();
+    } catch (const std::bad_alloc&) {
+        tooLarge = true;
+    }
+    if (tooLarge || f.error() != QFileDevice::NoError) {
+        result.error = readFailure();
+        return result;
+    }
+    if (!data.startsWith(head)) {
+        result.status = DatabaseReadResult::Damaged;
+        result.error = ErrorInfo(err::DeviceIOError, errorDescription(err::DeviceIOError) + QStringLiteral(" (")
+                                                         + QDir::toNativeSeparators(path) + QStringLiteral(": changed while read)"));
         return result;
     }
     std::vector<qsizetype> vehicleStarts;

@@ -205,7 +205,6 @@ bool SearchDatabases::TValidDatabase(const QString& path)
 
 bool SearchDatabases::zOpenDB(const QString& path)
 {
-    BusyPointer busy;
     const DatabaseReadResult r = zReadDatabaseFile(path, DBVehicles, DBFighters);
     switch (r.status) {
     case DatabaseReadResult::Read:
@@ -239,6 +238,7 @@ bool SearchDatabases::sameFile(const QString& a, const QString& b)
 
 bool SearchDatabases::zAddDBToList(const QString& path, DatabaseRow* row, const QLocale& locale)
 {
+    BusyPointer busy;
     if (!zOpenDB(path))
         return false;
     row->path = path;
@@ -292,6 +292,8 @@ int SearchDatabases::openSelected(const std::vector<SearchSelRec>& SelUnits, Uni
         }
         ++opened;
         opener.afterEach();
+        // The editor restores the pointer when it has opened; more follow.
+        zMouseBusy();
     }
     return opened;
 }
