@@ -353,6 +353,32 @@ TEST_F(SearchWindow, FilesThatChangedAndASearchThatFindsNothing)
     EXPECT_EQ(page(), frmSrch::kPageCriteria);
 }
 
+TEST_F(SearchWindow, CancelledChoicesAndARemovedDatabaseWhoseResultsStillOpen)
+{
+    // Cancel in the file dialog changes nothing and says nothing.
+    onNextModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    click(window->PButAddDB());
+    EXPECT_EQ(window->lvDB()->topLevelItemCount(), 0);
+    EXPECT_TRUE(prompts.fake.shown.empty());
+
+    window->addDatabase(a);
+    addCriterion(false, 0);
+    // Yes with no criterion selected removes nothing and keeps Search on.
+    click(window->PButRemoveCrit());
+    EXPECT_EQ(window->lvCriteria()->topLevelItemCount(), 1);
+    EXPECT_TRUE(window->PButSearch()->isEnabled());
+
+    click(window->PButSearch());
+    ASSERT_EQ(window->lvResult()->topLevelItemCount(), 2);
+    window->lvDB()->topLevelItem(0)->setSelected(true);
+    click(window->PButRemoveDB());
+    EXPECT_EQ(window->lvDB()->topLevelItemCount(), 0);
+    EXPECT_EQ(window->lvResult()->topLevelItemCount(), 2);
+    selectRows({1});
+    click(window->PButOpenSelected());
+    EXPECT_EQ(factories.vehicles, QStringList{"Light"});
+}
+
 TEST_F(SearchWindow, SearchRefusals)
 {
     click(window->PButSearch()); // disabled: nothing happens
