@@ -203,7 +203,7 @@ DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& veh
     fighters.clear();
     DatabaseReadResult result;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         const int32_t n = f.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccessError;
         result.error = ErrorInfo(n, errorDescription(n) + QStringLiteral(" (") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
         return result;

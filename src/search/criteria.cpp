@@ -155,15 +155,24 @@ bool compares(int16_t value, int16_t target, int16_t cmp)
     }
 }
 
-bool passes(const SearchCritRec& c, const UnitFacts& u)
+// The values every criterion reads, taken from the unit once.
+struct CoreValues {
+    int16_t kind;
+    int16_t type;
+    int16_t base;
+    int16_t level;
+    int16_t tonnage;
+    int16_t speed;
+};
+
+bool passes(const SearchCritRec& c, const CoreValues& v, const UnitFacts& u)
 {
-    const int16_t kind = u.kind == UnitKindCode::Vehicle ? kKindVehicle : kKindFighter;
-    if (c.Kind != kind || !isTrue(c.TechBase[static_cast<size_t>(u[fTechBase])])
-        || !isTrue(c.TechLevel[static_cast<size_t>(u[fTechLevel] - 1)]))
+    if (c.Kind != v.kind || !isTrue(c.TechBase[static_cast<size_t>(v.base)])
+        || !isTrue(c.TechLevel[static_cast<size_t>(v.level - 1)]))
         return false;
-    if (c.UnitType != -1 && c.UnitType != u[fType])
+    if (c.UnitType != -1 && c.UnitType != v.type)
         return false;
-    if (!compares(u[fCruiseSpeed], c.Speed, c.SpeedCmp) || !compares(u[fTonnage], c.Tonnage, c.TonnageCmp))
+    if (!compares(v.speed, c.Speed, c.SpeedCmp) || !compares(v.tonnage, c.Tonnage, c.TonnageCmp))
         return false;
     return c.ExtraItems.isEmpty() || c.ExtraItems.first().isEmpty() || ProcessExtraItems(c.ExtraItems, u);
 }
@@ -231,8 +240,10 @@ bool ProcessUnit(const CriteriaList& criteria, const UnitFacts& unit)
 {
     if (!unitInRange(unit))
         return false;
+    const CoreValues v{unit.kind == UnitKindCode::Vehicle ? kKindVehicle : kKindFighter,
+                       unit[fType], unit[fTechBase], unit[fTechLevel], unit[fTonnage], unit[fCruiseSpeed]};
     for (const SearchCritRec& c : criteria.entries())
-        if (passes(c, unit))
+        if (passes(c, v, unit))
             return true;
     return false;
 }
