@@ -78,6 +78,18 @@ std::unique_ptr<Fighter> zCopyFighter(const Fighter& source);
 std::unique_ptr<Vehicle> zCreateVehicle(int16_t techBase, int16_t techLevel, int16_t vhlType);
 std::unique_ptr<Fighter> zCreateFighter(int16_t fighterType, int16_t techBase, int16_t techLevel);
 
+// Reads a database file into lists of the reader's own (the unit search
+// keeps lists apart from the open database's). Both lists are emptied first;
+// then the file is read whole and checked as opening checks it (header,
+// version, every count and record extent). Nothing is shown: the answer
+// tells what went wrong, with the version found or the damage.
+struct DatabaseReadResult {
+    enum Status { Read, Unreadable, NotDatabase, WrongVersion, Damaged } status = Unreadable;
+    int16_t version = 0;
+    ErrorInfo error;
+};
+DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters);
+
 // The file dialogs of the database commands; the window layer supplies them,
 // tests fake them. An empty answer means Cancel.
 class FileDialogs {

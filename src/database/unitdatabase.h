@@ -244,6 +244,23 @@ public:
         return false;
     }
 
+    // The checks that opening makes of a file read whole, for a reader that
+    // keeps lists of its own (the unit search): every count and every
+    // record's extent, and nothing after the last record. starts receive
+    // where each record begins, then where the last one ends.
+    static bool checkLists(const QByteArray& data, std::vector<qsizetype>* vehicleStarts,
+                           std::vector<qsizetype>* fighterStarts, ErrorInfo* damage)
+    {
+        qsizetype pos = kDatabaseHeaderBytes + 2;
+        Damage d;
+        bool ok = scanList<V>(data, pos, vehicleStarts, &d) && scanList<F>(data, pos, fighterStarts, &d);
+        if (ok && pos != data.size())
+            d = Damage{err::InvalidData, QStringLiteral("%1 bytes after the last record").arg(data.size() - pos)};
+        if (!ok || pos != data.size())
+            *damage = ErrorInfo(d.number, errorDescription(d.number) + QStringLiteral(" (") + d.what + QLatin1Char(')'));
+        return ok && pos == data.size();
+    }
+
     // The bytes the file would hold now (the lists as they stand, blank
     // entries left out). False after the unit that could not be written was
     // reported.

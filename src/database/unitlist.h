@@ -91,6 +91,9 @@ public:
         return Kind::name(*e.unit).isEmpty();
     }
 
+    // The bytes entry i was read from (null for a unit a store put there).
+    const QByteArray& storedRecord(int i) const { return entries_.at(static_cast<size_t>(i)).record; }
+
     // Number of entries with a name.
     int namedCount() const
     {

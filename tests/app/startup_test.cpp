@@ -62,6 +62,7 @@ TEST_F(ProgramStart, ShowsTheMainWindowAfterLoadingTheData)
     EXPECT_FALSE(gIntLoc.empty());
     EXPECT_TRUE(prompt.fake.shown.empty());
     EXPECT_TRUE(log().startsWith("Logging initialized for The Korvath v3.0.18 on "));
+    EXPECT_TRUE(main->command("mnuSearch")->isEnabled()) << "the search is offered";
 
     QWidget* pic = nullptr;
     for (QWidget* w : loadedWindows())

@@ -218,6 +218,12 @@ void DatabaseCommands::zOpenFighter()
         openEditor<Fighter>(QStringLiteral("zOpenFighter"), false, [index] { return zCopyFighter(gFighters[index]); });
 }
 
+void DatabaseCommands::zDoFighterOpen(const Fighter& ftr)
+{
+    if (fighterEditorFactory())
+        openEditor<Fighter>(QStringLiteral("zDoFighterOpen"), false, [&ftr] { return zCopyFighter(ftr); });
+}
+
 template <class U, class Dialog>
 void DatabaseCommands::deleteUnit(Dialog& dialog, const QString& caption)
 {

@@ -38,6 +38,9 @@ public:
     // Opens a copy of vhl in a new editor window (also for vehicles found
     // by the search).
     void zDoVehicleOpen(const Vehicle& vhl);
+    // Opens a copy of ftr in a new fighter editor window, as Open Fighter
+    // does (also for fighters found by the search).
+    void zDoFighterOpen(const Fighter& ftr);
     void zDeleteVehicle();
     void zNewFighter();
     void zOpenFighter();

@@ -1,0 +1,366 @@
+// Reading databases for the search: the certification of a file, the
+// database rows with their counts and percentages, the result rows and
+// their keys, the criteria rows, the facts taken from the stored records,
+// and the mended faults of reading and opening.
+#include "search/searchdb.h"
+
+#include "core/errorreport.h"
+
+#include "searchfiles.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace korvath::search {
+namespace {
+
+using test::FighterSpec;
+using test::PromptScope;
+using test::VehicleSpec;
+using Icon = UserPrompt::Icon;
+
+CriteriaList everything()
+{
+    CriteriaList l;
+    l.add(test::everyUnit(kKindVehicle));
+    l.add(test::everyUnit(kKindFighter));
+    return l;
+}
+
+class OpenRecorder : public UnitOpener {
+public:
+    void openVehicle(const Vehicle& v) override { opened << QStringLiteral("V:") + v.Name; }
+    void openFighter(const Fighter& f) override { opened << QStringLiteral("F:") + f.Name; }
+    QStringList opened;
+};
+
+class SearchFiles : public ::testing::Test {
+protected:
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QString write(const QString& name, const QByteArray& bytes) const
+    {
+        test::writeFile(file(name), bytes);
+        return file(name);
+    }
+    QStringList logLines() const
+    {
+        QFile f(logPath);
+        f.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    void SetUp() override
+    {
+        logPath = file(QStringLiteral("test.log"));
+        gLogFile() = logPath;
+    }
+    void TearDown() override { gLogFile().clear(); }
+
+    QTemporaryDir dir;
+    QString logPath;
+    PromptScope prompts;
+    SearchDatabases db;
+};
+
+TEST_F(SearchFiles, CertificationOfAFile)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool valid;
+        const char* title;
+    };
+    QByteArray padded = test::databaseBytes({});
+    QByteArray lower = padded;
+    lower[0] = 'k';
+    QByteArray leading = "  Korvath 3 Database          " + padded.mid(30);
+    const Case cases[] = {
+        {"good.krd", padded, true, ""},
+        {"leading.krd", leading, true, ""},
+        {"lower.krd", lower, false, "Unable to certify"},
+        {"empty.krd", QByteArray(), false, "Unable to certify"},
+        {"short.krd", padded.left(20), false, "Unable to certify"},
+        {"v1.krd", test::databaseBytes({}, {}, 1), false, "Wrong DB version"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        prompts.fake.shown.clear();
+        EXPECT_EQ(db.TValidDatabase(write(QLatin1String(k.name), k.bytes)), k.valid);
+        if (k.valid) {
+            EXPECT_TRUE(prompts.fake.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, QLatin1String(k.title));
+        EXPECT_EQ(prompts.fake.shown[0].icon, Icon::Information);
+    }
+    EXPECT_EQ(prompts.fake.shown[0].text,
+              QStringLiteral("This database can not be opened because it is of the wrong version. This is a version 1 "
+                             "database, but this program is looking for a version 2 database."));
+    prompts.fake.shown.clear();
+    EXPECT_FALSE(db.TValidDatabase(file(QStringLiteral("missing.krd"))));
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].text,
+              QStringLiteral("The Korvath was unable to certify this database. This is either not a Korvath v3 "
+                             "database, or it is corrupt."));
+}
+
+TEST_F(SearchFiles, DatabaseRowsCountNamedUnitsWithTheirSplit)
+{
+    struct Case {
+        const char* name;
+        std::vector<VehicleSpec> vehicles;
+        std::vector<FighterSpec> fighters;
+        QStringList cells;
+    };
+    const Case cases[] = {
+        {"empty.krd", {}, {}, {"0", "N/A", "0", "N/A"}},
+        {"third.krd",
+         {{"A", 0, 0}, {"B", 0, 1, 2}, {"C", 0, 1, 2}},
+         {{"F", 2, 1, 3}, {"G", 2, 1, 3}},
+         {"3", "33.3333333333333%/66.6666666666667%", "2", "0%/100%"}},
+        {"all-is.krd", {{"A"}, {"B"}, {"C"}, {"D"}}, {}, {"4", "100%/0%", "0", "N/A"}},
+        // Blank-named entries are deleted ones: not counted, even first.
+        {"blank-first.krd", {{""}, {"B", 0, 1, 2}, {"   "}, {"D"}}, {{""}, {"F"}}, {"2", "50%/50%", "1", "100%/0%"}},
+        {"all-blank.krd", {{""}, {""}}, {}, {"0", "N/A", "0", "N/A"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString path = write(QLatin1String(k.name), test::databaseBytes(k.vehicles, k.fighters));
+        DatabaseRow row;
+        ASSERT_TRUE(db.zAddDBToList(path, &row, QLocale::c()));
+        EXPECT_EQ(row.path, path);
+        EXPECT_EQ(row.cells, k.cells);
+    }
+    // The decimal separator is the user's.
+    DatabaseRow row;
+    ASSERT_TRUE(db.zAddDBToList(file(QStringLiteral("third.krd")), &row, QLocale(QLocale::German)));
+    EXPECT_EQ(row.cells[1], QStringLiteral("33,3333333333333%/66,6666666666667%"));
+}
+
+TEST_F(SearchFiles, ResultRowsAndKeys)
+{
+    std::vector<VehicleSpec> vehicles;
+    for (int i = 0; i < 13; ++i)
+        vehicles.push_back({QStringLiteral("V%1").arg(i), 0, 0, 1});
+    vehicles[12] = {"Found", 2, 1, 2, 45, 6};
+    vehicles[5].name.clear(); // deleted: never matched
+    const QString path = write(QStringLiteral("keys.krd"), test::databaseBytes(vehicles, {{"Fight", 2, 1, 3, 75, 7}}));
+    SearchCritRec hover = test::everyUnit(kKindVehicle);
+    hover.UnitType = 2;
+    CriteriaList criteria;
+    criteria.add(hover);
+    criteria.add(test::everyUnit(kKindFighter));
+    const std::vector<ResultRow> rows = db.search({path}, criteria);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].texts(), (QStringList{"Found", "Hover", "1", "2", "45", "6", path}));
+    EXPECT_EQ(rows[0].key(), path + QStringLiteral("12"));
+    EXPECT_EQ(rows[1].texts(), (QStringList{"Fight", "OmniFighter", "1", "3", "75", "7", path}));
+    EXPECT_EQ(rows[1].key(), path + QStringLiteral("F0"));
+
+    SearchSelRec sel;
+    ASSERT_TRUE(selectionFromRow(rows[0].key(), path, "Found", "Hover", &sel));
+    EXPECT_EQ(sel.Index, 12);
+    EXPECT_EQ(sel.kind, UnitKindCode::Vehicle);
+    ASSERT_TRUE(selectionFromRow(rows[1].key(), path, "Fight", "OmniFighter", &sel));
+    EXPECT_EQ(sel.Index, 0);
+    EXPECT_EQ(sel.kind, UnitKindCode::Fighter);
+    EXPECT_FALSE(selectionFromRow(path + QStringLiteral("x"), path, "A", "B", &sel));
+
+    // Every named vehicle of the file once with a criterion for all.
+    EXPECT_EQ(db.search({path}, everything()).size(), 13u);
+}
+
+TEST_F(SearchFiles, CriteriaRows)
+{
+    CriteriaList l;
+    SearchCritRec hover = test::everyUnit(kKindVehicle);
+    hover.UnitType = 2;
+    hover.TechLevel = {-1, 0, -1};
+    hover.Speed = 5;
+    hover.SpeedCmp = kGreaterThan;
+    l.add(hover);
+    SearchCritRec items = test::everyUnit(kKindVehicle);
+    items.TechBase = {-1, 0};
+    items.TechLevel = {0, -1, 0};
+    items.Tonnage = 40;
+    items.TonnageCmp = kLessThan;
+    items.ExtraItems = {QStringLiteral("Jump Jets"), QStringLiteral("Minesweeper")};
+    l.add(items);
+    SearchCritRec omni = test::everyUnit(kKindFighter);
+    omni.UnitType = 2;
+    omni.TechBase = {0, -1};
+    omni.Tonnage = 50;
+    omni.TonnageCmp = kEqualTo;
+    l.add(omni);
+    SearchCritRec conv = test::everyUnit(kKindFighter);
+    conv.UnitType = 0;
+    l.add(conv);
+    l.add(test::everyUnit(kKindFighter));
+    l.markRemoved(4);
+    const std::vector<CriteriaRow> rows = zFillCritList(l);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].key, QStringLiteral("key0"));
+    EXPECT_EQ(rows[0].texts, (QStringList{"Vehicle: Hover", "I.S. or Clan", "Level 1,3", "Any Tonnage",
+                                          "Greater than 5", ""}));
+    EXPECT_EQ(rows[1].texts, (QStringList{"All Vehicles", "I.S.", "Level 2", "Less than 40", "Any Speed",
+                                          "Jump Jets,Minesweeper"}));
+    EXPECT_EQ(rows[2].texts, (QStringList{"Fighter: OmniFighter", "Clan", "Level 1,2,3", "Equal to 50", "Any Speed", ""}));
+    EXPECT_EQ(rows[3].texts[0], QStringLiteral("Fighter: Conventional Fighter"));
+    EXPECT_EQ(rows[3].key, QStringLiteral("key3"));
+}
+
+TEST_F(SearchFiles, RecordFactsEqualTheUnitsReadInFull)
+{
+    EXPECT_TRUE(recordFactsAvailable(UnitKindCode::Vehicle));
+    EXPECT_TRUE(recordFactsAvailable(UnitKindCode::Fighter));
+    std::vector<VehicleSpec> vehicles;
+    std::vector<FighterSpec> fighters;
+    for (int i = 0; i < 40; ++i) {
+        vehicles.push_back({QStringLiteral(" Ünit %1 ").arg(i), int16_t(i % 8), int16_t(i % 2), int16_t(1 + i % 3),
+                            int16_t(5 * i), int16_t(i % 11), [i](Vehicle& v) {
+                                int16_t k = 0;
+                                for (int16_t* f : {&v.EngineType, &v.ArmorType, &v.RotorConfig, &v.HasTurret,
+                                                   &v.HasSecTurret, &v.HasSponsonTurrets, &v.HasBridgeLayer,
+                                                   &v.BridgeLayerType, &v.HasBulldozer, &v.HasMinesweeper,
+                                                   &v.HasCoolantSystem, &v.HasMASHUnit, &v.HasMobileHQ,
+                                                   &v.HasAmphibEquip, &v.HasSnowmobileEquip, &v.HasDuneBuggyEquip,
+                                                   &v.HasJumpJet, &v.HasSupercharger})
+                                    *f = int16_t((i * 7 + k++ * 3) % 5 - 1);
+                            }});
+        fighters.push_back({QStringLiteral("F%1").arg(i), int16_t(i % 3), int16_t(i % 2), int16_t(1 + i % 3),
+                            int16_t(5 + i), int16_t(i % 9), [i](Fighter& f) {
+                                f.EngineType = int16_t(i % 3);
+                                f.ArmorType = int16_t(i % 2);
+                                f.HasVTOLJets = int16_t(-(i % 2));
+                            }});
+    }
+    ASSERT_TRUE(db.zOpenDB(write(QStringLiteral("facts.krd"), test::databaseBytes(vehicles, fighters))));
+    for (int i = 0; i < db.DBVehicles.count(); ++i) {
+        const UnitFacts fromRecord = factsOf(db.DBVehicles, i);
+        const UnitFacts fromUnit = factsOf(db.DBVehicles[i]);
+        for (int f = 0; f < kFactCount; ++f)
+            EXPECT_EQ(fromRecord[Fact(f)], fromUnit[Fact(f)]) << i << " " << f;
+        EXPECT_EQ(nameOf(db.DBVehicles, i), db.DBVehicles[i].Name);
+    }
+    for (int i = 0; i < db.DBFighters.count(); ++i) {
+        const UnitFacts fromRecord = factsOf(db.DBFighters, i);
+        const UnitFacts fromUnit = factsOf(db.DBFighters[i]);
+        for (int f = 0; f < kFactCount; ++f)
+            EXPECT_EQ(fromRecord[Fact(f)], fromUnit[Fact(f)]) << i << " " << f;
+        EXPECT_EQ(nameOf(db.DBFighters, i), db.DBFighters[i].Name);
+    }
+}
+
+TEST_F(SearchFiles, UnitOutOfRangeIsLoggedOncePerSearchWithoutAMessage)
+{
+    const QString path = write(QStringLiteral("bad.krd"),
+                               test::databaseBytes({{"Zero", 0, 0, 0}, {"Good"}, {"Base5", 0, 5, 1}}, {{"FBad", 1, 0, 9}}));
+    for (int search = 1; search <= 2; ++search) {
+        const std::vector<ResultRow> rows = db.search({path}, everything());
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].name, QStringLiteral("Good"));
+        EXPECT_EQ(logLines().size(), 3 * search);
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+    const QStringList lines = logLines();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("ProcessVehicle: ")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("'Zero'")));
+    EXPECT_TRUE(lines[0].contains(QStringLiteral("tech level 0")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("ProcessFighter: ")));
+}
+
+TEST_F(SearchFiles, AFileThatCanNoLongerBeReadIsSkippedWithOneMessageNamingIt)
+{
+    const QString a = write(QStringLiteral("a.krd"), test::databaseBytes({{"A1"}, {"A2"}}));
+    const QString b = write(QStringLiteral("b.krd"), test::databaseBytes({{"B1"}}));
+    const QString c = write(QStringLiteral("c.krd"), test::databaseBytes({{"C1"}}));
+    struct Case {
+        const char* what;
+        QByteArray bytes; // empty: the file is deleted
+        const char* title;
+    };
+    QByteArray damaged = test::databaseBytes({{"B1"}, {"B2"}});
+    damaged.chop(5);
+    const Case cases[] = {
+        {"replaced by another file", QByteArray("just some text, not a database at all"), "Unable to certify"},
+        {"now version 1", test::databaseBytes({{"B1"}}, {}, 1), "Wrong DB version"},
+        {"cut short", damaged, "Error"},
+        {"deleted", QByteArray(), "Error"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.bytes.isEmpty())
+            QFile::remove(b);
+        else
+            test::writeFile(b, k.bytes);
+        prompts.fake.shown.clear();
+        const std::vector<ResultRow> rows = db.search({a, b, c}, everything());
+        QStringList names, paths;
+        for (const ResultRow& r : rows)
+            names << r.name, paths << r.path;
+        EXPECT_EQ(names, (QStringList{"A1", "A2", "C1"}));
+        EXPECT_EQ(paths, (QStringList{a, a, c}));
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, QLatin1String(k.title));
+        EXPECT_TRUE(prompts.fake.shown[0].text.contains(QDir::toNativeSeparators(b)));
+        // The lists of the failed read are empty, not the previous file's.
+        EXPECT_FALSE(db.zOpenDB(b));
+        EXPECT_TRUE(db.DBVehicles.isBlank(0));
+        EXPECT_EQ(db.DBVehicles.count(), 1);
+        EXPECT_TRUE(db.DBFighters.isBlank(0));
+    }
+}
+
+TEST_F(SearchFiles, OpenSelectedReadsEachFileAgainAndSkipsUnitsThatMoved)
+{
+    const QString a = write(QStringLiteral("a.krd"), test::databaseBytes({{"A0"}, {"A1", 2}}, {{"FA", 1}}));
+    const QString b = write(QStringLiteral("b.krd"), test::databaseBytes({{"B0"}}));
+    std::vector<ResultRow> rows = db.search({a, b}, everything());
+    ASSERT_EQ(rows.size(), 4u);
+    std::vector<SearchSelRec> sel;
+    for (const ResultRow& r : {rows[1], rows[3], rows[0], rows[2]}) {
+        const QStringList t = r.texts();
+        SearchSelRec s;
+        ASSERT_TRUE(selectionFromRow(r.key(), r.path, t[0], t[1], &s));
+        sel.push_back(s);
+    }
+    OpenRecorder opener;
+    EXPECT_EQ(db.openSelected(sel, opener), 4);
+    EXPECT_EQ(opener.opened, (QStringList{"V:A1", "V:B0", "V:A0", "F:FA"}));
+    EXPECT_TRUE(prompts.fake.shown.empty());
+
+    // a.krd changed: A1 was deleted and another vehicle took index 0; b.krd
+    // is gone. Only the fighter is still where it was.
+    test::writeFile(a, test::databaseBytes({{"Other"}, {""}}, {{"FA", 1}}));
+    QFile::remove(b);
+    opener.opened.clear();
+    EXPECT_EQ(db.openSelected(sel, opener), 1);
+    EXPECT_EQ(opener.opened, (QStringList{"F:FA"}));
+    QStringList titles;
+    for (const auto& m : prompts.fake.shown)
+        titles << m.title;
+    EXPECT_EQ(titles, (QStringList{"Database changed", "Error", "Database changed"}));
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("A1")));
+
+    // An index past the list, and a type that changed under the same name.
+    test::writeFile(a, test::databaseBytes({{"A0", 5}}, {{"FA", 1}}));
+    prompts.fake.shown.clear();
+    opener.opened.clear();
+    EXPECT_EQ(db.openSelected({sel[0], sel[2]}, opener), 0);
+    EXPECT_EQ(prompts.fake.shown.size(), 2u);
+}
+
+TEST_F(SearchFiles, SameFileThroughALinkOrDotDot)
+{
+    const QString a = write(QStringLiteral("a.krd"), test::databaseBytes({}));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(QFile::link(a, file(QStringLiteral("sub/link.krd"))));
+    EXPECT_TRUE(SearchDatabases::sameFile(a, file(QStringLiteral("sub/link.krd"))));
+    EXPECT_TRUE(SearchDatabases::sameFile(a, file(QStringLiteral("sub/../a.krd"))));
+    EXPECT_FALSE(SearchDatabases::sameFile(a, file(QStringLiteral("A.krd"))));
+}
+
+} // namespace
+} // namespace korvath::search
