@@ -16,7 +16,7 @@
 #include "core/ui/messageboxprompt.h"
 #include "core/ui/picklist.h"
 
-#include "screengrab.h"
+#include "screen_grabber.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -83,8 +83,7 @@ int main(int argc, char** argv)
         return 2;
     }
     setProgramDir(QString::fromLocal8Bit(argv[1]));
-    test::ScreenGrabber screen(argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("import -window root"),
-                               QString::fromLocal8Bit(argv[2]));
+    test::ScreenGrabber screen(QString::fromLocal8Bit(argv[2]), argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
     grabber = &screen;
     MessageBoxPrompt prompts;
     ScopedPrompt scope(&prompts);
