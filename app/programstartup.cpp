@@ -9,6 +9,7 @@
 #include "database/ui/mainwindow.h"
 #include "fighter/ui/fightereditorfactory.h"
 #include "search/ui/searchcommand.h"
+#include "printing/ui/registerprinting.h"
 #include "vehicle_editor/vehicleeditorfactory.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ void ProgramStartup::loadMainWindow()
         new DatabaseCommands(*main_);
         bindAuthoringCommands(*main_);
         search::bindSearchCommand(*main_);
+        printing::registerPrinting(*main_);
     }
 }
 
