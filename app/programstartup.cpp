@@ -7,6 +7,8 @@
 #include "core/ui/windowservices.h"
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
+#include "authoring/ui/conversioncommands.h"
+#include "legacy/ui/legacycommands.h"
 #include "fighter/ui/fightereditorfactory.h"
 #include "vehicle_editor/vehicleeditorfactory.h"
 
@@ -66,8 +68,11 @@ void ProgramStartup::loadMainWindow()
         // commands, owned by the main window.
         registerFighterEditor();
         registerVehicleEditor();
+        installLegacySupport();
         new DatabaseCommands(*main_);
         bindAuthoringCommands(*main_);
+        bindLegacyCommands(*main_);
+        bindConversionCommands(*main_);
     }
 }
 

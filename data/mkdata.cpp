@@ -6,13 +6,17 @@
 //
 // writes new/data2.txt (the source without its comment lines, CR LF line
 // ends), weapons.bin (imported from new/data2.txt), armorloc.bin, intloc.bin
-// and krp/*.krp. Exit status 1 when any of them fails.
+// krp/*.krp, convdata.bin (from convdata.tsv beside the weapons source) and
+// sample.vdt (from the file of that name there). Exit status 1 when any of them fails.
 #include "authoring/catalogueauthoring.h"
+#include "authoring/conversiontable.h"
 #include "authoring/sheetpictures.h"
 #include "core/globals.h"
+#include "database/krdfile.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 #include <QTextStream>
@@ -59,6 +63,26 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("weapon catalogue not built"));
     if (!authoring::createArmorFile(dir) || !authoring::createInternalFile(dir))
         return fail(QStringLiteral("circle catalogues not built"));
+    // The conversion table of older databases, built by the Special menu's
+    // own command, and a sample older database with CR LF line ends; both
+    // sources lie beside the weapons source.
+    const QDir sources = QFileInfo(source).absoluteDir();
+    if (!authoring::createConversionTable(dir, sources.filePath(QStringLiteral("convdata.tsv"))))
+        return fail(QStringLiteral("conversion table not built"));
+    QFile sample(sources.filePath(QStringLiteral("sample.vdt")));
+    if (!sample.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read ") + sample.fileName());
+    QByteArray vdt;
+    for (QByteArray line : sample.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            vdt += line + "\r\n";
+    }
+    ErrorInfo written;
+    if (!zWriteFileAtomically(QDir(dir).filePath(QStringLiteral("sample.vdt")), vdt, &written))
+        return fail(QStringLiteral("cannot write sample.vdt: ") + written.description);
+
     QString failed;
     if (!authoring::writeSheetPictures(QDir(dir).filePath(QStringLiteral("krp")), &failed))
         return fail(QStringLiteral("cannot write ") + failed);
