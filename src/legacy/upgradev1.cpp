@@ -5,6 +5,7 @@
 
 #include "database/database.h"
 #include "vehicle/vehicleerror.h"
+#include "vehicle/vehiclerecord.h"
 
 #include "core/errorreport.h"
 #include "core/rules.h"
@@ -13,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -85,9 +88,9 @@ bool scan(const QByteArray& data, qsizetype& pos, const QString& noun, qsizetype
 // one (version 1 counted Clan engines from 1), and every item in use in its
 // order. Throws RangeError with the vehicle's name when the shifted engine
 // code is no engine.
-std::unique_ptr<Vehicle> rebuild(const VehicleV1& old)
+void rebuild(const VehicleV1& old, Vehicle& current)
 {
-    auto v = std::make_unique<Vehicle>();
+    Vehicle* v = &current;
     copyValues(old, *v);
     v->WeaponItems = 0;
     v->AmmoItems = 0;
@@ -106,13 +109,17 @@ std::unique_ptr<Vehicle> rebuild(const VehicleV1& old)
         old.SetVehicleWeaponGlobal(static_cast<int16_t>(j));
         v->UpdateWeapon(static_cast<int16_t>(j), gCurVhlWeapon);
     }
-    return v;
 }
 
 // Copies the version-1 file beside itself under a name nothing uses yet.
 bool backUp(const QString& path, QString* backup, ErrorInfo* error)
 {
     *backup = upgradeBackupPath(path);
+    // A second name for the same file costs nothing, and the write that
+    // follows puts a new file in place of the old name only; where the file
+    // system has no such names, the file is copied.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(*backup).constData()) == 0)
+        return true;
     QFile source(path);
     if (!source.copy(*backup)) {
         *error = ErrorInfo(err::PathFileAccessError, source.errorString() + QStringLiteral(" ('")
@@ -182,13 +189,7 @@ bool upgradeInPlace(const QString& path)
         data.truncate(pos);
     }
 
-    // Every record is read; one that cannot be read stops the upgrade.
-    std::vector<VehicleV1> old(vehicleStarts.size() - 1);
-    for (size_t i = 0; i < old.size(); ++i) {
-        BinReader r(QByteArray::fromRawData(data.constData() + vehicleStarts[i], vehicleStarts[i + 1] - vehicleStarts[i]));
-        if (!old[i].LoadData(r) || !r.atEnd())
-            return false;
-    }
+    // Every fighter record must read whole.
     for (size_t i = 0; i + 1 < fighterStarts.size(); ++i) {
         Fighter probe;
         BinReader r(QByteArray::fromRawData(data.constData() + fighterStarts[i], fighterStarts[i + 1] - fighterStarts[i]));
@@ -196,16 +197,36 @@ bool upgradeInPlace(const QString& path)
             return false;
     }
 
-    // Rebuilding stage.
+    // Each version-1 vehicle is read, rebuilt as a current vehicle and
+    // written as a current record at once; the list then holds those records
+    // as bytes, as a list read from a file does. A record that cannot be
+    // read, or a vehicle that cannot be rebuilt, stops the upgrade before
+    // anything is written.
     UnitList<Vehicle> vehicles;
     UnitList<Fighter> fighters;
-    try {
-        for (size_t i = 0; i < old.size(); ++i)
-            vehicles.place(i == 0 ? 0 : vehicles.count(), rebuild(old[i]), nullptr);
-    } catch (const std::exception& e) {
-        zHandleError(kRebuildStage, ErrorInfo(err::InvalidData, QString::fromStdString(e.what())));
-        return false;
+    BinWriter rebuilt;
+    const qsizetype records = qsizetype(vehicleStarts.size()) - 1;
+    rebuilt.reserve(data.size() + records * (VehicleRecord::FixedBytes - VehicleRecordV1::FixedBytes));
+    std::vector<qsizetype> starts{0};
+    starts.reserve(vehicleStarts.size());
+    for (qsizetype i = 0; i < records; ++i) {
+        const auto at = static_cast<size_t>(i);
+        VehicleV1 old;
+        BinReader r(QByteArray::fromRawData(data.constData() + vehicleStarts[at], vehicleStarts[at + 1] - vehicleStarts[at]));
+        if (!old.LoadData(r) || !r.atEnd())
+            return false;
+        Vehicle current;
+        try {
+            rebuild(old, current);
+        } catch (const std::exception& e) {
+            zHandleError(kRebuildStage, ErrorInfo(err::InvalidData, QString::fromStdString(e.what())));
+            return false;
+        }
+        if (!current.SaveData(rebuilt))
+            return false;
+        starts.push_back(rebuilt.data().size());
     }
+    vehicles.assign(rebuilt.data(), starts, path);
     // The fighters keep their records byte for byte.
     fighters.assign(data, fighterStarts, path);
 

@@ -46,32 +46,70 @@ enum Fix : unsigned {
 
 namespace {
 
-// Pairs the public values of the two classes and copies them one way.
+// Where each public value lies in the two classes, as pairs of offsets from
+// the start of an object, found once through the record's field list (and
+// the three values the record does not hold). The layout of a class is the
+// same in every object, so the pairs serve any two objects.
+struct ValuePairs {
+    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> ints, doubles;
+};
+
+const ValuePairs& valuePairs()
+{
+    static const ValuePairs pairs = [] {
+        VehicleV1 v1;
+        Vehicle v;
+        ValueSlots a, b;
+        vehrec::recordFields(a, v1);
+        vehrec::recordFields(b, v);
+        // The current record's corner values have no version-1 counterpart.
+        for (int16_t* corner : {&v.FrontLeftArmor, &v.FrontRightArmor, &v.RearLeftArmor, &v.RearRightArmor})
+            b.ints.erase(std::find(b.ints.begin(), b.ints.end(), corner));
+        for (auto [x, y] : {std::pair{&v1.TCLocation, &v.TCLocation}, std::pair{&v1.WeaponItems, &v.WeaponItems},
+                            std::pair{&v1.AmmoItems, &v.AmmoItems}}) {
+            a.ints.push_back(x);
+            b.ints.push_back(y);
+        }
+        assert(a.ints.size() == b.ints.size() && a.doubles.size() == b.doubles.size());
+        const auto offset = [](const void* object, const void* value) {
+            return static_cast<const char*>(value) - static_cast<const char*>(object);
+        };
+        ValuePairs out;
+        for (size_t i = 0; i < a.ints.size(); ++i)
+            out.ints.emplace_back(offset(&v1, a.ints[i]), offset(&v, b.ints[i]));
+        for (size_t i = 0; i < a.doubles.size(); ++i)
+            out.doubles.emplace_back(offset(&v1, a.doubles[i]), offset(&v, b.doubles[i]));
+        return out;
+    }();
+    return pairs;
+}
+
+template <class T, class Object>
+T& valueAt(Object& object, std::ptrdiff_t offset)
+{
+    return *reinterpret_cast<T*>(reinterpret_cast<char*>(&object) + offset);
+}
+
+// Copies every paired value one way.
 void pairValues(VehicleV1& v1, Vehicle& v, bool toCurrent)
 {
-    ValueSlots a, b;
-    vehrec::recordFields(a, v1);
-    vehrec::recordFields(b, v);
-    // The current record's corner values have no version-1 counterpart.
-    for (int16_t* corner : {&v.FrontLeftArmor, &v.FrontRightArmor, &v.RearLeftArmor, &v.RearRightArmor})
-        b.ints.erase(std::find(b.ints.begin(), b.ints.end(), corner));
-    for (auto [x, y] : {std::pair{&v1.TCLocation, &v.TCLocation}, std::pair{&v1.WeaponItems, &v.WeaponItems},
-                        std::pair{&v1.AmmoItems, &v.AmmoItems}}) {
-        a.ints.push_back(x);
-        b.ints.push_back(y);
+    const ValuePairs& pairs = valuePairs();
+    if (toCurrent)
+        v.Name = v1.Name;
+    else
+        v1.Name = v.Name;
+    for (const auto& [a, b] : pairs.ints) {
+        if (toCurrent)
+            valueAt<int16_t>(v, b) = valueAt<int16_t>(v1, a);
+        else
+            valueAt<int16_t>(v1, a) = valueAt<int16_t>(v, b);
     }
-    assert(a.ints.size() == b.ints.size() && a.doubles.size() == b.doubles.size());
-    const auto copy = [toCurrent](auto& from, auto& to) {
-        for (size_t i = 0; i < from.size(); ++i) {
-            if (toCurrent)
-                *to[i] = *from[i];
-            else
-                *from[i] = *to[i];
-        }
-    };
-    copy(a.texts, b.texts);
-    copy(a.ints, b.ints);
-    copy(a.doubles, b.doubles);
+    for (const auto& [a, b] : pairs.doubles) {
+        if (toCurrent)
+            valueAt<double>(v, b) = valueAt<double>(v1, a);
+        else
+            valueAt<double>(v1, a) = valueAt<double>(v, b);
+    }
 }
 
 } // namespace
