@@ -152,4 +152,42 @@ inline QByteArray v1Database(const std::vector<QByteArray>& vehicles, const std:
     return b;
 }
 
+// The designs of a database written as a version-1 database: each vehicle
+// record without its corner values (bytes 132 to 139) and with a Clan
+// engine code raised by one, as version 1 counted them; the fighters as they
+// are. A super heavy tank, whose corners version 1 cannot hold, is left out.
+// current receives the current records of the vehicles kept, fighters the
+// fighter records.
+inline QByteArray asVersion1(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighterList,
+                             std::vector<QByteArray>* current = nullptr, std::vector<QByteArray>* fighters = nullptr)
+{
+    std::vector<QByteArray> v1, cur, ftr;
+    for (int i = 0; i < vehicles.count(); ++i) {
+        if (vehicles.isBlank(i) || vehicles[i].VhlType == 7)
+            continue;
+        BinWriter w;
+        vehicles.write(i, w);
+        cur.push_back(w.data());
+        QByteArray old = w.data();
+        old.remove(132, 8);
+        if (vehicles[i].TechBase != 0) {
+            const int16_t engine = static_cast<int16_t>(qFromLittleEndian<int16_t>(old.constData() + 88) + 1);
+            qToLittleEndian(engine, old.data() + 88);
+        }
+        v1.push_back(old);
+    }
+    for (int i = 0; i < fighterList.count(); ++i) {
+        if (fighterList.isBlank(i))
+            continue;
+        BinWriter w;
+        fighterList.write(i, w);
+        ftr.push_back(w.data());
+    }
+    if (current)
+        *current = cur;
+    if (fighters)
+        *fighters = ftr;
+    return v1Database(v1, ftr);
+}
+
 } // namespace korvath::test

@@ -262,28 +262,11 @@ TEST_F(UpgradeTest, TheSampleDatabaseUpgradesBackByteForByte)
     KorvathDatabase db(vehicles, fighters, open);
     ASSERT_TRUE(db.open(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD"))));
 
-    std::vector<QByteArray> v1Vehicles, current, fighterRecords;
-    for (int i = 0; i < vehicles.count(); ++i) {
-        if (vehicles[i].VhlType == 7)
-            continue; // a super heavy tank has corners version 1 cannot hold
-        BinWriter w;
-        ASSERT_TRUE(vehicles.write(i, w));
-        current.push_back(w.data());
-        QByteArray old = w.data();
-        old.remove(132, 8);
-        if (vehicles[i].TechBase != 0) {
-            const int16_t engine = static_cast<int16_t>(qFromLittleEndian<int16_t>(old.constData() + 88) + 1);
-            qToLittleEndian(engine, old.data() + 88);
-        }
-        v1Vehicles.push_back(old);
-    }
-    for (int i = 0; i < fighters.count(); ++i) {
-        BinWriter w;
-        ASSERT_TRUE(fighters.write(i, w));
-        fighterRecords.push_back(w.data());
-    }
-    ASSERT_GE(v1Vehicles.size(), 7u);
-    const QString path = write(test::v1Database(v1Vehicles, fighterRecords));
+    std::vector<QByteArray> current, fighterRecords;
+    const QByteArray old = test::asVersion1(vehicles, fighters, &current, &fighterRecords);
+    ASSERT_GE(current.size(), 7u);
+    ASSERT_LT(current.size(), size_t(vehicles.count())); // the super heavy tank stays out
+    const QString path = write(old);
     ASSERT_TRUE(zUpgradeV1DB(path));
     QByteArray expected = test::v1Database(current, fighterRecords);
     expected[30] = 2;
