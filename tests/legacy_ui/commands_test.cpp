@@ -132,6 +132,10 @@ protected:
         }
     }
 
+    // The application must be a QApplication before anything makes a plain one.
+    struct GuiFirst {
+        GuiFirst() { test::ensureGuiApp(); }
+    } gui;
     test::BuiltProgramDir dir;
     test::PromptScope prompts;
     QTemporaryDir tmp;
