@@ -10,6 +10,7 @@
 #include "authoring/ui/conversioncommands.h"
 #include "legacy/ui/legacycommands.h"
 #include "fighter/ui/fightereditorfactory.h"
+#include "printing/ui/registerprinting.h"
 #include "vehicle_editor/vehicleeditorfactory.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ void ProgramStartup::loadMainWindow()
         bindAuthoringCommands(*main_);
         bindLegacyCommands(*main_);
         bindConversionCommands(*main_);
+        printing::registerPrinting(*main_);
     }
 }
 
