@@ -209,17 +209,41 @@ TEST_F(ImportTest, UnitsAreBuiltByTheirRules)
 
 TEST_F(ImportTest, AnItemWithoutAFreeSlotIsLeftOutAndTheImportGoesOn)
 {
-    QByteArray items;
+    // Ammunition the vehicle already carries still goes in when the slots
+    // are full; it must land at its own place, not at a refused item's.
+    QByteArray items = "Machine Gun ammo (200);0;";
     for (int i = 0; i < 20; ++i)
         items += "Small Laser;0;";
+    items += "Machine Gun ammo (200);5;";
     run(kHead + "Vhl,0,0,0,Crowded,20,4,1,1,4,4,4,4,0,0," + items + "\r\nVhl,0,0,0,After,20,4,1,1,4,4,4,4,0,0,\r\n");
     ASSERT_EQ(gOpenDBFile, target);
     EXPECT_TRUE(titles().contains(QStringLiteral("Cannot add item")));
     ASSERT_EQ(gVehicles.count(), 2);
     const Vehicle& crowded = gVehicles[0];
     EXPECT_EQ(crowded.NumItems, crowded.MaxItems);
-    for (const VhlWeaponEntry& e : crowded.usedItems())
-        EXPECT_EQ(e.Location, 0);
+    const std::vector<VhlWeaponEntry> used = crowded.usedItems();
+    ASSERT_GE(used.size(), 3u);
+    EXPECT_EQ(used.front().Location, 0);
+    EXPECT_EQ(used.back().Location, vloc::Body);
+    for (size_t i = 1; i + 1 < used.size(); ++i)
+        EXPECT_EQ(used[i].Location, 0);
+}
+
+TEST_F(ImportTest, VehiclesLookAmmunitionUpByItsExactNameFightersByItsKind)
+{
+    run(kHead + "Vhl,0,0,0,Carrier,20,4,1,1,4,4,4,4,0,0,LRM 10 ammo (24);5;\r\n"
+        + "Fighter,0,0,0,Hawk,30,6,1,5,20,15,25,10,5,0,5,10,0,0,LRM 10 ammo (24);4-0;Gun ammo;4-1;\r\n");
+    ASSERT_EQ(gOpenDBFile, target);
+    ASSERT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Unable to find weapon"),
+                                     QStringLiteral("Unable to find weapon")}));
+    EXPECT_EQ(prompts.fake.shown[1].text,
+              QStringLiteral("Unable to find weapon 'LRM 10 ammo (24)' in conversion database. This weapon will not "
+                             "be added to the converted vehicle named Carrier."));
+    EXPECT_EQ(prompts.fake.shown[2].text,
+              QStringLiteral("Unable to find weapon 'Gun ammo' in conversion database. This weapon will not be added "
+                             "to the converted fighter named Hawk."));
+    EXPECT_EQ(gVehicles[0].WeaponCount(), 0);
+    EXPECT_EQ(gFighters[0].WeaponCount(), 2); // 24 shots of a 12-shot kind: two tons
 }
 
 TEST_F(ImportTest, OnlyTheCertificationLineGivesAnEmptyDatabase)

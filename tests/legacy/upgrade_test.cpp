@@ -241,6 +241,31 @@ TEST_F(UpgradeTest, TheUpgradeCommandOpensTheResultOrSaysItFailed)
     EXPECT_EQ(prompts.fake.shown[1].text,
               QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
 
+    struct Refusal {
+        QByteArray bytes;
+        QString title, text;
+    };
+    const Refusal refusals[] = {
+        {test::v1Database({}, {}, 3), QStringLiteral("Wrong DB version"),
+         QStringLiteral("This database is from a later executable. This is a version 3 database, but this program is "
+                        "looking for a version 2 database. Please go to the Drennick website at ")
+             + supportWebsite() + QStringLiteral(" to get the latest executable.")},
+        {test::v1Database({}, {}, 0), QStringLiteral("Upgrade failed"),
+         QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.')},
+        {QByteArray(40, 'x'), QStringLiteral("Unable to certify"),
+         QStringLiteral("The Korvath was unable to certify this database. This is either not a Korvath v3 database, "
+                        "or it is corrupt.")},
+    };
+    for (const Refusal& r : refusals) {
+        prompts.fake.shown.clear();
+        const QString path = write(r.bytes, QStringLiteral("other.krd"));
+        EXPECT_FALSE(db.upgrade(path, zUpgradeV1DB));
+        EXPECT_EQ(test::readFile(path), r.bytes);
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, r.title);
+        EXPECT_EQ(prompts.fake.shown[0].text, r.text);
+    }
+
     prompts.fake.shown.clear();
     EXPECT_TRUE(db.upgrade(good, zUpgradeV1DB));
     ASSERT_EQ(prompts.fake.shown.size(), 1u);

@@ -123,6 +123,18 @@ TEST(VehicleV1Record, SavingCompactsTheListAndCutsTheName)
     EXPECT_EQ(qFromLittleEndian<int16_t>(w.data().constData() + 366), 1);
     EXPECT_EQ(v.itemList().size(), 2u);
 
+    // A free first element with used ones after it: the used ones are kept.
+    VehicleV1 gap;
+    upper = 1;
+    gap.SetWeaponsArraySize(upper);
+    gCurVhlWeapon = {6, 1, 2, -1};
+    gap.UpdateWeapon(1);
+    BinWriter g;
+    ASSERT_TRUE(gap.SaveData(g));
+    ASSERT_EQ(g.data().size(), VehicleRecordV1::size(1));
+    EXPECT_EQ(qFromLittleEndian<int16_t>(g.data().constData() + 366), 0);
+    EXPECT_EQ(qFromLittleEndian<int16_t>(g.data().constData() + 368), 6);
+
     VehicleV1 empty;
     BinWriter e;
     ASSERT_TRUE(empty.SaveData(e));
