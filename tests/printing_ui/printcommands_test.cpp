@@ -10,6 +10,8 @@
 #include "printing/ui/frmpvhl.h"
 #include "printing/ui/multiprint.h"
 #include "printing/ui/printdialogs.h"
+#include "printing/ui/registerprinting.h"
+#include "printing/ui/vandrelprint.h"
 #include "printing/ui/vehicleprint.h"
 #include "printing/vehiclesheets.h"
 #include "vehicle_editor/updown.h"
@@ -17,6 +19,7 @@
 #include "core/globals.h"
 #include "core/indicators.h"
 #include "core/loaders.h"
+#include "core/version.h"
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
@@ -25,6 +28,7 @@
 #include "settings_scope.h"
 #include "test_support.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -496,4 +500,48 @@ TEST_F(PrintCommands, PrivateSchedulerQueues)
     // Back to A: the default follows again.
     printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathA"); });
     EXPECT_TRUE(run("lpstat", {"-d"}).contains("KorvathA"));
+}
+
+TEST_F(PrintCommands, AFailedSwitchIsReportedAndTheSheetStillGoesToTheChosenPrinter)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    // The user's options folder cannot be made: a file stands in its place.
+    const QString dotCups = QDir::home().filePath(".cups");
+    QDir(dotCups).removeRecursively();
+    {
+        QFile blocker(dotCups);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    printThroughDialog(test::sheetVehicle("Grendel", 0, 50, true), [this](frmPVhl& d) { selectPrinter(d, "KorvathB"); });
+    QFile::remove(dotCups);
+    ASSERT_FALSE(prompts.fake.shown.empty());
+    EXPECT_EQ(prompts.fake.shown[0].title, appTitle());
+    EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::None);
+    EXPECT_TRUE(prompts.fake.shown[0].text.startsWith("SetPrinterFailed. Error code: "));
+    bool ok = false;
+    EXPECT_GT(prompts.fake.shown[0].text.mid(30).toInt(&ok), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(printers, QStringList({"KorvathB"}));
+    EXPECT_EQ(printed(), 1);
+}
+
+TEST_F(PrintCommands, RegisteredCommandsAndTheHiddenVandrelEntry)
+{
+    test::ScratchProgramDir scratch;
+    test::SettingsScope settings;
+    frmMain main;
+    auto* db = new DatabaseCommands(main);
+    registerPrinting(main);
+    EXPECT_TRUE(main.command("mnuVhlMultiPrint")->isEnabled());
+    QAction* vandrel = main.command("mnuFighterPrintVandrel");
+    ASSERT_TRUE(vandrel);
+    EXPECT_FALSE(vandrel->isVisible());
+    EXPECT_FALSE(vandrel->isEnabled());
+    gFighters.clear();
+    mnuFighterPrintVandrel_Click(&main);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, "No Fighters");
+    EXPECT_EQ(prompts.fake.shown[0].text, "There are no fighters within this database.");
+    delete db;
 }

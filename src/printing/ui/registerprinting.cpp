@@ -1,9 +1,12 @@
 #include "registerprinting.h"
 
+#include "vandrelprint.h"
 #include "vehicleprint.h"
 
 #include "database/ui/mainwindow.h"
 #include "vehicle_editor/frmvhl.h"
+
+#include <QAction>
 
 namespace korvath::printing {
 
@@ -14,6 +17,11 @@ void registerPrinting(frmMain& main)
     // Vehicles: the editor's Print button and Vehicle -> Multi-Print.
     frmVhl::setPrintFunction([](frmVhl& editor) { CmdPrintVehicle(*editor.vhl, &editor); });
     main.bindCommand(QStringLiteral("mnuVhlMultiPrint"), [&main] { mnuVhlMultiPrint_Click(&main); });
+
+    // Fighter -> Print Vandrel Sheet: connected, but left hidden and
+    // disabled as the menu made it (bindCommand would enable it).
+    if (QAction* vandrel = main.command(QStringLiteral("mnuFighterPrintVandrel")))
+        QObject::connect(vandrel, &QAction::triggered, &main, [&main] { mnuFighterPrintVandrel_Click(&main); });
 }
 
 } // namespace korvath::printing
