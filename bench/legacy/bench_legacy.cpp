@@ -26,8 +26,18 @@ namespace {
 constexpr int kVehicles = 10000;
 constexpr int kItems = 10;
 
+// The files lie in a scratch directory under KORVATH_BENCH_DIR when it is
+// set (a memory file system there takes the disk's flush out of the
+// comparison), else under the system's temporary directory.
+QString scratchTemplate()
+{
+    const QString base = qEnvironmentVariable("KORVATH_BENCH_DIR");
+    return base.isEmpty() ? QString() : QDir(base).filePath(QStringLiteral("bench_legacy-XXXXXX"));
+}
+
 struct Fixture {
-    QTemporaryDir dir;
+    QTemporaryDir dir{scratchTemplate().isEmpty() ? QDir::tempPath() + QStringLiteral("/bench_legacy-XXXXXX")
+                                                  : scratchTemplate()};
     QString currentPath, v1Path;
     QByteArray current, v1;
     UnitList<Vehicle> vehicles;
@@ -115,7 +125,7 @@ void BM_OpenAndReadEveryVehicle(benchmark::State& state)
         benchmark::DoNotOptimize(n);
     }
 }
-BENCHMARK(BM_OpenAndReadEveryVehicle)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenAndReadEveryVehicle)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(25)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -123,10 +133,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median") {
                 times[r.run_name.function_name] = r.GetAdjustedRealTime();
+                cpu[r.run_name.function_name] = r.GetAdjustedCPUTime();
+            }
     }
-    std::map<std::string, double> times;
+    std::map<std::string, double> times, cpu;
 };
 
 // Messages would go to standard error; the benchmark expects none.
@@ -161,8 +173,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
     if (t.count("BM_UpgradeVersion1") && t.count("BM_OpenAndReadEveryVehicle"))
-        std::printf("upgrade / open and read every vehicle: %.2f (limit 3)\n",
-                    t["BM_UpgradeVersion1"] / t["BM_OpenAndReadEveryVehicle"]);
+        std::printf("upgrade / open and read every vehicle: %.2f (limit 3); processor time alone: %.2f\n",
+                    t["BM_UpgradeVersion1"] / t["BM_OpenAndReadEveryVehicle"],
+                    reporter.cpu["BM_UpgradeVersion1"] / reporter.cpu["BM_OpenAndReadEveryVehicle"]);
     std::printf("file: %d vehicles of %d items, %lld bytes as version 1\n", korvath::kVehicles, korvath::kItems,
                 static_cast<long long>(korvath::fixture().v1.size()));
     benchmark::Shutdown();
