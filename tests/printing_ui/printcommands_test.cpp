@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <set>
@@ -219,9 +220,17 @@ TEST_F(PrintCommands, PrintVehicleLayoutAndKeys)
     EXPECT_TRUE(d.RButPrintStd->isChecked());
     EXPECT_FALSE(d.PButOK->isDefault());
     d.show();
+    // A picture of the dialog beside the sheets, for a person to look at.
+    d.grab().save(QDir(test::sheetsDir()).filePath("print-vehicle-dialog.png"));
     QTest::keyClick(&d, Qt::Key_Return);
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
+    // Tabbing into a crew box selects its whole text.
+    d.TPilotSkill->setText("veteran");
+    QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(d.TPilotSkill, &tabIn);
+    QApplication::processEvents();
+    EXPECT_EQ(d.TPilotSkill->selectedText(), "veteran");
     d.TPilotName->setText(" Mara ");
     d.TPilotSkill->setText(" 4 ");
     d.TGunSkill->setText("3  ");
@@ -438,6 +447,15 @@ TEST_F(PrintCommands, MultiPrintSkipsTheSuperHeavyTankAndRestoresTheList)
     EXPECT_TRUE(recorded.surfaces()[1]->ended());
     EXPECT_TRUE(recorded.surfaces()[1]->findText("Charlie"));
     EXPECT_EQ(prompts.fake.shown.back().title, "Printing not available");
+    // The same sheet as the editor's Print with empty crew texts.
+    RecordingTarget direct;
+    PrintVehicle(gVehicles[2], {}, direct);
+    QStringList fromList, fromEditor;
+    for (const SurfaceOp& t : recorded.surfaces()[1]->texts())
+        fromList << QString("%1 %2 %3").arg(t.x).arg(t.y).arg(t.text);
+    for (const SurfaceOp& t : direct.surfaces()[0]->texts())
+        fromEditor << QString("%1 %2 %3").arg(t.x).arg(t.y).arg(t.text);
+    EXPECT_EQ(fromList, fromEditor);
     EXPECT_EQ(db->vehicleList().windowTitle(), "Open Vehicle");
     EXPECT_EQ(db->vehicleList().PButOpen()->text(), "&Open");
     gVehicles.clear();
