@@ -7,6 +7,8 @@
 #include "core/ui/windowservices.h"
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
+#include "authoring/ui/conversioncommands.h"
+#include "legacy/ui/legacycommands.h"
 #include "fighter/ui/fightereditorfactory.h"
 #include "search/ui/searchcommand.h"
 #include "printing/ui/registerprinting.h"
@@ -68,9 +70,12 @@ void ProgramStartup::loadMainWindow()
         // commands, owned by the main window.
         registerFighterEditor();
         registerVehicleEditor();
+        installLegacySupport();
         new DatabaseCommands(*main_);
         bindAuthoringCommands(*main_);
         search::bindSearchCommand(*main_);
+        bindLegacyCommands(*main_);
+        bindConversionCommands(*main_);
         printing::registerPrinting(*main_);
     }
 }

@@ -6,14 +6,17 @@
 //                  [<naval weapons source> <naval items source>]
 //
 // writes new/data2.txt (the source without its comment lines, CR LF line
-// ends), weapons.bin (imported from new/data2.txt), armorloc.bin, intloc.bin
-// and krp/*.krp; with the naval sources also new/naval weapons.txt and
-// new/naval items.txt (copied the same way), nvlwpns.bin and nvlitems.bin.
-// Exit status 1 when any of them fails.
+// ends), weapons.bin (imported from new/data2.txt), armorloc.bin, intloc.bin,
+// krp/*.krp, convdata.bin (from convdata.tsv beside the weapons source) and
+// sample.vdt (from the file of that name there); with the naval sources also
+// new/naval weapons.txt and new/naval items.txt (copied the same way),
+// nvlwpns.bin and nvlitems.bin. Exit status 1 when any of them fails.
 #include "authoring/catalogueauthoring.h"
+#include "authoring/conversiontable.h"
 #include "authoring/navalauthoring.h"
 #include "authoring/sheetpictures.h"
 #include "core/globals.h"
+#include "database/krdfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,6 +81,26 @@ int main(int argc, char** argv)
         if (!authoring::mnuSpecialNavalWeapons_Click(dir, false) || !authoring::mnuSpecialNavalItems_Click(dir, false))
             return fail(QStringLiteral("naval catalogues not built"));
     }
+    // The conversion table of older databases, built by the Special menu's
+    // own command, and a sample older database with CR LF line ends; both
+    // sources lie beside the weapons source.
+    const QDir sources = QFileInfo(source).absoluteDir();
+    if (!authoring::createConversionTable(dir, sources.filePath(QStringLiteral("convdata.tsv"))))
+        return fail(QStringLiteral("conversion table not built"));
+    QFile sample(sources.filePath(QStringLiteral("sample.vdt")));
+    if (!sample.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read ") + sample.fileName());
+    QByteArray vdt;
+    for (QByteArray line : sample.readAll().split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            vdt += line + "\r\n";
+    }
+    ErrorInfo written;
+    if (!zWriteFileAtomically(QDir(dir).filePath(QStringLiteral("sample.vdt")), vdt, &written))
+        return fail(QStringLiteral("cannot write sample.vdt: ") + written.description);
+
     QString failed;
     if (!authoring::writeSheetPictures(QDir(dir).filePath(QStringLiteral("krp")), &failed))
         return fail(QStringLiteral("cannot write ") + failed);

@@ -97,6 +97,12 @@ public:
     virtual ~FileDialogs() = default;
     virtual QString getOpenFile(const QString& title, const QString& filter, const QString& initialDir) = 0;
     virtual QString getSaveFile(const QString& title, const QString& filter, const QString& initialDir) = 0;
+    // A file to be made or replaced: an existing name or a new one, taken as
+    // typed (no extension added) and without asking about overwriting.
+    virtual QString getTargetFile(const QString& title, const QString& filter, const QString& initialDir)
+    {
+        return getSaveFile(title, filter, initialDir);
+    }
 };
 
 // File menu commands: New Database, Open Database, Upgrade Existing v3

@@ -261,6 +261,18 @@ public:
         return ok && pos == data.size();
     }
 
+    // Runs work, which writes a database file of its own and answers its path
+    // (empty after a failure it reported), while no other operation can
+    // start; then opens that file. Answers whether it was opened.
+    bool produceAndOpen(const std::function<QString()>& work)
+    {
+        if (busy_)
+            return false;
+        Busy busy(busy_);
+        const QString path = work();
+        return !path.isEmpty() && openFile(path);
+    }
+
     // The bytes the file would hold now (the lists as they stand, blank
     // entries left out). False after the unit that could not be written was
     // reported.

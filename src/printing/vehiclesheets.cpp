@@ -694,6 +694,26 @@ std::array<int, 6> diagramCirclesCrits(SheetJob& j, const Vehicle& v, TurretFlag
     return unprinted;
 }
 
+// The crew lines 26 and 27 of a data block as its layout gives them, put
+// back after the block is filled when the sheet's variant keeps them.
+class LayoutCrew {
+public:
+    LayoutCrew(const LabelArray& d, const SheetVariant& variant)
+        : keep_(variant.version1), pilot_(d[26].Caption), skill_(d[27].Caption)
+    {
+    }
+    void restore(LabelArray& d) const
+    {
+        if (!keep_)
+            return;
+        d[26].Caption = pilot_;
+        d[27].Caption = skill_;
+    }
+private:
+    bool keep_;
+    QString pilot_, skill_;
+};
+
 int internalCount(const Vehicle& v) { return zRoundUp(float(v.Tonnage) / 10.0f); }
 
 SheetJob::Options options(const QString& procedure, bool closeProgressFirst = false)
@@ -783,6 +803,12 @@ bool TGetWeaponsPrintData(const Vehicle& v, std::vector<WeaponPrintEntry>& list)
     }
 }
 
+QString pageTooShortTitle() { return QStringLiteral("Page too short"); }
+QString pageTooShortText()
+{
+    return QStringLiteral("The page is too short to hold both copies of the double sheet. Printing aborted.");
+}
+
 QString superHeavyTitle() { return QStringLiteral("Printing not available"); }
 QString superHeavyText() { return QStringLiteral("Printing is not implemented for Super Heavy Tanks yet."); }
 
@@ -835,7 +861,8 @@ SheetOutcome PrintSuperHeavyTank(const Vehicle& v, const CrewTexts&, SheetTarget
     });
 }
 
-SheetOutcome PrintGroundVehicle(const Vehicle& v, const CrewTexts& crew, SheetTarget& target)
+SheetOutcome PrintGroundVehicle(const Vehicle& v, const CrewTexts& crew, SheetTarget& target,
+                                const SheetVariant& variant)
 {
     const int isCount = internalCount(v);
     const TurretFlags t = sheetTurrets(v);
@@ -876,7 +903,9 @@ SheetOutcome PrintGroundVehicle(const Vehicle& v, const CrewTexts& crew, SheetTa
             diagramCirclesCrits(j, v, t, diagram, {armor, table, results}, groundPlan(v, t), isCount);
 
         j.step(QStringLiteral("Filling Data Sheet..."), 85);
+        const LayoutCrew layoutCrew(c.lVTOLData, variant);
         fillDataBlock(c, v, crew, t, unprinted);
+        layoutCrew.restore(c.lVTOLData);
         printDataBlock(j, data);
 
         j.step(QStringLiteral("Building Mounted Item Data..."), 90);
@@ -891,7 +920,8 @@ SheetOutcome PrintGroundVehicle(const Vehicle& v, const CrewTexts& crew, SheetTa
     });
 }
 
-SheetOutcome PrintElevationVehicle(const Vehicle& v, const CrewTexts& crew, SheetTarget& target)
+SheetOutcome PrintElevationVehicle(const Vehicle& v, const CrewTexts& crew, SheetTarget& target,
+                                   const SheetVariant& variant)
 {
     const int isCount = internalCount(v);
     const TurretFlags t = sheetTurrets(v);
@@ -916,8 +946,10 @@ SheetOutcome PrintElevationVehicle(const Vehicle& v, const CrewTexts& crew, Shee
         const double L = SheetJob::whole(a.L), T = SheetJob::whole(a.T);
         const QString title = titlePrefix(v)
             + (vtol ? QStringLiteral("V.T.O.L. RECORD SHEET") : QStringLiteral("SUBMARINE RECORD SHEET"));
-        const HeaderMeasure m = compactHeader(j, L, T, title);
-        const double D = T + 810 + 100 + m.th + m.ph;
+        const double D = variant.version1 ? SheetJob::whole(groundHeader(j, L, T, title)) : [&] {
+            const HeaderMeasure m = compactHeader(j, L, T, title);
+            return T + 810 + 100 + m.th + m.ph;
+        }();
         const QPointF data(L, D);
         j.paint(c.picVTOLData, data, QSizeF(7185, 7800));
         QPointF armor, table, results, special;
@@ -932,11 +964,24 @@ SheetOutcome PrintElevationVehicle(const Vehicle& v, const CrewTexts& crew, Shee
             results = QPointF(table.x(), D + 2505 + 200);
             special = QPointF(table.x(), D + 2505 + 200 + 2505 + 200);
         }
+        if (variant.version1) {
+            // The diagrams from the page's edges, not from its margin.
+            if (vtol) {
+                armor.setX(SheetJob::whole(a.W - 3465 - 25));
+            } else {
+                armor = QPointF(SheetJob::whole(a.W / 2 - 9870 / 2.0), SheetJob::whole(a.H - 4965));
+                table.setX(SheetJob::whole(a.W - 3570 - 25));
+                results.setX(table.x());
+                special.setX(table.x());
+            }
+        }
         const std::array<int, 6> unprinted = diagramCirclesCrits(
             j, v, t, diagram, {armor, table, results}, vtol ? vtolPlan(t) : submarinePlan(v, t), isCount);
 
         j.step(QStringLiteral("Filling Data Sheet..."), 75);
+        const LayoutCrew layoutCrew(c.lVTOLData, variant);
         fillDataBlock(c, v, crew, t, unprinted);
+        layoutCrew.restore(c.lVTOLData);
         printDataBlock(j, data);
         printTrack(j, c.lVTOLWeapDesc, {data});
 
@@ -949,7 +994,8 @@ SheetOutcome PrintElevationVehicle(const Vehicle& v, const CrewTexts& crew, Shee
     });
 }
 
-SheetOutcome PrintVehicleMini(const Vehicle& v, const CrewTexts& crew, SheetTarget& target)
+SheetOutcome PrintVehicleMini(const Vehicle& v, const CrewTexts& crew, SheetTarget& target,
+                              const SheetVariant& variant)
 {
     const int isCount = internalCount(v);
     const TurretFlags t = sheetTurrets(v);
@@ -969,14 +1015,27 @@ SheetOutcome PrintVehicleMini(const Vehicle& v, const CrewTexts& crew, SheetTarg
         const double hy = SheetJob::whole(a.T);
         const QString title = titlePrefix(v)
             + (vtol ? QStringLiteral("V.T.O.L. RECORD SHEET") : QStringLiteral("GROUND VEHICLE RECORD SHEET"));
-        const HeaderMeasure m = compactHeader(j, hx, hy, title);
-        const double D1 = hy + 810 + 100 + m.th + m.ph;
-        const double D2 = D1 + 6615 + 100;
+        double D1 = 0, D2 = 0;
+        if (variant.version1) {
+            D1 = SheetJob::whole(groundHeader(j, hx, hy, title));
+            D2 = SheetJob::whole(a.H - 6615);
+            // The lower copy stands at the page's foot; a page too short for
+            // both copies is refused rather than printed with them overlapping.
+            if (D1 + 6615 > D2) {
+                prompt().message(UserPrompt::Icon::Information, pageTooShortTitle(), pageTooShortText(),
+                                 UserPrompt::Buttons::Ok);
+                j.cancel();
+            }
+        } else {
+            const HeaderMeasure m = compactHeader(j, hx, hy, title);
+            D1 = hy + 810 + 100 + m.th + m.ph;
+            D2 = D1 + 6615 + 100;
+        }
         const double L = SheetJob::whole(a.L);
         const std::vector<QPointF> data = {QPointF(L, D1), QPointF(L, D2)};
         for (const QPointF& o : data)
             j.paint(c.picVTOLDataMini, o, QSizeF(7260, 6615));
-        const double ax = SheetJob::whole(a.W - diagram.size.width() - L);
+        const double ax = SheetJob::whole(a.W - diagram.size.width() - (variant.version1 ? 50 : L));
         const std::vector<QPointF> armor = {QPointF(ax, D1), QPointF(ax, D2)};
         for (const QPointF& o : armor)
             j.paint(c.picArmor, o, diagram.size);
@@ -989,7 +1048,9 @@ SheetOutcome PrintVehicleMini(const Vehicle& v, const CrewTexts& crew, SheetTarg
         warnUnprinted(unprinted);
 
         j.step(QStringLiteral("Filling Data Sheet..."), 85);
+        const LayoutCrew layoutCrew(c.lVTOLDataMini, variant);
         fillMiniDataBlock(c, v, crew, t, unprinted);
+        layoutCrew.restore(c.lVTOLDataMini);
         const LabelArray& d = c.lVTOLDataMini;
         for (int e : {0, 1})
             for (const QPointF& o : data)

@@ -16,16 +16,32 @@
 
 namespace korvath::printing {
 
+// How a sheet is drawn for a design of a first-version database: the header
+// measured as the ground sheet measures it, with the blocks below placed from
+// it and the diagrams from the page's edges; the crew lines 26 and 27 keep
+// their layout captions; and a double sheet whose two copies do not fit the
+// page apart is refused with a message instead of printed overlapping.
+struct SheetVariant {
+    bool version1 = false;
+};
+
+// The refusal of a double sheet whose page cannot hold both copies.
+QString pageTooShortTitle();
+QString pageTooShortText();
+
 // The full sheet for the vehicle's type: ground and naval types on the
 // ground sheet, 3 and 6 on the elevation sheet, 7 the super heavy tank's
 // placeholder; any other type prints nothing (answers Cancelled).
 SheetOutcome PrintVehicle(const Vehicle& v, const CrewTexts& crew, SheetTarget& target);
-SheetOutcome PrintGroundVehicle(const Vehicle& v, const CrewTexts& crew, SheetTarget& target);
-SheetOutcome PrintElevationVehicle(const Vehicle& v, const CrewTexts& crew, SheetTarget& target);
+SheetOutcome PrintGroundVehicle(const Vehicle& v, const CrewTexts& crew, SheetTarget& target,
+                                const SheetVariant& variant = {});
+SheetOutcome PrintElevationVehicle(const Vehicle& v, const CrewTexts& crew, SheetTarget& target,
+                                   const SheetVariant& variant = {});
 // Shows its two steps and discards its empty page.
 SheetOutcome PrintSuperHeavyTank(const Vehicle& v, const CrewTexts& crew, SheetTarget& target);
 // The double sheet (types 0 to 3 with at most 25 rows; see doubleSheetTest).
-SheetOutcome PrintVehicleMini(const Vehicle& v, const CrewTexts& crew, SheetTarget& target);
+SheetOutcome PrintVehicleMini(const Vehicle& v, const CrewTexts& crew, SheetTarget& target,
+                              const SheetVariant& variant = {});
 
 // Whether a vehicle fits the double sheet; a refusal shows its message.
 bool doubleSheetTest(const Vehicle& v);

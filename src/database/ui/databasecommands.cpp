@@ -118,6 +118,12 @@ QString DatabaseCommands::getSaveFile(const QString& title, const QString& filte
     return zGetSaveFile(&main_, title, filter, 0, QString(), initialDir, QFileDialog::DontConfirmOverwrite);
 }
 
+QString DatabaseCommands::getTargetFile(const QString& title, const QString& filter, const QString& initialDir)
+{
+    // The caller asks "Overwrite?" itself; the name is taken as typed.
+    return zGetSaveFile(&main_, title, filter, 0, QString(), initialDir, QFileDialog::DontConfirmOverwrite);
+}
+
 void DatabaseCommands::mnuFileNew_Click() { zNewDB(*this); }
 void DatabaseCommands::mnuFileOpne_Click() { zOpenDatabaseCommand(*this); }
 void DatabaseCommands::mnuFileUpgDB_Click() { zUpgradeDBCommand(*this); }

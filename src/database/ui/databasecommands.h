@@ -58,6 +58,7 @@ public:
     // FileDialogs: the program's file dialogs over the main window.
     QString getOpenFile(const QString& title, const QString& filter, const QString& initialDir) override;
     QString getSaveFile(const QString& title, const QString& filter, const QString& initialDir) override;
+    QString getTargetFile(const QString& title, const QString& filter, const QString& initialDir) override;
 
 private:
     struct NewUnitChoice {

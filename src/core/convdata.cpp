@@ -1,0 +1,141 @@
+#include "convdata.h"
+
+#include "catalogue.h"
+#include "errorreport.h"
+#include "globals.h"
+#include "prompt.h"
+#include "utilities.h"
+
+#include <QFile>
+
+#include <vector>
+
+namespace korvath {
+namespace {
+
+QString getNewTableText()
+{
+    return QStringLiteral(" You will need to get a new conversion database from Drennick. Please go to the Drennick "
+                          "web site at ")
+        + supportWebsite() + QStringLiteral(" or send an email message to ") + supportEmail() + QLatin1Char('.');
+}
+
+void refuse(const QString& title, const QString& text)
+{
+    prompt().message(UserPrompt::Icon::Critical, title, text);
+}
+
+// The shots in an item or entry name: the text between its first "(" and
+// its last character, a positive whole number; 0 when it is none.
+int shotsIn(const QString& name)
+{
+    const qsizetype open = name.indexOf(QLatin1Char('('));
+    if (open < 0 || name.size() - open < 2)
+        return 0;
+    bool ok = false;
+    const int shots = name.mid(open + 1, name.size() - open - 2).toInt(&ok);
+    return ok && shots > 0 && shots <= INT16_MAX ? shots : 0;
+}
+
+bool isAmmoEntry(const ConvRec& c)
+{
+    return c.Name.contains(QLatin1Char('(')) && c.Name.contains(QLatin1String("ammo"));
+}
+
+// The first ammunition entry of the item's stem; nullptr when none.
+const ConvRec* findAmmoEntry(const QString& item)
+{
+    const qsizetype open = item.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return nullptr;
+    const QStringView stem = QStringView(item).left(open);
+    for (const ConvRec& c : gConvData)
+        if (isAmmoEntry(c) && QStringView(c.Name).left(c.Name.indexOf(QLatin1Char('('))) == stem)
+            return &c;
+    return nullptr;
+}
+
+int16_t weaponNumber(const ConvRec& c) { return static_cast<int16_t>(c.WeaponId - 1); }
+
+} // namespace
+
+bool TLoadConversionData()
+{
+    const QString path = zFindIgnoringCase(programDir(), QString::fromLatin1(catalogue::Conversion.fileName));
+    if (path.isEmpty()) {
+        refuse(QStringLiteral("Unable to find file"),
+               QStringLiteral("Unable to find V2 conversion database.") + getNewTableText());
+        return false;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        zHandleError(QStringLiteral("TLoadConversionData"),
+                     ErrorInfo(f.error() == QFileDevice::PermissionsError ? err::PermissionDenied
+                                                                          : err::PathFileAccessError));
+        return false;
+    }
+    BinReader r(f.readAll());
+    if (f.error() != QFileDevice::NoError) {
+        zHandleError(QStringLiteral("TLoadConversionData"), ErrorInfo(err::DeviceIOError));
+        return false;
+    }
+    f.close();
+
+    // The header is tested first, then the version, each before the next
+    // value is needed.
+    const std::optional<CatalogueHead> head = readCatalogueHead(r, catalogue::Conversion.headerWidth);
+    if (head && head->header != QLatin1String(catalogue::Conversion.header)) {
+        refuse(QStringLiteral("Unable to certify file"),
+               QStringLiteral("Unable to certify the V2 conversion database.") + getNewTableText());
+        return false;
+    }
+    if (!head || r.data().size() < catalogue::Conversion.headerWidth + 2) {
+        zHandleError(QStringLiteral("TLoadConversionData"), ErrorInfo(err::InputPastEndOfFile));
+        return false;
+    }
+    const int16_t version = head->version;
+    if (version != catalogue::Conversion.version) {
+        refuse(QStringLiteral("Unable to certify file"),
+               QStringLiteral("Unable to certify the V2 conversion database since your file is of the wrong version "
+                              "number. This EXE is looking for a file of version ")
+                   + QString::number(catalogue::Conversion.version) + QStringLiteral(" but your file is a version ")
+                   + QString::number(version) + QStringLiteral(".") + getNewTableText());
+        return false;
+    }
+    std::vector<ConvRec> table;
+    if (!head || head->upperBound < 0 || !readCatalogueRecords(r, head->upperBound, table) || !r.atEnd()) {
+        zHandleError(QStringLiteral("TLoadConversionData"),
+                     ErrorInfo(head && head->upperBound < -1 ? err::SubscriptOutOfRange : err::InputPastEndOfFile));
+        return false;
+    }
+    gConvData = std::move(table);
+    return true;
+}
+
+int16_t zFindConvWeapon(const QString& name)
+{
+    for (const ConvRec& c : gConvData)
+        if (c.Name == name)
+            return weaponNumber(c);
+    return -1;
+}
+
+int16_t zFindConvAmmo(const QString& item)
+{
+    const ConvRec* c = findAmmoEntry(item);
+    return c ? weaponNumber(*c) : int16_t(-1);
+}
+
+int16_t zConvAmmoTons(const QString& item)
+{
+    const ConvRec* c = findAmmoEntry(item);
+    if (!c)
+        return -1;
+    const int shots = shotsIn(item);
+    const int perTon = shotsIn(c->Name);
+    if (shots <= 0 || perTon <= 0)
+        return -1;
+    return static_cast<int16_t>((shots + perTon - 1) / perTon);
+}
+
+} // namespace korvath

@@ -1,0 +1,338 @@
+#include "legacy/importv2.h"
+
+#include "legacy/writedatabase.h"
+
+#include "fighter/fightercrit.h"
+#include "vehicle/vehicleerror.h"
+
+#include "core/convdata.h"
+#include "core/errorreport.h"
+#include "core/globals.h"
+#include "core/indicators.h"
+#include "core/numeric.h"
+#include "core/prompt.h"
+#include "core/utilities.h"
+#include "core/version.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace korvath::legacy {
+namespace {
+
+const QString kReadStage = QStringLiteral("OpenV2DB");
+const QString kConvertStage = QStringLiteral("ConvertV2DB");
+const QString kSaveStage = QStringLiteral("SaveV2DB");
+
+constexpr int16_t kUnknownLocation = -2;
+
+void unableToFind(const QString& item, const char* noun, const QString& unit)
+{
+    prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Unable to find weapon"),
+                     QStringLiteral("Unable to find weapon '") + item
+                         + QStringLiteral("' in conversion database. This weapon will not be added to the converted ")
+                         + QLatin1String(noun) + QStringLiteral(" named ") + unit + QLatin1Char('.'));
+}
+
+void logItem(const QString& unit, const QString& item, const QString& what)
+{
+    zWriteLog(QStringLiteral("Open V2 Database: '") + item + QStringLiteral("' of '") + unit + QStringLiteral("' ")
+              + what);
+}
+
+// The vehicle location of a location number of the older format.
+int16_t vehicleLocation(int16_t number)
+{
+    switch (number) {
+    case 0: return 0;        // front
+    case 1: return vloc::MainTurret;
+    case 2: return 1;        // left
+    case 3: return 2;        // right
+    case 4: return 3;        // rear
+    case 5: return vloc::Body;
+    default: return kUnknownLocation;
+    }
+}
+
+// The fighter equipment location of a location number of the older format;
+// 0 (nose) and 6 (internal) are already current codes.
+int16_t fighterLocation(int16_t number)
+{
+    switch (number) {
+    case 0: return ftrloc::Nose;
+    case 1: return ftrloc::Nose;
+    case 2: return ftrloc::LeftWing;
+    case 3: return ftrloc::RightWing;
+    case 4: return ftrloc::Rear;
+    case 6: return ftrloc::Internal;
+    default: return kUnknownLocation;
+    }
+}
+
+QString readFailure(const QString& path, int32_t number, const QString& what)
+{
+    return errorDescription(number) + QStringLiteral(" in '") + QDir::toNativeSeparators(path) + QStringLiteral("' (")
+        + what + QLatin1Char(')');
+}
+
+// The progress dialog over one kind of unit; false once the user pressed
+// Cancel.
+template <class Rec, class Convert>
+bool convertAll(const std::vector<Rec>& recs, const QString& info, const QString& stepInfo, Convert convert)
+{
+    zOpenProgress(QStringLiteral("Converting"), info, static_cast<int16_t>(std::max<size_t>(recs.size(), 1)));
+    for (size_t i = 0; i < recs.size(); ++i) {
+        convert(recs[i]);
+        if (zUpdateProgress(stepInfo, static_cast<int16_t>(i + 1)) == kFalse)
+            return false;
+    }
+    return true;
+}
+
+template <class U>
+void append(UnitList<U>& list, std::unique_ptr<U> unit)
+{
+    list.place(list.isBlank(0) && list.count() == 1 ? 0 : list.count(), std::move(unit), nullptr);
+}
+
+} // namespace
+
+std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec)
+{
+    auto v = std::make_unique<Vehicle>();
+    v->OverrideInteractiveMode();
+    v->SetTechBase(0); // every imported unit is Inner Sphere
+    v->SetTechLevel(rec.TechLevel);
+    v->SetType(rec.VhlType);
+    v->SetTonnage(rec.Tonnage);
+    v->SetName(rec.Name);
+    v->SetCruiseSpeed(rec.CruiseSpeed);
+    v->SetEngineType(rec.EngineType);
+    v->CalcEngineRating();
+    v->SetArmorType(rec.ArmorType);
+    v->SetArmorTonnage(rec.ArmorTonnage);
+    v->SetTurret(rec.HasTurret == 0 ? kFalse : kTrue);
+
+    v->SetArmorLoc(0, rec.FrontArmor);
+    v->SetArmorLoc(1, rec.SideArmor);
+    v->SetArmorLoc(2, rec.SideArmor);
+    v->SetArmorLoc(3, rec.RearArmor);
+    if (v->VhlType == 3)
+        v->SetArmorLoc(vloc::SecondTurret, rec.TurretArmor); // the rotor
+    else if (v->HasTurret == kTrue)
+        v->SetArmorLoc(vloc::MainTurret, rec.TurretArmor);
+    else if (rec.TurretArmor != 0)
+        logItem(rec.Name, QStringLiteral("turret armor"),
+                QStringLiteral("was not placed: the vehicle has no turret (%1 points).").arg(rec.TurretArmor));
+
+    std::vector<V2Item> items;
+    QString problem;
+    if (!cutVehicleItems(rec.ItemList, &items, &problem))
+        throw MalformedItemList{QStringLiteral("line %1, vehicle '%2': %3").arg(rec.line).arg(rec.Name, problem)};
+    int16_t position = -1;
+    for (const V2Item& item : items) {
+        const int16_t weapon = zFindConvWeapon(item.name);
+        if (!validWeapon(weapon)) {
+            unableToFind(item.name, "vehicle", rec.Name);
+            continue;
+        }
+        if (!v->AddWeapon(weapon)) {
+            logItem(rec.Name, item.name, QStringLiteral("was left out: no free item slot."));
+            continue;
+        }
+        position = ck16(position + 1);
+        int16_t location = vehicleLocation(item.location);
+        if (location == kUnknownLocation) {
+            logItem(rec.Name, item.name,
+                    QStringLiteral("is not allocated: location %1 is unknown.").arg(item.location));
+            location = vloc::Unallocated;
+        } else if (location == vloc::MainTurret && v->HasTurret != kTrue) {
+            logItem(rec.Name, item.name, QStringLiteral("is not allocated: the vehicle has no turret."));
+            location = vloc::Unallocated;
+        }
+        v->UpdateWeaponLocation(position, location);
+    }
+    v->CalcWeaponTonnages();
+    v->CalcTotalTonnage();
+    return v;
+}
+
+std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
+{
+    auto f = std::make_unique<Fighter>();
+    f->SetTechBase(0);
+    f->SetTechLevel(rec.TechLevel);
+    f->SetType(rec.FighterType);
+    f->SetTonnage(rec.Tonnage);
+    f->SetName(rec.Name);
+    f->CalcEngineRating();
+    f->SetVTOLJets(rec.HasVTOLJets);
+    f->SetFuelTonnage(rec.FuelTonnage);
+    // The armor type first, so that the slots ferro-aluminum armor takes are
+    // never given to an item.
+    f->SetArmorType(rec.ArmorType);
+
+    std::vector<V2Item> items;
+    QString problem;
+    if (!cutFighterItems(rec.ItemList, &items, &problem))
+        throw MalformedItemList{QStringLiteral("line %1, fighter '%2': %3").arg(rec.line).arg(rec.Name, problem)};
+    int16_t position = -1;
+    for (const V2Item& item : items) {
+        int16_t weapon = zFindConvWeapon(item.name);
+        int16_t count = 1;
+        if (weapon < 0 && item.name.contains(QLatin1String("ammo"))) {
+            weapon = zFindConvAmmo(item.name);
+            if (weapon >= 0)
+                count = zConvAmmoTons(item.name);
+            if (count < 0)
+                weapon = -1;
+        }
+        if (!validWeapon(weapon)) {
+            unableToFind(item.name, "fighter", rec.Name);
+            continue;
+        }
+        int16_t location = fighterLocation(item.location);
+        int16_t slot = item.slot;
+        const bool hasSlots = location >= ftrloc::Nose && location <= ftrloc::Rear;
+        const bool wing = location == ftrloc::LeftWing || location == ftrloc::RightWing;
+        QString why;
+        if (location == kUnknownLocation)
+            why = QStringLiteral("location %1 is unknown.").arg(item.location);
+        else if (hasSlots && slot >= FighterCrit::slotCount(location))
+            why = QStringLiteral("slot %1 is past its location's slots.").arg(slot);
+        else if (hasSlots && wing && rec.ArmorType != 0 && slot <= 1)
+            why = QStringLiteral("slot %1 is taken by the ferro-aluminum armor.").arg(slot);
+        if (!why.isEmpty()) {
+            logItem(rec.Name, item.name, QStringLiteral("is not allocated: ") + why);
+            location = ftrloc::Unallocated;
+            slot = -1;
+        }
+        for (int16_t k = 0; k < count; ++k) {
+            f->AddWeapon(weapon);
+            position = ck16(position + 1);
+            f->UpdateWeaponLocation(position, location, slot);
+        }
+    }
+
+    f->SetCruiseSpeed(rec.CruiseSpeed);
+    f->SetEngineType(rec.EngineType);
+    f->CalcEngineRating();
+    f->CalcEngineTonnage();
+    f->SetHeatSinkType(rec.HeatSinkType);
+    f->SetHeatSinks(rec.HeatSinks);
+    f->SetArmorTonnage(rec.ArmorTonnage);
+    f->SetArmorLoc(0, rec.NoseArmor);
+    f->SetArmorLoc(1, rec.WingArmor);
+    f->SetArmorLoc(2, rec.WingArmor);
+    f->SetArmorLoc(3, rec.FuselageArmor);
+    f->SetArmorLoc(5, rec.EngineArmor);
+    f->SetArmorLoc(4, rec.CockpitArmor);
+    f->CalcWeaponTonnages();
+    f->CalcTotalTonnage();
+    return f;
+}
+
+bool writeImportedDatabase(const QString& source, const QString& target)
+{
+    // Reading stage.
+    QByteArray bytes;
+    {
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly)) {
+            zHandleError(kReadStage,
+                         ErrorInfo(err::PathFileAccessError, readFailure(source, err::PathFileAccessError,
+                                                                         in.errorString())));
+            return false;
+        }
+        bytes = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            zHandleError(kReadStage, ErrorInfo(err::DeviceIOError, readFailure(source, err::DeviceIOError,
+                                                                               in.errorString())));
+            return false;
+        }
+    }
+    zShowMiniProg(QStringLiteral("Reading old database..."));
+    const VdtRead read = readVdt(bytes);
+    zHideMiniProg();
+    if (read.outcome == VdtRead::Outcome::NotCertified) {
+        const QString text = QStringLiteral("This database file cannot be read. It may not be a version 2 database.");
+        prompt().message(UserPrompt::Icon::Information, QStringLiteral("Cannot read database"), text);
+        zWriteLog(text);
+        return false;
+    }
+    if (read.outcome == VdtRead::Outcome::Bad) {
+        zHandleError(kReadStage, ErrorInfo(err::TypeMismatch,
+                                           readFailure(source, err::TypeMismatch,
+                                                       QStringLiteral("line %1: %2").arg(read.badLine).arg(read.problem))));
+        return false;
+    }
+    if (read.db.vehicles.size() > size_t(INT16_MAX) || read.db.fighters.size() > size_t(INT16_MAX)) {
+        zHandleError(kConvertStage, ErrorInfo(err::Overflow, QStringLiteral("more than 32,767 units of one kind")));
+        return false;
+    }
+
+    // Conversion stage.
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    bool finished = false;
+    try {
+        finished = convertAll(read.db.vehicles, QStringLiteral("Converting vehicles..."),
+                              QStringLiteral("Converting vehicles..."),
+                              [&](const V2VehicleRec& r) { append(vehicles, convertVehicle(r)); })
+            && convertAll(read.db.fighters, QStringLiteral("Converting Fighters..."),
+                          QStringLiteral("Converting fighters..."),
+                          [&](const V2FighterRec& r) { append(fighters, convertFighter(r)); });
+    } catch (const MalformedItemList& bad) {
+        zCloseProgress();
+        zHandleError(kConvertStage, ErrorInfo(err::InvalidData, bad.problem));
+        return false;
+    } catch (const std::exception& e) {
+        zCloseProgress();
+        zHandleError(kConvertStage, fighterErrorInfo(e));
+        return false;
+    }
+    zCloseProgress();
+    if (!finished)
+        return false; // Cancel: nothing is written
+
+    // Writing stage: the whole file in memory, then one replacing write.
+    return writeCurrentDatabase(vehicles, fighters, target, kSaveStage);
+}
+
+void mnuFileOpenV2_Click(FileDialogs& dialogs)
+{
+    if (!TLoadConversionData()) {
+        prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Can not load data."),
+                         QStringLiteral("Unable to load V2 conversion data. You will not be able to open this database."));
+        return;
+    }
+    const QString source =
+        zTrimBlanks(dialogs.getOpenFile(QStringLiteral("Open"), QStringLiteral("V2 Databases (*.vdt)|*.vdt"), programDir()));
+    if (source.isEmpty())
+        return;
+    prompt().message(UserPrompt::Icon::None, appTitle(), QStringLiteral("Please select the name for the new database..."));
+    QString target = zTrimBlanks(
+        dialogs.getTargetFile(QStringLiteral("Open"), QStringLiteral("V3 Databases (*.krd)|*.krd"), programDir()));
+    if (target.isEmpty())
+        return;
+    const QString existing = zResolveExistingFile(target);
+    if (!existing.isEmpty()) {
+        const QFileInfo a(existing), b(source);
+        if (a.canonicalFilePath() == b.canonicalFilePath()) {
+            prompt().message(UserPrompt::Icon::Information, QStringLiteral("Cannot overwrite"),
+                             QStringLiteral("The new database cannot take the place of the V2 database it is made "
+                                            "from. Please choose another name."));
+            return;
+        }
+        if (prompt().message(UserPrompt::Icon::Question, QStringLiteral("Overwrite?"),
+                             QStringLiteral("This file already exists, would you like to overwrite it?"),
+                             UserPrompt::Buttons::YesNo)
+            != UserPrompt::Answer::Yes)
+            return;
+        target = existing;
+    }
+    target = QFileInfo(target).absoluteFilePath();
+    zDatabase().produceAndOpen([&] { return writeImportedDatabase(source, target) ? target : QString(); });
+}
+
+} // namespace korvath::legacy

@@ -1,0 +1,265 @@
+#include "legacy/upgradev1.h"
+
+#include "legacy/vehiclev1.h"
+#include "legacy/writedatabase.h"
+
+#include "database/database.h"
+#include "vehicle/vehicleerror.h"
+#include "vehicle/vehiclerecord.h"
+
+#include "core/errorreport.h"
+#include "core/rules.h"
+#include "core/numeric.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
+namespace korvath::legacy {
+namespace {
+
+const QString kLoadStage = QStringLiteral("zUpgradeV1DB.LoadData");
+const QString kRebuildStage = QStringLiteral("zUpgradeV1DB.RebuildData");
+const QString kSaveStage = QStringLiteral("zUpgradeV1DB.SaveData");
+
+ErrorInfo damage(const QString& path, int32_t number, const QString& what)
+{
+    return ErrorInfo(number, errorDescription(number) + QStringLiteral(" in '") + QDir::toNativeSeparators(path)
+                                 + QStringLiteral("' (") + what + QLatin1Char(')'));
+}
+
+// The length of the record at p whose fixed part is fixedBytes, followed by a
+// 16-bit upper bound and entryBytes per entry; kRecordCut or kRecordBad.
+qsizetype listRecordBytes(const char* p, qsizetype available, qsizetype fixedBytes, qsizetype entryBytes)
+{
+    if (available < fixedBytes + 2)
+        return kRecordCut;
+    const int16_t upper = qFromLittleEndian<int16_t>(p + fixedBytes);
+    if (upper < -1)
+        return kRecordBad;
+    const qsizetype n = fixedBytes + 2 + entryBytes * (qsizetype(upper) + 1);
+    return n > available ? kRecordCut : n;
+}
+
+qsizetype v1RecordBytes(const char* p, qsizetype available)
+{
+    return listRecordBytes(p, available, VehicleRecordV1::FixedBytes, VehicleRecordV1::ItemBytes);
+}
+
+// Where each record of one list starts, and where the last one ends; every
+// count and extent checked against the data before anything is kept.
+template <class Measure>
+bool scan(const QByteArray& data, qsizetype& pos, const QString& noun, qsizetype minRecord, Measure measure,
+          std::vector<qsizetype>* starts, QString* what, int32_t* number)
+{
+    if (data.size() - pos < 2) {
+        *number = err::InputPastEndOfFile;
+        *what = noun + QStringLiteral(" count");
+        return false;
+    }
+    const qsizetype n = qsizetype(qFromLittleEndian<int16_t>(data.constData() + pos)) + 1;
+    pos += 2;
+    if (n < 0 || n > (data.size() - pos) / minRecord) {
+        *number = n < 0 ? err::InvalidData : err::InputPastEndOfFile;
+        *what = noun + QStringLiteral(" count %1").arg(n - 1);
+        return false;
+    }
+    starts->assign(1, pos);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype bytes = measure(data.constData() + pos, data.size() - pos);
+        if (bytes < 0) {
+            *number = bytes == kRecordCut ? err::InputPastEndOfFile : err::InvalidData;
+            *what = noun + QStringLiteral(" record %1").arg(i);
+            return false;
+        }
+        pos += bytes;
+        starts->push_back(pos);
+    }
+    return true;
+}
+
+// The current vehicle a version-1 vehicle becomes: its values as stored
+// (nothing is recomputed), the engine code of a Clan vehicle shifted down by
+// one (version 1 counted Clan engines from 1), and every item in use in its
+// order. Throws RangeError with the vehicle's name when the shifted engine
+// code is no engine.
+void rebuild(const VehicleV1& old, Vehicle& current)
+{
+    Vehicle* v = &current;
+    copyValues(old, *v);
+    v->WeaponItems = 0;
+    v->AmmoItems = 0;
+    if (old.TechBase != 0) {
+        const int engine = int(old.EngineType) - 1;
+        if (engine < kEngineICE || engine > kEngineLargeFusion)
+            throw RangeError("The Clan vehicle named " + old.Name.toStdString() + " has the engine code "
+                             + std::to_string(old.EngineType) + ", which names no engine");
+        v->EngineType = static_cast<int16_t>(engine);
+    }
+    // Each item goes to its place among the items in use, so free entries
+    // before a used one leave no gap.
+    const int used = old.WeaponCount();
+    v->SetWeaponsArraySize(static_cast<int16_t>(used - 1));
+    for (int j = 0; j < used; ++j) {
+        old.SetVehicleWeaponGlobal(static_cast<int16_t>(j));
+        v->UpdateWeapon(static_cast<int16_t>(j), gCurVhlWeapon);
+    }
+}
+
+// Copies the version-1 file beside itself under a name nothing uses yet.
+bool backUp(const QString& path, QString* backup, ErrorInfo* error)
+{
+    *backup = upgradeBackupPath(path);
+    // A second name for the same file costs nothing, and the write that
+    // follows puts a new file in place of the old name only; where the file
+    // system has no such names, the file is copied.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(*backup).constData()) == 0)
+        return true;
+    QFile source(path);
+    if (!source.copy(*backup)) {
+        *error = ErrorInfo(err::PathFileAccessError, source.errorString() + QStringLiteral(" ('")
+                                                         + QDir::toNativeSeparators(*backup) + QStringLiteral("')"));
+        QFile::remove(*backup);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString upgradeBackupPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QDir dir = info.absoluteDir();
+    QString name = info.fileName() + QStringLiteral(".v1.bak");
+    for (int k = 2; dir.exists(name); ++k)
+        name = info.fileName() + QStringLiteral(".v1-%1.bak").arg(k);
+    return dir.filePath(name);
+}
+
+namespace {
+
+bool upgradeInPlace(const QString& path)
+{
+    // Reading stage: the whole file, checked before anything is built.
+    QByteArray data;
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) {
+            zHandleError(kLoadStage, damage(path, f.error() == QFileDevice::PermissionsError ? err::PermissionDenied
+                                                                                              : err::PathFileAccessError,
+                                            QStringLiteral("open")));
+            return false;
+        }
+        data = f.readAll();
+        if (f.error() != QFileDevice::NoError) {
+            zHandleError(kLoadStage, damage(path, err::DeviceIOError, QStringLiteral("read")));
+            return false;
+        }
+    }
+    if (!zIsDatabaseHeader(data)) {
+        zHandleError(kLoadStage, damage(path, err::InvalidData, QStringLiteral("header")));
+        return false;
+    }
+    if (data.size() < kDatabaseHeaderBytes + 2
+        || qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes) != 1) {
+        zHandleError(kLoadStage, damage(path, err::InvalidData, QStringLiteral("not a version-1 database")));
+        return false;
+    }
+    qsizetype pos = kDatabaseHeaderBytes + 2;
+    std::vector<qsizetype> vehicleStarts, fighterStarts;
+    QString what;
+    int32_t number = err::InvalidData;
+    if (!scan(data, pos, QStringLiteral("vehicle"), VehicleRecordV1::size(0), v1RecordBytes, &vehicleStarts, &what,
+              &number)
+        || !scan(data, pos, QStringLiteral("fighter"), UnitKind<Fighter>::kMinRecordBytes,
+                 UnitKind<Fighter>::recordBytes, &fighterStarts, &what, &number)) {
+        zHandleError(kLoadStage, damage(path, number, what));
+        return false;
+    }
+    if (pos < data.size()) {
+        zWriteLog(QStringLiteral("zUpgradeV1DB: %1 bytes after the last record of '%2' were left out.")
+                      .arg(data.size() - pos)
+                      .arg(QDir::toNativeSeparators(path)));
+        data.truncate(pos);
+    }
+
+    // Every fighter record must read whole.
+    for (size_t i = 0; i + 1 < fighterStarts.size(); ++i) {
+        Fighter probe;
+        BinReader r(QByteArray::fromRawData(data.constData() + fighterStarts[i], fighterStarts[i + 1] - fighterStarts[i]));
+        if (!probe.LoadData(r) || !r.ok() || !r.atEnd())
+            return false;
+    }
+
+    // Each version-1 vehicle is read, rebuilt as a current vehicle and
+    // written as a current record at once; the list then holds those records
+    // as bytes, as a list read from a file does. A record that cannot be
+    // read, or a vehicle that cannot be rebuilt, stops the upgrade before
+    // anything is written.
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    BinWriter rebuilt;
+    const qsizetype records = qsizetype(vehicleStarts.size()) - 1;
+    rebuilt.reserve(data.size() + records * (VehicleRecord::FixedBytes - VehicleRecordV1::FixedBytes));
+    std::vector<qsizetype> starts{0};
+    starts.reserve(vehicleStarts.size());
+    for (qsizetype i = 0; i < records; ++i) {
+        const auto at = static_cast<size_t>(i);
+        VehicleV1 old;
+        BinReader r(QByteArray::fromRawData(data.constData() + vehicleStarts[at], vehicleStarts[at + 1] - vehicleStarts[at]));
+        if (!old.LoadData(r) || !r.atEnd())
+            return false;
+        Vehicle current;
+        try {
+            rebuild(old, current);
+        } catch (const std::exception& e) {
+            zHandleError(kRebuildStage, ErrorInfo(err::InvalidData, QString::fromStdString(e.what())));
+            return false;
+        }
+        if (!current.SaveData(rebuilt))
+            return false;
+        starts.push_back(rebuilt.data().size());
+    }
+    vehicles.assign(rebuilt.data(), starts, path);
+    // The fighters keep their records byte for byte.
+    fighters.assign(data, fighterStarts, path);
+
+    // Writing stage: the new file in memory, the old one copied aside, then
+    // the new one put in its place in one step.
+    QString backup;
+    const auto copyAside = [&] {
+        ErrorInfo error;
+        if (!backUp(path, &backup, &error)) {
+            zHandleError(kSaveStage, error);
+            return false;
+        }
+        zWriteLog(QStringLiteral("zUpgradeV1DB: the version-1 database '%1' was kept as '%2'.")
+                      .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)));
+        return true;
+    };
+    return writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); });
+}
+
+} // namespace
+
+bool zUpgradeV1DB(const QString& path)
+{
+    // A failure nothing below reported (memory, a broken rule) still ends in
+    // one report, with the file as it was.
+    try {
+        return upgradeInPlace(path);
+    } catch (const std::exception& e) {
+        zHandleError(QStringLiteral("zUpgradeV1DB"), ErrorInfo(err::InvalidData, QString::fromUtf8(e.what())));
+        return false;
+    }
+}
+
+void installUpgradeV1() { setUpgradeV1Function(zUpgradeV1DB); }
+
+} // namespace korvath::legacy

@@ -1,0 +1,26 @@
+#pragma once
+// The upgrade of version-1 unit databases: the whole file is read and
+// checked, every version-1 vehicle becomes a current vehicle with the values
+// it was stored with, the fighters pass through unchanged, and the file is
+// replaced in place by a current database. The version-1 file is first
+// copied beside itself ("<name>.v1.bak"), so nothing the user had is lost.
+#include <QString>
+
+namespace korvath::legacy {
+
+// Upgrades the version-1 database at path in place. Answers true only with
+// the current database written at path; false after the failure was reported
+// (the file at path is then as it was, and no backup or temporary file is
+// left). The caller has tested that the file exists; the header and version
+// are tested again here.
+bool zUpgradeV1DB(const QString& path);
+
+// The backup name the upgrade would use for path now: "<name>.v1.bak", or
+// "<name>.v1-2.bak", "<name>.v1-3.bak" ... when that is taken.
+QString upgradeBackupPath(const QString& path);
+
+// Makes zUpgradeV1DB the database's conversion of version-1 files, which
+// enables the Upgrade command. Called once at start-up.
+void installUpgradeV1();
+
+} // namespace korvath::legacy

@@ -1,0 +1,236 @@
+#include "legacy/vdtfile.h"
+
+#include "core/cp1252.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace korvath::legacy {
+namespace {
+
+constexpr int kVehicleFields = 16;
+constexpr int kFighterFields = 20;
+
+// Thrown inside the reader to refuse the line being read.
+struct LineRefused {
+    QString problem;
+};
+
+QString trimmedBlanks(const QString& s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s.at(b) == QLatin1Char(' ') || s.at(b) == QLatin1Char('\t')))
+        ++b;
+    while (e > b && (s.at(e - 1) == QLatin1Char(' ') || s.at(e - 1) == QLatin1Char('\t')))
+        --e;
+    return s.mid(b, e - b);
+}
+
+double number(const QStringList& f, int k, const char* what)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(trimmedBlanks(f.at(k)), &ok);
+    if (!ok || !std::isfinite(v))
+        throw LineRefused{QStringLiteral("field %1 (%2) is not a number: '%3'").arg(k).arg(QLatin1String(what), f.at(k))};
+    return v;
+}
+
+int16_t whole(const QStringList& f, int k, const char* what, int lo = INT16_MIN, int hi = INT16_MAX)
+{
+    const double v = std::nearbyint(number(f, k, what));
+    if (v < INT16_MIN || v > INT16_MAX)
+        throw LineRefused{QStringLiteral("field %1 (%2) is out of range: '%3'").arg(k).arg(QLatin1String(what), f.at(k))};
+    if (v < lo || v > hi)
+        throw LineRefused{QStringLiteral("field %1 (%2) must lie between %3 and %4: '%5'")
+                              .arg(k)
+                              .arg(QLatin1String(what))
+                              .arg(lo)
+                              .arg(hi)
+                              .arg(f.at(k))};
+    return static_cast<int16_t>(v);
+}
+
+V2VehicleRec vehicleLine(const QStringList& f)
+{
+    if (f.size() != kVehicleFields)
+        throw LineRefused{QStringLiteral("a vehicle line has %1 fields, not %2").arg(f.size()).arg(kVehicleFields)};
+    V2VehicleRec r;
+    r.F1 = whole(f, 1, "unused");
+    r.TechLevel = static_cast<int16_t>(whole(f, 2, "tech level", 0, 2) + 1);
+    r.VhlType = whole(f, 3, "vehicle type", 0, 7);
+    r.Name = f.at(4);
+    r.Tonnage = whole(f, 5, "tonnage");
+    r.CruiseSpeed = whole(f, 6, "cruising speed");
+    r.EngineType = whole(f, 7, "engine type", 0, 7);
+    r.ArmorTonnage = number(f, 8, "armor tons");
+    r.FrontArmor = whole(f, 9, "front armor");
+    r.SideArmor = whole(f, 10, "side armor");
+    r.RearArmor = whole(f, 11, "rear armor");
+    r.TurretArmor = whole(f, 12, "turret armor");
+    r.ArmorType = whole(f, 13, "armor type", 0, 5);
+    r.HasTurret = whole(f, 14, "turret");
+    r.ItemList = f.at(15);
+    return r;
+}
+
+V2FighterRec fighterLine(const QStringList& f)
+{
+    if (f.size() != kFighterFields)
+        throw LineRefused{QStringLiteral("a fighter line has %1 fields, not %2").arg(f.size()).arg(kFighterFields)};
+    V2FighterRec r;
+    r.F1 = whole(f, 1, "unused");
+    r.TechLevel = static_cast<int16_t>(whole(f, 2, "tech level", 0, 2) + 1);
+    r.FighterType = whole(f, 3, "fighter type") == 0 ? 1 : 0;
+    r.Name = f.at(4);
+    r.Tonnage = whole(f, 5, "tonnage");
+    r.CruiseSpeed = whole(f, 6, "safe thrust");
+    r.EngineType = whole(f, 7, "engine type", 0, 2);
+    r.ArmorTonnage = number(f, 8, "armor tons");
+    r.NoseArmor = whole(f, 9, "nose armor");
+    r.WingArmor = whole(f, 10, "wing armor");
+    r.FuselageArmor = whole(f, 11, "fuselage armor");
+    r.CockpitArmor = whole(f, 12, "cockpit armor");
+    r.EngineArmor = whole(f, 13, "engine armor");
+    r.ArmorType = whole(f, 14, "armor type", 0, 1);
+    r.FuelTonnage = whole(f, 15, "fuel tons");
+    r.HeatSinks = whole(f, 16, "heat sinks");
+    r.HeatSinkType = whole(f, 17, "heat sink type");
+    r.HasVTOLJets = whole(f, 18, "VTOL jets");
+    r.ItemList = f.at(19);
+    return r;
+}
+
+// A location part read as a whole number (blanks around it allowed).
+bool locationNumber(const QString& text, int16_t* out)
+{
+    bool ok = false;
+    const int v = trimmedBlanks(text).toInt(&ok);
+    if (!ok || v < INT16_MIN || v > INT16_MAX)
+        return false;
+    *out = static_cast<int16_t>(v);
+    return true;
+}
+
+// The common walk over "name;location;..." lists; location reads one
+// location part into the item.
+template <class ReadLocation>
+bool cutItems(const QString& list, bool fighter, std::vector<V2Item>* items, QString* problem, ReadLocation location)
+{
+    items->clear();
+    QString rest = list;
+    while (rest.contains(QLatin1Char(';'))) {
+        const qsizetype cut = rest.indexOf(QLatin1Char(';'));
+        V2Item item;
+        item.name = rest.left(cut);
+        rest = rest.mid(cut + 1);
+        QString part;
+        const qsizetype next = rest.indexOf(QLatin1Char(';'));
+        if (next < 0) {
+            part = rest;
+            rest.clear();
+        } else {
+            part = rest.left(next);
+            rest = rest.mid(next + 1);
+        }
+        if (fighter && item.name == QLatin1String("Ferro Aluminum"))
+            continue; // no item: the armor is the fighter's armor type
+        if (!location(part, &item)) {
+            *problem = QStringLiteral("the location '%1' of item '%2' cannot be read").arg(part, item.name);
+            return false;
+        }
+        items->push_back(item);
+    }
+    if (!rest.isEmpty()) {
+        *problem = QStringLiteral("the item list ends in '%1' without a location").arg(rest);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList vdtLines(const QByteArray& bytes)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes.at(i) != '\r')
+            continue;
+        lines << fromCp1252(bytes.constData() + start, i - start);
+        if (i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size())
+        lines << fromCp1252(bytes.constData() + start, bytes.size() - start);
+    return lines;
+}
+
+QStringList vdtFields(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (const QChar c : line) {
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (c == QLatin1Char(',') && !quoted) {
+            fields << field;
+            field.clear();
+        } else
+            field += c;
+    }
+    fields << field;
+    return fields;
+}
+
+VdtRead readVdt(const QByteArray& bytes)
+{
+    VdtRead out;
+    const QStringList lines = vdtLines(bytes);
+    if (lines.isEmpty() || lines.first() != QLatin1String(kVdtCertification)) {
+        out.outcome = VdtRead::Outcome::NotCertified;
+        return out;
+    }
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList f = vdtFields(lines.at(i));
+        try {
+            if (f.first() == QLatin1String("Vhl")) {
+                out.db.vehicles.push_back(vehicleLine(f));
+                out.db.vehicles.back().line = static_cast<int>(i + 1);
+            } else if (f.first() == QLatin1String("Fighter")) {
+                out.db.fighters.push_back(fighterLine(f));
+                out.db.fighters.back().line = static_cast<int>(i + 1);
+            }
+        } catch (const LineRefused& refused) {
+            out.outcome = VdtRead::Outcome::Bad;
+            out.badLine = static_cast<int>(i + 1);
+            out.problem = refused.problem;
+            out.db = {};
+            return out;
+        }
+    }
+    out.outcome = VdtRead::Outcome::Ok;
+    return out;
+}
+
+bool cutVehicleItems(const QString& list, std::vector<V2Item>* items, QString* problem)
+{
+    return cutItems(list, false, items, problem,
+                    [](const QString& part, V2Item* item) { return locationNumber(part, &item->location); });
+}
+
+bool cutFighterItems(const QString& list, std::vector<V2Item>* items, QString* problem)
+{
+    return cutItems(list, true, items, problem, [](const QString& part, V2Item* item) {
+        const qsizetype dash = part.indexOf(QLatin1Char('-'));
+        if (dash < 0 || dash + 1 >= part.size() || !part.at(dash + 1).isDigit()
+            || part.at(dash + 1).unicode() > '9')
+            return false;
+        item->slot = static_cast<int16_t>(part.at(dash + 1).unicode() - '0');
+        return locationNumber(part.left(dash), &item->location);
+    });
+}
+
+} // namespace korvath::legacy

@@ -1,0 +1,107 @@
+#pragma once
+// The previous generation's text database (.vdt), as the import reads it.
+//
+// 8-bit Windows-1252 text. A line ends at CR LF or at a lone CR; a lone LF
+// is part of the line. Line 1 must be exactly "Korvath Database, Certified".
+// Every further line whose first field is "Vhl" (16 fields) is a vehicle and
+// "Fighter" (20 fields) a fighter; any other line is ignored.
+//
+// Fields are separated by commas; a comma between double quotes belongs to
+// the field, and every double quote is removed. Blanks stay. Whole numbers
+// may carry blanks around them and a fraction, which is rounded to the
+// nearest whole number (a half to the even neighbour); numbers are read in
+// the C locale whatever the user's locale.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+namespace korvath::legacy {
+
+inline constexpr char kVdtCertification[] = "Korvath Database, Certified";
+
+// One vehicle line.
+struct V2VehicleRec {
+    QString Name;
+    int16_t F1 = 0;
+    int16_t TechLevel = 0; // the field plus 1
+    int16_t VhlType = 0;
+    int16_t Tonnage = 0;
+    int16_t CruiseSpeed = 0;
+    int16_t EngineType = 0;
+    double ArmorTonnage = 0.0;
+    int16_t FrontArmor = 0;
+    int16_t SideArmor = 0;
+    int16_t RearArmor = 0;
+    int16_t TurretArmor = 0; // the rotor's on a V.T.O.L.
+    int16_t ArmorType = 0;
+    int16_t HasTurret = 0;
+    QString ItemList;
+    int line = 0; // line number in the file, from 1
+};
+
+// One fighter line. The fields stand in this order here; the line has them
+// in another (see the reader).
+struct V2FighterRec {
+    QString Name;
+    int16_t F1 = 0;
+    int16_t TechLevel = 0;   // the field plus 1
+    int16_t FighterType = 0; // current code: 1 aerospace for a field of 0, else 0 conventional
+    int16_t Tonnage = 0;
+    int16_t CruiseSpeed = 0;
+    int16_t EngineType = 0;
+    double ArmorTonnage = 0.0;
+    int16_t NoseArmor = 0;
+    int16_t WingArmor = 0;
+    int16_t EngineArmor = 0;
+    int16_t CockpitArmor = 0;
+    int16_t FuselageArmor = 0;
+    int16_t ArmorType = 0;
+    int16_t HasVTOLJets = 0;
+    int16_t HeatSinkType = 0;
+    int16_t FuelTonnage = 0;
+    int16_t HeatSinks = 0;
+    QString ItemList;
+    int line = 0;
+};
+
+struct VdtDatabase {
+    std::vector<V2VehicleRec> vehicles;
+    std::vector<V2FighterRec> fighters;
+};
+
+struct VdtRead {
+    enum class Outcome { Ok, NotCertified, Bad };
+    Outcome outcome = Outcome::Bad;
+    VdtDatabase db;
+    int badLine = 0;  // the first line refused, from 1
+    QString problem;  // what is wrong with it
+};
+
+// Cuts the file into its lines (CR LF or a lone CR ends one).
+QStringList vdtLines(const QByteArray& bytes);
+// The fields of one line, quotes grouping and removed.
+QStringList vdtFields(const QString& line);
+// Reads a whole file. A line of the wrong field count, a number that cannot
+// be read or a code outside its table refuses the whole file with its line.
+VdtRead readVdt(const QByteArray& bytes);
+
+// One item of an item list: the older name, the location number and, for a
+// fighter, the critical slot.
+struct V2Item {
+    QString name;
+    int16_t location = 0;
+    int16_t slot = -1;
+    bool operator==(const V2Item&) const = default;
+};
+
+// Cuts an item list ("name;location;name;location;..."; the last ";" may be
+// left out). A fighter's location is "<number>-<slot digit>", and its entry
+// "Ferro Aluminum" is no item. False with problem set when the list is
+// malformed.
+bool cutVehicleItems(const QString& list, std::vector<V2Item>* items, QString* problem);
+bool cutFighterItems(const QString& list, std::vector<V2Item>* items, QString* problem);
+
+} // namespace korvath::legacy

@@ -1,0 +1,19 @@
+#pragma once
+// The one way the older-database support writes a current database: the
+// whole file built in memory by the database's own encoder over lists of the
+// caller's, then written to its place in one step by the atomic writer.
+#include "database/database.h"
+
+#include <functional>
+
+namespace korvath::legacy {
+
+// Encodes vehicles and fighters (unnamed units left out) and writes them to
+// path. beforeWrite, when given, runs between the encoding and the write and
+// may refuse it. False after a failure that was reported (the encoder's own
+// messages, or an error report under operation); path is then untouched.
+bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters, const QString& path,
+                          const QString& operation, const std::function<bool()>& beforeWrite = {},
+                          const std::function<void()>& afterFailedWrite = {});
+
+} // namespace korvath::legacy

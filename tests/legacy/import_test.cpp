@@ -1,0 +1,415 @@
+// The import of previous-generation text databases ("&Open V2 Database"),
+// run as the menu command runs it, on .vdt byte strings.
+#include "legacy/importv2.h"
+
+#include "fighter/editorrules.h"
+#include "vehicle/editorrules.h"
+
+#include "core/convdata.h"
+#include "core/indicators.h"
+#include "core/version.h"
+
+#include "legacy_support.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace korvath::legacy {
+namespace {
+
+const QByteArray kHead = "Korvath Database, Certified\r\n";
+
+// Records the progress dialog and presses Cancel when told to.
+class FakeIndicators : public Indicators {
+public:
+    struct Opened {
+        QString title, info;
+        int16_t maximum;
+    };
+    std::vector<Opened> opened;
+    std::vector<QString> updates;
+    int cancelAt = -1; // the update that answers Cancel
+    int closes = 0;
+    QStringList busy;
+
+    void openProgress(const QString& t, const QString& i, int16_t m) override { opened.push_back({t, i, m}); }
+    bool updateProgress(const QString& info, int16_t) override
+    {
+        updates.push_back(info);
+        return static_cast<int>(updates.size()) != cancelAt;
+    }
+    void closeProgress() override { ++closes; }
+    void showMiniProg(const QString& text) override { busy << text; }
+};
+
+class ImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.loaded);
+        setIndicators(&indicators);
+        // An open database that a failed import must leave alone.
+        openDb = tmp.filePath(QStringLiteral("open.krd"));
+        ASSERT_TRUE(QFile::copy(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD")), openDb));
+        ASSERT_TRUE(zOpenDatabase(openDb));
+        openBytes = test::readFile(openDb);
+        firstVehicle = gVehicles[0].Name;
+    }
+    void TearDown() override
+    {
+        setIndicators(nullptr);
+        setSaveFileFactory({});
+        gVehicles.clear();
+        gFighters.clear();
+        gOpenDBFile.clear();
+    }
+
+    // Runs the command on source bytes with the target name given.
+    void run(const QByteArray& vdt, const QString& targetName = QStringLiteral("new.krd"))
+    {
+        source = tmp.filePath(QStringLiteral("old.vdt"));
+        test::writeFile(source, vdt);
+        target = targetName.isEmpty() ? QString() : tmp.filePath(targetName);
+        dialogs.answers = {source, target};
+        mnuFileOpenV2_Click(dialogs);
+    }
+
+    bool openDatabaseUntouched() const
+    {
+        return gOpenDBFile == openDb && gVehicles[0].Name == firstVehicle && test::readFile(openDb) == openBytes;
+    }
+
+    QStringList titles() const
+    {
+        QStringList t;
+        for (const auto& s : prompts.fake.shown)
+            t << s.title;
+        return t;
+    }
+
+    test::BuiltProgramDir dir;
+    test::PromptScope prompts;
+    test::FakeDialogs dialogs;
+    FakeIndicators indicators;
+    QTemporaryDir tmp;
+    QString openDb, source, target, firstVehicle;
+    QByteArray openBytes;
+};
+
+TEST_F(ImportTest, AsksForBothFilesConvertsAndOpensTheNewDatabase)
+{
+    run(kHead + "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,1,Medium Laser;1;\r\n");
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_EQ(dialogs.asked[0].kind, QStringLiteral("open"));
+    EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("Open"));
+    EXPECT_EQ(dialogs.asked[0].filter, QStringLiteral("V2 Databases (*.vdt)|*.vdt"));
+    EXPECT_EQ(dialogs.asked[0].dir, programDir());
+    EXPECT_EQ(dialogs.asked[1].kind, QStringLiteral("target"));
+    EXPECT_EQ(dialogs.asked[1].title, QStringLiteral("Open"));
+    EXPECT_EQ(dialogs.asked[1].filter, QStringLiteral("V3 Databases (*.krd)|*.krd"));
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::None);
+    EXPECT_EQ(prompts.fake.shown[0].title, appTitle());
+    EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("Please select the name for the new database..."));
+    EXPECT_EQ(indicators.busy, QStringList{QStringLiteral("Reading old database...")});
+    ASSERT_EQ(indicators.opened.size(), 2u);
+    EXPECT_EQ(indicators.opened[0].title, QStringLiteral("Converting"));
+    EXPECT_EQ(indicators.opened[0].info, QStringLiteral("Converting vehicles..."));
+    EXPECT_EQ(indicators.opened[1].info, QStringLiteral("Converting Fighters..."));
+    EXPECT_EQ(indicators.opened[1].maximum, 1);
+
+    EXPECT_EQ(gOpenDBFile, target);
+    ASSERT_EQ(gVehicles.count(), 1);
+    EXPECT_EQ(gVehicles[0].Name, QStringLiteral("Plain"));
+    EXPECT_TRUE(gFighters.isBlank(0));
+    EXPECT_EQ(test::readFile(openDb), openBytes);
+}
+
+// The fixture line by line: what each unit becomes once the new file is
+// opened again.
+TEST_F(ImportTest, UnitsAreBuiltByTheirRules)
+{
+    const QByteArray vdt = kHead
+        // tech level field 2; a quoted name with a comma; an item the table
+        // lacks between found ones; a location the vehicle has not
+        + "Vhl,0,2,0,\"Tank, Heavy\",50,4,1,8,30,26,20,26,0,1,"
+          "Medium Laser;1;Unknown Gun;0;LRM 10;0;LRM 10 ammo (12);5;Medium Laser;9;\r\n"
+        // ends in a lone CR: no turret, so its turret armor and turret item
+        // have no place
+        + "Vhl,0,0,1,NoTurret,40,4,1,5,20,20,20,7,0,0,Medium Laser;1;\r"
+        // a V.T.O.L. takes field 12 as rotor armor
+        + "Vhl,0,0,3,Rotor,25,9,1,2,8,8,6,2,0,0,\r\n"
+        // unnamed: dropped by itself
+        + "Vhl,0,0,0,,20,4,1,1,0,0,0,0,0,0,\r\n"
+        // a lone LF stays in the line; the name is not trimmed
+        + "Vhl,0,0,0, Two\nLines ,20,4,1,1,4,4,4,4,0,0,\r\n"
+        // ferro-aluminum first: its wing slots, a slot past the nose's six and
+        // ammunition by the ton (30 and 10 shots of a 15-shot entry)
+        + "Fighter,0,0,0,\"Hawk\",30,6,1,5,20,15,25,10,5,1,5,10,0,0,"
+          "Ferro Aluminum;0-0;Medium Laser;2-0;Medium Laser;1-5;SRM 6 ammo (30);4-0;SRM 6 ammo (10);4-1;"
+          "LRM 5;1-7;\r\n"
+        + "Fighter,0,1,1,Crop,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n";
+    run(vdt);
+    ASSERT_EQ(gOpenDBFile, target);
+    QStringList expected{QStringLiteral("The Korvath 3.0"), QStringLiteral("Unable to find weapon")};
+    EXPECT_EQ(titles(), expected);
+    EXPECT_EQ(prompts.fake.shown[1].icon, UserPrompt::Icon::Critical);
+    EXPECT_EQ(prompts.fake.shown[1].text,
+              QStringLiteral("Unable to find weapon 'Unknown Gun' in conversion database. This weapon will not be added "
+                             "to the converted vehicle named Tank, Heavy."));
+
+    ASSERT_EQ(gVehicles.count(), 4);
+    const Vehicle& tank = gVehicles[0];
+    EXPECT_EQ(tank.Name, QStringLiteral("Tank, Heavy"));
+    EXPECT_EQ(tank.TechBase, 0);
+    EXPECT_EQ(tank.TechLevel, 3);
+    EXPECT_EQ(tank.TurretArmor, 26);
+    EXPECT_EQ(tank.LeftArmor, 26);
+    EXPECT_EQ(tank.RightArmor, 26);
+    const std::vector<VhlWeaponEntry> tankItems = tank.usedItems();
+    ASSERT_EQ(tankItems.size(), 4u);
+    EXPECT_EQ(tankItems[0].Location, vloc::MainTurret);
+    EXPECT_EQ(tankItems[1].Location, 0);
+    EXPECT_EQ(tankItems[2].Location, vloc::Body);
+    EXPECT_EQ(tankItems[3].Location, vloc::Unallocated);
+
+    const Vehicle& noTurret = gVehicles[1];
+    EXPECT_EQ(noTurret.Name, QStringLiteral("NoTurret"));
+    EXPECT_EQ(noTurret.TurretArmor, 0);
+    EXPECT_EQ(noTurret.usedItems().at(0).Location, vloc::Unallocated);
+
+    const Vehicle& rotor = gVehicles[2];
+    EXPECT_EQ(rotor.SecTurretArmor, 2);
+    EXPECT_EQ(rotor.TurretArmor, 0);
+    // The import keeps the blanks; the record, as always, drops them at the ends.
+    EXPECT_EQ(gVehicles[3].Name, QStringLiteral("Two\nLines"));
+    V2VehicleRec blanks;
+    blanks.Name = QStringLiteral(" Two ");
+    blanks.Tonnage = 20;
+    EXPECT_EQ(convertVehicle(blanks)->Name, QStringLiteral(" Two "));
+
+    ASSERT_EQ(gFighters.count(), 2);
+    const Fighter& hawk = gFighters[0];
+    EXPECT_EQ(hawk.Name, QStringLiteral("Hawk"));
+    EXPECT_EQ(hawk.FighterType, ftrtype::Aerospace);
+    EXPECT_EQ(hawk.ArmorType, 1);
+    std::vector<std::pair<int16_t, int16_t>> places;
+    for (int16_t i = 0; i < hawk.WeaponCount(); ++i) {
+        hawk.SetFighterWeaponGlobal(i);
+        places.emplace_back(gCurFtrWeapon.Location, gCurFtrWeapon.CritSlot);
+    }
+    EXPECT_EQ(places, (std::vector<std::pair<int16_t, int16_t>>{
+                          {-1, -1}, {0, 5}, {3, 0}, {3, 0}, {3, 1}, {-1, -1}}));
+    EXPECT_EQ(gFighters[1].FighterType, ftrtype::Conventional);
+    EXPECT_EQ(gFighters[1].TechLevel, 2);
+}
+
+TEST_F(ImportTest, AnItemWithoutAFreeSlotIsLeftOutAndTheImportGoesOn)
+{
+    // Ammunition the vehicle already carries still goes in when the slots
+    // are full; it must land at its own place, not at a refused item's.
+    QByteArray items = "Machine Gun ammo (200);0;";
+    for (int i = 0; i < 20; ++i)
+        items += "Small Laser;0;";
+    items += "Machine Gun ammo (200);5;";
+    run(kHead + "Vhl,0,0,0,Crowded,20,4,1,1,4,4,4,4,0,0," + items + "\r\nVhl,0,0,0,After,20,4,1,1,4,4,4,4,0,0,\r\n");
+    ASSERT_EQ(gOpenDBFile, target);
+    EXPECT_TRUE(titles().contains(QStringLiteral("Cannot add item")));
+    ASSERT_EQ(gVehicles.count(), 2);
+    const Vehicle& crowded = gVehicles[0];
+    EXPECT_EQ(crowded.NumItems, crowded.MaxItems);
+    const std::vector<VhlWeaponEntry> used = crowded.usedItems();
+    ASSERT_GE(used.size(), 3u);
+    EXPECT_EQ(used.front().Location, 0);
+    EXPECT_EQ(used.back().Location, vloc::Body);
+    for (size_t i = 1; i + 1 < used.size(); ++i)
+        EXPECT_EQ(used[i].Location, 0);
+}
+
+TEST_F(ImportTest, VehiclesLookAmmunitionUpByItsExactNameFightersByItsKind)
+{
+    run(kHead + "Vhl,0,0,0,Carrier,20,4,1,1,4,4,4,4,0,0,LRM 10 ammo (24);5;\r\n"
+        + "Fighter,0,0,0,Hawk,30,6,1,5,20,15,25,10,5,0,5,10,0,0,LRM 10 ammo (24);4-0;Gun ammo;4-1;\r\n");
+    ASSERT_EQ(gOpenDBFile, target);
+    ASSERT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Unable to find weapon"),
+                                     QStringLiteral("Unable to find weapon")}));
+    EXPECT_EQ(prompts.fake.shown[1].text,
+              QStringLiteral("Unable to find weapon 'LRM 10 ammo (24)' in conversion database. This weapon will not "
+                             "be added to the converted vehicle named Carrier."));
+    EXPECT_EQ(prompts.fake.shown[2].text,
+              QStringLiteral("Unable to find weapon 'Gun ammo' in conversion database. This weapon will not be added "
+                             "to the converted fighter named Hawk."));
+    EXPECT_EQ(gVehicles[0].WeaponCount(), 0);
+    EXPECT_EQ(gFighters[0].WeaponCount(), 2); // 24 shots of a 12-shot kind: two tons
+}
+
+TEST_F(ImportTest, OnlyTheCertificationLineGivesAnEmptyDatabase)
+{
+    run(kHead);
+    ASSERT_EQ(gOpenDBFile, target);
+    EXPECT_EQ(test::readFile(target).size(), kEmptyDatabaseBytes);
+    ASSERT_EQ(indicators.opened.size(), 2u);
+    EXPECT_EQ(indicators.opened[0].maximum, 1);
+    EXPECT_EQ(indicators.opened[1].maximum, 1);
+}
+
+TEST_F(ImportTest, TheNameIsTakenAsTypedAndMayBeTheOpenDatabase)
+{
+    run(kHead + "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n", QStringLiteral("no extension"));
+    EXPECT_EQ(gOpenDBFile, tmp.filePath(QStringLiteral("no extension")));
+
+    ASSERT_TRUE(zOpenDatabase(openDb));
+    prompts.fake.shown.clear();
+    run(kHead + "Vhl,0,0,0,Replacement,20,4,1,1,4,4,4,4,0,0,\r\n", QStringLiteral("open.krd"));
+    EXPECT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Overwrite?")}));
+    EXPECT_EQ(prompts.fake.shown[1].text, QStringLiteral("This file already exists, would you like to overwrite it?"));
+    EXPECT_EQ(gOpenDBFile, openDb);
+    ASSERT_EQ(gVehicles.count(), 1);
+    EXPECT_EQ(gVehicles[0].Name, QStringLiteral("Replacement"));
+}
+
+TEST_F(ImportTest, FailuresLeaveTheChosenFileAndTheOpenDatabaseAlone)
+{
+    const QByteArray existing("an older file the user agreed to replace");
+    struct Case {
+        const char* what;
+        QByteArray vdt;
+        std::function<void()> arrange;
+        QString report; // the function line of the report, or the title shown
+    };
+    const QByteArray good = kHead + "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\nFighter,0,0,0,F,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n";
+    const Case cases[] = {
+        {"a bad number on line 4", good + "Vhl,0,0,0,Bad,twenty,4,1,1,4,4,4,4,0,0,\r\n", {},
+         QStringLiteral("OpenV2DB")},
+        {"a short line", kHead + "Vhl,0,0,0,Short,20\r\n", {}, QStringLiteral("OpenV2DB")},
+        {"a malformed item list", kHead + "Vhl,0,0,0,Items,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;Medium Laser\r\n", {},
+         QStringLiteral("ConvertV2DB")},
+        {"a failed write", good,
+         [] {
+             setSaveFileFactory([](const QString& p) {
+                 auto f = std::make_unique<QSaveFile>(p);
+                 f->setFileName(p + QStringLiteral("/cannot/be/made"));
+                 return f;
+             });
+         },
+         QStringLiteral("SaveV2DB")},
+        {"Cancel while vehicles convert", good, [this] { indicators.cancelAt = 1; }, QString()},
+        {"Cancel while fighters convert", good, [this] { indicators.cancelAt = 2; }, QString()},
+        {"not certified", "Korvath Database, Certified \r\n", {}, QStringLiteral("Cannot read database")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.fake.shown.clear();
+        indicators = FakeIndicators();
+        test::writeFile(tmp.filePath(QStringLiteral("new.krd")), existing);
+        if (c.arrange)
+            c.arrange();
+        run(c.vdt);
+        setSaveFileFactory({});
+        EXPECT_EQ(test::readFile(target), existing);
+        EXPECT_TRUE(openDatabaseUntouched());
+        const QStringList shown = titles();
+        ASSERT_GE(shown.size(), 2);
+        EXPECT_EQ(shown[1], QStringLiteral("Overwrite?"));
+        if (c.report.isEmpty()) {
+            EXPECT_EQ(shown.size(), 2);
+        } else if (c.report.startsWith(QLatin1String("Cannot"))) {
+            ASSERT_EQ(shown.size(), 3);
+            EXPECT_EQ(shown[2], c.report);
+            EXPECT_EQ(prompts.fake.shown[2].text,
+                      QStringLiteral("This database file cannot be read. It may not be a version 2 database."));
+        } else {
+            ASSERT_EQ(shown.size(), 3);
+            EXPECT_EQ(shown[2], QStringLiteral("Error"));
+            EXPECT_TRUE(prompts.fake.shown[2].text.contains(QStringLiteral("Function: ") + c.report));
+            if (c.report == QLatin1String("OpenV2DB") && QByteArray(c.what).contains("line 4"))
+                EXPECT_TRUE(prompts.fake.shown[2].text.contains(QStringLiteral("line 4")));
+        }
+        EXPECT_LE(QDir(tmp.path()).entryList(QDir::Files).size(), 3);
+    }
+}
+
+TEST_F(ImportTest, CancelOrNoEndsTheCommandWithoutAChange)
+{
+    const QByteArray vdt = kHead + "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n";
+    run(vdt, QString()); // Cancel in the second dialog
+    EXPECT_TRUE(openDatabaseUntouched());
+    EXPECT_EQ(titles(), QStringList{appTitle()});
+
+    prompts.fake.shown.clear();
+    dialogs.answers.clear();
+    mnuFileOpenV2_Click(dialogs); // Cancel in the first
+    EXPECT_TRUE(prompts.fake.shown.empty());
+
+    test::writeFile(tmp.filePath(QStringLiteral("new.krd")), "keep");
+    prompts.fake.answers = {UserPrompt::Answer::Ok, UserPrompt::Answer::No};
+    run(vdt);
+    EXPECT_EQ(test::readFile(target), QByteArray("keep"));
+    EXPECT_TRUE(openDatabaseUntouched());
+
+    // The source itself is never the target.
+    prompts.fake.shown.clear();
+    test::writeFile(tmp.filePath(QStringLiteral("old.vdt")), vdt);
+    dialogs.answers = {tmp.filePath(QStringLiteral("old.vdt")), tmp.filePath(QStringLiteral("OLD.vdt"))};
+    mnuFileOpenV2_Click(dialogs);
+    EXPECT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Cannot overwrite")}));
+    EXPECT_EQ(test::readFile(tmp.filePath(QStringLiteral("old.vdt"))), vdt);
+}
+
+TEST(ImportWithoutTable, SaysSoAndAsksForNoFile)
+{
+    test::ScratchProgramDir dir;
+    test::PromptScope prompts;
+    test::FakeDialogs dialogs;
+    mnuFileOpenV2_Click(dialogs);
+    EXPECT_TRUE(dialogs.asked.empty());
+    ASSERT_EQ(prompts.fake.shown.size(), 2u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Unable to find file"));
+    EXPECT_EQ(prompts.fake.shown[1].icon, UserPrompt::Icon::Critical);
+    EXPECT_EQ(prompts.fake.shown[1].title, QStringLiteral("Can not load data."));
+    EXPECT_EQ(prompts.fake.shown[1].text,
+              QStringLiteral("Unable to load V2 conversion data. You will not be able to open this database."));
+}
+
+TEST(SampleVdt, ImportsWithoutMessagesAndEveryUnitPassesItsSaveChecks)
+{
+    test::BuiltProgramDir dir;
+    ASSERT_TRUE(dir.loaded);
+    test::PromptScope prompts;
+    ASSERT_TRUE(TLoadConversionData());
+    QTemporaryDir tmp;
+    const QString target = tmp.filePath(QStringLiteral("imported.krd"));
+    const QByteArray sample = test::readFile(QDir(programDir()).filePath(QStringLiteral("sample.vdt")));
+    EXPECT_TRUE(sample.startsWith(kHead));
+    EXPECT_EQ(sample.count('\n'), sample.count("\r\n"));
+    ASSERT_TRUE(writeImportedDatabase(QDir(programDir()).filePath(QStringLiteral("sample.vdt")), target));
+    for (const auto& s : prompts.fake.shown)
+        ADD_FAILURE() << s.title.toStdString() << ": " << s.text.toStdString();
+
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    QString open;
+    KorvathDatabase db(vehicles, fighters, open);
+    ASSERT_TRUE(db.open(target));
+    EXPECT_GE(vehicles.count(), 3);
+    EXPECT_GE(fighters.count(), 2);
+    for (int i = 0; i < vehicles.count(); ++i) {
+        auto v = zCopyVehicle(vehicles[i]);
+        const SaveCheck check = zValidateSaveRule(*v, v->Name, 1, QLocale::c());
+        std::string why;
+        for (const auto& m : check.messages)
+            why += m.title.toStdString() + ": " + m.text.toStdString() + "; ";
+        EXPECT_TRUE(check.ok) << v->Name.toStdString() << " " << why;
+    }
+    for (int i = 0; i < fighters.count(); ++i) {
+        auto f = zCopyFighter(fighters[i]);
+        const auto refusal = ftredit::saveRefusal(*f, f->Name);
+        EXPECT_FALSE(refusal) << f->Name.toStdString() << " " << (refusal ? refusal->title.toStdString() : "");
+    }
+}
+
+} // namespace
+} // namespace korvath::legacy

@@ -1,0 +1,313 @@
+// The upgrade of version-1 databases, on files laid out byte by byte.
+#include "legacy/upgradev1.h"
+
+#include "legacy/vehiclev1.h"
+
+#include "fighter/editorrules.h"
+#include "vehicle/editorrules.h"
+
+#include "legacy_support.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QSaveFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace korvath::legacy {
+namespace {
+
+using test::V1Record;
+
+class UpgradeTest : public ::testing::Test {
+protected:
+    void SetUp() override { test::ensureCoreApp(); }
+
+    QString write(const QByteArray& bytes, const QString& name = QStringLiteral("old.krd"))
+    {
+        const QString path = tmp.filePath(name);
+        EXPECT_TRUE(test::writeFile(path, bytes));
+        return path;
+    }
+    QStringList files() const { return QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    // The errors reported, by their function line.
+    QStringList reports() const
+    {
+        QStringList out;
+        for (const auto& s : prompts.fake.shown)
+            out << s.title + QLatin1Char('|') + s.text.section(QStringLiteral("Function: "), 1).section(QLatin1Char('\r'), 0, 0);
+        return out;
+    }
+
+    QTemporaryDir tmp;
+    test::PromptScope prompts;
+};
+
+V1Record vehicle(const char* name, int16_t techBase, int16_t engine, std::vector<std::array<int16_t, 4>> items)
+{
+    V1Record r;
+    r.name = name;
+    r.ints[52] = 40;       // Tonnage
+    r.ints[78] = techBase; // TechBase
+    r.ints[80] = 2;        // TechLevel
+    r.ints[88] = engine;   // EngineType
+    r.ints[120] = 11;      // FrontArmor
+    r.ints[130] = 5;       // SecTurretArmor
+    r.ints[132] = -1;      // HasTurret
+    r.ints[328] = 2;       // RotorConfig
+    r.doubles[54] = 4.0;   // ISTonnage (a version-1 value, kept as it is)
+    r.doubles[358] = 7.25; // WeaponTonnage
+    r.items = std::move(items);
+    return r;
+}
+
+TEST_F(UpgradeTest, AnEmptyDatabaseBecomesThirtySixBytesAndTheOriginalIsKept)
+{
+    const QByteArray old = test::v1Database({});
+    const QString path = write(old);
+    ASSERT_TRUE(zUpgradeV1DB(path));
+    QByteArray expected = old;
+    expected[30] = 2;
+    EXPECT_EQ(test::readFile(path), expected);
+    EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), old);
+    EXPECT_EQ(files(), QStringList({QStringLiteral("old.krd"), QStringLiteral("old.krd.v1.bak")}));
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+TEST_F(UpgradeTest, ValuesPassUnchangedItemsGoToTheirPlaceAmongTheUsedOnesAndFightersStay)
+{
+    // A free entry before used ones; free entries after the last used one.
+    const V1Record inner = vehicle("Inner", 0, 2, {{0, 0, 0, 0}, {3, 1, 4, -1}, {5, 2, -1, -1}, {0, 0, 0, 0}});
+    const V1Record clan = vehicle("Clan", 1, 2, {});
+    const V1Record unnamed = vehicle("", 0, 1, {});
+    QByteArray fighter;
+    {
+        Fighter f;
+        f.Name = QStringLiteral("Wing");
+        f.Tonnage = 30;
+        BinWriter w;
+        ASSERT_TRUE(f.SaveData(w));
+        fighter = w.data();
+    }
+    const QString path = write(test::v1Database({inner.bytes(), unnamed.bytes(), clan.bytes()}, {fighter}));
+    ASSERT_TRUE(zUpgradeV1DB(path));
+
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    QString open;
+    KorvathDatabase db(vehicles, fighters, open);
+    ASSERT_TRUE(db.open(path));
+    ASSERT_EQ(vehicles.count(), 2); // the unnamed one is dropped, the named after it kept
+    const Vehicle& a = vehicles[0];
+    EXPECT_EQ(a.Name, QStringLiteral("Inner"));
+    EXPECT_EQ(a.EngineType, 2);
+    EXPECT_EQ(a.Tonnage, 40);
+    EXPECT_EQ(a.ISTonnage, 4.0);
+    EXPECT_EQ(a.HasTurret, -1);
+    EXPECT_EQ(a.RotorConfig, 2);
+    EXPECT_EQ(a.SecTurretArmor, 5);
+    EXPECT_EQ(a.WeaponTonnage, 7.25);
+    EXPECT_EQ(a.FrontLeftArmor + a.FrontRightArmor + a.RearLeftArmor + a.RearRightArmor, 0);
+    EXPECT_EQ(a.usedItems(), (std::vector<VhlWeaponEntry>{{3, 1, 4, -1}, {5, 2, -1, -1}}));
+    EXPECT_EQ(a.itemList().size(), 2u);
+    EXPECT_EQ(vehicles[1].Name, QStringLiteral("Clan"));
+    EXPECT_EQ(vehicles[1].EngineType, 1); // version 1 counted Clan engines from 1
+    ASSERT_EQ(fighters.count(), 1);
+    EXPECT_EQ(fighters[0].Name, QStringLiteral("Wing"));
+    EXPECT_TRUE(test::readFile(path).endsWith(fighter));
+}
+
+TEST_F(UpgradeTest, DamagedFilesAreRefusedAndLeftAsTheyWere)
+{
+    const QByteArray good = vehicle("A", 0, 1, {{1, 1, 0, -1}}).bytes();
+    QByteArray truncated = test::v1Database({good});
+    truncated.chop(3); // into the fighter count... and past it
+    QByteArray cutRecord = test::v1Database({good});
+    cutRecord.truncate(36 + 200);
+    QByteArray lowBound = test::v1Database({});
+    lowBound[32] = char(0xFE); // vehicle upper bound -2
+    QByteArray lowFighterBound = test::v1Database({good});
+    lowFighterBound[lowFighterBound.size() - 2] = char(0xFE); // fighter upper bound -2
+    QByteArray pastEnd = test::v1Database({good});
+    pastEnd[32] = 9; // ten vehicles, one present
+    V1Record badItems = vehicle("B", 0, 1, {});
+    badItems.overrideUpper = true;
+    badItems.upperOverride = -2;
+    QByteArray wrongVersion = test::v1Database({good}, {}, 2);
+    QByteArray notDatabase = QByteArray("Something else entirely, 40 bytes long.");
+
+    const std::pair<const char*, QByteArray> cases[] = {
+        {"fighter count cut", truncated}, {"record cut", cutRecord},     {"upper bound below -1", lowBound},
+        {"fighter upper bound below -1", lowFighterBound},
+        {"count past the end", pastEnd}, {"bad item bound", test::v1Database({badItems.bytes()})},
+        {"version 2", wrongVersion},     {"no header", notDatabase},
+    };
+    for (const auto& [what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        prompts.fake.shown.clear();
+        const QString path = write(bytes);
+        EXPECT_FALSE(zUpgradeV1DB(path));
+        EXPECT_EQ(test::readFile(path), bytes);
+        EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
+        EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("zUpgradeV1DB.LoadData")));
+    }
+}
+
+TEST_F(UpgradeTest, BytesAfterTheLastRecordAreLoggedAndDropped)
+{
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    const QString path = write(old + QByteArray("tail"));
+    ASSERT_TRUE(zUpgradeV1DB(path));
+    const QByteArray now = test::readFile(path);
+    EXPECT_EQ(now.size(), old.size() + 8);
+    EXPECT_FALSE(now.endsWith("tail"));
+}
+
+TEST_F(UpgradeTest, AClanEngineCodeThatNamesNoEngineRefusesTheUpgrade)
+{
+    const QByteArray old = test::v1Database({vehicle("Odd Engine", 1, 0, {}).bytes()});
+    const QString path = write(old);
+    EXPECT_FALSE(zUpgradeV1DB(path));
+    EXPECT_EQ(test::readFile(path), old);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("zUpgradeV1DB.RebuildData")));
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Odd Engine")));
+}
+
+TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
+{
+    const QString path = write(test::v1Database({}));
+    write("first", QStringLiteral("old.krd.v1.bak"));
+    write("second", QStringLiteral("old.krd.v1-2.bak"));
+    EXPECT_EQ(upgradeBackupPath(path), tmp.filePath(QStringLiteral("old.krd.v1-3.bak")));
+    ASSERT_TRUE(zUpgradeV1DB(path));
+    EXPECT_EQ(test::readFile(tmp.filePath(QStringLiteral("old.krd.v1.bak"))), QByteArray("first"));
+    EXPECT_EQ(test::readFile(tmp.filePath(QStringLiteral("old.krd.v1-3.bak"))), test::v1Database({}));
+}
+
+// A save file whose writes fail, as on a full disk.
+class FailingSaveFile : public QSaveFile {
+public:
+    using QSaveFile::QSaveFile;
+protected:
+    qint64 writeData(const char*, qint64) override
+    {
+        setErrorString(QStringLiteral("No space left on device"));
+        return -1;
+    }
+};
+
+TEST_F(UpgradeTest, AFailedWriteLeavesTheOriginalAndNoBackup)
+{
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    const QString path = write(old);
+    setSaveFileFactory([](const QString& p) { return std::make_unique<FailingSaveFile>(p); });
+    const bool upgraded = zUpgradeV1DB(path);
+    setSaveFileFactory({});
+    EXPECT_FALSE(upgraded);
+    EXPECT_EQ(test::readFile(path), old);
+    EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("zUpgradeV1DB.SaveData")));
+}
+
+// The File menu's road: the database certifies and reads the version, then
+// hands a version-1 file to the upgrade and opens the result.
+TEST_F(UpgradeTest, TheUpgradeCommandOpensTheResultOrSaysItFailed)
+{
+    installUpgradeV1();
+    ASSERT_TRUE(upgradeAvailable());
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    QString open;
+    KorvathDatabase db(vehicles, fighters, open);
+
+    const QString good = write(test::v1Database({vehicle("A", 0, 1, {}).bytes()}), QStringLiteral("good.krd"));
+    ASSERT_TRUE(db.upgrade(good, zUpgradeV1DB));
+    EXPECT_EQ(open, good);
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("A"));
+    EXPECT_TRUE(prompts.fake.shown.empty());
+
+    const QString bad = write(test::v1Database({vehicle("B", 1, 0, {}).bytes()}), QStringLiteral("bad.krd"));
+    EXPECT_FALSE(db.upgrade(bad, zUpgradeV1DB));
+    EXPECT_EQ(open, good);
+    ASSERT_EQ(prompts.fake.shown.size(), 2u);
+    EXPECT_EQ(prompts.fake.shown[1].icon, UserPrompt::Icon::Information);
+    EXPECT_EQ(prompts.fake.shown[1].title, QStringLiteral("Upgrade failed"));
+    EXPECT_EQ(prompts.fake.shown[1].text,
+              QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
+
+    struct Refusal {
+        QByteArray bytes;
+        QString title, text;
+    };
+    const Refusal refusals[] = {
+        {test::v1Database({}, {}, 3), QStringLiteral("Wrong DB version"),
+         QStringLiteral("This database is from a later executable. This is a version 3 database, but this program is "
+                        "looking for a version 2 database. Please go to the Drennick website at ")
+             + supportWebsite() + QStringLiteral(" to get the latest executable.")},
+        {test::v1Database({}, {}, 0), QStringLiteral("Upgrade failed"),
+         QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.')},
+        {QByteArray(40, 'x'), QStringLiteral("Unable to certify"),
+         QStringLiteral("The Korvath was unable to certify this database. This is either not a Korvath v3 database, "
+                        "or it is corrupt.")},
+    };
+    for (const Refusal& r : refusals) {
+        prompts.fake.shown.clear();
+        const QString path = write(r.bytes, QStringLiteral("other.krd"));
+        EXPECT_FALSE(db.upgrade(path, zUpgradeV1DB));
+        EXPECT_EQ(test::readFile(path), r.bytes);
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, r.title);
+        EXPECT_EQ(prompts.fake.shown[0].text, r.text);
+    }
+
+    prompts.fake.shown.clear();
+    EXPECT_TRUE(db.upgrade(good, zUpgradeV1DB));
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("No upgrade needed"));
+    EXPECT_EQ(prompts.fake.shown[0].text,
+              QStringLiteral("This database does not need to upgraded since it is the version this executable is "
+                             "looking for. This database will not be opened normally."));
+}
+
+// The sample database's designs, written as version-1 records, upgrade back
+// to the sample's own bytes; every design then passes its editor's checks.
+TEST_F(UpgradeTest, TheSampleDatabaseUpgradesBackByteForByte)
+{
+    test::BuiltProgramDir dir;
+    ASSERT_TRUE(dir.loaded);
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    QString open;
+    KorvathDatabase db(vehicles, fighters, open);
+    ASSERT_TRUE(db.open(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD"))));
+
+    std::vector<QByteArray> current, fighterRecords;
+    const QByteArray old = test::asVersion1(vehicles, fighters, &current, &fighterRecords);
+    ASSERT_GE(current.size(), 7u);
+    ASSERT_LT(current.size(), size_t(vehicles.count())); // the super heavy tank stays out
+    const QString path = write(old);
+    ASSERT_TRUE(zUpgradeV1DB(path));
+    QByteArray expected = test::v1Database(current, fighterRecords);
+    expected[30] = 2;
+    EXPECT_EQ(test::readFile(path), expected);
+
+    ASSERT_TRUE(db.open(path));
+    for (int i = 0; i < vehicles.count(); ++i) {
+        auto v = zCopyVehicle(vehicles[i]);
+        EXPECT_TRUE(zValidateSaveRule(*v, v->Name, 1, QLocale::c()).ok) << v->Name.toStdString();
+    }
+    for (int i = 0; i < fighters.count(); ++i) {
+        auto f = zCopyFighter(fighters[i]);
+        EXPECT_FALSE(ftredit::saveRefusal(*f, f->Name)) << f->Name.toStdString();
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+} // namespace
+} // namespace korvath::legacy

@@ -1,0 +1,150 @@
+// The previous generation's text database: lines, fields, numbers, lines
+// refused and item lists.
+#include "legacy/vdtfile.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace korvath::legacy {
+namespace {
+
+const QByteArray kHead = "Korvath Database, Certified\r\n";
+
+TEST(VdtLines, CrLfAndALoneCrEndALineALoneLfDoesNot)
+{
+    EXPECT_EQ(vdtLines("a\r\nb\rc\nd\r\n"), (QStringList{"a", "b", "c\nd"}));
+    EXPECT_EQ(vdtLines("last"), QStringList{"last"});
+    EXPECT_EQ(vdtLines(""), QStringList());
+    // Windows-1252 text.
+    EXPECT_EQ(vdtLines("Caf\xe9\r\n"), QStringList{QStringLiteral("Caf\u00e9")});
+}
+
+TEST(VdtFields, QuotesGroupCommasAndAreRemoved)
+{
+    EXPECT_EQ(vdtFields("Vhl,\"Skimmer, Mk II\",3"), (QStringList{"Vhl", "Skimmer, Mk II", "3"}));
+    EXPECT_EQ(vdtFields("a,\"\"quoted\"\" name ,"), (QStringList{"a", "quoted name ", ""}));
+    EXPECT_EQ(vdtFields("no comma"), QStringList{"no comma"});
+}
+
+TEST(VdtRead, CertificationIsTheExactFirstLine)
+{
+    for (const QByteArray head : {QByteArray("Korvath Database, Certified \r\n"),
+                                  QByteArray("korvath database, certified\r\n"), QByteArray(""),
+                                  QByteArray("Korvath Database, Certified\n")}) {
+        EXPECT_EQ(readVdt(head + "Vhl,0").outcome, VdtRead::Outcome::NotCertified) << head.constData();
+    }
+    EXPECT_EQ(readVdt(kHead).outcome, VdtRead::Outcome::Ok);
+}
+
+TEST(VdtRead, VehicleAndFighterLinesFieldByField)
+{
+    const VdtRead r = readVdt(kHead
+                              + "vhl,ignored\r\n\r\nOther,1\r\n"
+                                "Vhl, 7 ,2,3,\"Rotor, One\",25,9,1,2.5, 8 ,8,6,2,1,0,MG;0\r\n"
+                                "Fighter,0,0,0,Hawk,30,6,2,5,20,15,25,10,5,1,5,10,1,1,X;1-0\r"
+                                "Fighter,0,1,2,Crop,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n");
+    ASSERT_EQ(r.outcome, VdtRead::Outcome::Ok) << r.problem.toStdString();
+    ASSERT_EQ(r.db.vehicles.size(), 1u);
+    const V2VehicleRec& v = r.db.vehicles[0];
+    EXPECT_EQ(v.F1, 7);
+    EXPECT_EQ(v.TechLevel, 3);
+    EXPECT_EQ(v.VhlType, 3);
+    EXPECT_EQ(v.Name, QStringLiteral("Rotor, One"));
+    EXPECT_EQ(v.Tonnage, 25);
+    EXPECT_EQ(v.ArmorTonnage, 2.5);
+    EXPECT_EQ(v.FrontArmor, 8);
+    EXPECT_EQ(v.TurretArmor, 2);
+    EXPECT_EQ(v.ArmorType, 1);
+    EXPECT_EQ(v.ItemList, QStringLiteral("MG;0"));
+    EXPECT_EQ(v.line, 5);
+    ASSERT_EQ(r.db.fighters.size(), 2u);
+    const V2FighterRec& f = r.db.fighters[0];
+    EXPECT_EQ(f.FighterType, 1); // 0 in the file: aerospace
+    EXPECT_EQ(f.EngineType, 2);
+    EXPECT_EQ(f.NoseArmor, 20);
+    EXPECT_EQ(f.WingArmor, 15);
+    EXPECT_EQ(f.FuselageArmor, 25);
+    EXPECT_EQ(f.CockpitArmor, 10);
+    EXPECT_EQ(f.EngineArmor, 5);
+    EXPECT_EQ(f.ArmorType, 1);
+    EXPECT_EQ(f.FuelTonnage, 5);
+    EXPECT_EQ(f.HeatSinks, 10);
+    EXPECT_EQ(f.HeatSinkType, 1);
+    EXPECT_EQ(f.HasVTOLJets, 1);
+    EXPECT_EQ(r.db.fighters[1].FighterType, 0);
+    EXPECT_EQ(r.db.fighters[1].TechLevel, 2);
+}
+
+TEST(VdtRead, NumbersRoundHalfToEvenInTheCLocaleWhateverTheUserLocale)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German));
+    const VdtRead r = readVdt(kHead + "Vhl,0,0,0,A,2.5,3.5,0,1.25,0,0,0,0,0,0,\r\n");
+    QLocale::setDefault(saved);
+    ASSERT_EQ(r.outcome, VdtRead::Outcome::Ok) << r.problem.toStdString();
+    EXPECT_EQ(r.db.vehicles[0].Tonnage, 2);
+    EXPECT_EQ(r.db.vehicles[0].CruiseSpeed, 4);
+    EXPECT_EQ(r.db.vehicles[0].ArmorTonnage, 1.25);
+}
+
+TEST(VdtRead, ABadLineRefusesTheFileWithItsNumber)
+{
+    struct Case {
+        const char* line;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"Vhl,0,0,0,A,heavy,4,0,1,0,0,0,0,0,0,", "tonnage"},
+        {"Vhl,0,0,0,A,40000,4,0,1,0,0,0,0,0,0,", "out of range"},
+        {"Vhl,0,0,0,A,,4,0,1,0,0,0,0,0,0,", "tonnage"},
+        {"Vhl,0,0,0,A,20,4,0,1", "fields"},                     // a short line
+        {"Vhl,0,0,0,A,B,20,4,0,1,0,0,0,0,0,0,", "fields"},      // an unquoted comma in the name
+        {"Vhl,0,3,0,A,20,4,0,1,0,0,0,0,0,0,", "tech level"},
+        {"Vhl,0,0,8,A,20,4,0,1,0,0,0,0,0,0,", "vehicle type"},
+        {"Vhl,0,0,0,A,20,4,9,1,0,0,0,0,0,0,", "engine type"},
+        {"Vhl,0,0,0,A,20,4,0,1,0,0,0,0,6,0,", "armor type"},
+        {"Fighter,0,0,x,A,20,4,0,1,0,0,0,0,0,0,0,0,0,0,", "fighter type"},
+        {"Fighter,0,0,0,A,20,4,3,1,0,0,0,0,0,0,0,0,0,0,", "engine type"},
+        {"Fighter,0,0,0,A,20,4,0,1,0,0,0,0,0,2,0,0,0,0,", "armor type"},
+    };
+    for (const Case& c : cases) {
+        const VdtRead r = readVdt(kHead + "Vhl,0,0,0,Good,20,4,0,1,0,0,0,0,0,0,\r\n" + c.line + "\r\n");
+        EXPECT_EQ(r.outcome, VdtRead::Outcome::Bad) << c.line;
+        EXPECT_EQ(r.badLine, 3) << c.line;
+        EXPECT_TRUE(r.problem.contains(QLatin1String(c.problem))) << c.line << " -> " << r.problem.toStdString();
+        EXPECT_TRUE(r.db.vehicles.empty());
+    }
+}
+
+TEST(VdtItems, VehicleListsCutIntoNameAndLocation)
+{
+    std::vector<V2Item> items;
+    QString problem;
+    const std::vector<V2Item> ab{{"A", 0, -1}, {"B", 1, -1}};
+    ASSERT_TRUE(cutVehicleItems(QStringLiteral("A;0;B;1"), &items, &problem));
+    EXPECT_EQ(items, ab);
+    ASSERT_TRUE(cutVehicleItems(QStringLiteral("A;0;B;1;"), &items, &problem));
+    EXPECT_EQ(items, ab);
+    ASSERT_TRUE(cutVehicleItems(QString(), &items, &problem));
+    EXPECT_TRUE(items.empty());
+    EXPECT_FALSE(cutVehicleItems(QStringLiteral("A;0;B"), &items, &problem));
+    EXPECT_FALSE(cutVehicleItems(QStringLiteral("A;front;"), &items, &problem));
+    EXPECT_FALSE(cutVehicleItems(QStringLiteral("A"), &items, &problem));
+}
+
+TEST(VdtItems, FighterListsCarryASlotAndSkipTheArmorEntry)
+{
+    std::vector<V2Item> items;
+    QString problem;
+    ASSERT_TRUE(cutFighterItems(QStringLiteral("X;2-3;"), &items, &problem));
+    EXPECT_EQ(items, (std::vector<V2Item>{{"X", 2, 3}}));
+    ASSERT_TRUE(cutFighterItems(QStringLiteral("X;2-34"), &items, &problem));
+    EXPECT_EQ(items, (std::vector<V2Item>{{"X", 2, 3}}));
+    ASSERT_TRUE(cutFighterItems(QStringLiteral("Ferro Aluminum;0-0;X;1-2"), &items, &problem));
+    EXPECT_EQ(items, (std::vector<V2Item>{{"X", 1, 2}}));
+    for (const char* bad : {"X;2;", "X;2-a;", "X;b-1;", "X;2-"})
+        EXPECT_FALSE(cutFighterItems(QLatin1String(bad), &items, &problem)) << bad;
+}
+
+} // namespace
+} // namespace korvath::legacy

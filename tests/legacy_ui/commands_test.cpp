@@ -1,0 +1,168 @@
+// The older-database commands as the main window offers them.
+#include "authoring/ui/conversioncommands.h"
+#include "database/ui/databasecommands.h"
+#include "database/ui/mainwindow.h"
+#include "legacy/ui/legacycommands.h"
+
+#include "core/convdata.h"
+#include "core/globals.h"
+#include "fighter/ui/fightereditorfactory.h"
+#include "fighter/ui/frmftr.h"
+#include "legacy/importv2.h"
+#include "legacy/upgradev1.h"
+#include "vehicle_editor/frmvhl.h"
+#include "vehicle_editor/vehicleeditorfactory.h"
+
+#include "../legacy/legacy_support.h"
+
+#include "gui_app.h"
+#include "test_support.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace korvath {
+namespace {
+
+class LegacyCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ensureGuiApp();
+        installLegacySupport();
+        main = std::make_unique<frmMain>();
+        new DatabaseCommands(*main);
+        bindLegacyCommands(*main);
+        bindConversionCommands(*main);
+    }
+    void TearDown() override
+    {
+        main.reset();
+        gOpenDBFile.clear();
+    }
+    test::ScratchProgramDir dir;
+    test::PromptScope prompts;
+    std::unique_ptr<frmMain> main;
+};
+
+TEST_F(LegacyCommands, AreOfferedOnceInstalled)
+{
+    for (const char* name : {"mnuFileUpgDB", "mnuFileOpenV2", "mnuSpecialCreateConvTable", "mnuSpecialImportOld"}) {
+        QAction* a = main->command(QLatin1String(name));
+        ASSERT_TRUE(a) << name;
+        EXPECT_TRUE(a->isEnabled()) << name;
+    }
+}
+
+TEST_F(LegacyCommands, OpenV2DatabaseWithoutATableSaysSo)
+{
+    main->command(QStringLiteral("mnuFileOpenV2"))->trigger();
+    ASSERT_EQ(prompts.fake.shown.size(), 2u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Unable to find file"));
+    EXPECT_EQ(prompts.fake.shown[1].title, QStringLiteral("Can not load data."));
+}
+
+TEST_F(LegacyCommands, CreateItemConversionTableBuildsFromTheChosenList)
+{
+    const QString source = dir.file(QStringLiteral("list.txt"));
+    dir.write(QStringLiteral("list.txt"), "Gun\t3\r\n");
+    bool asked = false;
+    test::onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_TRUE(dialog);
+        asked = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Open"));
+        dialog->selectFile(source);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    main->command(QStringLiteral("mnuSpecialCreateConvTable"))->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(QFile::exists(dir.file(QStringLiteral("convdata.bin"))));
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("Conversion file created..."));
+}
+
+// Every unit of an imported sample and of an upgraded database opens in its
+// editor, and the editor's Save takes it as it stands.
+class EditorsTakeTheUnits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::ensureGuiApp();
+        ASSERT_TRUE(dir.loaded);
+        registerVehicleEditor();
+        registerFighterEditor();
+    }
+    void TearDown() override
+    {
+        gVehicles.clear();
+        gFighters.clear();
+        gOpenDBFile.clear();
+    }
+
+    // Opens and saves every unit of the open database in its editor.
+    void saveEveryUnitInItsEditor()
+    {
+        ASSERT_FALSE(gOpenDBFile.isEmpty());
+        const int vehicles = gVehicles.count();
+        for (int i = 0; i < vehicles; ++i) {
+            prompts.fake.shown.clear();
+            std::unique_ptr<QWidget> w(vehicleEditorFactory()->createVehicleEditor(zCopyVehicle(gVehicles[i]), false));
+            auto* editor = qobject_cast<frmVhl*>(w.get());
+            ASSERT_TRUE(editor);
+            const std::string name = editor->vhl->Name.toStdString();
+            editor->PButSave_Click();
+            for (const auto& m : prompts.fake.shown)
+                EXPECT_EQ(m.title, QStringLiteral("Overwrite?")) << name << ": " << m.text.toStdString();
+            EXPECT_EQ(editor->wSaved, kTrue) << name;
+        }
+        const int fighters = gFighters.count();
+        for (int i = 0; i < fighters; ++i) {
+            prompts.fake.shown.clear();
+            std::unique_ptr<QWidget> w(fighterEditorFactory()->createFighterEditor(zCopyFighter(gFighters[i]), false));
+            auto* editor = qobject_cast<frmFtr*>(w.get());
+            ASSERT_TRUE(editor);
+            editor->PButSave_Click();
+            for (const auto& m : prompts.fake.shown)
+                EXPECT_EQ(m.title, QStringLiteral("Overwrite?")) << m.text.toStdString();
+            EXPECT_EQ(editor->wSaved, kTrue);
+        }
+    }
+
+    // The application must be a QApplication before anything makes a plain one.
+    struct GuiFirst {
+        GuiFirst() { test::ensureGuiApp(); }
+    } gui;
+    test::BuiltProgramDir dir;
+    test::PromptScope prompts;
+    QTemporaryDir tmp;
+};
+
+TEST_F(EditorsTakeTheUnits, OfTheImportedSample)
+{
+    ASSERT_TRUE(TLoadConversionData());
+    const QString target = tmp.filePath(QStringLiteral("sample.krd"));
+    ASSERT_TRUE(legacy::writeImportedDatabase(QDir(programDir()).filePath(QStringLiteral("sample.vdt")), target));
+    ASSERT_TRUE(zOpenDatabase(target));
+    saveEveryUnitInItsEditor();
+}
+
+TEST_F(EditorsTakeTheUnits, OfTheUpgradedSampleDatabase)
+{
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    QString open;
+    KorvathDatabase db(vehicles, fighters, open);
+    ASSERT_TRUE(db.open(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD"))));
+    const QString path = tmp.filePath(QStringLiteral("old.krd"));
+    ASSERT_TRUE(test::writeFile(path, test::asVersion1(vehicles, fighters)));
+    ASSERT_TRUE(legacy::zUpgradeV1DB(path));
+    ASSERT_TRUE(zOpenDatabase(path));
+    saveEveryUnitInItsEditor();
+}
+
+} // namespace
+} // namespace korvath
