@@ -1,0 +1,155 @@
+#include "pdfsurface.h"
+
+#include "twipfont.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QTemporaryFile>
+
+namespace korvath::printing {
+
+namespace {
+
+// A picture that darkens the page as a bitwise AND with white paper would:
+// black with the picture's darkness as its opacity. Over white paper this
+// gives the picture itself; over printed text the text stays dark.
+QImage andMask(const QImage& image)
+{
+    const QImage grey = image.convertToFormat(QImage::Format_Grayscale8);
+    QImage out(grey.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        const uchar* src = grey.constScanLine(y);
+        auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x)
+            dst[x] = qRgba(0, 0, 0, 255 - src[x]);
+    }
+    return out;
+}
+
+} // namespace
+
+PainterSurface::PainterSurface(QPageSize::PageSizeId paper, Deliver deliver, const QString& title)
+    : deliver_(std::move(deliver))
+{
+    QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-sheet-XXXXXX.pdf")));
+    tmp.setAutoRemove(false);
+    if (!tmp.open())
+        throw std::runtime_error("Cannot create a temporary file: " + tmp.errorString().toStdString());
+    path_ = tmp.fileName();
+    tmp.close();
+
+    writer_ = std::make_unique<QPdfWriter>(path_);
+    writer_->setResolution(1440);
+    writer_->setCreator(QStringLiteral("The Korvath"));
+    if (!title.isEmpty())
+        writer_->setTitle(title);
+    const QPageLayout layout(QPageSize(paper), QPageLayout::Portrait,
+                             QMarginsF(kSheetMarginInch, kSheetMarginInch, kSheetMarginInch, kSheetMarginInch),
+                             QPageLayout::Inch);
+    writer_->setPageLayout(layout);
+    if (!painter_.begin(writer_.get())) {
+        removeFile();
+        throw std::runtime_error("Cannot start the sheet document");
+    }
+    const QRect paintRect = layout.paintRectPixels(1440);
+    area_ = {0, 0, double(paintRect.width()), double(paintRect.height())};
+    paperWidth_ = layout.fullRectPixels(1440).width();
+    setFont(QString(), 8, false);
+}
+
+PainterSurface::~PainterSurface()
+{
+    if (!finished_) {
+        finishPainting();
+        removeFile();
+    }
+}
+
+PainterSurface::Deliver PainterSurface::saveAs(const QString& path)
+{
+    return [path](const QString& pdf) {
+        QFile::remove(path);
+        if (!QFile::copy(pdf, path))
+            throw std::runtime_error(("Cannot write " + path).toStdString());
+    };
+}
+
+QStringList PainterSurface::families() const { return QFontDatabase::families(); }
+
+void PainterSurface::setFont(const QString& family, double points, bool bold)
+{
+    font_ = sheetFont(family, points, bold);
+    ascent_ = twipAscent(font_);
+    height_ = twipHeight(font_);
+}
+
+double PainterSurface::textWidth(const QString& s) const { return twipWidth(font_, s); }
+
+double PainterSurface::textHeight(const QString&) const { return height_; }
+
+double PainterSurface::printLine(double x, double y, const QString& s)
+{
+    painter_.setFont(font_);
+    painter_.setPen(Qt::black);
+    painter_.drawText(QPointF(x, y + ascent_), s);
+    return y + height_;
+}
+
+void PainterSurface::paint(const QImage& image, const QRectF& rect, Blend blend)
+{
+    if (blend == Blend::And)
+        painter_.drawImage(rect, andMask(image));
+    else
+        painter_.drawImage(rect, image);
+}
+
+void PainterSurface::circle(QPointF centre, double radius)
+{
+    painter_.setPen(QPen(Qt::black, 0));
+    painter_.setBrush(Qt::white);
+    painter_.drawEllipse(centre, radius, radius);
+}
+
+void PainterSurface::line(QPointF from, QPointF to)
+{
+    painter_.setPen(QPen(Qt::black, 0));
+    painter_.drawLine(from, to);
+}
+
+void PainterSurface::finishPainting()
+{
+    if (!finished_) {
+        finished_ = true;
+        if (painter_.isActive())
+            painter_.end();
+        writer_.reset();
+    }
+}
+
+void PainterSurface::removeFile()
+{
+    if (!path_.isEmpty())
+        QFile::remove(path_);
+}
+
+void PainterSurface::end()
+{
+    finishPainting();
+    struct Remove {
+        PainterSurface* s;
+        ~Remove() { s->removeFile(); }
+    } remove{this};
+    if (deliver_)
+        deliver_(path_);
+}
+
+void PainterSurface::discard()
+{
+    finishPainting();
+    removeFile();
+}
+
+} // namespace korvath::printing
