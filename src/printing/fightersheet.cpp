@@ -8,11 +8,16 @@
 #include "core/settings.h"
 #include "fighter/fighter.h"
 
+#include <cmath>
+
 namespace korvath::printing {
 
 namespace {
 
 constexpr double kSheetUnit = 15; // twips per armor table unit
+// The weapon chart's ruled lines end this far inside the heat chart's right
+// edge.
+constexpr double kWeaponLineRightMargin = 140;
 
 class FighterSheet {
 public:
@@ -37,7 +42,7 @@ public:
         j_.step(QStringLiteral("Printing weapon description data..."), 70);
         printWeaponHeadings();
         j_.step(QStringLiteral("Printing weapon data..."), 80);
-        j_.placeRange(o_.heat, c_.lAeroWeap, 0, 19);
+        printWeaponLines();
         j_.step(QStringLiteral("Printing armor..."), 90);
         printArmor();
         j_.step(QStringLiteral("Finished printing..."), 100);
@@ -124,6 +129,24 @@ private:
         for (int loc : {0, 2, 1, 3})
             for (const QString& t : texts[static_cast<size_t>(loc)])
                 c_.lAeroWeap[static_cast<size_t>(line++)].Caption = t;
+    }
+
+    // A line too long for the chart (the armor and computer sharing a
+    // wing's first line, a long catalogue name) prints smaller rather than
+    // run past the chart and off the printable area.
+    void printWeaponLines()
+    {
+        for (const CanvasLabel& l : c_.lAeroWeap) {
+            const double room = kFighterHeatWidth - kWeaponLineRightMargin - l.Left;
+            const double width = j_.textWidth(l.Caption);
+            if (width <= room) {
+                j_.place(o_.heat, l);
+                continue;
+            }
+            j_.setSize(std::floor(j_.size() * room / width * 4) / 4);
+            j_.place(o_.heat, l);
+            j_.setSize(8);
+        }
     }
 
     void printArmor()
