@@ -39,6 +39,34 @@ inline void mount(Fighter& f, std::initializer_list<Placed> items)
     }
 }
 
+// The design values a sheet prints.
+struct SheetValues {
+    const char* name;
+    int16_t type;
+    int16_t techBase;
+    int16_t tonnage;
+    int16_t cruise;
+    int16_t flank;
+    int16_t si;
+    int16_t heatSinks;
+    int16_t heatSinkType;
+    int16_t fuel;
+};
+
+inline void setValues(Fighter& f, const SheetValues& v)
+{
+    f.Name = QString::fromLatin1(v.name);
+    f.FighterType = v.type;
+    f.TechBase = v.techBase;
+    f.Tonnage = v.tonnage;
+    f.CruiseSpeed = v.cruise;
+    f.FlankSpeed = v.flank;
+    f.SIRating = v.si;
+    f.HeatSinks = v.heatSinks;
+    f.HeatSinkType = v.heatSinkType;
+    f.FuelTonnage = v.fuel;
+}
+
 // Sets the armor points of locations 0 to 5.
 inline void armorAll(Fighter& f, std::array<int16_t, 6> points)
 {

@@ -120,15 +120,7 @@ double meanGrey(const QImage& grey, const QRectF& r)
 
 void conventional(Fighter& f)
 {
-    f.Name = QStringLiteral("Kestrel");
-    f.FighterType = ftrtype::Conventional;
-    f.TechBase = 0;
-    f.Tonnage = 25;
-    f.CruiseSpeed = 7;
-    f.FlankSpeed = 11;
-    f.SIRating = 7;
-    f.HeatSinks = 10;
-    f.FuelTonnage = 3;
+    setValues(f, {"Kestrel", ftrtype::Conventional, 0, 25, 7, 11, 7, 10, 0, 3});
     armorAll(f, {12, 8, 8, 10, 5, 6});
     mount(f, {{kMediumLaser, ftrloc::Nose, 0}, {kMediumLaser, ftrloc::Nose, 1}, {kAutocannon, ftrloc::Rear, 0},
               {kACAmmo, ftrloc::Rear, 1}});
@@ -137,16 +129,7 @@ void conventional(Fighter& f)
 // A Clan aerospace fighter with the whole table of armor.
 void aerospace(Fighter& f)
 {
-    f.Name = QStringLiteral("Stormhawk");
-    f.FighterType = ftrtype::Aerospace;
-    f.TechBase = 1;
-    f.Tonnage = 75;
-    f.CruiseSpeed = 5;
-    f.FlankSpeed = 8;
-    f.SIRating = 10;
-    f.HeatSinks = 18;
-    f.HeatSinkType = 1;
-    f.FuelTonnage = 5;
+    setValues(f, {"Stormhawk", ftrtype::Aerospace, 1, 75, 5, 8, 10, 18, 1, 5});
     armorAll(f, {102, 70, 70, 93, 37, 46});
     mount(f, {{kLargeLaser, ftrloc::Nose, 0}, {kLargeLaser, ftrloc::LeftWing, 0}, {kLargeLaser, ftrloc::RightWing, 0},
               {kLRMAmmo, ftrloc::Rear, 0}, {kLRMAmmo, ftrloc::Rear, 0}});

@@ -79,16 +79,7 @@ protected:
     // A Clan aerospace fighter with weapons in three locations.
     void makeHawk()
     {
-        f.Name = QStringLiteral("Hawk");
-        f.FighterType = ftrtype::Aerospace;
-        f.TechBase = 1;
-        f.Tonnage = 50;
-        f.CruiseSpeed = 6;
-        f.FlankSpeed = 9;
-        f.SIRating = 6;
-        f.HeatSinks = 12;
-        f.HeatSinkType = 1;
-        f.FuelTonnage = 5;
+        setValues(f, {"Hawk", ftrtype::Aerospace, 1, 50, 6, 9, 6, 12, 1, 5});
         armorAll(f, {20, 15, 15, 20, 8, 10});
         mount(f, {{kMediumLaser, ftrloc::Nose, 0}, {kLargeLaser, ftrloc::RightWing, 2},
                   {kLRMAmmo, ftrloc::Rear, 1}, {kLRMAmmo, ftrloc::Rear, 1}});
