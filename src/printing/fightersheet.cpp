@@ -7,6 +7,7 @@
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "fighter/fighter.h"
+#include "fighter/fightercopy.h"
 
 #include <cmath>
 
@@ -201,6 +202,61 @@ QString unprintedArmorText()
 QString fighterWeaponsErrorText()
 {
     return QStringLiteral("There was an error while generating the fighter weapons. Aborting printing");
+}
+
+namespace {
+
+bool sameList(const Fighter& f, int16_t config)
+{
+    const int16_t n = f.WeaponCount();
+    if (f.WeaponCount(config) != n)
+        return false;
+    for (int16_t k = 0; k < n; ++k) {
+        f.SetFighterWeaponGlobal(k);
+        const FtrWeaponEntry working = gCurFtrWeapon;
+        f.SetFighterWeaponGlobal(k, config);
+        if (!(gCurFtrWeapon == working))
+            return false;
+    }
+    return true;
+}
+
+// The configuration a stored omni fighter shows. A stored copy does not keep
+// its configuration number, only the list it was showing: the configuration
+// whose list that is (Primary first once the base is locked, as the editor
+// opens it), else the base.
+int16_t shownConfiguration(const Fighter& f)
+{
+    if (f.OmniCurrentConfig > 0 && f.OmniCurrentConfig < kOmniConfigs)
+        return f.OmniCurrentConfig;
+    if (f.OmniBaseLocked == 0)
+        return 0;
+    for (int16_t c = 1; c < kOmniConfigs; ++c)
+        if (sameList(f, c))
+            return c;
+    return 0;
+}
+
+} // namespace
+
+std::unique_ptr<Fighter> zFighterPrintCopy(const Fighter& stored)
+{
+    auto copy = std::make_unique<Fighter>();
+    zRemapFighterObjects(*copy, stored);
+    // The copy starts on the base configuration: select the one stored was
+    // showing, so the sheet's suffix and items agree.
+    if (copy->isOmni())
+        copy->ChangeOmniConfig(shownConfiguration(stored));
+    return copy;
+}
+
+QString unallocatedSkipTitle() { return QStringLiteral("Unallocated equipment"); }
+
+QString unallocatedSkipText(const QString& fighterName)
+{
+    return QStringLiteral("The fighter \"") + fighterName
+        + QStringLiteral("\" has weapons and equipment that are not yet allocated. Its record sheet has not been "
+                         "printed.");
 }
 
 SheetOutcome PrintFighter(const Fighter& ftr, SheetTarget& target)

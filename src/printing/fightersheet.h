@@ -8,6 +8,8 @@
 
 #include <QPointF>
 
+#include <memory>
+
 namespace korvath {
 class Fighter;
 }
@@ -39,6 +41,15 @@ inline constexpr double kFighterArmorHeight = 5325;
 // Prints ftr's sheet on a surface opened on target and answers how the job
 // ended. Messages and failures are reported inside; nothing is thrown.
 SheetOutcome PrintFighter(const Fighter& ftr, SheetTarget& target);
+
+// The copy of a stored fighter that multi-print prints: every value, list
+// and omni configuration of stored, showing the configuration stored was
+// showing (its suffix and its items agree).
+std::unique_ptr<Fighter> zFighterPrintCopy(const Fighter& stored);
+
+// Multi-print skips a fighter with items not yet allocated, saying so.
+QString unallocatedSkipTitle();
+QString unallocatedSkipText(const QString& fighterName);
 
 // The message shown once when some armor got no circle.
 QString unprintedArmorTitle();

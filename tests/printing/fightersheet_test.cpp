@@ -394,3 +394,44 @@ TEST_F(FighterSheetTest, FailuresAreReportedUnderTheNormalPointer)
     EXPECT_TRUE(page().discarded());
     EXPECT_FALSE(log.log.contains("Printing weapon data... 80"));
 }
+
+// Multi-print prints a copy of the stored fighter. A stored omni fighter
+// keeps the list it was showing but not its configuration number: the copy
+// shows that configuration, so the suffix and the items agree.
+TEST_F(FighterSheetTest, PrintCopyShowsTheConfigurationStoredWithItsItems)
+{
+    newDesign(f, ftrtype::Omni, 50, 5);
+    f.Name = QStringLiteral("Sabre");
+    f.AddWeapon(kMediumLaser);
+    f.UpdateWeaponLocation(0, ftrloc::Nose, 0);
+    f.CalcTotalTonnage();
+    log.answers.push_back(UserPrompt::Answer::Yes);
+    ASSERT_TRUE(f.LockOmniBase(0, f.Name));
+    f.ChangeOmniConfig(3);
+    mount(f, {{kACAmmo, ftrloc::LeftWing, 4}, {kACAmmo, ftrloc::LeftWing, 4}});
+    f.UpdateCurrentConfigData();
+    f.ChangeOmniConfig(4); // visited, then back to B before saving
+    f.ChangeOmniConfig(3);
+
+    Fighter stored; // what the database keeps: a copy on configuration 0
+    zRemapFighterObjects(stored, f);
+    ASSERT_EQ(stored.OmniCurrentConfig, 0);
+
+    const std::unique_ptr<Fighter> copy = zFighterPrintCopy(stored);
+    EXPECT_EQ(copy->OmniCurrentConfig, 3);
+    ASSERT_EQ(PrintFighter(*copy, target), SheetOutcome::Printed);
+    EXPECT_TRUE(page().findText("Type: Sabre - B"));
+    EXPECT_TRUE(page().findText("Autocannon/5 Ammo (40)"));
+    EXPECT_TRUE(page().findText("Medium Laser"));
+
+    // An unlocked omni fighter is its base; other fighters copy as they are.
+    Fighter base;
+    newDesign(base, ftrtype::Omni, 50, 5);
+    base.Name = QStringLiteral("Lance");
+    EXPECT_EQ(zFighterPrintCopy(base)->OmniCurrentConfig, 0);
+    makeHawk();
+    const std::unique_ptr<Fighter> hawk = zFighterPrintCopy(f);
+    EXPECT_EQ(hawk->Name, "Hawk");
+    EXPECT_EQ(hawk->WeaponCount(), f.WeaponCount());
+    EXPECT_EQ(hawk->FrontArmor, 20);
+}
