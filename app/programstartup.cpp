@@ -8,6 +8,7 @@
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
 #include "fighter/ui/fightereditorfactory.h"
+#include "printing/ui/registerprinting.h"
 #include "vehicle_editor/vehicleeditorfactory.h"
 
 #include <QApplication>
@@ -68,6 +69,7 @@ void ProgramStartup::loadMainWindow()
         registerVehicleEditor();
         new DatabaseCommands(*main_);
         bindAuthoringCommands(*main_);
+        printing::registerPrinting(*main_);
     }
 }
 

@@ -7,6 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation2
+  cups cups-client libcups2-dev
 )
 # Extra packages named on the command line (the screenshot scripts add the
 # screen grabber).

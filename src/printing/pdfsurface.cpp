@@ -74,6 +74,8 @@ PainterSurface::Deliver PainterSurface::saveAs(const QString& path)
         QFile::remove(path);
         if (!QFile::copy(pdf, path))
             throw std::runtime_error(("Cannot write " + path).toStdString());
+        // The temporary file was private; the saved sheet is an ordinary file.
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     };
 }
 

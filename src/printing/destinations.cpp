@@ -1,0 +1,227 @@
+#include "destinations.h"
+
+#include "pdfsurface.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <cups/cups.h>
+#include <unistd.h>
+
+namespace korvath::printing {
+
+namespace {
+
+// The destination list of libcups, freed on scope exit.
+struct Dests {
+    cups_dest_t* list = nullptr;
+    int count = 0;
+    Dests() { count = cupsGetDests2(CUPS_HTTP_DEFAULT, &list); }
+    ~Dests() { cupsFreeDests(count, list); }
+    Dests(const Dests&) = delete;
+    Dests& operator=(const Dests&) = delete;
+};
+
+QString option(const cups_dest_t* d, const char* name)
+{
+    return QString::fromUtf8(cupsGetOption(name, d->num_options, d->options));
+}
+
+QString cupsText(const char* s) { return QString::fromUtf8(s ? s : ""); }
+
+// Makes name the Default line of the user's lpoptions, keeping every other
+// line. (As root, libcups would write the system-wide file instead.)
+int writeUserDefault(const QString& name)
+{
+    const QString dir = QDir::home().filePath(QStringLiteral(".cups"));
+    if (!QDir().mkpath(dir))
+        return IPP_STATUS_ERROR_INTERNAL;
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString path = QDir(dir).filePath(QStringLiteral("lpoptions"));
+    QStringList lines;
+    QFile in(path);
+    if (in.exists()) {
+        if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+            return IPP_STATUS_ERROR_INTERNAL;
+        // A user's options file is a few lines; a huge one is not ours.
+        if (in.size() > 1 << 20)
+            return IPP_STATUS_ERROR_INTERNAL;
+        lines = QString::fromUtf8(in.readAll()).split(QLatin1Char('\n'));
+        in.close();
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+    }
+    bool found = false;
+    for (QString& line : lines) {
+        const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (f.size() < 2)
+            continue;
+        const QString key = f[0].toLower();
+        if (key != QLatin1String("dest") && key != QLatin1String("default"))
+            continue;
+        const QString rest = line.mid(line.indexOf(f[0]) + f[0].size());
+        // The name may carry an instance ("name/instance"): only the plain
+        // destination is the default.
+        if (f[1] == name) {
+            line = QStringLiteral("Default") + rest;
+            found = true;
+        } else if (key == QLatin1String("default")) {
+            line = QStringLiteral("Dest") + rest;
+        }
+    }
+    if (!found)
+        lines << QStringLiteral("Default ") + name;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return IPP_STATUS_ERROR_INTERNAL;
+    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    return out.commit() ? 0 : IPP_STATUS_ERROR_INTERNAL;
+}
+
+bool notReadyStatus(ipp_status_t s)
+{
+    return s == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS || s == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE
+        || s == IPP_STATUS_ERROR_NOT_FOUND || s == IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED
+        || s == IPP_STATUS_ERROR_DEVICE || s == IPP_STATUS_ERROR_TEMPORARY;
+}
+
+} // namespace
+
+QString pdfFileDestinationName() { return QStringLiteral("PDF file"); }
+
+std::vector<PrintDestination> printDestinations()
+{
+    std::vector<PrintDestination> out;
+    {
+        Dests d;
+        for (int i = 0; i < d.count; ++i) {
+            const cups_dest_t& dest = d.list[i];
+            if (dest.instance)
+                continue;
+            PrintDestination p;
+            p.name = cupsText(dest.name);
+            p.where = option(&dest, "device-uri");
+            p.isDefault = dest.is_default != 0;
+            out.push_back(p);
+        }
+    }
+    PrintDestination pdf;
+    pdf.name = pdfFileDestinationName();
+    pdf.isPdfFile = true;
+    out.push_back(pdf);
+    return out;
+}
+
+QString currentDefaultPrinter()
+{
+    Dests d;
+    for (int i = 0; i < d.count; ++i)
+        if (d.list[i].is_default && !d.list[i].instance)
+            return cupsText(d.list[i].name);
+    return {};
+}
+
+int zSetDefaultPrinter(const QString& name)
+{
+    const QByteArray n = name.toUtf8();
+    Dests d;
+    if (!cupsGetDest(n.constData(), nullptr, d.count, d.list)) {
+        const ipp_status_t s = cupsLastError();
+        return s > IPP_STATUS_OK_EVENTS_COMPLETE ? int(s) : int(IPP_STATUS_ERROR_NOT_FOUND);
+    }
+    if (geteuid() == 0)
+        return writeUserDefault(name);
+    cupsSetDefaultDest(n.constData(), nullptr, d.count, d.list);
+    if (cupsSetDests2(CUPS_HTTP_DEFAULT, d.count, d.list) != 0)
+        return int(cupsLastError());
+    return 0;
+}
+
+std::optional<int> printQualityValue(int entry)
+{
+    switch (entry) {
+    case 0:
+    case 1:
+        return IPP_QUALITY_DRAFT;
+    case 2:
+        return IPP_QUALITY_NORMAL;
+    case 3:
+        return IPP_QUALITY_HIGH;
+    default:
+        return std::nullopt;
+    }
+}
+
+void checkPrinterReady(const QString& name)
+{
+    const QByteArray n = name.toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.constData(), nullptr);
+    if (!dest)
+        throw PrinterNotReady("The printer " + n.toStdString() + " cannot be reached");
+    const QString state = option(dest, "printer-state");
+    const QString accepting = option(dest, "printer-is-accepting-jobs");
+    cupsFreeDests(1, dest);
+    if (state == QLatin1String("5"))
+        throw PrinterNotReady("The printer " + n.toStdString() + " is stopped");
+    if (accepting == QLatin1String("false"))
+        throw PrinterNotReady("The printer " + n.toStdString() + " is not accepting jobs");
+}
+
+QPageSize::PageSizeId destinationPaper(const QString& name)
+{
+    const QByteArray n = name.toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.constData(), nullptr);
+    QString media;
+    if (dest) {
+        media = option(dest, "media");
+        if (media.isEmpty())
+            media = option(dest, "media-default");
+        cupsFreeDests(1, dest);
+    }
+    if (media.isEmpty())
+        return localPaper();
+    return media.contains(QLatin1String("a4"), Qt::CaseInsensitive) ? QPageSize::A4 : QPageSize::Letter;
+}
+
+QPageSize::PageSizeId localPaper()
+{
+    return QLocale().measurementSystem() == QLocale::MetricSystem ? QPageSize::A4 : QPageSize::Letter;
+}
+
+void sendToPrinter(const QString& name, const QString& pdf, const QString& title, std::optional<int> quality)
+{
+    checkPrinterReady(name);
+    cups_option_t* options = nullptr;
+    int count = 0;
+    if (quality)
+        count = cupsAddOption("print-quality", QByteArray::number(*quality).constData(), count, &options);
+    count = cupsAddOption("document-format", "application/pdf", count, &options);
+    const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), QFile::encodeName(pdf).constData(),
+                                   title.toUtf8().constData(), count, options);
+    cupsFreeOptions(count, options);
+    if (job == 0) {
+        const ipp_status_t s = cupsLastError();
+        if (notReadyStatus(s))
+            throw PrinterNotReady(cupsLastErrorString());
+        throw std::runtime_error(cupsLastErrorString());
+    }
+}
+
+std::unique_ptr<SheetSurface> PrinterTarget::open()
+{
+    checkPrinterReady(name_);
+    const QString name = name_, title = title_;
+    const std::optional<int> quality = quality_;
+    return std::make_unique<PainterSurface>(
+        destinationPaper(name_),
+        [name, title, quality](const QString& pdf) { sendToPrinter(name, pdf, title, quality); }, title_);
+}
+
+std::unique_ptr<SheetSurface> PdfFileTarget::open()
+{
+    return std::make_unique<PainterSurface>(localPaper(), PainterSurface::saveAs(path_));
+}
+
+} // namespace korvath::printing

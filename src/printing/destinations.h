@@ -1,0 +1,82 @@
+#pragma once
+// Where sheets go: the CUPS destinations and a PDF file.
+//
+// The destinations are listed in the order libcups gives them, followed by
+// "PDF file", which is always there. A sheet for a printer is composed into
+// a temporary PDF and sent as one CUPS job when it is finished; a cancelled
+// or failed sheet is never sent. The "default printer" is the user's CUPS
+// default, the Default line of ~/.cups/lpoptions.
+#include "sheetsurface.h"
+
+#include <QPageSize>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace korvath::printing {
+
+struct PrintDestination {
+    QString name;       // CUPS destination name, or "PDF file"
+    QString where;      // the device-uri ("" for the PDF file)
+    bool isDefault = false;
+    bool isPdfFile = false;
+};
+
+// The name of the PDF file destination.
+QString pdfFileDestinationName();
+
+// The CUPS destinations in libcups order, then "PDF file".
+std::vector<PrintDestination> printDestinations();
+
+// The name of the current default destination ("" when there is none).
+QString currentDefaultPrinter();
+
+// Makes name the user's default destination. Answers 0 on success, else the
+// CUPS status code of the failure.
+int zSetDefaultPrinter(const QString& name);
+
+// The print-quality of a quality list entry (0 Draft, 1 Low, 2 Medium,
+// 3 High): 3, 3, 4, 5; nothing for any other entry.
+std::optional<int> printQualityValue(int entry);
+
+// Throws PrinterNotReady when the destination is gone, stopped, not
+// accepting jobs, or CUPS cannot be reached.
+void checkPrinterReady(const QString& name);
+
+// The paper of a destination: A4 when its media says so, else Letter.
+QPageSize::PageSizeId destinationPaper(const QString& name);
+
+// Sends a finished PDF to a destination as one job. Throws PrinterNotReady
+// (see checkPrinterReady) or another failure with CUPS's text.
+void sendToPrinter(const QString& name, const QString& pdf, const QString& title, std::optional<int> quality);
+
+// Sheets for a CUPS destination: every job checks the printer first and is
+// sent when finished.
+class PrinterTarget final : public SheetTarget {
+public:
+    PrinterTarget(QString name, std::optional<int> quality) : name_(std::move(name)), quality_(quality) {}
+    std::unique_ptr<SheetSurface> open() override;
+    // The job title of the next sheets.
+    void setTitle(const QString& title) { title_ = title; }
+    const QString& name() const { return name_; }
+private:
+    QString name_;
+    std::optional<int> quality_;
+    QString title_;
+};
+
+// Sheets saved into one PDF file (each job replaces the file).
+class PdfFileTarget final : public SheetTarget {
+public:
+    explicit PdfFileTarget(QString path) : path_(std::move(path)) {}
+    std::unique_ptr<SheetSurface> open() override;
+    const QString& path() const { return path_; }
+private:
+    QString path_;
+};
+
+// The paper for a PDF file: A4 unless the locale measures in inches.
+QPageSize::PageSizeId localPaper();
+
+} // namespace korvath::printing

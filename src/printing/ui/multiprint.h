@@ -1,0 +1,49 @@
+#pragma once
+// Multi-print: several stored units printed in one go, straight from the
+// open database. The unit list dialog of the Open command is borrowed under
+// the caption "Multi-Print" with a "&Print" button; the user picks the
+// printer (or a PDF file) in the system print dialog; then each chosen unit,
+// in the order the list shows them, is printed once by the caller's
+// callback on a copy of the stored unit.
+//
+// The machinery knows nothing of the kind of unit: vehicles and fighters
+// differ only in their list dialog, their empty-database message and their
+// callback.
+#include "printing/sheetjob.h"
+#include "printing/sheetsurface.h"
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace korvath {
+class UnitListDialog;
+}
+
+namespace korvath::printing {
+
+struct MultiPrintSpec {
+    // The unit list dialog to borrow.
+    UnitListDialog* dialog = nullptr;
+    // Whether the database holds no unit of the kind, and what is said then
+    // ("No Vehicles", "There are no vehicles within this database.").
+    std::function<bool()> isEmpty;
+    QString emptyTitle;
+    QString emptyText;
+    // The name of the unit at a list index (for the failure message).
+    std::function<QString(int index)> unitName;
+    // Prints the unit at a list index as one sheet on target. A failure it
+    // throws is reported naming the unit, and the next unit follows.
+    std::function<SheetOutcome(int index, SheetTarget& target)> printUnit;
+};
+
+// Runs a multi-print. Answers the number of sheets printed.
+int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec);
+
+// The message for a unit whose sheet could not be made.
+QString multiPrintFailureTitle();
+QString multiPrintFailureText(const QString& unitName, const QString& reason);
+
+} // namespace korvath::printing
