@@ -146,7 +146,7 @@ std::unique_ptr<SheetSurface> RecordingTarget::open()
 {
     if (openFails)
         openFails();
-    owned_.push_back(std::make_unique<RecordingSurface>());
+    owned_.push_back(std::make_unique<RecordingSurface>(area, paperWidth, families));
     views_.push_back(owned_.back().get());
     if (onOpen)
         onOpen(*owned_.back());

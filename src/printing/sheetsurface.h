@@ -124,7 +124,7 @@ QString pictureName(const QImage& image);
 class RecordingSurface final : public SheetSurface {
 public:
     // A Letter page with 0.25 in margins unless told otherwise.
-    explicit RecordingSurface(SheetArea area = {0, 0, 11880, 15120}, double paperWidth = 12240,
+    explicit RecordingSurface(SheetArea area = {0, 0, 11520, 15120}, double paperWidth = 12240,
                               QStringList families = {});
 
     SheetArea area() const override { return area_; }
@@ -184,6 +184,10 @@ public:
     std::function<void(RecordingSurface&)> onOpen;
     // Thrown by open() instead of opening, when set.
     std::function<void()> openFails;
+    // The page of the surfaces it opens.
+    SheetArea area{0, 0, 11520, 15120};
+    double paperWidth = 12240;
+    QStringList families;
 private:
     class Forwarder;
     std::vector<std::unique_ptr<RecordingSurface>> owned_;

@@ -44,6 +44,7 @@ public:
 };
 
 PrintDialogs* gDialogs = nullptr;
+PrinterTargetFactory gTargetFactory;
 
 } // namespace
 
@@ -55,11 +56,22 @@ PrintDialogs& printDialogs()
 
 void setPrintDialogs(PrintDialogs* d) { gDialogs = d; }
 
-std::unique_ptr<SheetTarget> targetFor(const SystemPrintChoice& choice)
+void setPrinterTargetFactory(PrinterTargetFactory f) { gTargetFactory = std::move(f); }
+
+std::unique_ptr<SheetTarget> printerTarget(const QString& printer, std::optional<int> quality, const QString& title)
+{
+    if (gTargetFactory)
+        return gTargetFactory(printer, quality, title);
+    auto t = std::make_unique<PrinterTarget>(printer, quality);
+    t->setTitle(title);
+    return t;
+}
+
+std::unique_ptr<SheetTarget> targetFor(const SystemPrintChoice& choice, const QString& title)
 {
     if (!choice.pdfFile.isEmpty())
         return std::make_unique<PdfFileTarget>(choice.pdfFile);
-    return std::make_unique<PrinterTarget>(choice.printer, std::nullopt);
+    return printerTarget(choice.printer, std::nullopt, title);
 }
 
 QString numberedPdfPath(const QString& path, int n)

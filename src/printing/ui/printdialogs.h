@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,8 +35,15 @@ PrintDialogs& printDialogs();
 // Installs d (not owned); nullptr restores the Qt dialogs.
 void setPrintDialogs(PrintDialogs* d);
 
+// The target that prints on a named printer: the CUPS destination, unless a
+// test installed another factory (an empty function restores CUPS).
+using PrinterTargetFactory =
+    std::function<std::unique_ptr<SheetTarget>(const QString& printer, std::optional<int> quality, const QString& title)>;
+void setPrinterTargetFactory(PrinterTargetFactory f);
+std::unique_ptr<SheetTarget> printerTarget(const QString& printer, std::optional<int> quality, const QString& title);
+
 // Where a system print dialog's choice prints.
-std::unique_ptr<SheetTarget> targetFor(const SystemPrintChoice& choice);
+std::unique_ptr<SheetTarget> targetFor(const SystemPrintChoice& choice, const QString& title = {});
 
 // The path for sheet n (from 1) of several going to one chosen PDF file:
 // the file itself for the first, "name-n.pdf" beside it for the others.

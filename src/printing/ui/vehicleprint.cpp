@@ -61,7 +61,7 @@ void standardPath(const Vehicle& vhl, QWidget* editor)
     const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(editor);
     if (!choice)
         return;
-    const std::unique_ptr<SheetTarget> target = targetFor(*choice);
+    const std::unique_ptr<SheetTarget> target = targetFor(*choice, vhl.Name);
     printCopies(vhl, CrewTexts{}, sel.RButPrintStd->isChecked(), 1, *target);
 }
 
@@ -96,9 +96,9 @@ void optionsPath(const Vehicle& vhl, QWidget* editor)
                                  QStringLiteral("SetPrinterFailed. Error code: ") + QString::number(code),
                                  UserPrompt::Buttons::Ok);
         }
-        PrinterTarget target(dest.name, printQualityValue(dlg.cmboPrintQuality->currentIndex()));
-        target.setTitle(vhl.Name);
-        printCopies(vhl, crew, standard, copiesFrom(dlg.TCopies->text()), target);
+        const std::unique_ptr<SheetTarget> target =
+            printerTarget(dest.name, printQualityValue(dlg.cmboPrintQuality->currentIndex()), vhl.Name);
+        printCopies(vhl, crew, standard, copiesFrom(dlg.TCopies->text()), *target);
     } catch (const std::exception& e) {
         zHandleError(QStringLiteral("CmdPrintVehicle"), -1, -1, errorInfoFor(e));
     }

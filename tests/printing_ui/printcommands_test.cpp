@@ -1,0 +1,499 @@
+// The print commands through their dialogs: Print Vehicle's own checks, the
+// editor's Print on both paths, Vehicle Multi-Print, and the private CUPS
+// scheduler's queues (these run under scripts/with-cups.sh and are skipped
+// without it).
+#include "pdf_helpers.h"
+#include "sheet_fixture.h"
+
+#include "printing/destinations.h"
+#include "printing/ui/frmprintsel.h"
+#include "printing/ui/frmpvhl.h"
+#include "printing/ui/multiprint.h"
+#include "printing/ui/printdialogs.h"
+#include "printing/ui/vehicleprint.h"
+#include "printing/vehiclesheets.h"
+#include "vehicle_editor/updown.h"
+
+#include "core/globals.h"
+#include "core/indicators.h"
+#include "core/loaders.h"
+#include "database/database.h"
+#include "database/ui/databasecommands.h"
+#include "database/ui/mainwindow.h"
+#include "database/ui/unitlistdialog.h"
+#include "gui_app.h"
+#include "settings_scope.h"
+#include "test_support.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <set>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QThread>
+#include <QTreeWidget>
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+using namespace korvath;
+using namespace korvath::printing;
+
+namespace {
+
+// The system print dialog and the file name question, scripted.
+struct FakeDialogs : PrintDialogs {
+    std::optional<SystemPrintChoice> choice;
+    QString pdfName;
+    int systemShown = 0;
+    std::optional<SystemPrintChoice> systemPrintDialog(QWidget*) override
+    {
+        ++systemShown;
+        return choice;
+    }
+    QString pdfFileName(QWidget*, const QString&) override { return pdfName; }
+};
+
+// Forwards the jobs of one command to a recording target the test keeps.
+struct Forward : SheetTarget {
+    RecordingTarget& to;
+    explicit Forward(RecordingTarget& t) : to(t) {}
+    std::unique_ptr<SheetSurface> open() override { return to.open(); }
+};
+
+// Cancels the jobs whose number (from 1) is listed.
+struct CancelJobs : Indicators {
+    std::set<int> cancel;
+    int job = 0;
+    void openProgress(const QString&, const QString&, int16_t) override { ++job; }
+    bool updateProgress(const QString&, int16_t) override { return !cancel.count(job); }
+};
+
+struct IndicatorScope {
+    explicit IndicatorScope(Indicators* i) { setIndicators(i); }
+    ~IndicatorScope() { setIndicators(nullptr); }
+};
+
+bool cupsRunning() { return qEnvironmentVariableIsSet("KORVATH_CUPS_DIR"); }
+QString cupsDir() { return qEnvironmentVariable("KORVATH_CUPS_DIR"); }
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(20000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+}
+
+// Waits until a queue's file holds a finished PDF.
+bool waitForPdf(const QString& path)
+{
+    for (int k = 0; k < 100; ++k) {
+        QFile f(path);
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray data = f.readAll();
+            if (data.startsWith("%PDF") && data.trimmed().endsWith("%%EOF"))
+                return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+int jobsOn(const QString& queue)
+{
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    cupsFreeJobs(n, jobs);
+    return std::max(n, 0);
+}
+
+class PrintCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // A home of its own for this process, before libcups reads it: the
+        // user's default printer (~/.cups/lpoptions) is not shared with the
+        // tests that run beside it.
+        static QTemporaryDir home;
+        if (cupsRunning())
+            qputenv("HOME", home.path().toLocal8Bit());
+        test::ensureGuiApp();
+        test::loadReferenceData();
+    }
+    void SetUp() override
+    {
+        setPrintDialogs(&dialogs);
+        setPrinterTargetFactory([this](const QString& printer, std::optional<int> quality, const QString&) {
+            printers << printer;
+            qualities.push_back(quality);
+            return std::make_unique<Forward>(recorded);
+        });
+        delete (hasPrintVehicleDialog() ? &printVehicleDialog() : nullptr);
+        if (cupsRunning())
+            QFile::remove(QDir::home().filePath(".cups/lpoptions"));
+    }
+    void TearDown() override
+    {
+        setPrintDialogs(nullptr);
+        setPrinterTargetFactory({});
+        if (hasPrintVehicleDialog())
+            delete &printVehicleDialog();
+    }
+
+    // Shows Print Vehicle through the editor's command and lets set fill it.
+    void printThroughDialog(const Vehicle& v, std::function<void(frmPVhl&)> set, bool ok = true)
+    {
+        test::onNextModal([set, ok](QWidget* w) {
+            auto* d = qobject_cast<frmPVhl*>(w);
+            ASSERT_TRUE(d);
+            if (set)
+                set(*d);
+            ok ? d->PButOK_Click() : d->PButCancel_Click();
+        });
+        CmdPrintVehicle(v, nullptr);
+    }
+
+    int printed() const
+    {
+        int n = 0;
+        for (RecordingSurface* s : recorded.surfaces())
+            n += s->ended() ? 1 : 0;
+        return n;
+    }
+
+    void selectPrinter(frmPVhl& d, const QString& name) { d.cmboPrinters->setCurrentIndex(d.cmboPrinters->findText(name)); }
+
+    test::PromptScope prompts;
+    FakeDialogs dialogs;
+    RecordingTarget recorded;
+    QStringList printers;
+    std::vector<std::optional<int>> qualities;
+};
+
+} // namespace
+
+TEST_F(PrintCommands, CopiesBoxKeepsANumberFromOneToAHundred)
+{
+    frmPVhl d;
+    struct Case {
+        QString typed, shown;
+        int beeps;
+    } cases[] = {{"", "1", 1},   {"150", "100", 1}, {"0", "1", 1},   {"007", "7", 0},
+                 {"abc", "1", 1}, {"-3", "1", 1},    {"2.5", "2.5", 0}, {"42", "42", 0}};
+    for (const Case& c : cases) {
+        prompts.fake.beeps = 0;
+        d.TCopies->setText("5");
+        prompts.fake.beeps = 0;
+        d.TCopies->setText(c.typed);
+        EXPECT_EQ(d.TCopies->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(prompts.fake.beeps, c.beeps) << c.typed.toStdString();
+    }
+    // The spinner steps the text and stops at its bounds.
+    d.TCopies->setText("99");
+    d.scrlCopies->stepUp();
+    d.scrlCopies->stepUp();
+    EXPECT_EQ(d.TCopies->text(), "100");
+    d.TCopies->setText("1");
+    d.scrlCopies->stepDown();
+    EXPECT_EQ(d.TCopies->text(), "1");
+}
+
+TEST_F(PrintCommands, PrintVehicleLayoutAndKeys)
+{
+    frmPVhl d;
+    EXPECT_EQ(d.windowTitle(), "Print Vehicle");
+    EXPECT_EQ(d.cmboPrintQuality->count(), 4);
+    EXPECT_EQ(d.cmboPrintQuality->currentText(), "High");
+    ASSERT_GE(d.cmboPrinters->count(), 1);
+    EXPECT_EQ(d.cmboPrinters->itemText(d.cmboPrinters->count() - 1), "PDF file");
+    EXPECT_TRUE(d.RButPrintStd->isChecked());
+    EXPECT_FALSE(d.PButOK->isDefault());
+    d.show();
+    QTest::keyClick(&d, Qt::Key_Return);
+    QTest::keyClick(&d, Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    d.TPilotName->setText(" Mara ");
+    d.TPilotSkill->setText(" 4 ");
+    d.TGunSkill->setText("3  ");
+    d.PButOK_Click();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.wCancel, 0);
+    EXPECT_EQ(d.TPilotName->text(), " Mara ");
+    EXPECT_EQ(d.TPilotSkill->text(), "4");
+    EXPECT_EQ(d.TGunSkill->text(), "3");
+}
+
+TEST_F(PrintCommands, WithoutAnyPrinterTheListHoldsOnlyThePdfFile)
+{
+    cupsSetServer("/nonexistent/korvath-no-cups.sock");
+    frmPVhl d;
+    cupsSetServer(nullptr);
+    ASSERT_EQ(d.cmboPrinters->count(), 1);
+    EXPECT_EQ(d.cmboPrinters->currentText(), "PDF file");
+    EXPECT_EQ(d.LPrinterWhere->text(), "");
+}
+
+TEST_F(PrintCommands, SuperHeavyTankAndBusyAreRefusedBeforeAnyDialog)
+{
+    CmdPrintVehicle(test::sheetVehicle("Colossus", 7, 150), nullptr);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, "Printing not available");
+    EXPECT_EQ(prompts.fake.shown[0].text, "Printing is not implemented for Super Heavy Tanks yet.");
+    EXPECT_FALSE(hasPrintVehicleDialog());
+
+    // A print command started while a sheet prints is refused.
+    struct Reenter : Indicators {
+        bool done = false;
+        bool updateProgress(const QString&, int16_t) override
+        {
+            if (!done) {
+                done = true;
+                CmdPrintVehicle(test::sheetVehicle("Second", 0, 40), nullptr);
+            }
+            return true;
+        }
+    } reenter;
+    IndicatorScope scope(&reenter);
+    RecordingTarget t;
+    PrintVehicle(test::sheetVehicle("First", 0, 40), {}, t);
+    EXPECT_EQ(prompts.fake.shown.back().title, printingBusyTitle());
+    EXPECT_EQ(prompts.fake.shown.back().text, printingBusyText());
+    EXPECT_FALSE(hasPrintVehicleDialog());
+}
+
+TEST_F(PrintCommands, OptionsPathCasesOfTheEditorsPrint)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+
+    // Cancel: nothing printed, the dialog is dropped.
+    printThroughDialog(tank, [](frmPVhl& d) { d.TCopies->setText("4"); }, false);
+    EXPECT_EQ(recorded.surfaces().size(), 0u);
+    EXPECT_FALSE(hasPrintVehicleDialog());
+
+    // OK with three copies on the default printer: three jobs, no switch.
+    printThroughDialog(tank, [this](frmPVhl& d) {
+        EXPECT_EQ(d.cmboPrinters->currentText(), "KorvathA");
+        EXPECT_TRUE(d.LPrinterWhere->text().endsWith("/out/A.prn"));
+        EXPECT_EQ(d.TCopies->text(), "1"); // fresh after the Cancel
+        d.TCopies->setText("3");
+        d.TPilotName->setText("Mara");
+        d.cmboPrintQuality->setCurrentIndex(2);
+        selectPrinter(d, "KorvathA");
+    });
+    EXPECT_EQ(printed(), 3);
+    EXPECT_EQ(printers, QStringList({"KorvathA"}));
+    EXPECT_EQ(qualities.at(0), std::optional<int>(4));
+    EXPECT_FALSE(QFile::exists(QDir::home().filePath(".cups/lpoptions")));
+    EXPECT_TRUE(recorded.surfaces().back()->findText("Pilot Name: Mara"));
+
+    // The next click shows the same entries.
+    printThroughDialog(tank, [](frmPVhl& d) {
+        EXPECT_EQ(d.TCopies->text(), "3");
+        EXPECT_EQ(d.TPilotName->text(), "Mara");
+        EXPECT_EQ(d.cmboPrintQuality->currentText(), "Medium");
+        d.TCopies->setText("2.5");
+    });
+    EXPECT_EQ(printed(), 5); // "2.5" prints 2
+
+    // Cancelling copy 1 of 3 discards only that job.
+    {
+        CancelJobs cancel;
+        cancel.cancel = {1};
+        IndicatorScope scope(&cancel);
+        const size_t before = recorded.surfaces().size();
+        printThroughDialog(tank, [](frmPVhl& d) { d.TCopies->setText("3"); });
+        ASSERT_EQ(recorded.surfaces().size(), before + 3);
+        EXPECT_TRUE(recorded.surfaces()[before]->discarded());
+        EXPECT_TRUE(recorded.surfaces()[before + 1]->ended());
+        EXPECT_TRUE(recorded.surfaces()[before + 2]->ended());
+    }
+    // A failed copy stops the rest.
+    {
+        const size_t before = recorded.surfaces().size();
+        recorded.onOpen = [](RecordingSurface& s) {
+            s.failAt(SurfaceOp::Kind::End, [] { throw std::runtime_error("spooler gone"); });
+        };
+        printThroughDialog(tank, nullptr);
+        recorded.onOpen = nullptr;
+        EXPECT_EQ(recorded.surfaces().size(), before + 1);
+        EXPECT_EQ(prompts.fake.shown.back().title, "Error");
+    }
+}
+
+TEST_F(PrintCommands, DoubleStyleFallsBackWithOneMessage)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    printThroughDialog(test::sheetVehicle("Tern", 4, 100), [](frmPVhl& d) {
+        d.RButPrintDouble->setChecked(true);
+        d.TCopies->setText("2");
+    });
+    int doubles = 0;
+    for (const auto& m : prompts.fake.shown)
+        doubles += m.title == "Cannot Print Double" ? 1 : 0;
+    EXPECT_EQ(doubles, 1);
+    ASSERT_EQ(printed(), 2);
+    for (RecordingSurface* s : recorded.surfaces()) {
+        bool full = false;
+        for (const SurfaceOp& p : s->pictures())
+            full = full || p.picture == "dt002.krp";
+        EXPECT_TRUE(full);
+    }
+    // A small tracked vehicle prints double sheets.
+    printThroughDialog(test::sheetVehicle("Harrow", 0, 35), nullptr);
+    bool mini = false;
+    for (const SurfaceOp& p : recorded.surfaces().back()->pictures())
+        mini = mini || p.picture == "dt012.krp";
+    EXPECT_TRUE(mini);
+}
+
+TEST_F(PrintCommands, PdfFileDestinationGetsOneSheet)
+{
+    QTemporaryDir dir;
+    dialogs.pdfName = dir.filePath("grendel.pdf");
+    printThroughDialog(test::sheetVehicle("Grendel", 0, 50, true), [](frmPVhl& d) {
+        d.cmboPrinters->setCurrentIndex(d.cmboPrinters->findText("PDF file"));
+        EXPECT_EQ(d.LPrinterWhere->text(), "");
+        d.TCopies->setText("3");
+    });
+    EXPECT_TRUE(printers.isEmpty());
+    const auto pages = test::pdfPages(dialogs.pdfName);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(test::findWord(pages[0], "Grendel"));
+}
+
+TEST_F(PrintCommands, StandardPathUsesTheSystemDialogsChoice)
+{
+    test::ScratchProgramDir scratch;
+    scratch.write("parm.txt", "Use Standard Print Dialog\r\n");
+    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+    auto pressPrint = [] {
+        test::onNextModal([](QWidget* w) {
+            auto* sel = qobject_cast<frmPrintSel*>(w);
+            ASSERT_TRUE(sel);
+            EXPECT_EQ(sel->windowTitle(), "Print Format");
+            sel->PButPrint_Click();
+        });
+    };
+    pressPrint();
+    CmdPrintVehicle(tank, nullptr); // the system dialog is cancelled
+    EXPECT_EQ(dialogs.systemShown, 1);
+    EXPECT_TRUE(recorded.surfaces().empty());
+
+    dialogs.choice = SystemPrintChoice{"KorvathB", {}};
+    pressPrint();
+    CmdPrintVehicle(tank, nullptr);
+    EXPECT_EQ(printers, QStringList({"KorvathB"}));
+    ASSERT_EQ(printed(), 1);
+    EXPECT_TRUE(recorded.surfaces()[0]->findText("Pilot Name: "));
+    EXPECT_FALSE(hasPrintVehicleDialog());
+}
+
+TEST_F(PrintCommands, MultiPrintSkipsTheSuperHeavyTankAndRestoresTheList)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    test::ScratchProgramDir scratch;
+    test::SettingsScope settings;
+    frmMain main;
+    auto* db = new DatabaseCommands(main);
+    gVehicles.clear();
+    mnuVhlMultiPrint_Click(&main);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, "No Vehicles");
+    EXPECT_EQ(prompts.fake.shown[0].text, "There are no vehicles within this database.");
+
+    gVehicles.place(0, std::make_unique<Vehicle>(test::sheetVehicle("Alpha", 0, 40)), nullptr);
+    gVehicles.place(1, std::make_unique<Vehicle>(test::sheetVehicle("Bravo", 7, 150)), nullptr);
+    gVehicles.place(2, std::make_unique<Vehicle>(test::sheetVehicle("Charlie", 2, 30)), nullptr);
+    dialogs.choice = SystemPrintChoice{"KorvathA", {}};
+    CancelJobs cancel;
+    cancel.cancel = {1};
+    IndicatorScope scope(&cancel);
+    test::onNextModal([](QWidget* w) {
+        auto* list = qobject_cast<frmVOpen*>(w);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->windowTitle(), "Multi-Print");
+        EXPECT_EQ(list->PButOpen()->text(), "&Print");
+        list->lvVHLs()->selectAll();
+        list->PButOpen()->setEnabled(true);
+        list->PButOpen()->click();
+    });
+    mnuVhlMultiPrint_Click(&main);
+    // Alpha's job cancelled, Bravo refused, Charlie printed.
+    ASSERT_EQ(recorded.surfaces().size(), 2u);
+    EXPECT_TRUE(recorded.surfaces()[0]->discarded());
+    EXPECT_TRUE(recorded.surfaces()[1]->ended());
+    EXPECT_TRUE(recorded.surfaces()[1]->findText("Charlie"));
+    EXPECT_EQ(prompts.fake.shown.back().title, "Printing not available");
+    EXPECT_EQ(db->vehicleList().windowTitle(), "Open Vehicle");
+    EXPECT_EQ(db->vehicleList().PButOpen()->text(), "&Open");
+    gVehicles.clear();
+    delete db;
+}
+
+TEST_F(PrintCommands, PrivateSchedulerQueues)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    setPrinterTargetFactory({});
+    const QString out = cupsDir() + "/out/";
+    QFile::remove(out + "A.prn");
+    QFile::remove(out + "B.prn");
+
+    // The list: A, B, "PDF file", with ports; A is the default.
+    {
+        frmPVhl d;
+        ASSERT_EQ(d.cmboPrinters->count(), 3);
+        EXPECT_EQ(d.cmboPrinters->itemText(0), "KorvathA");
+        EXPECT_EQ(d.cmboPrinters->itemText(1), "KorvathB");
+        EXPECT_EQ(d.cmboPrinters->itemText(2), "PDF file");
+        EXPECT_EQ(d.cmboPrinters->currentText(), "KorvathA");
+        EXPECT_EQ(d.LPrinterWhere->text(), "file://" + out + "A.prn");
+    }
+    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+
+    // Cancel in the progress dialog: nothing reaches either queue.
+    {
+        CancelJobs cancel;
+        cancel.cancel = {1};
+        IndicatorScope scope(&cancel);
+        printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathA"); });
+    }
+    EXPECT_EQ(jobsOn("KorvathA") + jobsOn("KorvathB"), 0);
+
+    // Printing on B makes B the user's default and B's file gets the sheet.
+    printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathB"); });
+    ASSERT_TRUE(waitForPdf(out + "B.prn")) << run("lpstat", {"-W", "all", "-o"}).toStdString();
+    EXPECT_FALSE(QFile::exists(out + "A.prn"));
+    EXPECT_TRUE(run("lpstat", {"-d"}).contains("KorvathB"));
+    EXPECT_FALSE(QFile::exists(cupsDir() + "/lpoptions"));
+    EXPECT_EQ(currentDefaultPrinter(), "KorvathB");
+    const auto pages = test::pdfPages(out + "B.prn");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(test::findWord(pages[0], "Grendel"));
+
+    // A stopped or rejecting queue: "Error 482", no job.
+    for (const QString& stop : {QString("cupsdisable"), QString("cupsreject")}) {
+        SCOPED_TRACE(stop.toStdString());
+        run(stop, {"KorvathB"});
+        const int jobs = jobsOn("KorvathB");
+        prompts.fake.shown.clear();
+        printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathB"); });
+        ASSERT_FALSE(prompts.fake.shown.empty());
+        EXPECT_EQ(prompts.fake.shown.back().title, "Error 482");
+        EXPECT_EQ(jobsOn("KorvathB"), jobs);
+        run(stop == "cupsdisable" ? "cupsenable" : "cupsaccept", {"KorvathB"});
+    }
+    // Back to A: the default follows again.
+    printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathA"); });
+    EXPECT_TRUE(run("lpstat", {"-d"}).contains("KorvathA"));
+}
