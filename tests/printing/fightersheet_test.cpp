@@ -92,7 +92,15 @@ protected:
     }
     const RecordingSurface& page() const { return *target.surfaces().back(); }
 
-    // Page origins on the recording surface's Letter page (W 11880, H 15120).
+    // The recording surface's printable area and the origins on it: the
+    // header centred, the armor diagram and heat chart 25 twips in from the
+    // right edge, the charts at the foot.
+    static SheetArea area() { return RecordingSurface().area(); }
+    static double headerX() { return SheetJob::whole(area().W / 2 - 10830 / 2.0); }
+    static double armorX() { return SheetJob::whole(area().W - 4845 - 25); }
+    static double heatX() { return SheetJob::whole(area().W - 5775 - 25); }
+    static double chartY() { return SheetJob::whole(area().H - 7800); }
+
     double middleRow() const
     {
         RecordingSurface probe;
@@ -120,18 +128,18 @@ const SurfaceOp* textOp(const RecordingSurface& s, const QString& text)
 TEST_F(FighterSheetTest, PicturesStandAtTheirOriginsAndTheHeatChartIsLaidOver)
 {
     makeHawk();
-    const double m = middleRow();
+    const double m = middleRow(), ax = armorX(), hx = heatX(), cy = chartY();
     struct Header { int16_t setting; const char* picture; };
     for (const Header& h : {Header{0, "alg001.krp"}, Header{1, "alg002.krp"}, Header{2, "alg002.krp"}}) {
         gAeroPrintHeader = h.setting;
         ASSERT_EQ(print(), SheetOutcome::Printed);
         const std::vector<SurfaceOp> pics = page().pictures();
         struct Want { const char* name; QRectF rect; Blend blend; };
-        const Want want[] = {{h.picture, {525, 0, 10830, 750}, Blend::Copy},
+        const Want want[] = {{h.picture, {headerX(), 0, 10830, 750}, Blend::Copy},
                              {"dt003.krp", {0, m, 5115, 5535}, Blend::Copy},
-                             {"avl001.krp", {0, 7320, 5115, 7800}, Blend::Copy},
-                             {"ad004.krp", {7010, m, 4845, 5325}, Blend::Copy},
-                             {"ahw001.krp", {6080, 7320, 5775, 7800}, Blend::And}};
+                             {"avl001.krp", {0, cy, 5115, 7800}, Blend::Copy},
+                             {"ad004.krp", {ax, m, 4845, 5325}, Blend::Copy},
+                             {"ahw001.krp", {hx, cy, 5775, 7800}, Blend::And}};
         ASSERT_EQ(pics.size(), std::size(want));
         for (size_t k = 0; k < pics.size(); ++k) {
             EXPECT_EQ(pics[k].picture, QString::fromLatin1(want[k].name)) << h.setting;
@@ -154,7 +162,7 @@ TEST_F(FighterSheetTest, PicturesStandAtTheirOriginsAndTheHeatChartIsLaidOver)
     EXPECT_EQ(product->y, 800);
     RecordingSurface probe;
     probe.setFont(chooseSheetFamily(probe.families()), 6, false);
-    EXPECT_EQ(product->x, SheetJob::whole(5940 - probe.textWidth(productLine()) / 2));
+    EXPECT_EQ(product->x, SheetJob::whole(area().W / 2 - probe.textWidth(productLine()) / 2));
     EXPECT_GT(m, 800 + probe.textHeight(productLine()) + 100) << "8-point height, not 6";
 }
 
@@ -162,7 +170,7 @@ TEST_F(FighterSheetTest, TextsStandAtTheCanvasOffsets)
 {
     makeHawk();
     ASSERT_EQ(print(), SheetOutcome::Printed);
-    const double m = middleRow();
+    const double m = middleRow(), ax = armorX(), hx = heatX(), cy = chartY();
     struct Want { const char* text; double x; double y; bool bold; };
     const Want want[] = {
         {"Type: Hawk", 480, m + 240, true},
@@ -174,26 +182,26 @@ TEST_F(FighterSheetTest, TextsStandAtTheCanvasOffsets)
         {"Heat Sinks: 12 (24)", 480, m + 2160, false},
         {"PILOT DATA", 480, m + 3480, true},
         {"Hits Taken:", 480, m + 4680, false},
-        {"Fuel", 4080, 7320 + 420, true},
-        {"75", 4080, 7320 + 840, false},
-        {"Turn #", 480, 7320 + 840, true},
-        {"15", 480, 7320 + 7095, true},
-        {"30    Automatic Shutdown", 6080 + 420, 7320 + 585, false},
-        {"00", 6080 + 420, 7320 + 7350, false},
-        {"Nose Weapons", 6080 + 3480, 7320 + 720, true},
-        {"Right Wing Weapons", 6080 + 3480, 7320 + 2760, true},
-        {"Left Wing Weapons", 6080 + 3480, 7320 + 4800, true},
-        {"Rear Weapons", 6080 + 3480, 7320 + 6720, true},
-        {"Medium Laser", 6080 + 3120, 7320 + 960, false},
-        {"Large Laser", 6080 + 3120, 7320 + 3480, false}, // right wing slot 2: line 8
-        {"LRM 10 Ammo (24)", 6080 + 3120, 7320 + 7200, false},
-        {"Nose", 7010 + 3360, m + 600, false},
-        {"Left Wing", 7010 + 840, m + 1950, false},
-        {"Right Wing", 7010 + 3480, m + 1920, false},
-        {"Fuselage", 7010 + 840, m + 4920, false},
-        {"Cockpit", 7010 + 960, m + 600, false},
-        {"Engine", 7010 + 2460, m + 5300, false},
-        {"Armor Diagram", 7010 + 240, m + 120, true},
+        {"Fuel", 4080, cy + 420, true},
+        {"75", 4080, cy + 840, false},
+        {"Turn #", 480, cy + 840, true},
+        {"15", 480, cy + 7095, true},
+        {"30    Automatic Shutdown", hx + 420, cy + 585, false},
+        {"00", hx + 420, cy + 7350, false},
+        {"Nose Weapons", hx + 3480, cy + 720, true},
+        {"Right Wing Weapons", hx + 3480, cy + 2760, true},
+        {"Left Wing Weapons", hx + 3480, cy + 4800, true},
+        {"Rear Weapons", hx + 3480, cy + 6720, true},
+        {"Medium Laser", hx + 3120, cy + 960, false},
+        {"Large Laser", hx + 3120, cy + 3480, false}, // right wing slot 2: line 8
+        {"LRM 10 Ammo (24)", hx + 3120, cy + 7200, false},
+        {"Nose", ax + 3360, m + 600, false},
+        {"Left Wing", ax + 840, m + 1950, false},
+        {"Right Wing", ax + 3480, m + 1920, false},
+        {"Fuselage", ax + 840, m + 4920, false},
+        {"Cockpit", ax + 960, m + 600, false},
+        {"Engine", ax + 2460, m + 5300, false},
+        {"Armor Diagram", ax + 240, m + 120, true},
     };
     for (const Want& w : want) {
         const SurfaceOp* t = textOp(page(), QString::fromLatin1(w.text));
@@ -206,13 +214,13 @@ TEST_F(FighterSheetTest, TextsStandAtTheCanvasOffsets)
     // All 31 heat rows, none bold; 20 weapon lines, the empty ones hyphens.
     int heatRows = 0, emptyLines = 0;
     for (const SurfaceOp& t : page().texts()) {
-        if (t.x == 6080 + 420) {
+        if (t.x == hx + 420) {
             ++heatRows;
             EXPECT_FALSE(t.bold) << t.text.toStdString();
         }
         if (t.text == kEmptySlotText) {
             ++emptyLines;
-            EXPECT_EQ(t.x, 6080 + 3120);
+            EXPECT_EQ(t.x, hx + 3120);
             EXPECT_FALSE(t.bold);
         }
     }
@@ -224,7 +232,7 @@ TEST_F(FighterSheetTest, DotsAndArmorCircles)
 {
     makeHawk();
     ASSERT_EQ(print(), SheetOutcome::Printed);
-    const double m = middleRow();
+    const double m = middleRow(), ax = armorX();
     std::vector<QPointF> dots, armor;
     for (const SurfaceOp& c : page().circles())
         (c.radius == 60 ? dots : armor).push_back({c.x, c.y});
@@ -239,10 +247,10 @@ TEST_F(FighterSheetTest, DotsAndArmorCircles)
     EXPECT_EQ(dots[29], QPointF(525 + 135 * 3, m + 2460 + 315));
 
     ASSERT_EQ(armor.size(), 20u + 15 + 15 + 20 + 8 + 10);
-    EXPECT_EQ(armor[0], QPointF(7010 + 180 * 15, m + 7 * 15));
+    EXPECT_EQ(armor[0], QPointF(ax + 180 * 15, m + 7 * 15));
     // Equal wings give mirror images: left wing circles 20 to 34, right 35 to 49.
     for (size_t i = 0; i < 15; ++i) {
-        EXPECT_EQ(armor[20 + i].x() - 7010, 360 * 15 - (armor[35 + i].x() - 7010)) << i;
+        EXPECT_EQ(armor[20 + i].x() - ax, 360 * 15 - (armor[35 + i].x() - ax)) << i;
         EXPECT_EQ(armor[20 + i].y(), armor[35 + i].y()) << i;
     }
     EXPECT_FALSE(log.log.contains("message Unprinted armor"));
