@@ -287,7 +287,8 @@ TEST_F(FighterSheetTest, ArmorAndDotsPastTheirPlacesAreNoted)
         EXPECT_EQ(circles, expected) << c.what;
         EXPECT_EQ(log.log.count("message Unprinted armor"), c.notes.empty() ? 0 : 1) << c.what;
         if (!c.notes.empty()) {
-            EXPECT_EQ(log.shown.back().text, unprintedArmorText());
+            EXPECT_EQ(log.shown.back().text, "Not all of the armor could be printed on the record sheet. Any "
+                                             "unprinted armor is noted on the sheet next to the location.");
             EXPECT_EQ(log.shown.back().icon, UserPrompt::Icon::Information);
             // Under the normal pointer, and the sheet still prints.
             EXPECT_EQ(log.log[log.log.indexOf("message Unprinted armor") - 1], "normal");

@@ -15,6 +15,7 @@
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
 #include "database/ui/unitlistdialog.h"
+#include "fighter/ui/frmftr.h"
 #include "gui_app.h"
 #include "test_support.h"
 
@@ -170,13 +171,17 @@ TEST_F(FighterPrintTest, PrintGoesToTheQueueChosenInTheDialog)
     EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
-TEST_F(FighterPrintTest, RegisterPrintingBindsFighterMultiPrint)
+TEST_F(FighterPrintTest, RegisterPrintingInstallsTheFighterCommands)
 {
     frmMain w;
     new DatabaseCommands(w);
     EXPECT_FALSE(w.command(QStringLiteral("mnuFighterMultiPrint"))->isEnabled());
     registerPrinting(w);
     EXPECT_TRUE(w.command(QStringLiteral("mnuFighterMultiPrint"))->isEnabled());
+    // The fighter editor made afterwards has its Print button.
+    frmFtr editor;
+    EXPECT_TRUE(editor.PButPrint->isEnabled());
+    frmFtr::setPrintRoutine({});
 }
 
 TEST_F(FighterPrintTest, MultiPrintSkipsUnallocatedAndPrintsEachChosenFighter)

@@ -16,7 +16,8 @@ namespace korvath::printing {
 
 namespace {
 
-SheetOutcome printOn(const Fighter& ftr, SheetTarget& target)
+// The job of a multi-printed sheet carries the fighter's name.
+SheetOutcome printNamed(const Fighter& ftr, SheetTarget& target)
 {
     if (auto* printer = dynamic_cast<PrinterTarget*>(&target))
         printer->setTitle(ftr.Name);
@@ -33,8 +34,8 @@ void CmdPrintFighter(const Fighter& ftr, QWidget* editor)
     const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(editor);
     if (!choice)
         return;
-    const std::unique_ptr<SheetTarget> target = targetFor(*choice);
-    printOn(ftr, *target);
+    const std::unique_ptr<SheetTarget> target = targetFor(*choice, ftr.Name);
+    PrintFighter(ftr, *target);
 }
 
 void mnuFighterMultiPrint_Click(QWidget* parent)
@@ -61,7 +62,7 @@ void mnuFighterMultiPrint_Click(QWidget* parent)
                              UserPrompt::Buttons::Ok);
             return SheetOutcome::Cancelled;
         }
-        return printOn(*copy, target);
+        return printNamed(*copy, target);
     };
     zMultiPrint(parent, spec);
 }
