@@ -4,4 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300
+# The print tests talk to a private CUPS scheduler (scripts/with-cups.sh).
+bash scripts/with-cups.sh ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300

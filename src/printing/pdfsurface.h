@@ -53,7 +53,10 @@ public:
     QString pdfPath() const { return path_; }
 
 private:
+    enum class Pen { None, Text, Circle };
+    void usePen(Pen pen);
     void finishPainting();
+    const QImage& ringPicture(double radius);
     void removeFile();
 
     QString path_;
@@ -66,6 +69,10 @@ private:
     double ascent_ = 0;
     double height_ = 0;
     bool finished_ = false;
+    bool fontDirty_ = true;
+    Pen pen_ = Pen::None;
+    QImage ring_;
+    double ringRadius_ = 0;
 };
 
 } // namespace korvath::printing

@@ -78,4 +78,8 @@ TEST_F(GalleryTest, EveryVehicleSheetIsWrittenAndReadsBack)
     QFile::remove(path);
     EXPECT_EQ(printPdf(shv, path, false), SheetOutcome::Cancelled);
     EXPECT_FALSE(QFile::exists(path));
+    // What the print commands answer for it, beside the sheets.
+    QFile refusal(QDir(test::sheetsDir()).filePath("super-heavy-tank.txt"));
+    ASSERT_TRUE(refusal.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    refusal.write((superHeavyTitle() + ": " + superHeavyText() + "\n").toUtf8());
 }

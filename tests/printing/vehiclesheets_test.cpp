@@ -3,6 +3,7 @@
 // the step and cancel behaviour, and the failure reports.
 #include "sheet_fixture.h"
 
+#include "printing/vandrelsheet.h"
 #include "printing/vehiclesheets.h"
 
 #include "core/globals.h"
@@ -560,4 +561,61 @@ TEST_F(VehicleSheetsTest, DoubleSheetTestAndSuperHeavyTank)
     const size_t opened = target.surfaces().size();
     EXPECT_EQ(PrintVehicle(odd, {}, target), SheetOutcome::Cancelled);
     EXPECT_EQ(target.surfaces().size(), opened);
+}
+
+TEST_F(VehicleSheetsTest, MessagesOfTheItemBlock)
+{
+    // An item the catalogue does not hold: the list cannot be built, the
+    // failure is reported and the sheet is abandoned.
+    Vehicle bad = sheetVehicle("Bad", 0, 40);
+    setItems(bad, {{int16_t(30000), 0}});
+    const RecordingSurface& s = record(bad);
+    EXPECT_EQ(outcome, SheetOutcome::Cancelled);
+    EXPECT_TRUE(s.discarded());
+    ASSERT_EQ(prompts.fake.shown.size(), 2u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains("Function: TGetWeaponsPrintData"));
+    EXPECT_EQ(prompts.fake.shown[1].title, "Printing Aborted");
+    EXPECT_EQ(prompts.fake.shown[1].text, "Could not build mounted item data. Printing aborted.");
+    EXPECT_EQ(prompts.fake.shown[1].icon, UserPrompt::Icon::Critical);
+
+    // Too many rows: the full and double sheets' text, and the elevation's.
+    struct Case {
+        int16_t type;
+        bool mini;
+        QString text;
+    } cases[] = {
+        {0, false, "Your vehicle has more items than can be printed, please contact Drennick at " + supportEmail() + "."},
+        {0, true, "Your vehicle has more items than can be printed, please contact Drennick at " + supportEmail() + "."},
+        {3, false, "Your vehicle has more than 30 items on it. The Korvath does not support printing more than 30 "
+                   "items. If you have a vehicle with more than 30 items, please contact Drennick at "
+                       + supportEmail() + "."},
+    };
+    for (const Case& c : cases) {
+        prompts.fake.shown.clear();
+        Vehicle v = sheetVehicle("Many", c.type, 30, true);
+        setItems(v, distinctItems(30, 5));
+        record(v, c.mini);
+        EXPECT_EQ(outcome, SheetOutcome::Printed);
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, "Too many items");
+        EXPECT_EQ(prompts.fake.shown[0].text, c.text);
+        EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::Information);
+    }
+}
+
+TEST_F(VehicleSheetsTest, VandrelSheetDrawsItsRuleAndBlackText)
+{
+    EXPECT_EQ(PrintVandrelSheet("Talon", target), SheetOutcome::Printed);
+    const RecordingSurface& s = *target.surfaces().back();
+    std::vector<SurfaceOp> lines;
+    for (const SurfaceOp& op : s.ops())
+        if (op.kind == SurfaceOp::Kind::Line)
+            lines.push_back(op);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(QPointF(lines[0].x2, lines[0].y2), QPointF(11520, 500));
+    const SurfaceOp* test = s.findText("Test");
+    ASSERT_TRUE(test);
+    EXPECT_EQ(QPointF(test->x, test->y), QPointF(11520 / 2, 200));
+    EXPECT_EQ(test->points, 14);
+    EXPECT_TRUE(s.ended());
 }

@@ -10,6 +10,8 @@
 #include "printing/ui/frmpvhl.h"
 #include "printing/ui/multiprint.h"
 #include "printing/ui/printdialogs.h"
+#include "printing/ui/registerprinting.h"
+#include "printing/ui/vandrelprint.h"
 #include "printing/ui/vehicleprint.h"
 #include "printing/vehiclesheets.h"
 #include "vehicle_editor/updown.h"
@@ -17,6 +19,7 @@
 #include "core/globals.h"
 #include "core/indicators.h"
 #include "core/loaders.h"
+#include "core/version.h"
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
@@ -25,7 +28,9 @@
 #include "settings_scope.h"
 #include "test_support.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <set>
@@ -218,6 +223,12 @@ TEST_F(PrintCommands, PrintVehicleLayoutAndKeys)
     QTest::keyClick(&d, Qt::Key_Return);
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
+    // Tabbing into a crew box selects its whole text.
+    d.TPilotSkill->setText("veteran");
+    QFocusEvent tabIn(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(d.TPilotSkill, &tabIn);
+    QApplication::processEvents();
+    EXPECT_EQ(d.TPilotSkill->selectedText(), "veteran");
     d.TPilotName->setText(" Mara ");
     d.TPilotSkill->setText(" 4 ");
     d.TGunSkill->setText("3  ");
@@ -434,6 +445,15 @@ TEST_F(PrintCommands, MultiPrintSkipsTheSuperHeavyTankAndRestoresTheList)
     EXPECT_TRUE(recorded.surfaces()[1]->ended());
     EXPECT_TRUE(recorded.surfaces()[1]->findText("Charlie"));
     EXPECT_EQ(prompts.fake.shown.back().title, "Printing not available");
+    // The same sheet as the editor's Print with empty crew texts.
+    RecordingTarget direct;
+    PrintVehicle(gVehicles[2], {}, direct);
+    QStringList fromList, fromEditor;
+    for (const SurfaceOp& t : recorded.surfaces()[1]->texts())
+        fromList << QString("%1 %2 %3").arg(t.x).arg(t.y).arg(t.text);
+    for (const SurfaceOp& t : direct.surfaces()[0]->texts())
+        fromEditor << QString("%1 %2 %3").arg(t.x).arg(t.y).arg(t.text);
+    EXPECT_EQ(fromList, fromEditor);
     EXPECT_EQ(db->vehicleList().windowTitle(), "Open Vehicle");
     EXPECT_EQ(db->vehicleList().PButOpen()->text(), "&Open");
     gVehicles.clear();
@@ -496,4 +516,48 @@ TEST_F(PrintCommands, PrivateSchedulerQueues)
     // Back to A: the default follows again.
     printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathA"); });
     EXPECT_TRUE(run("lpstat", {"-d"}).contains("KorvathA"));
+}
+
+TEST_F(PrintCommands, AFailedSwitchIsReportedAndTheSheetStillGoesToTheChosenPrinter)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    // The user's options folder cannot be made: a file stands in its place.
+    const QString dotCups = QDir::home().filePath(".cups");
+    QDir(dotCups).removeRecursively();
+    {
+        QFile blocker(dotCups);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    printThroughDialog(test::sheetVehicle("Grendel", 0, 50, true), [this](frmPVhl& d) { selectPrinter(d, "KorvathB"); });
+    QFile::remove(dotCups);
+    ASSERT_FALSE(prompts.fake.shown.empty());
+    EXPECT_EQ(prompts.fake.shown[0].title, appTitle());
+    EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::None);
+    EXPECT_TRUE(prompts.fake.shown[0].text.startsWith("SetPrinterFailed. Error code: "));
+    bool ok = false;
+    EXPECT_GT(prompts.fake.shown[0].text.mid(30).toInt(&ok), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(printers, QStringList({"KorvathB"}));
+    EXPECT_EQ(printed(), 1);
+}
+
+TEST_F(PrintCommands, RegisteredCommandsAndTheHiddenVandrelEntry)
+{
+    test::ScratchProgramDir scratch;
+    test::SettingsScope settings;
+    frmMain main;
+    auto* db = new DatabaseCommands(main);
+    registerPrinting(main);
+    EXPECT_TRUE(main.command("mnuVhlMultiPrint")->isEnabled());
+    QAction* vandrel = main.command("mnuFighterPrintVandrel");
+    ASSERT_TRUE(vandrel);
+    EXPECT_FALSE(vandrel->isVisible());
+    EXPECT_FALSE(vandrel->isEnabled());
+    gFighters.clear();
+    mnuFighterPrintVandrel_Click(&main);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, "No Fighters");
+    EXPECT_EQ(prompts.fake.shown[0].text, "There are no fighters within this database.");
+    delete db;
 }
