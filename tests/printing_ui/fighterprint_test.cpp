@@ -100,6 +100,11 @@ protected:
     }
     void TearDown() override
     {
+        // The queues are left without jobs, as a fresh scheduler has them:
+        // the other print tests count what reaches them.
+        if (haveScheduler())
+            for (const char* queue : {"KorvathA", "KorvathB"})
+                QProcess::execute(QStringLiteral("cancel"), {QStringLiteral("-a"), QStringLiteral("-x"), QLatin1String(queue)});
         setPrintDialogs(nullptr);
         gKrpPath = savedKrp_;
         gFighters.clear();
