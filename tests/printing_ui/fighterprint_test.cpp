@@ -157,6 +157,28 @@ TEST_F(FighterPrintTest, PrintAsksThePrintDialogAndPrintsOnlyAfterOk)
     EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
+TEST_F(FighterPrintTest, OnePrintAtATime)
+{
+    // A print command started while a sheet prints (its progress steps let
+    // window events through) is refused before any dialog.
+    frmMain w;
+    new DatabaseCommands(w);
+    store(fighter("Arrow"));
+    const auto f = fighter("Hawk");
+    RecordingTarget target;
+    SheetJob job(target, QStringLiteral("Other"), {QStringLiteral("zPrintFighter")});
+    job.run([&](SheetJob&) {
+        CmdPrintFighter(*f, nullptr);
+        mnuFighterMultiPrint_Click(&w);
+    });
+    EXPECT_EQ(dialogs.shown, 0);
+    ASSERT_EQ(prompts.fake.shown.size(), 2u);
+    for (const auto& m : prompts.fake.shown) {
+        EXPECT_EQ(m.title, printingBusyTitle());
+        EXPECT_EQ(m.text, printingBusyText());
+    }
+}
+
 TEST_F(FighterPrintTest, PrintGoesToTheQueueChosenInTheDialog)
 {
     if (!haveScheduler())
