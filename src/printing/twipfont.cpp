@@ -1,6 +1,7 @@
 #include "twipfont.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 
 namespace korvath::printing {
@@ -20,6 +21,19 @@ const QImage& measuringDevice()
     return img;
 }
 
+// Metrics by face, size and weight: a sheet asks for the same few fonts
+// over and over.
+const QFontMetricsF& metrics(const QFont& font)
+{
+    static QHash<QString, QFontMetricsF> cache;
+    const QString key = font.families().value(0) + QLatin1Char('|') + QString::number(font.pointSizeF())
+        + (font.bold() ? QLatin1String("|b") : QLatin1String("|r"));
+    auto it = cache.find(key);
+    if (it == cache.end())
+        it = cache.insert(key, QFontMetricsF(font, &measuringDevice()));
+    return *it;
+}
+
 } // namespace
 
 QFont sheetFont(const QString& family, double points, bool bold)
@@ -35,16 +49,13 @@ QFont sheetFont(const QString& family, double points, bool bold)
     return f;
 }
 
-double twipWidth(const QFont& font, const QString& s)
-{
-    return QFontMetricsF(font, &measuringDevice()).horizontalAdvance(s);
-}
+double twipWidth(const QFont& font, const QString& s) { return metrics(font).horizontalAdvance(s); }
 
-double twipAscent(const QFont& font) { return QFontMetricsF(font, &measuringDevice()).ascent(); }
+double twipAscent(const QFont& font) { return metrics(font).ascent(); }
 
 double twipHeight(const QFont& font)
 {
-    const QFontMetricsF m(font, &measuringDevice());
+    const QFontMetricsF& m = metrics(font);
     return m.ascent() + m.descent();
 }
 

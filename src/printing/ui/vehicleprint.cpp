@@ -132,10 +132,14 @@ void CmdPrintVehicle(const Vehicle& vhl, QWidget* editor)
         prompt().message(UserPrompt::Icon::Information, superHeavyTitle(), superHeavyText(), UserPrompt::Buttons::Ok);
         return;
     }
+    // The sheets print from a copy: the progress dialog lets window events
+    // through, and the editor (with its vehicle) may be closed meanwhile.
+    Vehicle copy = vhl;
+    copy.frm = nullptr;
     if (zCheckParm(QStringLiteral("Use Standard Print Dialog")))
-        standardPath(vhl, editor);
+        standardPath(copy, editor);
     else
-        optionsPath(vhl, editor);
+        optionsPath(copy, editor);
 }
 
 void mnuVhlMultiPrint_Click(QWidget* parent)
