@@ -250,6 +250,14 @@ std::unique_ptr<Fighter> zFighterPrintCopy(const Fighter& stored)
     return copy;
 }
 
+std::unique_ptr<Fighter> zFighterEditorCopy(const Fighter& ftr)
+{
+    auto copy = std::make_unique<Fighter>();
+    zRemapFighterObjects(*copy, ftr);
+    copy->OmniCurrentConfig = ftr.OmniCurrentConfig;
+    return copy;
+}
+
 QString unallocatedSkipTitle() { return QStringLiteral("Unallocated equipment"); }
 
 QString unallocatedSkipText(const QString& fighterName)

@@ -47,6 +47,11 @@ SheetOutcome PrintFighter(const Fighter& ftr, SheetTarget& target);
 // showing (its suffix and its items agree).
 std::unique_ptr<Fighter> zFighterPrintCopy(const Fighter& stored);
 
+// The copy the editor's Print prints: every value and list as the editor
+// holds them, on the configuration it shows. The editor may close while its
+// sheet prints.
+std::unique_ptr<Fighter> zFighterEditorCopy(const Fighter& ftr);
+
 // Multi-print skips a fighter with items not yet allocated, saying so.
 QString unallocatedSkipTitle();
 QString unallocatedSkipText(const QString& fighterName);

@@ -10,6 +10,7 @@
 #include "printing/ui/printdialogs.h"
 #include "printing/ui/registerprinting.h"
 
+#include "core/indicators.h"
 #include "core/loaders.h"
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
@@ -155,6 +156,39 @@ TEST_F(FighterPrintTest, PrintAsksThePrintDialogAndPrintsOnlyAfterOk)
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Hawk"))) << lastToolError().toStdString();
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+namespace {
+
+// Closes the editor (drops its fighter) while the sheet's data step runs.
+struct CloseDuringPrint : Indicators {
+    std::unique_ptr<Fighter>* editorsFighter = nullptr;
+    bool updateProgress(const QString&, int16_t value) override
+    {
+        if (value == 50)
+            editorsFighter->reset();
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(FighterPrintTest, TheEditorMayCloseWhileItsSheetPrints)
+{
+    auto f = fighter("Hawk");
+    f->FighterType = ftrtype::Omni;
+    f->OmniCurrentConfig = 4;
+    CloseDuringPrint closing;
+    closing.editorsFighter = &f;
+    setIndicators(&closing);
+    const QString pdf = tmp.filePath(QStringLiteral("hawk.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    CmdPrintFighter(*f, nullptr);
+    setIndicators(nullptr);
+    EXPECT_FALSE(f);
+    const QString text = sheetText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Type: Hawk - C"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Medium Laser")));
 }
 
 TEST_F(FighterPrintTest, OnePrintAtATime)

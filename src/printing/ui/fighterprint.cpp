@@ -34,8 +34,10 @@ void CmdPrintFighter(const Fighter& ftr, QWidget* editor)
     const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(editor);
     if (!choice)
         return;
-    const std::unique_ptr<SheetTarget> target = targetFor(*choice, ftr.Name);
-    PrintFighter(ftr, *target);
+    // The sheet prints from a copy: the editor may close while it prints.
+    const std::unique_ptr<Fighter> copy = zFighterEditorCopy(ftr);
+    const std::unique_ptr<SheetTarget> target = targetFor(*choice, copy->Name);
+    PrintFighter(*copy, *target);
 }
 
 void mnuFighterMultiPrint_Click(QWidget* parent)
