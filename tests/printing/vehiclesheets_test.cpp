@@ -619,3 +619,15 @@ TEST_F(VehicleSheetsTest, VandrelSheetDrawsItsRuleAndBlackText)
     EXPECT_EQ(test->points, 14);
     EXPECT_TRUE(s.ended());
 }
+
+TEST_F(VehicleSheetsTest, AnArmorTypeWithoutPointsPerTonEndsTheSheetWithTheReport)
+{
+    Vehicle v = sheetVehicle("Odd Armor", 0, 40);
+    v.ArmorType = 9; // Inner Sphere: no points per ton
+    const RecordingSurface& s = record(v);
+    EXPECT_EQ(outcome, SheetOutcome::Failed);
+    EXPECT_TRUE(s.discarded());
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains("Function: PrintGroundVehicle"));
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains("Error Number: 11"));
+}

@@ -220,6 +220,8 @@ TEST_F(PrintCommands, PrintVehicleLayoutAndKeys)
     EXPECT_TRUE(d.RButPrintStd->isChecked());
     EXPECT_FALSE(d.PButOK->isDefault());
     d.show();
+    // A picture of the dialog beside the sheets, for a person to look at.
+    d.grab().save(QDir(test::sheetsDir()).filePath("print-vehicle-dialog.png"));
     QTest::keyClick(&d, Qt::Key_Return);
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
