@@ -89,6 +89,22 @@ int waitForJobs(const QString& queue, int want, int ms)
     return n;
 }
 
+// Answers the next unit list dialog: a click on its first entry enables
+// Print, then every entry is chosen and Print pressed.
+void chooseAllInTheNextList()
+{
+    onNextModal([](QWidget* w) {
+        auto* d = qobject_cast<UnitListDialog*>(w);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Multi-Print"));
+        EXPECT_EQ(d->PButOpen()->text(), QStringLiteral("&Print"));
+        QTreeWidget* list = d->list();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->topLevelItem(0)).center());
+        list->selectAll();
+        d->PButOpen()->click();
+    });
+}
+
 class FighterPrintTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -262,21 +278,7 @@ TEST_F(FighterPrintTest, MultiPrintSkipsUnallocatedAndPrintsEachChosenFighter)
     prompts.fake.shown.clear();
     const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
     dialogs.answer = SystemPrintChoice{QString(), pdf};
-    auto chooseAll = [] {
-        onNextModal([](QWidget* w) {
-            auto* d = qobject_cast<UnitListDialog*>(w);
-            ASSERT_TRUE(d);
-            EXPECT_EQ(d->windowTitle(), QStringLiteral("Multi-Print"));
-            EXPECT_EQ(d->PButOpen()->text(), QStringLiteral("&Print"));
-            // A click on the first entry enables Print; then all are chosen.
-            QTreeWidget* list = d->list();
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(list->topLevelItem(0)).center());
-            list->selectAll();
-            d->PButOpen()->click();
-        });
-    };
-    chooseAll();
+    chooseAllInTheNextList();
     mnuFighterMultiPrint_Click(&w);
     EXPECT_EQ(dialogs.shown, 1);
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
@@ -295,7 +297,7 @@ TEST_F(FighterPrintTest, MultiPrintSkipsUnallocatedAndPrintsEachChosenFighter)
     // Cancel in the system print dialog prints nothing.
     QFile::remove(pdf);
     dialogs.answer.reset();
-    chooseAll();
+    chooseAllInTheNextList();
     mnuFighterMultiPrint_Click(&w);
     EXPECT_EQ(dialogs.shown, 2);
     EXPECT_FALSE(QFile::exists(pdf));
@@ -306,10 +308,32 @@ TEST_F(FighterPrintTest, MultiPrintSkipsUnallocatedAndPrintsEachChosenFighter)
         return;
     const int a = jobsOf(QStringLiteral("KorvathA")), b = jobsOf(QStringLiteral("KorvathB"));
     dialogs.answer = SystemPrintChoice{QStringLiteral("KorvathB"), QString()};
-    chooseAll();
+    chooseAllInTheNextList();
     mnuFighterMultiPrint_Click(&w);
     EXPECT_EQ(waitForJobs(QStringLiteral("KorvathB"), b + 2, 15000), b + 2);
     QThread::msleep(500);
     EXPECT_EQ(jobsOf(QStringLiteral("KorvathB")), b + 2);
     EXPECT_EQ(jobsOf(QStringLiteral("KorvathA")), a);
+}
+
+// A fighter whose sheet fails is reported by its sheet and the next one
+// still prints.
+TEST_F(FighterPrintTest, MultiPrintGoesOnAfterAFailingSheet)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    auto broken = fighter("Dart");
+    broken->HasTC = -1;
+    broken->TCLocation = 5; // no chart location: the weapon texts cannot be built
+    store(std::move(broken));
+    store(fighter("Comet"));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    chooseAllInTheNextList();
+    mnuFighterMultiPrint_Click(&w);
+    ASSERT_EQ(prompts.fake.shown.size(), 2u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Function: TGenFighterPrintWeapons")));
+    EXPECT_EQ(prompts.fake.shown[1].text, fighterWeaponsErrorText());
+    EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Comet")));
+    EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, 2)));
 }
