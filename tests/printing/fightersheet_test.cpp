@@ -444,3 +444,29 @@ TEST_F(FighterSheetTest, PrintCopyShowsTheConfigurationStoredWithItsItems)
     EXPECT_EQ(hawk->WeaponCount(), f.WeaponCount());
     EXPECT_EQ(hawk->FrontArmor, 20);
 }
+
+// On Letter and on A4 the five pictures stand inside the printable area
+// without overlapping one another.
+TEST_F(FighterSheetTest, PicturesFitLetterAndA4)
+{
+    makeHawk();
+    struct Paper { const char* name; SheetArea area; double width; };
+    for (const Paper& p : {Paper{"Letter", {0, 0, 11520, 15120}, 12240}, Paper{"A4", {0, 0, 11180, 16118}, 11900}}) {
+        RecordingSurface* surface = nullptr;
+        FunctionTarget paper([&] {
+            auto s = std::make_unique<RecordingSurface>(p.area, p.width);
+            surface = s.get();
+            return s;
+        });
+        ASSERT_EQ(PrintFighter(f, paper), SheetOutcome::Printed) << p.name;
+        const std::vector<SurfaceOp> pics = surface->pictures();
+        ASSERT_EQ(pics.size(), 5u);
+        const QRectF page(0, 0, p.area.W, p.area.H);
+        for (size_t i = 0; i < pics.size(); ++i) {
+            EXPECT_TRUE(page.contains(pics[i].rect)) << p.name << ' ' << pics[i].picture.toStdString();
+            for (size_t k = i + 1; k < pics.size(); ++k)
+                EXPECT_FALSE(pics[i].rect.intersects(pics[k].rect))
+                    << p.name << ' ' << pics[i].picture.toStdString() << " and " << pics[k].picture.toStdString();
+        }
+    }
+}
