@@ -51,6 +51,18 @@ protected:
         return path;
     }
 
+    // The Letter page's origins: armor diagram x, heat chart x, chart y.
+    static SheetArea letter()
+    {
+        PainterSurface probe;
+        const SheetArea a = probe.area();
+        probe.discard();
+        return a;
+    }
+    static double armorX() { return SheetJob::whole(letter().W - 4845 - 25); }
+    static double heatX() { return SheetJob::whole(letter().W - 5775 - 25); }
+    static double chartY() { return SheetJob::whole(letter().H - 7800); }
+
     // The middle row on a Letter page.
     static double middleRow()
     {
@@ -147,15 +159,15 @@ TEST_F(FighterPdfTest, TextsAndCirclesReadBackFromThePdf)
     ASSERT_EQ(pages.size(), 1u) << lastToolError().toStdString();
     const PdfPage& p = pages[0];
     const double m = middleRow();
-    // Letter: W 11520, H 15120; armor origin x 6650, heat chart origin (5720, 7320).
+    const double ax = armorX(), hx = heatX(), cy = chartY();
     struct Want { const char* word; double x; double y; };
     for (const Want& w : {Want{"Type:", 480, m + 240}, Want{"Tonnage:", 480, m + 600}, Want{"PILOT", 480, m + 3480},
-                          Want{"Fuel", 4080, 7320 + 420}, Want{"75", 4080, 7320 + 840}, Want{"Turn", 480, 7320 + 840},
-                          Want{"30", 5720 + 420, 7320 + 585}, Want{"00", 5720 + 420, 7320 + 7350},
-                          Want{"Nose", 5720 + 3480, 7320 + 720}, Want{"Rear", 5720 + 3480, 7320 + 6720},
-                          Want{"Large", 5720 + 3120, 7320 + 960}, Want{"LRM", 5720 + 3120, 7320 + 6960},
-                          Want{"Armor", 6650 + 240, m + 120}, Want{"Engine", 6650 + 2460, m + 5300},
-                          Want{"Cockpit", 6650 + 960, m + 600}})
+                          Want{"Fuel", 4080, cy + 420}, Want{"75", 4080, cy + 840}, Want{"Turn", 480, cy + 840},
+                          Want{"30", hx + 420, cy + 585}, Want{"00", hx + 420, cy + 7350},
+                          Want{"Nose", hx + 3480, cy + 720}, Want{"Rear", hx + 3480, cy + 6720},
+                          Want{"Large", hx + 3120, cy + 960}, Want{"LRM", hx + 3120, cy + 6960},
+                          Want{"Armor", ax + 240, m + 120}, Want{"Engine", ax + 2460, m + 5300},
+                          Want{"Cockpit", ax + 960, m + 600}})
         EXPECT_TRUE(wordAt(p, QString::fromLatin1(w.word), {w.x, w.y})) << w.word;
 
     // Every circle of the table on the raster (radius 45 twips: 9 pixels at
@@ -165,7 +177,7 @@ TEST_F(FighterPdfTest, TextsAndCirclesReadBackFromThePdf)
     int rings = 0;
     for (const auto& location : kFighterArmorDots)
         for (const ArmorDot& d : location)
-            rings += ringAt(img, twipsToPixels({6650 + d.x * 15.0, m + d.y * 15.0}), 9);
+            rings += ringAt(img, twipsToPixels({ax + d.x * 15.0, m + d.y * 15.0}), 9);
     EXPECT_EQ(rings, 418);
     int dots = 0;
     for (int k = 0; k < 10; ++k)
@@ -236,8 +248,8 @@ TEST_F(FighterPdfTest, OmniFighterInConfigurationB)
                              "Autocannon/5 Ammo (60)", "Nose (+8)", "Beg. V Thrust End V 120"})
         EXPECT_TRUE(all.contains(QString::fromLatin1(text))) << text << " in " << all.toStdString();
     // The shared line is too long for the chart at 8 points: it prints
-    // smaller and ends inside the chart (right edge at 5720 + 5775 twips).
+    // smaller and ends inside the chart.
     const PdfWord* computer = findWord(pages[0], QStringLiteral("Computer"));
     ASSERT_TRUE(computer);
-    EXPECT_LT(computer->box.right(), twipsToPoints({5720 + 5775 - 100, 0}).x());
+    EXPECT_LT(computer->box.right(), twipsToPoints({heatX() + 5775 - 100, 0}).x());
 }
