@@ -3,7 +3,10 @@
 //   into a PDF (the whole sheet job);
 // - its five pictures alone painted on the same PDF writer.
 // After the benchmarks it prints the ratio of the two medians; the sheet
-// should take less than twice the time of its pictures.
+// should take less than twice the time of its pictures. The fighter sheet
+// and its pictures (fightersheetbench.h) are compared the same way.
+#include "fightersheetbench.h"
+
 #include "printing/pdfsurface.h"
 #include "printing/sheetcanvas.h"
 #include "printing/vehiclesheets.h"
@@ -160,5 +163,20 @@ int main(int argc, char** argv)
     const double pictures = alone[alone.size() / 2];
     std::printf("processor time: sheet %.2f ms, pictures alone %.2f ms, ratio %.2f (limit 2.00)\n", sheet, pictures,
                 sheet / pictures);
+
+    // The fighter sheet, timed the same way.
+    bench::fighterSheetToPdf();
+    bench::fighterPicturesToPdf();
+    std::vector<double> fighterSheets, fighterAlone;
+    for (int k = 0; k < 21; ++k) {
+        fighterSheets.push_back(medianMs([] { bench::fighterSheetToPdf(); }, 1));
+        fighterAlone.push_back(medianMs([] { bench::fighterPicturesToPdf(); }, 1));
+    }
+    std::sort(fighterSheets.begin(), fighterSheets.end());
+    std::sort(fighterAlone.begin(), fighterAlone.end());
+    const double fighter = fighterSheets[fighterSheets.size() / 2];
+    const double fighterPictures = fighterAlone[fighterAlone.size() / 2];
+    std::printf("processor time: fighter sheet %.2f ms, pictures alone %.2f ms, ratio %.2f (limit 2.00)\n", fighter,
+                fighterPictures, fighter / fighterPictures);
     return 0;
 }

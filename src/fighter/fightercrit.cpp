@@ -137,16 +137,9 @@ bool FighterCritAllocation::place(const FtrWeaponEntry& e, int16_t item)
     if (e.CritSlot < 0 || e.CritSlot >= FighterCrit::slotCount(e.Location) || isFixed(e.Location, e.CritSlot))
         return false;
     FtrCritSlot s = slot(e.Location, e.CritSlot);
-    if (s.isEmpty()) {
-        s.Seqs = {e.Instance};
-        s.WeaponIdx = e.WeaponIdx;
-        s.Items = {item};
-    } else if (s.WeaponIdx == e.WeaponIdx && catalogueEntry(e.WeaponIdx).WpnType == kAmmunition) {
-        s.Seqs.push_back(e.Instance);
-        s.Items.push_back(item);
-    } else {
+    if (!s.isEmpty() && (s.WeaponIdx != e.WeaponIdx || catalogueEntry(e.WeaponIdx).WpnType != kAmmunition))
         return false;
-    }
+    s.add(e.Instance, e.WeaponIdx, item);
     store(e.Location, e.CritSlot, s);
     return true;
 }
@@ -226,14 +219,7 @@ int FighterCritAllocation::drop(int16_t location, int availRow)
     }
 
     FtrCritSlot s = slot(location, static_cast<int16_t>(row));
-    if (s.isEmpty()) {
-        s.Seqs = {e.Instance};
-        s.WeaponIdx = e.WeaponIdx;
-        s.Items = {n};
-    } else {
-        s.Seqs.push_back(e.Instance);
-        s.Items.push_back(n);
-    }
+    s.add(e.Instance, e.WeaponIdx, n);
     store(location, static_cast<int16_t>(row), s);
     rows[row] = slotText(s);
     avail_.erase(avail_.begin() + availRow);

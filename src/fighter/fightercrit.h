@@ -21,6 +21,18 @@ struct FtrCritSlot {
     std::vector<int16_t> Items{0};  // each item's index in the fighter's item list
 
     bool isEmpty() const { return Seqs.empty() || Seqs[0] == -1; }
+    // Puts one item in: into an empty slot as its first, else at the end.
+    void add(int16_t seq, int16_t weaponIdx, int16_t item)
+    {
+        if (isEmpty()) {
+            Seqs = {seq};
+            WeaponIdx = weaponIdx;
+            Items = {item};
+        } else {
+            Seqs.push_back(seq);
+            Items.push_back(item);
+        }
+    }
     bool operator==(const FtrCritSlot&) const = default;
 };
 

@@ -3,6 +3,7 @@
 // armor diagram gets a proof image with its circles drawn in.
 #include "authoring/dotpositions.h"
 #include "authoring/sheetpictures.h"
+#include "printing/fighterarmortable.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <string>
 
 using namespace korvath::authoring;
 
@@ -200,10 +202,13 @@ TEST(SheetGeometry, InternalStructureBlocksHaveNoGaps)
     }
 }
 
-// The fighter's armor circle table is the printing code's; its fixed points
-// (the first and last entries of each list, the rows' outer positions and
-// the points off the grid) must fall well inside their locations' outlines
-// on the fighter diagram, a circle's radius clear of every edge.
+// The fighter's armor circle table is the printing code's; every one of its
+// 418 circles must fall well inside its location's outline on the fighter
+// diagram, a circle's radius clear of every edge. The locations are painted
+// in order and a later one covers an earlier where they overlap (the wings
+// over the nose, the fuselage over the wings, the cockpit and the engine over
+// their surroundings), so no circle may stand in, or touch, the outline of a
+// location painted after its own.
 TEST(SheetGeometry, FighterDiagramHoldsTheFighterCircleTable)
 {
     const auto& outlines = fighterArmorOutlines();
@@ -218,23 +223,20 @@ TEST(SheetGeometry, FighterDiagramHoldsTheFighterCircleTable)
         }
         return d;
     };
-    struct Loc { int location; std::vector<QPoint> points; };
-    const Loc locs[] = {
-        {0, {{180, 7}, {171, 16}, {189, 16}, {162, 25}, {198, 25}, {153, 52}, {207, 52}, {153, 61}, {207, 61},
-             {135, 84}, {135, 93}, {225, 84}, {225, 93}, {153, 160}, {207, 160}, {180, 196}}},
-        {1, {{135, 160}, {117, 169}, {144, 169}, {108, 178}, {64, 214}, {154, 214}, {54, 241}, {81, 241}}},
-        {2, {{225, 160}, {243, 169}, {216, 169}, {252, 178}, {296, 214}, {206, 214}, {306, 241}, {279, 241}}},
-        {3, {{180, 214}, {162, 223}, {198, 223}, {108, 277}, {153, 277}, {207, 277}, {252, 277}, {108, 295},
-             {252, 295}, {252, 304}}},
-        {4, {{179, 84}, {173, 90}, {185, 90}, {167, 108}, {191, 108}, {167, 126}, {191, 126}, {179, 144}}},
-        {5, {{162, 268}, {169, 268}, {191, 268}, {198, 268}, {162, 275}, {198, 275}, {162, 317}, {198, 317}}},
-    };
-    for (const Loc& l : locs)
-        for (const QPoint& p : l.points) {
-            const QPolygonF& poly = outlines[static_cast<size_t>(l.location)];
-            EXPECT_TRUE(poly.containsPoint(QPointF(p), Qt::OddEvenFill)) << l.location << " (" << p.x() << ',' << p.y() << ')';
-            EXPECT_GE(clearance(poly, QPointF(p)), 3.0) << l.location << " (" << p.x() << ',' << p.y() << ')';
+    int circles = 0;
+    for (size_t loc = 0; loc < 6; ++loc)
+        for (const korvath::printing::ArmorDot& dot : korvath::printing::kFighterArmorDots[loc]) {
+            const QPointF p(dot.x, dot.y);
+            const std::string where = std::to_string(loc) + " (" + std::to_string(dot.x) + ',' + std::to_string(dot.y) + ')';
+            EXPECT_TRUE(outlines[loc].containsPoint(p, Qt::OddEvenFill)) << where;
+            EXPECT_GE(clearance(outlines[loc], p), kRadius) << where;
+            for (size_t later = loc + 1; later < 6; ++later) {
+                EXPECT_FALSE(outlines[later].containsPoint(p, Qt::OddEvenFill)) << where << " under " << later;
+                EXPECT_GE(clearance(outlines[later], p), kRadius) << where << " touches " << later;
+            }
+            ++circles;
         }
+    EXPECT_EQ(circles, 418);
     // Inside the painted diagram of 323 x 355 units.
     for (const QPolygonF& poly : outlines) {
         const QRectF r = poly.boundingRect();
@@ -272,4 +274,17 @@ TEST(SheetGeometry, WritesAProofImagePerArmorDiagram)
         const QString path = QDir(dir).filePath(QString::fromLatin1(pic.name) + QStringLiteral("-proof.png"));
         EXPECT_TRUE(img.save(path, "PNG")) << path.toStdString();
     }
+    // The fighter diagram with all 418 armor circles of its table.
+    QImage img = drawSheetPicture(QStringLiteral("ad004"));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1.2));
+    p.setBrush(Qt::white);
+    const double k = 15 * kPixelsPerTwip;
+    for (const auto& location : korvath::printing::kFighterArmorDots)
+        for (const korvath::printing::ArmorDot& dot : location)
+            p.drawEllipse(QPointF(dot.x * k, dot.y * k), kRadius * k, kRadius * k);
+    p.end();
+    const QString path = QDir(dir).filePath(QStringLiteral("ad004-proof.png"));
+    EXPECT_TRUE(img.save(path, "PNG")) << path.toStdString();
 }

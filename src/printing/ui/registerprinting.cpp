@@ -1,9 +1,11 @@
 #include "registerprinting.h"
 
+#include "fighterprint.h"
 #include "vandrelprint.h"
 #include "vehicleprint.h"
 
 #include "database/ui/mainwindow.h"
+#include "fighter/ui/frmftr.h"
 #include "vehicle_editor/frmvhl.h"
 
 #include <QAction>
@@ -17,6 +19,10 @@ void registerPrinting(frmMain& main)
     // Vehicles: the editor's Print button and Vehicle -> Multi-Print.
     frmVhl::setPrintFunction([](frmVhl& editor) { CmdPrintVehicle(*editor.vhl, &editor); });
     main.bindCommand(QStringLiteral("mnuVhlMultiPrint"), [&main] { mnuVhlMultiPrint_Click(&main); });
+
+    // Fighters: the editor's Print button and Fighter -> Multi-Print.
+    frmFtr::setPrintRoutine([](Fighter& ftr, QWidget* editor) { CmdPrintFighter(ftr, editor); });
+    main.bindCommand(QStringLiteral("mnuFighterMultiPrint"), [&main] { mnuFighterMultiPrint_Click(&main); });
 
     // Fighter -> Print Vandrel Sheet: connected, but left hidden and
     // disabled as the menu made it (bindCommand would enable it).

@@ -1,0 +1,72 @@
+#include "fighterprint.h"
+
+#include "multiprint.h"
+#include "printdialogs.h"
+
+#include "printing/destinations.h"
+#include "printing/fightersheet.h"
+
+#include "core/prompt.h"
+#include "database/database.h"
+#include "database/ui/databasecommands.h"
+#include "database/ui/unitlistdialog.h"
+#include "fighter/fighter.h"
+
+namespace korvath::printing {
+
+namespace {
+
+// The job of a multi-printed sheet carries the fighter's name.
+SheetOutcome printNamed(const Fighter& ftr, SheetTarget& target)
+{
+    if (auto* printer = dynamic_cast<PrinterTarget*>(&target))
+        printer->setTitle(ftr.Name);
+    return PrintFighter(ftr, target);
+}
+
+} // namespace
+
+void CmdPrintFighter(const Fighter& ftr, QWidget* editor)
+{
+    if (refuseWhilePrinting(editor))
+        return;
+    // Only the dialog's OK prints, and on what was chosen there.
+    const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(editor);
+    if (!choice)
+        return;
+    // The sheet prints from a copy: the editor may close while it prints.
+    const std::unique_ptr<Fighter> copy = zFighterEditorCopy(ftr);
+    const std::unique_ptr<SheetTarget> target = targetFor(*choice, copy->Name);
+    PrintFighter(*copy, *target);
+}
+
+void mnuFighterMultiPrint_Click(QWidget* parent)
+{
+    DatabaseCommands* db = DatabaseCommands::instance();
+    if (!db)
+        return;
+    MultiPrintSpec spec;
+    spec.dialog = &db->fighterList();
+    spec.isEmpty = [] { return gFighters.isBlank(0); };
+    spec.emptyTitle = QStringLiteral("No Fighters");
+    spec.emptyText = QStringLiteral("There are no fighters within this database.");
+    spec.unitName = [](int index) {
+        try {
+            return gFighters[index].Name;
+        } catch (const std::exception&) {
+            return QStringLiteral("#") + QString::number(index);
+        }
+    };
+    spec.printUnit = [](int index, SheetTarget& target) {
+        const std::unique_ptr<Fighter> copy = zFighterPrintCopy(gFighters[index]);
+        if (copy->WcUnallocatedWeapons() > 0) {
+            prompt().message(UserPrompt::Icon::Information, unallocatedSkipTitle(), unallocatedSkipText(copy->Name),
+                             UserPrompt::Buttons::Ok);
+            return SheetOutcome::Cancelled;
+        }
+        return printNamed(*copy, target);
+    };
+    zMultiPrint(parent, spec);
+}
+
+} // namespace korvath::printing
