@@ -209,6 +209,7 @@ bool Vehicle::LoadData(BinReader& r)
     const QByteArray fixed = r.bytes(available);
     FieldReader io(fixed.constData(), fixed.size());
     recordFields(io, *this);
+    ChosenCrew = NumCrew;
     if (available < VehicleRecord::FixedBytes)
         r.fail();
     const int16_t upper = r.i16();

@@ -633,6 +633,21 @@ TEST_F(EditorWindowTest, CrewBoxAtLevelThree)
     EXPECT_EQ(w->TAdditionalCrew->text(), QStringLiteral("200"));
 }
 
+TEST_F(EditorWindowTest, CrewBoxFollowsTheTonnageBackToTheChosenCrew)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    typeInto(w, w->TTonnage, QStringLiteral("35"));
+    w->SSTab1->setCurrentIndex(3);
+    typeInto(w, w->TAdditionalCrew, QStringLiteral("5"));
+    w->SSTab1->setCurrentIndex(0);
+    typeInto(w, w->TTonnage, QStringLiteral("100"));
+    EXPECT_EQ(w->TAdditionalCrew->text(), QStringLiteral("7"));
+    typeInto(w, w->TTonnage, QStringLiteral("35"));
+    EXPECT_EQ(w->vhl->NumCrew, 5);
+    EXPECT_EQ(w->TAdditionalCrew->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->LAdditionalCrewTonnage->text(), QStringLiteral("1"));
+}
+
 TEST_F(EditorWindowTest, MastMountAndRotor)
 {
     frmVhl* w = openNew(3, 0, 3);
