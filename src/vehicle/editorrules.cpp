@@ -266,7 +266,7 @@ ArmorSpinValues armorMaxima(const Vehicle& v, const ArmorSpinValues& values,
         plus(5, remaining);
     } else {
         const long long rotor = static_cast<long long>(values[5]) + remaining;
-        max[5] = static_cast<int16_t>(std::clamp<long long>(rotor, 0, 2));
+        max[5] = static_cast<int16_t>(std::clamp<long long>(rotor, 0, kMaxRotorArmor));
         if (isTrue(v.HasTurret))
             plus(4, remaining);
         else

@@ -127,6 +127,9 @@ ArmorTypeOffer offeredArmorTypes(int16_t techBase, int16_t techLevel);
 // current type and the difference does not fit the free slots.
 std::optional<Refusal> armorTypeRefusal(const Vehicle& v, int16_t newArmorType);
 
+// The most armor points a V.T.O.L.'s rotor may carry.
+inline constexpr int16_t kMaxRotorArmor = 2;
+
 // Armor location codes that have a box: 0-5 and 8-11.
 inline constexpr std::array<int16_t, 10> kArmorBoxes = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11};
 // Values or maxima of the armor spinners, indexed by location code.
