@@ -188,6 +188,9 @@ frmVEQ::frmVEQ(QWidget* parent)
     PButDone = new QPushButton(QStringLiteral("&Done"), this);
     PButDone->setObjectName(QStringLiteral("PButDone"));
     PButDone->setGeometry(twipsRect(6120, 5400, 1335, 375));
+    // Enter presses no button; Done is clicked on purpose.
+    PButDone->setAutoDefault(false);
+    PButDone->setDefault(false);
     connect(PButDone, &QPushButton::clicked, this, [this] { PButDone_Click(); });
 
     zCenterForm(this);
