@@ -8,6 +8,7 @@
 //
 // No widget here: the editor window calls these, shows what they answer and
 // applies them to its controls, so every rule is tested without a display.
+#include "core/numbertext.h"
 #include "core/prompt.h"
 
 #include <QLocale>
@@ -35,14 +36,6 @@ struct Refusal {
 void showRefusal(const Refusal& r);
 
 // ---- Numbers in labels and boxes ------------------------------------------
-
-// The general text of a number: no thousands separator, only the decimals it
-// needs (2.25, 0.5, -1.5, 10), at most 15 significant digits, the locale's
-// decimal separator.
-QString zNumberText(double value, const QLocale& locale);
-// Reads a text the way a box takes it (surrounding blanks, a sign, decimals
-// and an exponent allowed); nothing when the text is no number.
-std::optional<double> zReadNumber(const QString& text, const QLocale& locale);
 
 // A box's text after its correction, and how many beeps the correction made.
 struct BoxCorrection {

@@ -132,7 +132,7 @@ void frmVhl::setPrintFunction(PrintFunction f) { printSlot() = std::move(f); }
 
 frmVhl::frmVhl(std::unique_ptr<Vehicle> vehicle, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      vhl(std::move(vehicle)), locale_(QLocale::system())
+      vhl(std::move(vehicle)), locale_()
 {
     setObjectName(QStringLiteral("frmVhl"));
     setAttribute(Qt::WA_DeleteOnClose);

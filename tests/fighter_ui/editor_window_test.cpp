@@ -179,6 +179,25 @@ TEST_F(FighterEditorTest, ThrustIsSteppedToKeepTheEngineRatingLegal)
     EXPECT_EQ(w->scrlThrust->maximum(), 45);
 }
 
+TEST_F(FighterEditorTest, NumbersUseTheUsersDecimalSeparator)
+{
+    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    newEditor(ftrtype::Aerospace, 0, 2);
+    clickUp(w->scrlTonnage); // 10 tons: engine 0.5, cockpit 3
+    clickUp(w->scrlFuel, 6);
+    EXPECT_EQ(w->LTonnageFree->text(), QStringLiteral("0,5"));
+    EXPECT_EQ(w->LEngineTonnage->text(), QStringLiteral("0,5"));
+    w->SSTab1->setCurrentIndex(2);
+    clickUp(w->scrlArmorTonnage, 2);
+    EXPECT_EQ(w->LArmorTonnage->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->LTonnageFree->text(), QStringLiteral("-0,5"));
+    w->TName->setText(QStringLiteral("Komma"));
+    w->zValidateSave();
+    ASSERT_FALSE(prompts.fake.shown.empty());
+    EXPECT_TRUE(prompts.fake.shown.back().text.contains(QStringLiteral("overweight by 0,5")))
+        << prompts.fake.shown.back().text.toStdString();
+}
+
 TEST_F(FighterEditorTest, FreeTonnageRedWhenOverAndFlashingFromATon)
 {
     newEditor(ftrtype::Aerospace, 0, 2);

@@ -178,6 +178,15 @@ TEST_F(EditorWindowTest, TonnageBoxCorrectsOnLeaving)
     EXPECT_EQ(prompts.fake.beeps, 2);
 }
 
+TEST_F(EditorWindowTest, NumbersUseTheUsersDecimalSeparator)
+{
+    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    frmVhl* w = openNew(0, 0, 3);
+    EXPECT_EQ(w->LISTonnage->text(), QStringLiteral("0,5"));
+    typeInto(w, w->TTonnage, QStringLiteral("45"));
+    EXPECT_EQ(w->LISTonnage->text(), QStringLiteral("4,5"));
+}
+
 TEST_F(EditorWindowTest, CruisingSpeedKeepsTheRatingInItsBand)
 {
     frmVhl* w = openNew(0, 0, 3);

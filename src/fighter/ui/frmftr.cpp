@@ -10,6 +10,7 @@
 #include "database/database.h"
 #include "core/errorreport.h"
 #include "core/names.h"
+#include "core/numbertext.h"
 #include "core/ui/windowregistry.h"
 
 #include <QCheckBox>
@@ -574,7 +575,7 @@ void frmFtr::zFillFromFighter()
     scrlThrust->setValue(f.CruiseSpeed);
     TThrust->setText(QString::number(f.CruiseSpeed));
     LOThrust->setText(QString::number(f.FlankSpeed));
-    LEngineTonnage->setText(ftrNumText(f.EngineTonnage));
+    LEngineTonnage->setText(zNumberText(f.EngineTonnage));
     if (f.TCLocation >= 0 && f.TCLocation < cmboTCLocation->count())
         cmboTCLocation->setCurrentIndex(f.TCLocation);
     cmboEngType->setCurrentIndex(engineIndexOfType(f.FighterType, f.EngineType));

@@ -7,6 +7,7 @@
 #include "fighter/editorrules.h"
 #include "fighter/ftrtext.h"
 #include "core/names.h"
+#include "core/numbertext.h"
 #include "core/prompt.h"
 #include "core/settings.h"
 
@@ -45,7 +46,7 @@ void frmFtr::scrlArmorTonnage_Change()
     if (loading())
         return;
     const double tons = scrlArmorTonnage->value() / 2.0;
-    LArmorTonnage->setText(ftrNumText(tons));
+    LArmorTonnage->setText(zNumberText(tons));
     FTR->SetArmorTonnage(tons);
     zUpdateArmor();
     zUpdateTonnageLists();

@@ -7,8 +7,9 @@
 
 #include "fighter/editorrules.h"
 #include "fighter/ftrtext.h"
-#include "core/settings.h"
 #include "core/globals.h"
+#include "core/numbertext.h"
+#include "core/settings.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,22 +23,22 @@ using namespace ftrform;
 void frmFtr::zUpdateTonnageLists()
 {
     Fighter& f = *FTR;
-    LEngineTonnage->setText(ftrNumText(f.EngineTonnage));
+    LEngineTonnage->setText(zNumberText(f.EngineTonnage));
     LSIRating->setText(QString::number(f.SIRating));
-    LCockpitTonnage->setText(ftrNumText(f.CockpitTonnage));
-    LPowerAmpTonnage->setText(ftrNumText(f.PowerAmpTonnage));
+    LCockpitTonnage->setText(zNumberText(f.CockpitTonnage));
+    LPowerAmpTonnage->setText(zNumberText(f.PowerAmpTonnage));
     LHSTonnage->setText(QString::number(f.HeatSinkTonnage));
     LHS->setText(QString::number(f.HeatSinks));
     LWeaponHeat->setText(QString::number(f.isConventional() ? f.EnergyHeat : f.WeaponHeat));
-    LWeaponTonnage->setText(ftrNumText(f.WeaponTonnage));
-    LTCTonnage->setText(ftrNumText(f.TCTonnage));
-    LVTOLJetTonnage->setText(ftrNumText(f.VTOLJetTonnage));
+    LWeaponTonnage->setText(zNumberText(f.WeaponTonnage));
+    LTCTonnage->setText(zNumberText(f.TCTonnage));
+    LVTOLJetTonnage->setText(zNumberText(f.VTOLJetTonnage));
 
     // While an opened fighter is filled in, its stored totals are shown.
     if (!loading())
         f.CalcTotalTonnage();
-    LTonnageTotal->setText(ftrNumText(f.TotalTonnage));
-    LTonnageFree->setText(ftrNumText(f.FreeTonnage));
+    LTonnageTotal->setText(zNumberText(f.TotalTonnage));
+    LTonnageFree->setText(zNumberText(f.FreeTonnage));
 
     // Black when legal, red when over, flashing red and green from a full
     // ton over.
@@ -88,7 +89,7 @@ void frmFtr::zUpdateArmor()
 {
     Fighter& f = *FTR;
     const int remaining = armorRemaining(f);
-    LArmorTonnage->setText(ftrNumText(f.ArmorTonnage));
+    LArmorTonnage->setText(zNumberText(f.ArmorTonnage));
     LArmorPoints->setText(QString::number(f.ArmorPoints));
     LArmorAllocated->setText(QString::number(f.ArmorAllocated));
     LArmorRemaining->setText(QString::number(remaining));
