@@ -6,6 +6,8 @@
 #include "silhouettes.h"
 #include "updown.h"
 
+#include "vehicle/vehiclerecord.h"
+
 #include "core/names.h"
 #include "core/rules.h"
 #include "core/settings.h"
@@ -204,7 +206,7 @@ void frmVhl::buildGeneralPage(QWidget* p)
     TName = textBox(p, "TName", QString(), 960, 360, 2400);
     // The record keeps 50 characters of a name; longer ones would be cut
     // without a word when the design is stored.
-    TName->setMaxLength(50);
+    TName->setMaxLength(VehicleRecord::NameBytes);
     caption(p, QStringLiteral("Tonnage:"), 240, 720, 1800);
     TTonnage = textBox(p, "TTonnage", QStringLiteral("5"), 2280, 690, 780);
     TTonnage->setAlignment(Qt::AlignRight);

@@ -198,6 +198,16 @@ TEST_F(FighterEditorTest, NumbersUseTheUsersDecimalSeparator)
         << prompts.fake.shown.back().text.toStdString();
 }
 
+// The name box takes what the record keeps, as the vehicle's does.
+TEST_F(FighterEditorTest, NameBoxTakesFiftyCharacters)
+{
+    newEditor(ftrtype::Aerospace, 0, 2);
+    w->TName->setFocus();
+    QTest::keyClicks(w->TName, QString(60, QLatin1Char('x')));
+    EXPECT_EQ(w->TName->text().size(), 50);
+    EXPECT_EQ(w->FTR->Name.size(), 50);
+}
+
 TEST_F(FighterEditorTest, FreeTonnageRedWhenOverAndFlashingFromATon)
 {
     newEditor(ftrtype::Aerospace, 0, 2);

@@ -146,6 +146,9 @@ QWidget* frmFtr::buildGeneralPage()
     int r = 0;
     left->addWidget(heading(QStringLiteral("Name/Tonnage Data:")), r++, 0, 1, 3);
     TName = new QLineEdit;
+    // The record keeps 50 characters of a name; longer ones would be cut
+    // without a word when the design is stored.
+    TName->setMaxLength(kFighterNameChars);
     TName->setMinimumWidth(TName->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 14);
     left->addWidget(new QLabel(QStringLiteral("Name:")), r, 0);
     left->addWidget(TName, r++, 1, 1, 2);
