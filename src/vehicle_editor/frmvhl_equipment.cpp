@@ -9,6 +9,7 @@
 #include "core/indicators.h"
 #include "core/settings.h"
 #include "core/ui/weapondata.h"
+#include "core/ui/widgetutil.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -207,7 +208,7 @@ void frmVhl::PButCollapseSel_Click()
 
 void frmVhl::zAddWeapon()
 {
-    const QTreeWidgetItem* node = tvAvailEQ->currentItem();
+    const QTreeWidgetItem* node = zSelectedNode(tvAvailEQ);
     if (!node)
         return;
     const QString key = keyOf(node);
@@ -226,7 +227,7 @@ void frmVhl::zAddWeapon()
 
 void frmVhl::zRemoveWeapon()
 {
-    const QTreeWidgetItem* node = tvSelEQ->currentItem();
+    const QTreeWidgetItem* node = zSelectedNode(tvSelEQ);
     if (!node)
         return;
     const auto item = keyItem(keyOf(node));
@@ -246,7 +247,7 @@ void frmVhl::zClearWeapons()
 
 void frmVhl::tvAvailEQ_DblClick()
 {
-    const QTreeWidgetItem* node = tvAvailEQ->currentItem();
+    const QTreeWidgetItem* node = zSelectedNode(tvAvailEQ);
     const QString key = keyOf(node);
     if (!node || !key.startsWith(QLatin1Char('w')))
         return;
@@ -259,7 +260,7 @@ void frmVhl::tvAvailEQ_DblClick()
 
 void frmVhl::tvSelEQ_DblClick()
 {
-    const QTreeWidgetItem* node = tvSelEQ->currentItem();
+    const QTreeWidgetItem* node = zSelectedNode(tvSelEQ);
     if (!node)
         return;
     const auto weapon = keyWeapon(keyOf(node));

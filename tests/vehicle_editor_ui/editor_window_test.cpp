@@ -359,6 +359,36 @@ TEST_F(EditorWindowTest, AddRemoveAndClearItems)
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(" *")));
 }
 
+// Ctrl+click takes the selection away from the current node: Add and Remove
+// then act on nothing.
+TEST_F(EditorWindowTest, AddAndRemoveActOnTheSelectionNotTheCurrentNode)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    typeInto(w, w->TTonnage, QStringLiteral("50"));
+    w->SSTab1->setCurrentIndex(1);
+    auto ctrlClick = [](QTreeWidget* tree, QTreeWidgetItem* node) {
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          tree->visualItemRect(node).center());
+    };
+    QTreeWidgetItem* laser = selectKey(w->tvAvailEQ, QStringLiteral("w%1").arg(MediumLaser));
+    ASSERT_TRUE(laser);
+    ctrlClick(w->tvAvailEQ, laser);
+    ASSERT_EQ(w->tvAvailEQ->currentItem(), laser);
+    ASSERT_TRUE(w->tvAvailEQ->selectedItems().isEmpty());
+    QTest::mouseClick(w->PButEquipment[0], Qt::LeftButton);
+    EXPECT_EQ(w->vhl->WeaponCount(), 0);
+
+    addThroughTree(w, MediumLaser);
+    ASSERT_EQ(w->vhl->WeaponCount(), 1);
+    QTreeWidgetItem* mounted = selectKey(w->tvSelEQ, QStringLiteral("w%1-1").arg(MediumLaser));
+    ASSERT_TRUE(mounted);
+    ctrlClick(w->tvSelEQ, mounted);
+    ASSERT_TRUE(w->tvSelEQ->selectedItems().isEmpty());
+    QTest::mouseClick(w->PButEquipment[1], Qt::LeftButton);
+    EXPECT_EQ(w->vhl->WeaponCount(), 1);
+}
+
 TEST_F(EditorWindowTest, NoFreeSlotRefusesAnItemButNotMoreOfCarriedAmmunition)
 {
     frmVhl* w = openNew(0, 0, 3);

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTreeWidget>
 #include <QWidget>
 #include <cmath>
 
@@ -55,6 +56,12 @@ void zSetFullRowSelect(QAbstractItemView* view)
 {
     if (view)
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+QTreeWidgetItem* zSelectedNode(const QTreeWidget* tree)
+{
+    const QList<QTreeWidgetItem*> sel = tree ? tree->selectedItems() : QList<QTreeWidgetItem*>();
+    return sel.isEmpty() ? nullptr : sel.first();
 }
 
 namespace {

@@ -6,6 +6,8 @@
 
 class QAbstractItemView;
 class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace korvath {
@@ -34,5 +36,9 @@ void fitTabsToDesign(QTabWidget* tabs);
 
 // Makes a list view select whole rows.
 void zSetFullRowSelect(QAbstractItemView* view);
+
+// The node a tree's commands act on: the selected one, or none when nothing
+// is selected (the current node may have been deselected with Ctrl+click).
+QTreeWidgetItem* zSelectedNode(const QTreeWidget* tree);
 
 } // namespace korvath

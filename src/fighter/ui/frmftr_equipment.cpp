@@ -11,6 +11,7 @@
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "core/ui/weapondata.h"
+#include "core/ui/widgetutil.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,10 +90,10 @@ namespace {
 // node without a key.
 std::optional<QString> selectedKey(const QTreeWidget* tree)
 {
-    const QList<QTreeWidgetItem*> sel = tree->selectedItems();
-    if (sel.isEmpty())
+    const QTreeWidgetItem* node = zSelectedNode(tree);
+    if (!node)
         return std::nullopt;
-    return sel.first()->data(0, KeyRole).toString();
+    return node->data(0, KeyRole).toString();
 }
 } // namespace
 
