@@ -558,8 +558,8 @@ bool frmVhl::eventFilter(QObject* watched, QEvent* e)
         break;
     }
     case QEvent::MouseButtonRelease:
-        // A click into a box commits its text as leaving it would; the box
-        // keeps the focus and its colours.
+        // A click into a box commits its text as leaving it would and gives
+        // it the inactive colours; the box keeps the focus.
         if (box == TTonnage)
             TTonnage_LostFocus();
         else if (box == TCruise)
@@ -567,7 +567,10 @@ bool frmVhl::eventFilter(QObject* watched, QEvent* e)
         else if (armorIndex >= 0) {
             TArmorLoc_LostFocus(armorIndex);
             showActiveArmorLoc(armorIndex);
+        } else {
+            break;
         }
+        setFocusColours(box, false);
         break;
     default:
         break;

@@ -270,9 +270,17 @@ TEST_F(EditorWindowTest, FocusColoursFollowTheSettings)
     w->TName->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(w->TName->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
     EXPECT_EQ(w->TName->palette().color(QPalette::Text), QColor(0, 0, 0x80));
-    // A click into the tonnage box commits it but leaves it looking focused.
-    QTest::mouseClick(w->TTonnage, Qt::LeftButton);
-    EXPECT_EQ(w->TTonnage->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+    // A click into the tonnage, speed or an armor box commits it as leaving
+    // it would, and leaves it with the inactive colours though it keeps the
+    // focus.
+    const std::pair<int, QLineEdit*> boxes[] = {{0, w->TTonnage}, {0, w->TCruise}, {2, w->TArmorLoc[0]}};
+    for (auto [page, box] : boxes) {
+        w->SSTab1->setCurrentIndex(page);
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+        EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 255, 255)) << box->objectName().toStdString();
+        EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0, 0, 0)) << box->objectName().toStdString();
+    }
     EXPECT_EQ(w->TName->palette().color(QPalette::Base), QColor(255, 255, 255));
 }
 
