@@ -179,6 +179,29 @@ TEST_F(Commands, NewAndOpenDatabaseThroughTheFileDialog)
     EXPECT_EQ(gVehicles.count(), 2);
 }
 
+// A name without an extension gets ".KRD"; a name with one keeps it.
+TEST_F(Commands, NewDatabaseAddsTheExtensionToABareName)
+{
+    const struct {
+        const char* typed;
+        const char* created;
+    } cases[] = {{"plain", "plain.KRD"}, {"own.krd", "own.krd"}, {"other.db", "other.db"}};
+    for (const auto& c : cases) {
+        answerFileDialog(dir.file(QLatin1String(c.typed)), QStringLiteral("New Database"));
+        run("mnuFileNew");
+        EXPECT_EQ(gOpenDBFile, dir.file(QLatin1String(c.created))) << c.typed;
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+
+    // The file with the extension added is the one asked about.
+    dir.write(QStringLiteral("again.KRD"), QByteArray("x"));
+    prompts.fake.answers = {Answer::No};
+    answerFileDialog(dir.file(QStringLiteral("again")), QStringLiteral("New Database"));
+    run("mnuFileNew");
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Overwrite?"));
+}
+
 TEST_F(Commands, NewDatabaseOnAnExistingFileAsksOnce)
 {
     const QString path = openDatabase({QStringLiteral("Alpha")});
