@@ -770,6 +770,8 @@ bool frmVhl::zQueryUnload()
 {
     if (wSaved)
         return true;
+    // The user sees which design the question is about.
+    zFocusWindow(this);
     const auto answer = prompt().message(UserPrompt::Icon::Question, QStringLiteral("Save?"),
                                          QStringLiteral("This vehicle is not yet saved, would you like to save it?"),
                                          UserPrompt::Buttons::YesNoCancel);

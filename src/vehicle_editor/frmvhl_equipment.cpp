@@ -254,7 +254,7 @@ void frmVhl::tvAvailEQ_DblClick()
     if (const auto weapon = keyWeapon(key)) {
         frmWData& w = frmWData::instance();
         w.zGetWpnData(*weapon);
-        w.exec();
+        zExecOver(w, this);
     }
 }
 
@@ -269,7 +269,7 @@ void frmVhl::tvSelEQ_DblClick()
     guarded("SelectedEq.DoubleClick", [&] {
         frmWData& w = frmWData::instance();
         w.zGetWpnData(*weapon);
-        w.exec();
+        zExecOver(w, this);
     });
 }
 
@@ -285,7 +285,7 @@ void frmVhl::PButAllocate_Click()
     frmVEQ dialog(this);
     dialog.vhl = vhl.get();
     dialog.zReloadData();
-    dialog.exec();
+    zExecOver(dialog, this);
     guarded("PButAllocate_Click", [&] { vhl->CalcWeaponTonnages(); });
     zUpdateWeapons();
 }

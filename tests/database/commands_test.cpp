@@ -11,6 +11,7 @@
 #include "test_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QPushButton>
@@ -237,6 +238,9 @@ TEST_F(Commands, NewVehicleOpensAnUnsavedEditorWithTheDialogsChoices)
     FakeEditor<Vehicle>* editor = factories.vehicles[0];
     EXPECT_TRUE(editor->isNew);
     EXPECT_TRUE(editor->isVisible());
+    // The new editor has the focus, not the main window.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+    EXPECT_EQ(QApplication::focusWindow(), editor->windowHandle());
     EXPECT_EQ(main->miWinCount(), 1);
     const Vehicle& v = *editor->unit;
     EXPECT_EQ(v.TechBase, 1);

@@ -9,8 +9,12 @@
 #include "core/globals.h"
 #include "core/rules.h"
 #include "core/settings.h"
+#include "core/ui/messageboxprompt.h"
+
+#include "gui_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <functional>
 
 using namespace korvath;
 using namespace korvath::test;
@@ -282,6 +288,75 @@ TEST_F(EditorWindowTest, FocusColoursFollowTheSettings)
         EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0, 0, 0)) << box->objectName().toStdString();
     }
     EXPECT_EQ(w->TName->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+// Every dialog and message box of the editor opens over the editor, and the
+// focus comes back to the editor when it closes.
+TEST_F(EditorWindowTest, DialogsBelongToTheEditorAndGiveTheFocusBack)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    typeInto(w, w->TTonnage, QStringLiteral("50"));
+    ASSERT_EQ(QApplication::focusWindow(), w->windowHandle());
+    MessageBoxPrompt boxes;
+    ScopedPrompt real(&boxes);
+
+    struct Step {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Step steps[] = {
+        {"message box", [&] { QTest::mouseClick(w->PButAllocate, Qt::LeftButton); }},
+        {"weapon data", [&] {
+             w->SSTab1->setCurrentIndex(1);
+             ASSERT_TRUE(selectKey(w->tvAvailEQ, QStringLiteral("w%1").arg(MediumLaser)));
+             w->tvAvailEQ_DblClick();
+         }},
+        {"allocation", [&] {
+             addThroughTree(w, MediumLaser);
+             QTest::mouseClick(w->PButAllocate, Qt::LeftButton);
+         }},
+        {"cost", [&] { QTest::mouseClick(w->PButCost, Qt::LeftButton); }},
+        {"statistics", [&] { QTest::mouseClick(w->PButShowStats, Qt::LeftButton); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QWidget* parent = nullptr;
+        bool shown = false;
+        onNextModal([&](QWidget* dialog) {
+            shown = true;
+            parent = dialog->parentWidget();
+            static_cast<QDialog*>(dialog)->done(0);
+            dialog->hide();
+        });
+        step.open();
+        QApplication::processEvents();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(parent, w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_EQ(QApplication::focusWindow(), w->windowHandle());
+    }
+}
+
+// Closing an unsaved editor behind another one (as the exit does) first
+// brings it forward, so the user sees which design "Save?" asks about.
+TEST_F(EditorWindowTest, SaveQuestionRaisesItsOwnEditorFirst)
+{
+    frmVhl* first = openNew(0, 0, 3);
+    frmVhl* second = openNew(1, 0, 3);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second));
+    class Watching : public UserPrompt {
+    public:
+        QWidget* activeAtQuestion = nullptr;
+        Answer message(Icon, const QString&, const QString&, Buttons) override
+        {
+            activeAtQuestion = QApplication::activeWindow();
+            return Answer::Cancel;
+        }
+        void beep() override {}
+    } watching;
+    ScopedPrompt scope(&watching);
+    EXPECT_FALSE(first->close());
+    EXPECT_EQ(watching.activeAtQuestion, first);
 }
 
 // ---- Pages ---------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include <QTabWidget>
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTreeWidget>
@@ -56,6 +58,26 @@ void zSetFullRowSelect(QAbstractItemView* view)
 {
     if (view)
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+int zExecOver(QDialog& dialog, QWidget* owner)
+{
+    if (owner && dialog.parentWidget() != owner)
+        dialog.setParent(owner, dialog.windowFlags());
+    const int result = dialog.exec();
+    zFocusWindow(owner);
+    return result;
+}
+
+void zFocusWindow(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    window->raise();
+    window->activateWindow();
+    // The activation arrives as an event: take it now, so that what follows
+    // (a question about this window) already sees the window active.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QTreeWidgetItem* zSelectedNode(const QTreeWidget* tree)

@@ -5,6 +5,7 @@
 #include <QRect>
 
 class QAbstractItemView;
+class QDialog;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -36,6 +37,14 @@ void fitTabsToDesign(QTabWidget* tabs);
 
 // Makes a list view select whole rows.
 void zSetFullRowSelect(QAbstractItemView* view);
+
+// Runs a dialog modally over the window it belongs to (parented to it, so it
+// opens centred on it and the focus goes back to it), then gives that window
+// the focus again. Answers the dialog's result.
+int zExecOver(QDialog& dialog, QWidget* owner);
+
+// Gives a window the focus: raised and activated.
+void zFocusWindow(QWidget* window);
 
 // The node a tree's commands act on: the selected one, or none when nothing
 // is selected (the current node may have been deselected with Ctrl+click).

@@ -7,6 +7,7 @@
 
 #include "core/indicators.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/widgetutil.h"
 #include "vehicle/vehicleerror.h"
 
 #include <QAction>
@@ -133,6 +134,7 @@ void DatabaseCommands::showEditor(QWidget* window, const U* unit)
     connect(window, &QObject::destroyed, this, [unit] { zReleaseEditorUnit(unit); });
     main_.zSetStartPos(window);
     window->show();
+    zFocusWindow(window);
 }
 
 template <class U, class Make>

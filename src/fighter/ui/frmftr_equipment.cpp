@@ -164,7 +164,7 @@ void frmFtr::tvAvailEQ_DblClick()
         return;
     frmWData& data = frmWData::instance();
     data.zGetWpnData(*w);
-    data.exec();
+    zExecOver(data, this);
 }
 
 void frmFtr::PButAllocatedEQ_Click()
@@ -186,7 +186,7 @@ void frmFtr::PButAllocatedEQ_Click()
         if (feqRunner())
             feqRunner()(dlg);
         else
-            dlg.exec();
+            zExecOver(dlg, this);
     }
     // Done or Cancel: the tree shows the fighter's locations, and the design
     // counts as changed either way.

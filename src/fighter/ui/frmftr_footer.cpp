@@ -11,6 +11,7 @@
 #include "core/indicators.h"
 #include "core/prompt.h"
 #include "core/ui/costdialog.h"
+#include "core/ui/widgetutil.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -152,13 +153,15 @@ void frmFtr::PButCost_Click()
     if (costShower())
         costShower()(dlg);
     else
-        dlg.exec();
+        zExecOver(dlg, this);
 }
 
 bool frmFtr::Form_QueryUnload()
 {
     if (wSaved != kFalse)
         return true;
+    // The user sees which design the question is about.
+    zFocusWindow(this);
     switch (prompt().message(UserPrompt::Icon::Question, QStringLiteral("Save?"),
                              QStringLiteral("This fighter is not yet saved, would you like to save it?"),
                              UserPrompt::Buttons::YesNoCancel)) {

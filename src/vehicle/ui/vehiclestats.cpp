@@ -90,12 +90,12 @@ void frmVStat::resizeEvent(QResizeEvent* e)
         resize(twipsToPixels(width) - frame.width(), twipsToPixels(height) - frame.height());
 }
 
-void PButShowStats_Click(Vehicle& vhl)
+void PButShowStats_Click(Vehicle& vhl, QWidget* owner)
 {
-    frmVStat window;
+    frmVStat window(owner);
     window.vhl = &vhl;
     if (window.Form_Load())
-        window.exec();
+        zExecOver(window, owner);
 }
 
 } // namespace korvath
