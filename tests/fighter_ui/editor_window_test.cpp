@@ -3,6 +3,8 @@
 // checks, the cost report and closing.
 #include "fighter_ui_fixture.h"
 
+#include "core/errorreport.h"
+
 #include "fighter/ui/fightereditorfactory.h"
 
 #include "database/database.h"
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <limits>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -196,6 +200,30 @@ TEST_F(FighterEditorTest, NumbersUseTheUsersDecimalSeparator)
     ASSERT_FALSE(prompts.fake.shown.empty());
     EXPECT_TRUE(prompts.fake.shown.back().text.contains(QStringLiteral("overweight by 0,5")))
         << prompts.fake.shown.back().text.toStdString();
+}
+
+// A stored armor tonnage the spinner cannot show stops the opening: no
+// window is left, and the open command reports the failure once.
+TEST_F(FighterEditorTest, ArmorTonnageTheWindowCannotShowStopsTheOpening)
+{
+    for (double tons : {std::numeric_limits<double>::quiet_NaN(), 1e30, -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(tons);
+        Fighter stored;
+        newDesign(stored, ftrtype::Aerospace, 50, 5);
+        stored.Name = QStringLiteral("Odd");
+        stored.ArmorTonnage = tons;
+        const auto before = QApplication::topLevelWidgets().size();
+        FighterEditorWindows windows;
+        try {
+            windows.createFighterEditor(zCopyFighter(stored), false);
+            ADD_FAILURE() << "the window opened";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(fighterErrorInfo(e).number, ErrorInfo(err::Overflow).number);
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
 // The name box takes what the record keeps, as the vehicle's does.

@@ -11,6 +11,7 @@
 #include "core/errorreport.h"
 #include "core/names.h"
 #include "core/numbertext.h"
+#include "core/numeric.h"
 #include "core/ui/windowregistry.h"
 
 #include <QCheckBox>
@@ -592,7 +593,9 @@ void frmFtr::zFillFromFighter()
     CBoxDHS->setChecked(f.HeatSinkType != 0);
     if (f.ArmorType >= 0 && f.ArmorType < cmboArmorType->count())
         cmboArmorType->setCurrentIndex(f.ArmorType);
-    scrlArmorTonnage->setValue(static_cast<int>(std::nearbyint(f.ArmorTonnage * 2)));
+    // An armor tonnage no spinner can show (not a number, or beyond any
+    // range) stops the opening with one report, as in the vehicle editor.
+    scrlArmorTonnage->setValue(toInt32(f.ArmorTonnage * 2));
     // Every location first gets its maximum, then its value.
     for (int code : {0, 1, 2, 3, 5, 4})
         scrlArmorLoc[code]->setMaximum(armorLocPoints(f, code));
