@@ -29,6 +29,10 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+
+private:
+    // Sets the tab distance so that the report fits the box's width.
+    void fitTabs();
 };
 
 // The editor's "Show Statistics" command: the window for the editor's
