@@ -263,6 +263,7 @@ void frmVhl::buildEquipmentPage(QWidget* p)
         t->setRootIsDecorated(true);
         t->setUniformRowHeights(true);
         t->setIndentation(twipsToPixels(240));
+        zShowWholeTexts(t);
     }
     PButExpandAvail = button(p, "PButExpandAvail", QStringLiteral("Expand All"), 120, 2940, 1230, 315);
     PButCollapseAvail = button(p, "PButCollapseAvail", QStringLiteral("Collapse All"), 1410, 2940, 1230, 315);

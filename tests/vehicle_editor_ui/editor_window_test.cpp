@@ -26,6 +26,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QScrollBar>
 
 #include <functional>
 
@@ -357,6 +359,28 @@ TEST_F(EditorWindowTest, SaveQuestionRaisesItsOwnEditorFirst)
     ScopedPrompt scope(&watching);
     EXPECT_FALSE(first->close());
     EXPECT_EQ(watching.activeAtQuestion, first);
+}
+
+// The equipment trees show whole names, however long: the tree scrolls
+// sideways instead of cutting them.
+TEST_F(EditorWindowTest, EquipmentTreesShowWholeNames)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    w->SSTab1->setCurrentIndex(1);
+    QTreeWidget* tree = w->tvAvailEQ;
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    tree->expandAll();
+    QApplication::processEvents();
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int depth = (*it)->parent() ? 1 : 0;
+        widest = std::max(widest, tree->indentation() * (depth + 1)
+                                      + tree->fontMetrics().horizontalAdvance((*it)->text(0)));
+    }
+    EXPECT_GE(tree->columnWidth(0), widest - tree->indentation());
+    if (widest > tree->viewport()->width())
+        EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(w->tvSelEQ->textElideMode(), Qt::ElideNone);
 }
 
 // ---- Pages ---------------------------------------------------------------------------------

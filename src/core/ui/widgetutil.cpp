@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QWidget>
@@ -78,6 +79,14 @@ void zFocusWindow(QWidget* window)
     // The activation arrives as an event: take it now, so that what follows
     // (a question about this window) already sees the window active.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void zShowWholeTexts(QTreeWidget* tree)
+{
+    tree->setTextElideMode(Qt::ElideNone);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 QTreeWidgetItem* zSelectedNode(const QTreeWidget* tree)

@@ -46,6 +46,10 @@ int zExecOver(QDialog& dialog, QWidget* owner);
 // Gives a window the focus: raised and activated.
 void zFocusWindow(QWidget* window);
 
+// Makes a one-column tree show whole texts: no "…", the column as wide as
+// its widest text, the tree scrolling sideways when that is wider.
+void zShowWholeTexts(QTreeWidget* tree);
+
 // The node a tree's commands act on: the selected one, or none when nothing
 // is selected (the current node may have been deselected with Ctrl+click).
 QTreeWidgetItem* zSelectedNode(const QTreeWidget* tree);

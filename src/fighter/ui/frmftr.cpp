@@ -12,6 +12,7 @@
 #include "core/names.h"
 #include "core/numbertext.h"
 #include "core/numeric.h"
+#include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 
 #include <QCheckBox>
@@ -261,6 +262,7 @@ QWidget* frmFtr::buildEquipmentPage()
         t->setColumnCount(1);
         t->setMinimumSize(230, 200);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
+        zShowWholeTexts(t);
     }
     grid->addWidget(tvAvailEQ, 1, 0);
     grid->addWidget(tvSelEQ, 1, 2);
