@@ -1,4 +1,5 @@
-// Shows the fighter editor's three pages and the critical-slot dialog for a
+// Shows the fighter editor's three pages, its equipment tree at the longest
+// catalogue name and the critical-slot dialog for a
 // locked omni fighter in its Primary configuration and has each grabbed from
 // the screen. Run by scripts/screenshots-fighter.sh under a virtual X server.
 //
@@ -18,6 +19,8 @@
 #include <QDir>
 #include <QListWidget>
 #include <QProcess>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QThread>
 #include <QTreeWidget>
@@ -157,7 +160,21 @@ int main(int argc, char** argv)
         grab(w, QString::fromLatin1(pages[page]));
     }
 
+    // The available tree with the longest catalogue name chosen: whole, the
+    // tree scrolling sideways.
     w->SSTab1->setCurrentIndex(1);
+    for (int i = 0; i < w->tvAvailEQ->topLevelItemCount(); ++i)
+        w->tvAvailEQ->topLevelItem(i)->setExpanded(true);
+    QTreeWidgetItem* longest = nullptr;
+    for (QTreeWidgetItemIterator it(w->tvAvailEQ); *it; ++it)
+        if (!longest || (*it)->text(0).size() > longest->text(0).size())
+            longest = *it;
+    if (longest) {
+        w->tvAvailEQ->setCurrentItem(longest);
+        w->tvAvailEQ->scrollToItem(longest, QAbstractItemView::PositionAtCenter);
+    }
+    grab(w, QStringLiteral("fighter-editor-equipment-longest-name.png"));
+
     frmFEQ dlg(w);
     dlg.FTR = w->FTR;
     dlg.zReloadData();
