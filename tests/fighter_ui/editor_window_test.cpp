@@ -226,6 +226,24 @@ TEST_F(FighterEditorTest, ArmorTonnageTheWindowCannotShowStopsTheOpening)
     EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
+// The equipment trees show whole names: no "…", the column as wide as its
+// widest text.
+TEST_F(FighterEditorTest, EquipmentTreesShowWholeNames)
+{
+    newEditor(ftrtype::Aerospace, 0, 2);
+    w->SSTab1->setCurrentIndex(1);
+    for (QTreeWidget* tree : {w->tvAvailEQ, w->tvSelEQ})
+        EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    QTreeWidget* tree = w->tvAvailEQ;
+    tree->expandAll();
+    QApplication::processEvents();
+    int widest = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+            widest = std::max(widest, tree->fontMetrics().horizontalAdvance(tree->topLevelItem(i)->child(j)->text(0)));
+    EXPECT_GE(tree->columnWidth(0), widest + tree->indentation());
+}
+
 // The name box takes what the record keeps, as the vehicle's does.
 TEST_F(FighterEditorTest, NameBoxTakesFiftyCharacters)
 {

@@ -53,8 +53,11 @@ TEST(StatsWindow, ReportFitsTheWindowsWidth)
     v.SetName(QStringLiteral("Brigand"));
     v.SetTurret(1);
     v.SetArmorTonnage(8);
-    v.AddWeapon(MediumLaser);
+    for (int i = 0; i < 4; ++i)
+        v.AddWeapon(MediumLaser);
+    v.AddWeapon(HeavyLaser);
     v.AddWeapon(AutocannonAmmo);
+    v.SetTargComp(1);
     v.CalcTotalTonnage();
     frmVStat w;
     w.vhl = &v;
@@ -63,7 +66,7 @@ TEST(StatsWindow, ReportFitsTheWindowsWidth)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const qreal tab = w.TStats->tabStopDistance();
     EXPECT_GE(tab, w.TStats->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-    EXPECT_EQ(w.TStats->horizontalScrollBar()->maximum(), 0) << "tab stop " << tab;
+    EXPECT_EQ(w.TStats->horizontalScrollBar()->maximum(), 0) << "tab stop " << tab << w.TStats->toPlainText().toStdString();
 }
 
 TEST(StatsWindow, UnknownWeaponNumberIsReported)
