@@ -668,5 +668,37 @@ TEST_F(FighterEditorTest, NewAndOpenFighterThroughTheMainWindow)
     setFighterEditorFactory(nullptr);
 }
 
+// Open Fighter on a stored design with an armor tonnage that is not a
+// number: one report, and no editor.
+TEST_F(FighterEditorTest, OpenFighterWithNaNArmorTonnageReportsOnce)
+{
+    frmMain main;
+    registerFighterEditor();
+    new DatabaseCommands(main);
+    ASSERT_TRUE(zDatabase().create(dir.file(QStringLiteral("nan.krd"))));
+    Fighter odd;
+    newDesign(odd, ftrtype::Aerospace, 50, 5);
+    odd.Name = QStringLiteral("Odd");
+    odd.ArmorTonnage = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(zDatabase().store(odd));
+    prompts.fake.shown.clear();
+
+    onNextModal([](QWidget* dlg) {
+        auto* list = qobject_cast<frmFOpen*>(dlg);
+        ASSERT_NE(list, nullptr);
+        QTreeWidget* rows = list->lvFTRs();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualItemRect(rows->topLevelItem(0)).center());
+        QTest::mouseClick(list->PButOpen(), Qt::LeftButton);
+    });
+    main.command(QStringLiteral("butOpenFtr"))->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* win : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<frmFtr*>(win), nullptr);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
+    setFighterEditorFactory(nullptr);
+}
+
 } // namespace
 } // namespace korvath::test
