@@ -3,6 +3,7 @@
 #include "settings_scope.h"
 #include "test_support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -119,11 +120,17 @@ TEST_F(Settings, HandWrittenGeneralSectionIsRead)
 {
     const QString file = QSettings(QString::fromLatin1(kSettingsOrganization),
                                    QString::fromLatin1(kSettingsApplication)).fileName();
+    // Each hand edit gets a later time: the store notices a changed file by
+    // its time and size, and these edits follow one another within a second.
+    QDateTime edited = QDateTime::currentDateTime();
     auto writeFile = [&](const QByteArray& text) {
         QDir().mkpath(QFileInfo(file).path());
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(text);
+        ASSERT_TRUE(f.flush());
+        edited = edited.addSecs(2);
+        ASSERT_TRUE(f.setFileTime(edited, QFileDevice::FileModificationTime));
     };
     const struct {
         const char* text;
