@@ -1,6 +1,7 @@
 // Shows the fighter editor's three pages, its equipment tree at the longest
 // catalogue name and the critical-slot dialog for a locked omni fighter in
-// its Primary configuration and has each grabbed from the screen. Run by scripts/screenshots-fighter.sh under a virtual X server.
+// its Primary configuration and has each grabbed from the screen. Run by
+// scripts/screenshots-fighter.sh under a virtual X server.
 //
 // Usage: fighter_editor_shots <program dir> <output dir> [grab command]
 // The grab command (default "import -window root") gets "-crop", the
