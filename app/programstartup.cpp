@@ -56,6 +56,15 @@ void ProgramStartup::setLoadPosition(int position)
     }
 }
 
+void ProgramStartup::endLoadStep(int position)
+{
+    // However quickly a catalogue loaded, the bar shows where it ended.
+    if (splash_) {
+        splash_->PBarProg()->setValue(position);
+        barClock_.start();
+    }
+}
+
 void ProgramStartup::loadPictureWindow()
 {
     if (!pic_)

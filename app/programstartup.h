@@ -21,6 +21,7 @@ public:
     void showSplash() override;
     void setLoadMaximum(int maximum) override;
     void setLoadPosition(int position) override;
+    void endLoadStep(int position) override;
     void loadPictureWindow() override;
     void loadMainWindow() override;
     void closeSplash() override;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Screenshots of the fighter editor's three pages and of the critical-slot
-# allocation dialog for a locked omni fighter, taken on a virtual X server.
+# Screenshots of the fighter editor's three pages (and its equipment tree at
+# the longest catalogue name) and of the critical-slot allocation dialog for a
+# locked omni fighter, taken on a virtual X server.
 # Builds what it needs in build (or the directory given as $1) and writes
 # shots/fighter-*.png.
 set -euo pipefail

@@ -166,6 +166,8 @@ std::optional<int16_t> loadCatalogue(const LoaderSpec& spec, std::vector<Rec>& t
     }
     table = std::move(records);
     gLoadPos = steps.finalPosition();
+    if (bar)
+        bar->endLoadStep(static_cast<int>(gLoadPos));
     return kTrue;
 }
 

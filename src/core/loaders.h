@@ -28,6 +28,9 @@ class LoadProgress {
 public:
     virtual ~LoadProgress() = default;
     virtual void setLoadPosition(int position) = 0;
+    // The position a catalogue ended at, already passed to setLoadPosition:
+    // a bar that limits its updates shows it now.
+    virtual void endLoadStep(int /*position*/) {}
 };
 
 // Fills the four sizes and gLoadMax (their sum / 10, half to even).

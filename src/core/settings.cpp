@@ -37,15 +37,28 @@ std::optional<double> storedNumber(const QString& text)
     return std::nearbyint(v);
 }
 
+// Where section/key stands in the store, or nothing. The store writes the
+// General section as "[%General]"; a hand-written "[General]" holds keys
+// without a section, which are read as General's when it has none of them.
+std::optional<QString> storedPath(const QSettings& s, const QString& section, const QString& key)
+{
+    const QString path = section + QLatin1Char('/') + key;
+    if (s.contains(path))
+        return path;
+    if (section == QLatin1String("General") && s.contains(key))
+        return key;
+    return std::nullopt;
+}
+
 // The stored text of section/key, or defaultValue when the key is missing;
 // with checkNumeric, a stored text that is not a number gives defaultValue.
 QString settingChecked(const QSettings& s, const QString& section, const QString& key, const QString& defaultValue,
                        bool checkNumeric)
 {
-    const QString path = section + QLatin1Char('/') + key;
-    if (!s.contains(path))
+    const std::optional<QString> path = storedPath(s, section, key);
+    if (!path)
         return defaultValue;
-    const QString text = s.value(path).toString();
+    const QString text = s.value(*path).toString();
     if (checkNumeric && !storedNumber(text))
         return defaultValue;
     return text;
@@ -126,6 +139,9 @@ bool zStoreLastDB(const QString& path)
 {
     QSettings s = store();
     s.setValue(QStringLiteral("General/LastDB"), path);
+    // A hand-written copy under "[General]" would only confuse a later
+    // reader of the file.
+    s.remove(QStringLiteral("LastDB"));
     s.sync();
     return s.status() == QSettings::NoError;
 }

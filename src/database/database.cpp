@@ -3,6 +3,7 @@
 #include "fighter/fightercopy.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtEndian>
 
 namespace korvath {
@@ -178,9 +179,14 @@ std::unique_ptr<Fighter> zCreateFighter(int16_t fighterType, int16_t techBase, i
 
 void zNewDB(FileDialogs& dialogs)
 {
-    const QString path = dialogs.getSaveFile(QStringLiteral("New Database"), zDatabaseFilter(), programDir());
-    if (!path.isEmpty())
-        zDatabase().create(path);
+    QString path = dialogs.getSaveFile(QStringLiteral("New Database"), zDatabaseFilter(), programDir());
+    if (path.isEmpty())
+        return;
+    // A name typed without an extension gets the database's own, so that the
+    // Open dialog's filter shows the file.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".KRD");
+    zDatabase().create(path);
 }
 
 void zOpenDatabaseCommand(FileDialogs& dialogs)

@@ -1,14 +1,17 @@
 // Writes the sample database "Korvath.KRD" into a program directory that
 // already holds the weapon catalogue. Run by the build; fails (exit 1) when
-// a design cannot be built as a complete, legal design.
+// a design cannot be built as a complete, legal design, or when a stored
+// design, opened in its editor (offscreen), is changed by touching the
+// editor's controls or refused by the editor's save checks.
 //
 //   korvath_mksampledb <program directory>
 #include "database/database.h"
 #include "database/sampledb.h"
+#include "database/sampledbeditorcheck.h"
 
 #include "core/loaders.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QTextStream>
 
@@ -35,7 +38,14 @@ public:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The editors are opened without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Only this program's own report goes to the build's output.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            QTextStream(stderr) << text << '\n';
+    });
+    QApplication app(argc, argv);
     QTextStream err(stderr);
     if (argc != 2) {
         err << "usage: korvath_mksampledb <program directory>\n";
@@ -69,6 +79,21 @@ int main(int argc, char** argv)
     problems << messages.unexpected;
     if (!stored)
         problems << QStringLiteral("the database could not be written");
+
+    // What was stored, read back and opened in the editors.
+    if (problems.isEmpty()) {
+        if (!zDatabase().open(path)) {
+            problems << QStringLiteral("the database written cannot be opened");
+        } else {
+            for (int i = 0; i < gVehicles.count(); ++i)
+                if (!gVehicles.isBlank(i))
+                    problems << zCheckInEditor(gVehicles[i]);
+            for (int i = 0; i < gFighters.count(); ++i)
+                if (!gFighters.isBlank(i))
+                    problems << zCheckInEditor(gFighters[i]);
+        }
+        problems << messages.unexpected;
+    }
     if (!problems.isEmpty()) {
         err << "korvath_mksampledb: the sample database is not right:\n";
         for (const QString& p : problems)

@@ -1,5 +1,7 @@
 #include "database/sampledb.h"
 
+#include "vehicle/editorrules.h"
+
 #include "core/globals.h"
 #include "core/rules.h"
 #include "core/utilities.h"
@@ -34,6 +36,8 @@ struct FighterDesign {
 
 // Vehicle locations: 0 front, 1 left, 2 right, 3 rear, 4 turret, 5 rotor,
 // 8 to 11 the corners of a super heavy tank; ammunition goes to the body.
+// A V.T.O.L.'s rotor takes the most it may carry before the locations
+// listed share the rest.
 const std::vector<VehicleDesign>& vehicleDesigns()
 {
     static const std::vector<VehicleDesign> designs = {
@@ -48,7 +52,7 @@ const std::vector<VehicleDesign>& vehicleDesigns()
          {0, 1, 2, 3}},
         {"Kestrel V.T.O.L.", 0, 1, 3, 20, 10, kEngineFusion, false,
          {{"Medium Laser", 0}, {"Machine Gun", 0}, {"Machine Gun Ammo", 99}},
-         {0, 1, 2, 3, 5}},
+         {0, 1, 2, 3}},
         {"Tern Hydrofoil", 0, 1, 4, 80, 5, kEngineICE, false,
          {{"LRM 10", 0}, {"LRM 10", 1}, {"LRM 10", 2}, {"LRM 10 Ammo", 99}, {"LRM 10 Ammo", 99}},
          {0, 1, 2, 3}},
@@ -154,7 +158,13 @@ std::unique_ptr<Vehicle> buildVehicle(const VehicleDesign& d, QStringList* probl
     v->SetName(QLatin1String(d.name));
     v->CalcTotalTonnage();
     v->SetArmorTonnage(armorTons(v->FreeTonnage, 0.0, d.tonnage));
-    spreadArmor(*v, d.armorLocations, v->ArmorPoints);
+    int16_t points = v->ArmorPoints;
+    if (d.type == 3) {
+        const int16_t rotor = std::min<int16_t>(points, kMaxRotorArmor);
+        v->SetArmorLoc(5, rotor);
+        points = static_cast<int16_t>(points - rotor);
+    }
+    spreadArmor(*v, d.armorLocations, points);
     v->CalcTotalTonnage();
     return v;
 }

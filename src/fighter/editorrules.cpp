@@ -3,6 +3,7 @@
 #include "fighter/ftrtext.h"
 
 #include "core/globals.h"
+#include "core/numbertext.h"
 #include "core/numeric.h"
 
 #include <QLocale>
@@ -14,19 +15,15 @@ namespace korvath::ftredit {
 namespace {
 
 // A text as a number, the way a numeric text box is read: blanks around it
-// are allowed, the decimal separator of the user's settings or a point.
+// are allowed, the decimal separator of the program's locale or a point.
 std::optional<double> numberOf(const QString& text)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    bool ok = false;
-    double v = QLocale::system().toDouble(t, &ok);
-    if (!ok)
-        v = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
+    if (const auto v = zReadNumber(t))
+        return v;
+    return zReadNumber(t, QLocale::c());
 }
 
 Refusal refusal(UserPrompt::Icon icon, const char* title, const char* text)
@@ -380,7 +377,7 @@ std::optional<Refusal> saveRefusal(const Fighter& ftr, const QString& name)
         return refusal(Icon::Critical, "No name", "You must supply a name for this fighter!");
     if (isOverweight(ftr))
         return Refusal{Icon::Information, QStringLiteral("Overweight"),
-                       QStringLiteral("This fighter is overweight by ") + ftrNumText(ftr.TotalTonnage - ftr.Tonnage)
+                       QStringLiteral("This fighter is overweight by ") + zNumberText(ftr.TotalTonnage - ftr.Tonnage)
                            + QStringLiteral(" tons.")};
     if (ftr.isOmni() && !ftr.OmniCheckTonnages())
         return refusal(Icon::Critical, "Overweight",

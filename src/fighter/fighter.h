@@ -35,6 +35,8 @@ constexpr int16_t Aerospace = 1;
 constexpr int16_t Omni = 2;
 } // namespace ftrtype
 
+// The characters of a name the record keeps.
+constexpr int kFighterNameChars = 50;
 constexpr int kOmniConfigs = 6; // 0 Base, 1 Primary, 2 Alpha, 3 Beta, 4 Charlie, 5 Delta
 
 // An optional omni configuration argument: absent means the working list.

@@ -9,6 +9,7 @@
 
 #include "core/globals.h"
 #include "core/names.h"
+#include "core/numbertext.h"
 #include "core/numeric.h"
 #include "core/rules.h"
 
@@ -42,7 +43,7 @@ void addPart(FighterCostReport& r, int32_t& subtotal, const QString& text, int32
     subtotal = addPrice(subtotal, price);
 }
 
-int32_t readWhole(const QString& text) { return toInt32(ftrNumValue(text)); }
+int32_t readWhole(const QString& text) { return toInt32(zReadNumber(text).value_or(0.0)); }
 
 // The multiplier, the parts subtotal and the total. The multiplier is a
 // single-precision quotient widened (5 tons show 1.02500000037253), and the
@@ -50,9 +51,9 @@ int32_t readWhole(const QString& text) { return toInt32(ftrNumValue(text)); }
 void finishParts(const Fighter& ftr, FighterCostReport& r, int32_t partsSubtotal)
 {
     const double m = 1.0 + f32Quot(ftr.Tonnage, 200);
-    r.multiplier = QStringLiteral("x ") + ftrNumText(m);
+    r.multiplier = QStringLiteral("x ") + zNumberText(m);
     r.partsSubtotal = QString::number(partsSubtotal);
-    const double mBack = ftrNumValue(r.multiplier.mid(1));
+    const double mBack = zReadNumber(r.multiplier.mid(1)).value_or(0.0);
     const int32_t s = ck32(static_cast<long long>(readWhole(r.partsSubtotal)) + readWhole(r.weapSubtotal)
                            + readWhole(r.ammoSubtotal));
     r.totalCost = QString::number(toInt32(mBack * s));
@@ -80,7 +81,7 @@ void addRanges(std::vector<int16_t>& chart, int lo, int hi, int16_t d)
         chart[static_cast<size_t>(r - 1)] = ck16(static_cast<long long>(chart[static_cast<size_t>(r - 1)]) + d);
 }
 
-QString perTon(double v) { return ftrNumText(v) + QStringLiteral(" points / ton"); }
+QString perTon(double v) { return zNumberText(v) + QStringLiteral(" points / ton"); }
 
 } // namespace
 
@@ -88,7 +89,7 @@ ConvPartsTexts zConvPartsTexts(const Fighter& ftr)
 {
     return {zEngineTypeName(ftr.EngineType),
             ftr.ArmorType == 0 ? QStringLiteral("Normal") : QStringLiteral("Ferro-Aluminum"),
-            ftrNumText(ftr.ArmorTonnage)};
+            zNumberText(ftr.ArmorTonnage)};
 }
 
 void zGenWeapCost(const Fighter& ftr, FighterCostReport& r)
@@ -151,7 +152,7 @@ void zGenAeroPartsCost(const Fighter& ftr, FighterCostReport& r)
                    : ck32(static_cast<long long>(ftr.HeatSinks) * 6000));
     const bool normal = ftr.ArmorType == 0;
     addPart(r, p,
-            ftrNumText(ftr.ArmorTonnage) + QStringLiteral(" tons armor (")
+            zNumberText(ftr.ArmorTonnage) + QStringLiteral(" tons armor (")
                 + (normal ? QStringLiteral("normal)") : ftr.ArmorType == 1 ? QStringLiteral("ferro)") : QString()),
             toInt32(ftr.ArmorTonnage * (normal ? 20000 : 10000)));
     addPart(r, p, QStringLiteral("Sensors"), ck32(static_cast<long long>(ftr.Tonnage) * 2000));

@@ -6,6 +6,7 @@
 
 #include "fighter/ftrtext.h"
 
+#include "core/numbertext.h"
 #include "core/numeric.h"
 #include "core/prompt.h"
 
@@ -194,7 +195,7 @@ bool Fighter::LockOmniBase(int16_t armorRemaining, const QString& nameText)
     };
     if (FreeTonnage < 0)
         return refuse(QStringLiteral("Overweight"),
-                      QStringLiteral("This fighter is overweight by ") + ftrNumText(std::fabs(FreeTonnage))
+                      QStringLiteral("This fighter is overweight by ") + zNumberText(std::fabs(FreeTonnage))
                           + QStringLiteral(" tons. You cannot lock the base configuration since this is an illegal design."));
     if (armorRemaining >= 1)
         return refuse(QStringLiteral("Unallocated armor"),

@@ -18,7 +18,7 @@ namespace korvath {
 
 namespace {
 
-constexpr int kNameWidth = 50;
+constexpr int kNameWidth = kFighterNameChars;
 
 // Thrown inside LoadData when the data runs out or is malformed.
 struct RecordReadError {

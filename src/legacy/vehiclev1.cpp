@@ -161,6 +161,8 @@ private:
     {
         if (toCurrent) {
             copyValues(v1, v);
+            // The version-1 vehicle keeps the crew it holds.
+            v.ChosenCrew = v.NumCrew;
             v.SetWeaponsArraySize(static_cast<int16_t>(v1.Items.size() - 1));
             for (size_t i = 0; i < v1.Items.size(); ++i)
                 v.UpdateWeapon(static_cast<int16_t>(i), v1.Items[i]);

@@ -27,27 +27,6 @@ void showRefusal(const Refusal& r)
 
 // ---- Numbers ---------------------------------------------------------------------
 
-QString zNumberText(double value, const QLocale& locale)
-{
-    if (value == 0.0)
-        value = 0.0; // no "-0"
-    QLocale l(locale);
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(value, 'g', 15);
-}
-
-std::optional<double> zReadNumber(const QString& text, const QLocale& locale)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double v = locale.toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
 BoxCorrection zCheckTextBoxRule(const QString& text, int16_t minimum, int16_t maximum,
                                 bool stripZeros, const QLocale& locale)
 {
@@ -266,7 +245,7 @@ ArmorSpinValues armorMaxima(const Vehicle& v, const ArmorSpinValues& values,
         plus(5, remaining);
     } else {
         const long long rotor = static_cast<long long>(values[5]) + remaining;
-        max[5] = static_cast<int16_t>(std::clamp<long long>(rotor, 0, 2));
+        max[5] = static_cast<int16_t>(std::clamp<long long>(rotor, 0, kMaxRotorArmor));
         if (isTrue(v.HasTurret))
             plus(4, remaining);
         else

@@ -8,6 +8,7 @@
 //
 // No widget here: the editor window calls these, shows what they answer and
 // applies them to its controls, so every rule is tested without a display.
+#include "core/numbertext.h"
 #include "core/prompt.h"
 
 #include <QLocale>
@@ -35,14 +36,6 @@ struct Refusal {
 void showRefusal(const Refusal& r);
 
 // ---- Numbers in labels and boxes ------------------------------------------
-
-// The general text of a number: no thousands separator, only the decimals it
-// needs (2.25, 0.5, -1.5, 10), at most 15 significant digits, the locale's
-// decimal separator.
-QString zNumberText(double value, const QLocale& locale);
-// Reads a text the way a box takes it (surrounding blanks, a sign, decimals
-// and an exponent allowed); nothing when the text is no number.
-std::optional<double> zReadNumber(const QString& text, const QLocale& locale);
 
 // A box's text after its correction, and how many beeps the correction made.
 struct BoxCorrection {
@@ -126,6 +119,9 @@ ArmorTypeOffer offeredArmorTypes(int16_t techBase, int16_t techLevel);
 // Why an armor type cannot be chosen: it takes more item slots than the
 // current type and the difference does not fit the free slots.
 std::optional<Refusal> armorTypeRefusal(const Vehicle& v, int16_t newArmorType);
+
+// The most armor points a V.T.O.L.'s rotor may carry.
+inline constexpr int16_t kMaxRotorArmor = 2;
 
 // Armor location codes that have a box: 0-5 and 8-11.
 inline constexpr std::array<int16_t, 10> kArmorBoxes = {0, 1, 2, 3, 4, 5, 8, 9, 10, 11};

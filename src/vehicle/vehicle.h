@@ -123,6 +123,9 @@ public:
     double MastMountTonnage = 0.0;
     int16_t BaseCrew = 0;
     int16_t NumCrew = 0;
+    // The crew the user chose (the last SetCrew, the stored crew of a loaded
+    // vehicle, or the base crew below level 3); not kept in the record.
+    int16_t ChosenCrew = 0;
     double CrewTonnage = 0.0;
     int16_t HasBridgeLayer = 0;
     int16_t BridgeLayerType = 0;

@@ -4,6 +4,8 @@
 
 #include "core/numeric.h"
 
+#include <algorithm>
+
 namespace korvath {
 
 // ---- Special equipment -------------------------------------------------
@@ -202,22 +204,16 @@ void Vehicle::CalcBaseCrew()
     else
         base = ck16(zRoundUp(f32Quot(Tonnage, 15)));
 
-    bool reset = false;
-    if (TechLevel < 3 || BaseCrew < 1) {
-        BaseCrew = base;
-        NumCrew = base;
-        reset = true;
-    } else {
-        // Level 3 keeps additional crew across tonnage changes, but never
-        // fewer than the base crew: a crew below it would weigh less than
-        // nothing and free tonnage.
-        BaseCrew = base;
-        if (NumCrew < BaseCrew) {
-            NumCrew = BaseCrew;
-            reset = true;
-        }
-    }
-    if (reset && interactive_ && frm)
+    // The crew the user chose is kept; a higher base crew lifts the crew
+    // only while it lasts, since a crew below it would weigh less than
+    // nothing. Below level 3 (and on a fresh vehicle) the choice is the
+    // base crew itself.
+    const int16_t before = NumCrew;
+    if (TechLevel < 3 || BaseCrew < 1)
+        ChosenCrew = base;
+    BaseCrew = base;
+    NumCrew = std::max(ChosenCrew, base);
+    if (NumCrew != before && interactive_ && frm)
         frm->SetAdditionalCrewText(QString::number(NumCrew));
     CrewTonnage = f32Quot(ck16(static_cast<long long>(NumCrew) - BaseCrew), 2);
 }
@@ -225,6 +221,7 @@ void Vehicle::CalcBaseCrew()
 void Vehicle::SetCrew(int16_t crew)
 {
     // The additional crew's item slots are counted by the next CalcItemCount.
+    ChosenCrew = crew;
     NumCrew = crew;
     CrewTonnage = f32Quot(ck16(static_cast<long long>(NumCrew) - BaseCrew), 2);
 }

@@ -20,6 +20,12 @@ bool Vehicle::SaveData(BinWriter& w)
     return vehrec::saveRecord<VehicleRecord::FixedBytes>(w, *this, Items, &Vehicle::CompactWeapons);
 }
 
-bool Vehicle::LoadData(BinReader& r) { return vehrec::loadRecord<VehicleRecord::FixedBytes>(r, *this, Items); }
+bool Vehicle::LoadData(BinReader& r)
+{
+    const bool ok = vehrec::loadRecord<VehicleRecord::FixedBytes>(r, *this, Items);
+    // A loaded vehicle keeps the crew it was stored with.
+    ChosenCrew = NumCrew;
+    return ok;
+}
 
 } // namespace korvath

@@ -4,6 +4,7 @@
 
 #include "core/globals.h"
 #include "core/names.h"
+#include "core/numbertext.h"
 #include "core/numeric.h"
 #include "core/rules.h"
 
@@ -60,12 +61,7 @@ int16_t multiplierDivisor(int16_t vhlType)
 
 } // namespace
 
-QString reportNumber(double v)
-{
-    if (v == 0.0)
-        return QStringLiteral("0");
-    return QString::number(v, 'f', QLocale::FloatingPointShortest);
-}
+QString reportNumber(double v) { return zNumberText(v); }
 
 QString reportNumber(int32_t v) { return QString::number(v); }
 

@@ -188,6 +188,9 @@ frmVEQ::frmVEQ(QWidget* parent)
     PButDone = new QPushButton(QStringLiteral("&Done"), this);
     PButDone->setObjectName(QStringLiteral("PButDone"));
     PButDone->setGeometry(twipsRect(6120, 5400, 1335, 375));
+    // Enter presses no button; Done is clicked on purpose.
+    PButDone->setAutoDefault(false);
+    PButDone->setDefault(false);
     connect(PButDone, &QPushButton::clicked, this, [this] { PButDone_Click(); });
 
     zCenterForm(this);
@@ -275,9 +278,8 @@ void frmVEQ::zCheckSponsonTonnage()
     } catch (const std::exception& e) {
         zHandleError(QStringLiteral("frmVEQ.zCheckSponsonTonnage"), errorInfoFor(e));
     }
-    const QLocale locale = QLocale::system();
-    LSponsonLeftTonnage->setText(zNumberText(left, locale) + QStringLiteral(" tons mounted"));
-    LSponsonRightTonnage->setText(zNumberText(right, locale) + QStringLiteral(" tons mounted"));
+    LSponsonLeftTonnage->setText(zNumberText(left) + QStringLiteral(" tons mounted"));
+    LSponsonRightTonnage->setText(zNumberText(right) + QStringLiteral(" tons mounted"));
     const QColor colour = sponsonsBalanced(left, right) ? QColor(0, 0, 0) : QColor(255, 0, 0);
     for (QLabel* l : {LSponsonLeftTonnage, LSponsonRightTonnage}) {
         QPalette pal = l->palette();

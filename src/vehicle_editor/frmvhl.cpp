@@ -6,6 +6,8 @@
 #include "silhouettes.h"
 #include "updown.h"
 
+#include "vehicle/vehiclerecord.h"
+
 #include "core/names.h"
 #include "core/rules.h"
 #include "core/settings.h"
@@ -132,7 +134,7 @@ void frmVhl::setPrintFunction(PrintFunction f) { printSlot() = std::move(f); }
 
 frmVhl::frmVhl(std::unique_ptr<Vehicle> vehicle, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      vhl(std::move(vehicle)), locale_(QLocale::system())
+      vhl(std::move(vehicle)), locale_()
 {
     setObjectName(QStringLiteral("frmVhl"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -204,7 +206,7 @@ void frmVhl::buildGeneralPage(QWidget* p)
     TName = textBox(p, "TName", QString(), 960, 360, 2400);
     // The record keeps 50 characters of a name; longer ones would be cut
     // without a word when the design is stored.
-    TName->setMaxLength(50);
+    TName->setMaxLength(VehicleRecord::NameBytes);
     caption(p, QStringLiteral("Tonnage:"), 240, 720, 1800);
     TTonnage = textBox(p, "TTonnage", QStringLiteral("5"), 2280, 690, 780);
     TTonnage->setAlignment(Qt::AlignRight);
@@ -261,6 +263,7 @@ void frmVhl::buildEquipmentPage(QWidget* p)
         t->setRootIsDecorated(true);
         t->setUniformRowHeights(true);
         t->setIndentation(twipsToPixels(240));
+        zShowWholeTexts(t);
     }
     PButExpandAvail = button(p, "PButExpandAvail", QStringLiteral("Expand All"), 120, 2940, 1230, 315);
     PButCollapseAvail = button(p, "PButCollapseAvail", QStringLiteral("Collapse All"), 1410, 2940, 1230, 315);
@@ -556,8 +559,8 @@ bool frmVhl::eventFilter(QObject* watched, QEvent* e)
         break;
     }
     case QEvent::MouseButtonRelease:
-        // A click into a box commits its text as leaving it would; the box
-        // keeps the focus and its colours.
+        // A click into a box commits its text as leaving it would and gives
+        // it the inactive colours; the box keeps the focus.
         if (box == TTonnage)
             TTonnage_LostFocus();
         else if (box == TCruise)
@@ -565,7 +568,10 @@ bool frmVhl::eventFilter(QObject* watched, QEvent* e)
         else if (armorIndex >= 0) {
             TArmorLoc_LostFocus(armorIndex);
             showActiveArmorLoc(armorIndex);
+        } else {
+            break;
         }
+        setFocusColours(box, false);
         break;
     default:
         break;
@@ -765,6 +771,8 @@ bool frmVhl::zQueryUnload()
 {
     if (wSaved)
         return true;
+    // The user sees which design the question is about.
+    zFocusWindow(this);
     const auto answer = prompt().message(UserPrompt::Icon::Question, QStringLiteral("Save?"),
                                          QStringLiteral("This vehicle is not yet saved, would you like to save it?"),
                                          UserPrompt::Buttons::YesNoCancel);

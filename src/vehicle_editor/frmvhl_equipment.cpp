@@ -9,6 +9,7 @@
 #include "core/indicators.h"
 #include "core/settings.h"
 #include "core/ui/weapondata.h"
+#include "core/ui/widgetutil.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -207,7 +208,7 @@ void frmVhl::PButCollapseSel_Click()
 
 void frmVhl::zAddWeapon()
 {
-    const QTreeWidgetItem* node = tvAvailEQ->currentItem();
+    const QTreeWidgetItem* node = zSelectedNode(tvAvailEQ);
     if (!node)
         return;
     const QString key = keyOf(node);
@@ -226,7 +227,7 @@ void frmVhl::zAddWeapon()
 
 void frmVhl::zRemoveWeapon()
 {
-    const QTreeWidgetItem* node = tvSelEQ->currentItem();
+    const QTreeWidgetItem* node = zSelectedNode(tvSelEQ);
     if (!node)
         return;
     const auto item = keyItem(keyOf(node));
@@ -246,20 +247,20 @@ void frmVhl::zClearWeapons()
 
 void frmVhl::tvAvailEQ_DblClick()
 {
-    const QTreeWidgetItem* node = tvAvailEQ->currentItem();
+    const QTreeWidgetItem* node = zSelectedNode(tvAvailEQ);
     const QString key = keyOf(node);
     if (!node || !key.startsWith(QLatin1Char('w')))
         return;
     if (const auto weapon = keyWeapon(key)) {
         frmWData& w = frmWData::instance();
         w.zGetWpnData(*weapon);
-        w.exec();
+        zExecOver(w, this);
     }
 }
 
 void frmVhl::tvSelEQ_DblClick()
 {
-    const QTreeWidgetItem* node = tvSelEQ->currentItem();
+    const QTreeWidgetItem* node = zSelectedNode(tvSelEQ);
     if (!node)
         return;
     const auto weapon = keyWeapon(keyOf(node));
@@ -268,7 +269,7 @@ void frmVhl::tvSelEQ_DblClick()
     guarded("SelectedEq.DoubleClick", [&] {
         frmWData& w = frmWData::instance();
         w.zGetWpnData(*weapon);
-        w.exec();
+        zExecOver(w, this);
     });
 }
 
@@ -284,7 +285,7 @@ void frmVhl::PButAllocate_Click()
     frmVEQ dialog(this);
     dialog.vhl = vhl.get();
     dialog.zReloadData();
-    dialog.exec();
+    zExecOver(dialog, this);
     guarded("PButAllocate_Click", [&] { vhl->CalcWeaponTonnages(); });
     zUpdateWeapons();
 }

@@ -46,12 +46,12 @@ void frmVhl::PButSave_Click()
 
 void frmVhl::PButCost_Click()
 {
-    ::korvath::PButCost_Click(*vhl, cmboEngType->currentText(), cmboArmorType->currentText());
+    ::korvath::PButCost_Click(*vhl, cmboEngType->currentText(), cmboArmorType->currentText(), this);
 }
 
 void frmVhl::PButShowStats_Click()
 {
-    ::korvath::PButShowStats_Click(*vhl);
+    ::korvath::PButShowStats_Click(*vhl, this);
 }
 
 void frmVhl::PButPrint_Click()

@@ -77,9 +77,10 @@ TEST_F(ProgramStart, SplashBarFollowsTheCatalogues)
 {
     // The bar's last position before the splash closes: the catalogues add
     // up to its maximum, minus what the rounding of the steps leaves.
+    // However fast the catalogues load, the bar shows where each one ended.
     class Watching : public ProgramStartup {
     public:
-        int maximum = 0, last = 0;
+        int maximum = 0, last = 0, shownAtClose = -1;
         void setLoadMaximum(int m) override { maximum = m, ProgramStartup::setLoadMaximum(m); }
         void setLoadPosition(int p) override
         {
@@ -88,10 +89,17 @@ TEST_F(ProgramStart, SplashBarFollowsTheCatalogues)
             EXPECT_LE(p, maximum);
             ProgramStartup::setLoadPosition(p);
         }
+        void closeSplash() override
+        {
+            if (splash())
+                shownAtClose = splash()->PBarProg()->value();
+            ProgramStartup::closeSplash();
+        }
     } windows;
     ASSERT_TRUE(zMain(windows));
     EXPECT_GT(windows.maximum, 0);
     EXPECT_GT(windows.last, windows.maximum / 2);
+    EXPECT_EQ(windows.shownAtClose, windows.last);
     windows.mainWindow()->close();
 }
 

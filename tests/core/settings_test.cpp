@@ -3,7 +3,11 @@
 #include "settings_scope.h"
 #include "test_support.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 using namespace korvath;
@@ -108,6 +112,54 @@ TEST_F(Settings, GetSettingCheckedFallsBackOnlyWhenAsked)
     EXPECT_EQ(zGetSettingChecked("General", "ActiveEdit", "16777215", false), "red");
     EXPECT_EQ(zGetSettingChecked("General", "ActiveEdit", "16777215", true), "16777215");
     EXPECT_EQ(zGetSettingChecked("General", "Missing", "5", false), "5");
+}
+
+// A settings file written by hand with "[General]" (as Qt reads it: keys
+// without a section) counts as much as the "[%General]" the program writes.
+TEST_F(Settings, HandWrittenGeneralSectionIsRead)
+{
+    const QString file = QSettings(QString::fromLatin1(kSettingsOrganization),
+                                   QString::fromLatin1(kSettingsApplication)).fileName();
+    // Each hand edit gets a later time: the store notices a changed file by
+    // its time and size, and these edits follow one another within a second.
+    QDateTime edited = QDateTime::currentDateTime();
+    auto writeFile = [&](const QByteArray& text) {
+        QDir().mkpath(QFileInfo(file).path());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text);
+        ASSERT_TRUE(f.flush());
+        edited = edited.addSecs(2);
+        ASSERT_TRUE(f.setFileTime(edited, QFileDevice::FileModificationTime));
+    };
+    const struct {
+        const char* text;
+        const char* startup;
+    } cases[] = {
+        {"[General]\nOpenLast=1\nLastDB=/srv/units/hand.krd\n", "/srv/units/hand.krd"},
+        {"[%General]\nOpenLast=1\nLastDB=/srv/units/qt.krd\n", "/srv/units/qt.krd"},
+        // Both: the program's own section wins.
+        {"[General]\nOpenLast=1\nLastDB=/srv/units/hand.krd\n[%General]\nLastDB=/srv/units/qt.krd\n",
+         "/srv/units/qt.krd"},
+        {"[General]\nOpenLast=0\nLastDB=/srv/units/hand.krd\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        writeFile(c.text);
+        zReadSettings();
+        EXPECT_EQ(gStartupDBFile, c.startup ? QString::fromLatin1(c.startup) : defaultDb());
+    }
+
+    // Storing writes the program's spelling and leaves one LastDB in the file.
+    writeFile("[General]\nOpenLast=1\nLastDB=/srv/units/hand.krd\n");
+    ASSERT_TRUE(zStoreLastDB(QStringLiteral("/srv/units/new.krd")));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    EXPECT_TRUE(written.contains("[%General]\nLastDB=/srv/units/new.krd")) << written.toStdString();
+    EXPECT_EQ(written.count("LastDB"), 1) << written.toStdString();
+    zReadSettings();
+    EXPECT_EQ(gStartupDBFile, QStringLiteral("/srv/units/new.krd"));
 }
 
 TEST_F(Settings, LastDBIsStoredUnderGeneral)

@@ -11,6 +11,7 @@
 #include "test_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QPushButton>
@@ -179,6 +180,29 @@ TEST_F(Commands, NewAndOpenDatabaseThroughTheFileDialog)
     EXPECT_EQ(gVehicles.count(), 2);
 }
 
+// A name without an extension gets ".KRD"; a name with one keeps it.
+TEST_F(Commands, NewDatabaseAddsTheExtensionToABareName)
+{
+    const struct {
+        const char* typed;
+        const char* created;
+    } cases[] = {{"plain", "plain.KRD"}, {"own.krd", "own.krd"}, {"other.db", "other.db"}};
+    for (const auto& c : cases) {
+        answerFileDialog(dir.file(QLatin1String(c.typed)), QStringLiteral("New Database"));
+        run("mnuFileNew");
+        EXPECT_EQ(gOpenDBFile, dir.file(QLatin1String(c.created))) << c.typed;
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+
+    // The file with the extension added is the one asked about.
+    dir.write(QStringLiteral("again.KRD"), QByteArray("x"));
+    prompts.fake.answers = {Answer::No};
+    answerFileDialog(dir.file(QStringLiteral("again")), QStringLiteral("New Database"));
+    run("mnuFileNew");
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Overwrite?"));
+}
+
 TEST_F(Commands, NewDatabaseOnAnExistingFileAsksOnce)
 {
     const QString path = openDatabase({QStringLiteral("Alpha")});
@@ -214,6 +238,9 @@ TEST_F(Commands, NewVehicleOpensAnUnsavedEditorWithTheDialogsChoices)
     FakeEditor<Vehicle>* editor = factories.vehicles[0];
     EXPECT_TRUE(editor->isNew);
     EXPECT_TRUE(editor->isVisible());
+    // The new editor has the focus, not the main window.
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+    EXPECT_EQ(QApplication::focusWindow(), editor->windowHandle());
     EXPECT_EQ(main->miWinCount(), 1);
     const Vehicle& v = *editor->unit;
     EXPECT_EQ(v.TechBase, 1);

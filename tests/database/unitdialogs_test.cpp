@@ -218,11 +218,45 @@ TEST_F(UnitDialogsTest, ListsSpringBackToTheirSmallestSize)
         // Widened, Open keeps its distance from the right edge.
         dialog.resize(dialog.width() + 200, dialog.height());
         QTest::qWait(10);
-        const int right = pixelsToTwips(dialog.frameGeometry().width()) - pixelsToTwips(dialog.PButOpen()->geometry().right() + 1);
-        EXPECT_NEAR(right, 360, 30);
+        const int right = pixelsToTwips(dialog.width()) - pixelsToTwips(dialog.PButOpen()->geometry().right() + 1);
+        EXPECT_NEAR(right, 240, 30);
         QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
     });
     dialog.showModal();
+}
+
+// At their smallest size and when widened, both lists show every column
+// (Tonnage and Speed too) side by side without scrolling, and the buttons
+// sit at the bottom edge.
+TEST_F(UnitDialogsTest, ListsShareTheirWidthAmongAllColumns)
+{
+    openDatabase({{QStringLiteral("A rather long vehicle name for a list"), 7, 100}},
+                 {{QStringLiteral("A rather long fighter name for a list"), 1, 50}});
+    frmVOpen vehicles;
+    frmFOpen fighters;
+    for (UnitListDialog* dialog : {static_cast<UnitListDialog*>(&vehicles), static_cast<UnitListDialog*>(&fighters)}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        QTreeWidget* list = dialog->findChild<QTreeWidget*>();
+        ASSERT_NE(list, nullptr);
+        onNextModal([&](QWidget*) {
+            for (int grow : {0, 300}) {
+                dialog->resize(dialog->minimumSize() + QSize(grow, 0));
+                QTest::qWait(10);
+                int sum = 0;
+                for (int c = 0; c < list->columnCount(); ++c) {
+                    const int header = list->header()->fontMetrics().horizontalAdvance(list->headerItem()->text(c));
+                    EXPECT_GE(list->columnWidth(c), header) << "column " << c << " grow " << grow;
+                    sum += list->columnWidth(c);
+                }
+                EXPECT_LE(sum, list->viewport()->width()) << grow;
+                EXPECT_GE(sum, list->viewport()->width() - 1) << grow;
+                const int below = dialog->height() - (dialog->PButOpen()->geometry().bottom() + 1);
+                EXPECT_NEAR(pixelsToTwips(below), 120, 20) << grow;
+            }
+            QTest::mouseClick(dialog->PButCancel(), Qt::LeftButton);
+        });
+        dialog->showModal();
+    }
 }
 
 struct Defaults {

@@ -3,6 +3,8 @@
 
 #include "fighter/fightercost.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 using namespace korvath;
@@ -49,6 +51,20 @@ TEST_F(FighterCost, AerospacePartsRowsMultiplierAndTotal)
     EXPECT_EQ(r.damagePerTonCaption, "Damage per ton of fighter:");
     EXPECT_FALSE(r.combatValueVisible);
     EXPECT_EQ(r.parts[2].priceText(), "250000");
+}
+
+// The report writes the user's decimal separator and still reads its own
+// multiplier back for the total.
+TEST_F(FighterCost, GermanLocaleWritesCommasAndKeepsTheTotal)
+{
+    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    Fighter f;
+    plainAero(f, 1);
+    f.SetArmorTonnage(5.5);
+    const FighterCostReport r = zFighterCostReport(f);
+    EXPECT_EQ(r.multiplier, "x 1,25");
+    EXPECT_EQ(r.totalCost, QString::number(qRound64(r.partsSubtotal.toLongLong() * 1.25)));
+    EXPECT_EQ(r.parts[4].text, "5,5 tons armor (normal)");
 }
 
 TEST_F(FighterCost, OmniConversionIsAQuarterOfEverythingElse)

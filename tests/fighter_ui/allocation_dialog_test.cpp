@@ -191,6 +191,29 @@ TEST_F(AllocationDialogTest, DoneWritesTheSlotsBackAndCancelChangesNothing)
     EXPECT_EQ(std::make_pair(placed[1].Location, placed[1].CritSlot), std::make_pair(int16_t(2), int16_t(0)));
 }
 
+// Enter keeps the dialog open with every move in it; Escape cancels.
+TEST_F(AllocationDialogTest, EnterPressesNoButtonAndEscapeCancels)
+{
+    ftr.AddWeapon(kMediumLaser);
+    auto dlg = open();
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    for (QPushButton* b : {dlg->PButCancel, dlg->PButDone})
+        EXPECT_FALSE(b->isDefault() || b->autoDefault()) << b->text().toStdString();
+    dropOn(*dlg, QStringLiteral("Medium Laser (#1)"), 2);
+    for (QWidget* target : {static_cast<QWidget*>(dlg->LBoxLoc[2]), static_cast<QWidget*>(dlg->PButCancel)}) {
+        target->setFocus();
+        for (auto key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(target, key);
+        EXPECT_TRUE(dlg->isVisible());
+    }
+    EXPECT_EQ(dlg->LBoxLoc[2]->item(0)->text(), QStringLiteral("Medium Laser (#1)"));
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->result(), QDialog::Rejected);
+    EXPECT_EQ(items(ftr).at(0).Location, -1);
+}
+
 // After the dialog, the editor lists the locations written back; Cancel
 // still marks the design unsaved.
 TEST_F(AllocationDialogTest, EditorRefreshesAfterTheDialog)

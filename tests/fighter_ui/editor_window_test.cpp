@@ -3,6 +3,8 @@
 // checks, the cost report and closing.
 #include "fighter_ui_fixture.h"
 
+#include "core/errorreport.h"
+
 #include "fighter/ui/fightereditorfactory.h"
 
 #include "database/database.h"
@@ -22,6 +24,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+
+#include <limits>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -177,6 +181,77 @@ TEST_F(FighterEditorTest, ThrustIsSteppedToKeepTheEngineRatingLegal)
     EXPECT_EQ(w->TThrust->text(), QStringLiteral("9")); // 30, then stepped down to a legal rating
     EXPECT_EQ(prompts.fake.beeps, 1);
     EXPECT_EQ(w->scrlThrust->maximum(), 45);
+}
+
+TEST_F(FighterEditorTest, NumbersUseTheUsersDecimalSeparator)
+{
+    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    newEditor(ftrtype::Aerospace, 0, 2);
+    clickUp(w->scrlTonnage); // 10 tons: engine 0.5, cockpit 3
+    clickUp(w->scrlFuel, 6);
+    EXPECT_EQ(w->LTonnageFree->text(), QStringLiteral("0,5"));
+    EXPECT_EQ(w->LEngineTonnage->text(), QStringLiteral("0,5"));
+    w->SSTab1->setCurrentIndex(2);
+    clickUp(w->scrlArmorTonnage, 2);
+    EXPECT_EQ(w->LArmorTonnage->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->LTonnageFree->text(), QStringLiteral("-0,5"));
+    w->TName->setText(QStringLiteral("Komma"));
+    w->zValidateSave();
+    ASSERT_FALSE(prompts.fake.shown.empty());
+    EXPECT_TRUE(prompts.fake.shown.back().text.contains(QStringLiteral("overweight by 0,5")))
+        << prompts.fake.shown.back().text.toStdString();
+}
+
+// A stored armor tonnage the spinner cannot show stops the opening: no
+// window is left, and the open command reports the failure once.
+TEST_F(FighterEditorTest, ArmorTonnageTheWindowCannotShowStopsTheOpening)
+{
+    for (double tons : {std::numeric_limits<double>::quiet_NaN(), 1e30, -std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(tons);
+        Fighter stored;
+        newDesign(stored, ftrtype::Aerospace, 50, 5);
+        stored.Name = QStringLiteral("Odd");
+        stored.ArmorTonnage = tons;
+        const auto before = QApplication::topLevelWidgets().size();
+        FighterEditorWindows windows;
+        try {
+            windows.createFighterEditor(zCopyFighter(stored), false);
+            ADD_FAILURE() << "the window opened";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(fighterErrorInfo(e).number, ErrorInfo(err::Overflow).number);
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// The equipment trees show whole names: no "…", the column as wide as its
+// widest text.
+TEST_F(FighterEditorTest, EquipmentTreesShowWholeNames)
+{
+    newEditor(ftrtype::Aerospace, 0, 2);
+    w->SSTab1->setCurrentIndex(1);
+    for (QTreeWidget* tree : {w->tvAvailEQ, w->tvSelEQ})
+        EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    QTreeWidget* tree = w->tvAvailEQ;
+    tree->expandAll();
+    QApplication::processEvents();
+    int widest = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        for (int j = 0; j < tree->topLevelItem(i)->childCount(); ++j)
+            widest = std::max(widest, tree->fontMetrics().horizontalAdvance(tree->topLevelItem(i)->child(j)->text(0)));
+    EXPECT_GE(tree->columnWidth(0), widest + tree->indentation());
+}
+
+// The name box takes what the record keeps, as the vehicle's does.
+TEST_F(FighterEditorTest, NameBoxTakesFiftyCharacters)
+{
+    newEditor(ftrtype::Aerospace, 0, 2);
+    w->TName->setFocus();
+    QTest::keyClicks(w->TName, QString(60, QLatin1Char('x')));
+    EXPECT_EQ(w->TName->text().size(), 50);
+    EXPECT_EQ(w->FTR->Name.size(), 50);
 }
 
 TEST_F(FighterEditorTest, FreeTonnageRedWhenOverAndFlashingFromATon)
@@ -590,6 +665,38 @@ TEST_F(FighterEditorTest, NewAndOpenFighterThroughTheMainWindow)
     EXPECT_EQ(second->wSaved, -1);
     EXPECT_NE(second->FTR, w->FTR);
     delete second;
+    setFighterEditorFactory(nullptr);
+}
+
+// Open Fighter on a stored design with an armor tonnage that is not a
+// number: one report, and no editor.
+TEST_F(FighterEditorTest, OpenFighterWithNaNArmorTonnageReportsOnce)
+{
+    frmMain main;
+    registerFighterEditor();
+    new DatabaseCommands(main);
+    ASSERT_TRUE(zDatabase().create(dir.file(QStringLiteral("nan.krd"))));
+    Fighter odd;
+    newDesign(odd, ftrtype::Aerospace, 50, 5);
+    odd.Name = QStringLiteral("Odd");
+    odd.ArmorTonnage = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(zDatabase().store(odd));
+    prompts.fake.shown.clear();
+
+    onNextModal([](QWidget* dlg) {
+        auto* list = qobject_cast<frmFOpen*>(dlg);
+        ASSERT_NE(list, nullptr);
+        QTreeWidget* rows = list->lvFTRs();
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualItemRect(rows->topLevelItem(0)).center());
+        QTest::mouseClick(list->PButOpen(), Qt::LeftButton);
+    });
+    main.command(QStringLiteral("butOpenFtr"))->trigger();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* win : QApplication::topLevelWidgets())
+        EXPECT_EQ(qobject_cast<frmFtr*>(win), nullptr);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
     setFighterEditorFactory(nullptr);
 }
 

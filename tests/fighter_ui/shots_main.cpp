@@ -1,6 +1,7 @@
-// Shows the fighter editor's three pages and the critical-slot dialog for a
-// locked omni fighter in its Primary configuration and has each grabbed from
-// the screen. Run by scripts/screenshots-fighter.sh under a virtual X server.
+// Shows the fighter editor's three pages, its equipment tree at the longest
+// catalogue name and the critical-slot dialog for a locked omni fighter in
+// its Primary configuration and has each grabbed from the screen. Run by
+// scripts/screenshots-fighter.sh under a virtual X server.
 //
 // Usage: fighter_editor_shots <program dir> <output dir> [grab command]
 // The grab command (default "import -window root") gets "-crop", the
@@ -20,6 +21,8 @@
 #include <QDir>
 #include <QListWidget>
 #include <QProcess>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QThread>
 #include <QTreeWidget>
@@ -129,7 +132,21 @@ int main(int argc, char** argv)
         shots.grab(w, QString::fromLatin1(pages[page]));
     }
 
+    // The available tree with the longest catalogue name chosen: whole, the
+    // tree scrolling sideways.
     w->SSTab1->setCurrentIndex(1);
+    for (int i = 0; i < w->tvAvailEQ->topLevelItemCount(); ++i)
+        w->tvAvailEQ->topLevelItem(i)->setExpanded(true);
+    QTreeWidgetItem* longest = nullptr;
+    for (QTreeWidgetItemIterator it(w->tvAvailEQ); *it; ++it)
+        if (!longest || (*it)->text(0).size() > longest->text(0).size())
+            longest = *it;
+    if (longest) {
+        w->tvAvailEQ->setCurrentItem(longest);
+        w->tvAvailEQ->scrollToItem(longest, QAbstractItemView::PositionAtCenter);
+    }
+    grab(w, QStringLiteral("fighter-editor-equipment-longest-name.png"));
+
     frmFEQ dlg(w);
     dlg.FTR = w->FTR;
     dlg.zReloadData();

@@ -2,6 +2,7 @@
 // Helpers shared by the tests: a scripted prompt and a scratch program dir.
 #include "core/prompt.h"
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -46,6 +47,17 @@ public:
     void write(const QString& name, const QByteArray& data) const;
 private:
     QTemporaryDir dir_;
+};
+
+// The program's locale (QLocale's default) for the scope's lifetime.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(before_); }
+    LocaleScope(const LocaleScope&) = delete;
+    LocaleScope& operator=(const LocaleScope&) = delete;
+private:
+    QLocale before_;
 };
 
 // Ensures a QCoreApplication exists for code that needs one.

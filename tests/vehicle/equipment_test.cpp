@@ -253,6 +253,66 @@ TEST(VehicleCrew, RisingBaseCrewLiftsTheCrewAtLevelThree)
     EXPECT_EQ(editor.crewTexts, QStringList({"3", "7"}));
 }
 
+// The crew the user chose stays through any tonnage changes; a higher base
+// crew lifts the crew only while it lasts.
+TEST(VehicleCrew, LevelThreeReturnsToTheChosenCrew)
+{
+    struct Step {
+        int16_t tons;
+        int16_t base;
+        int16_t crew;
+        double crewTons;
+    };
+    struct Case {
+        const char* name;
+        int16_t start;
+        int16_t chosen; // 0: none chosen
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"chosen 5 up and back", 31, 5, {{100, 7, 7, 0.0}, {31, 3, 5, 1.0}}},
+        {"chosen 5 through 50 t", 31, 5, {{50, 4, 5, 0.5}, {100, 7, 7, 0.0}, {45, 3, 5, 1.0}}},
+        {"none chosen", 31, 0, {{100, 7, 7, 0.0}, {31, 3, 3, 0.0}}},
+        {"chosen above every base", 20, 9, {{100, 7, 9, 1.0}, {10, 1, 9, 4.0}}},
+    };
+    for (const Case& c : cases) {
+        Vehicle v = newVehicle(0, c.start, 0, 3);
+        if (c.chosen > 0)
+            v.SetCrew(c.chosen);
+        for (const Step& s : c.steps) {
+            v.SetTonnage(s.tons);
+            EXPECT_EQ(v.BaseCrew, s.base) << c.name << " at " << s.tons;
+            EXPECT_EQ(v.NumCrew, s.crew) << c.name << " at " << s.tons;
+            EXPECT_DOUBLE_EQ(v.CrewTonnage, s.crewTons) << c.name << " at " << s.tons;
+        }
+    }
+
+    // Back at 31 t the two extra men take their two slots, no more.
+    Vehicle v = newVehicle(0, 31, 0, 3);
+    v.SetCrew(5);
+    v.SetTonnage(100);
+    v.SetTonnage(31);
+    v.CalcItemCount();
+    Vehicle plain = newVehicle(0, 31, 0, 3);
+    plain.SetCrew(5);
+    plain.CalcItemCount();
+    EXPECT_EQ(v.NumItems, plain.NumItems);
+}
+
+TEST(VehicleCrew, EditorIsToldOfEveryCrewChange)
+{
+    Vehicle v;
+    FakeEditor editor;
+    v.frm = &editor;
+    v.SetTechLevel(3);
+    v.SetTonnage(31);
+    v.SetCrew(5);
+    v.SetTonnage(100);
+    v.SetTonnage(31);
+    v.SetTonnage(40); // base 3 again: the crew stays 5, nothing to tell
+    EXPECT_EQ(editor.crewTexts, QStringList({"3", "7", "5"}));
+}
+
 TEST(VehicleCrew, SetCrewDoesNotRecountSlots)
 {
     Vehicle v = newVehicle(0, 20);

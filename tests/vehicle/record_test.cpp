@@ -276,3 +276,18 @@ TEST(VehicleRecordLoad, BadItemCountsAreRefusedBeforeAllocating)
         EXPECT_EQ(v.itemList(), std::vector<VhlWeaponEntry>(1)) << upper;
     }
 }
+
+TEST(VehicleCrew, LoadedVehicleKeepsItsStoredCrew)
+{
+    Vehicle v = newVehicle(0, 31, 0, 3);
+    v.SetCrew(5);
+    const QByteArray bytes = save(v);
+    Vehicle back;
+    BinReader r(bytes);
+    ASSERT_TRUE(back.LoadData(r));
+    back.SetTonnage(100);
+    EXPECT_EQ(back.NumCrew, 7);
+    back.SetTonnage(31);
+    EXPECT_EQ(back.NumCrew, 5);
+    EXPECT_DOUBLE_EQ(back.CrewTonnage, 1.0);
+}

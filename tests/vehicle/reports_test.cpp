@@ -169,6 +169,13 @@ TEST(VehiclePartsCostTest, MultiplierByTypeRaisedToTheTenth)
     }
 }
 
+TEST(VehiclePartsCostTest, GermanLocaleWritesCommas)
+{
+    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    const VehiclePartsCost p = vehiclePartsCost(bare(0, 50), QString(), QString());
+    EXPECT_EQ(p.multiplierText(), QStringLiteral("x 1,5"));
+}
+
 TEST(VehiclePartsCostTest, CostsBeyond32BitsFail)
 {
     Vehicle v = bare(0, 30000);

@@ -171,6 +171,14 @@ TEST_F(AllocationTest, OnlyDoneCloses)
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
     EXPECT_FALSE(d.close());
+    // Enter presses no button, wherever the focus is.
+    EXPECT_FALSE(d.PButDone->isDefault() || d.PButDone->autoDefault());
+    for (QWidget* target : {static_cast<QWidget*>(d.LBoxAvail), static_cast<QWidget*>(d.PButDone)}) {
+        target->setFocus();
+        for (auto key : {Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(target, key);
+        EXPECT_TRUE(d.isVisible());
+    }
 }
 
 TEST_F(AllocationTest, FromTheEditor)

@@ -9,8 +9,12 @@
 #include "core/globals.h"
 #include "core/rules.h"
 #include "core/settings.h"
+#include "core/ui/messageboxprompt.h"
+
+#include "gui_app.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,6 +26,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QScrollBar>
+
+#include <functional>
 
 using namespace korvath;
 using namespace korvath::test;
@@ -178,6 +186,15 @@ TEST_F(EditorWindowTest, TonnageBoxCorrectsOnLeaving)
     EXPECT_EQ(prompts.fake.beeps, 2);
 }
 
+TEST_F(EditorWindowTest, NumbersUseTheUsersDecimalSeparator)
+{
+    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    frmVhl* w = openNew(0, 0, 3);
+    EXPECT_EQ(w->LISTonnage->text(), QStringLiteral("0,5"));
+    typeInto(w, w->TTonnage, QStringLiteral("45"));
+    EXPECT_EQ(w->LISTonnage->text(), QStringLiteral("4,5"));
+}
+
 TEST_F(EditorWindowTest, CruisingSpeedKeepsTheRatingInItsBand)
 {
     frmVhl* w = openNew(0, 0, 3);
@@ -261,10 +278,109 @@ TEST_F(EditorWindowTest, FocusColoursFollowTheSettings)
     w->TName->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(w->TName->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
     EXPECT_EQ(w->TName->palette().color(QPalette::Text), QColor(0, 0, 0x80));
-    // A click into the tonnage box commits it but leaves it looking focused.
-    QTest::mouseClick(w->TTonnage, Qt::LeftButton);
-    EXPECT_EQ(w->TTonnage->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+    // A click into the tonnage, speed or an armor box commits it as leaving
+    // it would, and leaves it with the inactive colours though it keeps the
+    // focus.
+    const std::pair<int, QLineEdit*> boxes[] = {{0, w->TTonnage}, {0, w->TCruise}, {2, w->TArmorLoc[0]}};
+    for (auto [page, box] : boxes) {
+        w->SSTab1->setCurrentIndex(page);
+        QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+        EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 255, 255)) << box->objectName().toStdString();
+        EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0, 0, 0)) << box->objectName().toStdString();
+    }
     EXPECT_EQ(w->TName->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+// Every dialog and message box of the editor opens over the editor, and the
+// focus comes back to the editor when it closes.
+TEST_F(EditorWindowTest, DialogsBelongToTheEditorAndGiveTheFocusBack)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    typeInto(w, w->TTonnage, QStringLiteral("50"));
+    ASSERT_EQ(QApplication::focusWindow(), w->windowHandle());
+    MessageBoxPrompt boxes;
+    ScopedPrompt real(&boxes);
+
+    struct Step {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Step steps[] = {
+        {"message box", [&] { QTest::mouseClick(w->PButAllocate, Qt::LeftButton); }},
+        {"weapon data", [&] {
+             w->SSTab1->setCurrentIndex(1);
+             ASSERT_TRUE(selectKey(w->tvAvailEQ, QStringLiteral("w%1").arg(MediumLaser)));
+             w->tvAvailEQ_DblClick();
+         }},
+        {"allocation", [&] {
+             addThroughTree(w, MediumLaser);
+             QTest::mouseClick(w->PButAllocate, Qt::LeftButton);
+         }},
+        {"cost", [&] { QTest::mouseClick(w->PButCost, Qt::LeftButton); }},
+        {"statistics", [&] { QTest::mouseClick(w->PButShowStats, Qt::LeftButton); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QWidget* parent = nullptr;
+        bool shown = false;
+        onNextModal([&](QWidget* dialog) {
+            shown = true;
+            parent = dialog->parentWidget();
+            static_cast<QDialog*>(dialog)->done(0);
+            dialog->hide();
+        });
+        step.open();
+        QApplication::processEvents();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(parent, w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_EQ(QApplication::focusWindow(), w->windowHandle());
+    }
+}
+
+// Closing an unsaved editor behind another one (as the exit does) first
+// brings it forward, so the user sees which design "Save?" asks about.
+TEST_F(EditorWindowTest, SaveQuestionRaisesItsOwnEditorFirst)
+{
+    frmVhl* first = openNew(0, 0, 3);
+    frmVhl* second = openNew(1, 0, 3);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second));
+    class Watching : public UserPrompt {
+    public:
+        QWidget* activeAtQuestion = nullptr;
+        Answer message(Icon, const QString&, const QString&, Buttons) override
+        {
+            activeAtQuestion = QApplication::activeWindow();
+            return Answer::Cancel;
+        }
+        void beep() override {}
+    } watching;
+    ScopedPrompt scope(&watching);
+    EXPECT_FALSE(first->close());
+    EXPECT_EQ(watching.activeAtQuestion, first);
+}
+
+// The equipment trees show whole names, however long: the tree scrolls
+// sideways instead of cutting them.
+TEST_F(EditorWindowTest, EquipmentTreesShowWholeNames)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    w->SSTab1->setCurrentIndex(1);
+    QTreeWidget* tree = w->tvAvailEQ;
+    EXPECT_EQ(tree->textElideMode(), Qt::ElideNone);
+    tree->expandAll();
+    QApplication::processEvents();
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int depth = (*it)->parent() ? 1 : 0;
+        widest = std::max(widest, tree->indentation() * (depth + 1)
+                                      + tree->fontMetrics().horizontalAdvance((*it)->text(0)));
+    }
+    EXPECT_GE(tree->columnWidth(0), widest - tree->indentation());
+    if (widest > tree->viewport()->width())
+        EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(w->tvSelEQ->textElideMode(), Qt::ElideNone);
 }
 
 // ---- Pages ---------------------------------------------------------------------------------
@@ -348,6 +464,36 @@ TEST_F(EditorWindowTest, AddRemoveAndClearItems)
     EXPECT_EQ(w->vhl->WeaponCount(), 0);
     EXPECT_EQ(w->tvSelEQ->topLevelItemCount(), 0);
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(" *")));
+}
+
+// Ctrl+click takes the selection away from the current node: Add and Remove
+// then act on nothing.
+TEST_F(EditorWindowTest, AddAndRemoveActOnTheSelectionNotTheCurrentNode)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    typeInto(w, w->TTonnage, QStringLiteral("50"));
+    w->SSTab1->setCurrentIndex(1);
+    auto ctrlClick = [](QTreeWidget* tree, QTreeWidgetItem* node) {
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          tree->visualItemRect(node).center());
+    };
+    QTreeWidgetItem* laser = selectKey(w->tvAvailEQ, QStringLiteral("w%1").arg(MediumLaser));
+    ASSERT_TRUE(laser);
+    ctrlClick(w->tvAvailEQ, laser);
+    ASSERT_EQ(w->tvAvailEQ->currentItem(), laser);
+    ASSERT_TRUE(w->tvAvailEQ->selectedItems().isEmpty());
+    QTest::mouseClick(w->PButEquipment[0], Qt::LeftButton);
+    EXPECT_EQ(w->vhl->WeaponCount(), 0);
+
+    addThroughTree(w, MediumLaser);
+    ASSERT_EQ(w->vhl->WeaponCount(), 1);
+    QTreeWidgetItem* mounted = selectKey(w->tvSelEQ, QStringLiteral("w%1-1").arg(MediumLaser));
+    ASSERT_TRUE(mounted);
+    ctrlClick(w->tvSelEQ, mounted);
+    ASSERT_TRUE(w->tvSelEQ->selectedItems().isEmpty());
+    QTest::mouseClick(w->PButEquipment[1], Qt::LeftButton);
+    EXPECT_EQ(w->vhl->WeaponCount(), 1);
 }
 
 TEST_F(EditorWindowTest, NoFreeSlotRefusesAnItemButNotMoreOfCarriedAmmunition)
@@ -631,6 +777,21 @@ TEST_F(EditorWindowTest, CrewBoxAtLevelThree)
     EXPECT_EQ(w->TAdditionalCrew->text(), QString::number(base));
     typeInto(w, w->TAdditionalCrew, QStringLiteral("250"));
     EXPECT_EQ(w->TAdditionalCrew->text(), QStringLiteral("200"));
+}
+
+TEST_F(EditorWindowTest, CrewBoxFollowsTheTonnageBackToTheChosenCrew)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    typeInto(w, w->TTonnage, QStringLiteral("35"));
+    w->SSTab1->setCurrentIndex(3);
+    typeInto(w, w->TAdditionalCrew, QStringLiteral("5"));
+    w->SSTab1->setCurrentIndex(0);
+    typeInto(w, w->TTonnage, QStringLiteral("100"));
+    EXPECT_EQ(w->TAdditionalCrew->text(), QStringLiteral("7"));
+    typeInto(w, w->TTonnage, QStringLiteral("35"));
+    EXPECT_EQ(w->vhl->NumCrew, 5);
+    EXPECT_EQ(w->TAdditionalCrew->text(), QStringLiteral("5"));
+    EXPECT_EQ(w->LAdditionalCrewTonnage->text(), QStringLiteral("1"));
 }
 
 TEST_F(EditorWindowTest, MastMountAndRotor)

@@ -1,6 +1,7 @@
 // Shows the vehicle editor's four pages for two sample designs (a tracked
-// vehicle with a turret and a V.T.O.L.) and has the screen grabbed after each
-// one. Run by scripts/screenshots-vehicle.sh under a virtual X server.
+// vehicle with a turret and a V.T.O.L.), the equipment tree at its longest
+// catalogue name, the statistics window and both unit lists at their
+// smallest size, and has the screen grabbed after each one. Run by scripts/screenshots-vehicle.sh under a virtual X server.
 //
 // Usage: vehicle_editor_shots <program dir> <output dir> [grab command]
 // The grab command (default "import -window root") gets the output file
@@ -8,18 +9,27 @@
 #include "vehicle_editor/frmvhl.h"
 #include "vehicle_editor/vehicleeditor.h"
 
+#include "vehicle/ui/vehiclestats.h"
+
+#include "database/database.h"
+#include "database/ui/unitlistdialog.h"
+
 #include "core/globals.h"
 #include "core/loaders.h"
 #include "core/ui/messageboxprompt.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPlainTextEdit>
 #include <QProcess>
+#include <QScrollBar>
+#include <QTreeWidgetItemIterator>
 #include <QTabWidget>
 #include <QThread>
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <string>
 
 using namespace korvath;
 
@@ -99,6 +109,27 @@ std::unique_ptr<Vehicle> vtol()
     return v;
 }
 
+// Expands a tree and shows the node with the longest name, from the start of
+// its line (atEnd: scrolled sideways to its end).
+void showLongestName(QTreeWidget* tree, bool atEnd)
+{
+    // Each category fills as it is opened.
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->topLevelItem(i)->setExpanded(true);
+    QApplication::processEvents();
+    QTreeWidgetItem* longest = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (!longest || (*it)->text(0).size() > longest->text(0).size())
+            longest = *it;
+    if (!longest)
+        return;
+    tree->setCurrentItem(longest);
+    tree->scrollToItem(longest, QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    QScrollBar* bar = tree->horizontalScrollBar();
+    bar->setValue(atEnd ? bar->maximum() : 0);
+}
+
 void settle(int ms)
 {
     for (int i = 0; i < ms / 10; ++i) {
@@ -134,6 +165,16 @@ int main(int argc, char** argv)
     };
     const char* const pages[] = {"general", "equipment", "armor", "special"};
     int failures = 0;
+    auto shoot = [&](const QString& file) {
+        QStringList args = grab.mid(1);
+        args << file;
+        if (QProcess::execute(grab.first(), args) != 0) {
+            std::fprintf(stderr, "grabbing %s failed\n", qPrintable(file));
+            ++failures;
+        } else {
+            std::printf("%s\n", qPrintable(file));
+        }
+    };
     for (const auto& [name, make] : designs) {
         frmVhl* w = zOpenVehicleWindow(make());
         w->move(40, 40);
@@ -147,22 +188,55 @@ int main(int argc, char** argv)
                 w->zExpandSelected();
             }
             settle(400);
-            const QString file = out.filePath(QStringLiteral("vehicle-%1-%2-%3.png")
-                                                  .arg(QString::fromLatin1(name))
-                                                  .arg(page + 1)
-                                                  .arg(QString::fromLatin1(pages[page])));
-            QStringList args = grab.mid(1);
-            args << file;
-            if (QProcess::execute(grab.first(), args) != 0) {
-                std::fprintf(stderr, "grabbing %s failed\n", qPrintable(file));
-                ++failures;
-            } else {
-                std::printf("%s\n", qPrintable(file));
+            shoot(out.filePath(QStringLiteral("vehicle-%1-%2-%3.png")
+                                   .arg(QString::fromLatin1(name))
+                                   .arg(page + 1)
+                                   .arg(QString::fromLatin1(pages[page]))));
+        }
+        w->SSTab1->setCurrentIndex(1);
+        for (bool atEnd : {false, true}) {
+            showLongestName(w->tvAvailEQ, atEnd);
+            settle(400);
+            shoot(out.filePath(QStringLiteral("vehicle-%1-equipment-longest-name-%2.png")
+                                   .arg(QString::fromLatin1(name), atEnd ? QStringLiteral("end") : QStringLiteral("start"))));
+        }
+        if (std::string(name) == "tracked-turret") {
+            frmVStat stats(w);
+            stats.vhl = w->vhl.get();
+            if (stats.Form_Load()) {
+                stats.setModal(false);
+                stats.show();
+                stats.raise();
+                settle(400);
+                shoot(out.filePath(QStringLiteral("vehicle-statistics.png")));
+                stats.close();
             }
         }
         w->wSaved = kTrue;
         w->close();
         settle(100);
+    }
+
+    // Both unit lists at their smallest size, over the sample database.
+    if (zDatabase().open(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("Korvath.KRD")))) {
+        frmVOpen vehicles;
+        frmFOpen fighters;
+        const std::pair<UnitListDialog*, const char*> lists[] = {{&vehicles, "vehicle-list-minimum.png"},
+                                                                  {&fighters, "fighter-list-minimum.png"}};
+        for (const auto& [dialog, file] : lists) {
+            dialog->setModal(false);
+            dialog->show();
+            settle(200);
+            dialog->resize(dialog->minimumSize());
+            dialog->move(40, 40);
+            dialog->raise();
+            settle(400);
+            shoot(out.filePath(QString::fromLatin1(file)));
+            dialog->hide();
+        }
+    } else {
+        std::fprintf(stderr, "the sample database did not open\n");
+        ++failures;
     }
     setPrompt(nullptr);
     return failures == 0 ? 0 : 1;

@@ -9,6 +9,8 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace korvath;
@@ -39,6 +41,32 @@ TEST(StatsWindow, LoadsTheReportOfItsVehicle)
     v.SetName(QStringLiteral("Renamed"));
     ASSERT_TRUE(w.Form_Load());
     EXPECT_TRUE(w.TStats->toPlainText().startsWith(QStringLiteral("Unit type: Renamed\n")));
+}
+
+// At the window's own size the report of a vehicle with a turret, special
+// equipment and items reads without scrolling sideways.
+TEST(StatsWindow, ReportFitsTheWindowsWidth)
+{
+    ensureGuiApp();
+    CatalogueScope cat;
+    Vehicle v = newVehicle(0, 60, 0, 3);
+    v.SetName(QStringLiteral("Brigand"));
+    v.SetTurret(1);
+    v.SetArmorTonnage(8);
+    for (int i = 0; i < 4; ++i)
+        v.AddWeapon(MediumLaser);
+    v.AddWeapon(HeavyLaser);
+    v.AddWeapon(AutocannonAmmo);
+    v.SetTargComp(1);
+    v.CalcTotalTonnage();
+    frmVStat w;
+    w.vhl = &v;
+    ASSERT_TRUE(w.Form_Load());
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const qreal tab = w.TStats->tabStopDistance();
+    EXPECT_GE(tab, w.TStats->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    EXPECT_EQ(w.TStats->horizontalScrollBar()->maximum(), 0) << "tab stop " << tab << w.TStats->toPlainText().toStdString();
 }
 
 TEST(StatsWindow, UnknownWeaponNumberIsReported)

@@ -1,5 +1,7 @@
 #include "messageboxprompt.h"
 
+#include "widgetutil.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -33,12 +35,19 @@ QMessageBox::StandardButtons boxButtons(UserPrompt::Buttons buttons)
 
 UserPrompt::Answer MessageBoxPrompt::message(Icon icon, const QString& title, const QString& text, Buttons buttons)
 {
-    QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), QApplication::activeWindow());
+    // Over the window the user works in: a dialog open there, or the active
+    // window; the focus goes back to it afterwards.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), owner);
     box.setTextFormat(Qt::PlainText);
     // The first button is the default, as in every question of the program.
     box.setDefaultButton(buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? QMessageBox::Yes
                                                                                       : QMessageBox::Ok);
-    switch (box.exec()) {
+    const int answer = box.exec();
+    zFocusWindow(owner);
+    switch (answer) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;

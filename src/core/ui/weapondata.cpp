@@ -5,6 +5,7 @@
 
 #include "core/globals.h"
 #include "core/names.h"
+#include "core/numbertext.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -33,9 +34,7 @@ WeaponDataTexts zWeaponDataTexts(const WeaponRec& w, const QLocale& locale)
     t.type = zWeaponTypeName(w.WpnType);
     t.level = QString::number(w.TechLevel);
     t.base = zTechBaseName(w.TechBase);
-    QLocale numbers(locale);
-    numbers.setNumberOptions(QLocale::OmitGroupSeparator);
-    t.tonnage = numbers.toString(w.Tonnage, 'g', 15);
+    t.tonnage = zNumberText(w.Tonnage, locale);
     t.heat = orDash(w.Heat);
     if (w.TotalDamage != -1)
         t.damage = QStringLiteral("%1/%2").arg(w.Damage).arg(w.DamageUnit);

@@ -19,7 +19,7 @@ struct WeaponDataTexts {
     QString minRange, shortRange, medRange, longRange, shots, cv, cost;
     bool operator==(const WeaponDataTexts&) const = default;
 };
-WeaponDataTexts zWeaponDataTexts(const WeaponRec& w, const QLocale& locale = QLocale::system());
+WeaponDataTexts zWeaponDataTexts(const WeaponRec& w, const QLocale& locale = QLocale());
 
 class frmWData : public QDialog {
     Q_OBJECT

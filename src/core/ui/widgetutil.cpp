@@ -5,8 +5,12 @@
 #include <QTabWidget>
 
 #include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTreeWidget>
 #include <QWidget>
 #include <cmath>
 
@@ -55,6 +59,40 @@ void zSetFullRowSelect(QAbstractItemView* view)
 {
     if (view)
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
+}
+
+int zExecOver(QDialog& dialog, QWidget* owner)
+{
+    if (owner && dialog.parentWidget() != owner)
+        dialog.setParent(owner, dialog.windowFlags());
+    const int result = dialog.exec();
+    zFocusWindow(owner);
+    return result;
+}
+
+void zFocusWindow(QWidget* window)
+{
+    if (!window || !window->isVisible())
+        return;
+    window->raise();
+    window->activateWindow();
+    // The activation arrives as an event: take it now, so that what follows
+    // (a question about this window) already sees the window active.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void zShowWholeTexts(QTreeWidget* tree)
+{
+    tree->setTextElideMode(Qt::ElideNone);
+    tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    tree->header()->setStretchLastSection(false);
+    tree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+}
+
+QTreeWidgetItem* zSelectedNode(const QTreeWidget* tree)
+{
+    const QList<QTreeWidgetItem*> sel = tree ? tree->selectedItems() : QList<QTreeWidgetItem*>();
+    return sel.isEmpty() ? nullptr : sel.first();
 }
 
 namespace {

@@ -5,7 +5,10 @@
 #include <QRect>
 
 class QAbstractItemView;
+class QDialog;
 class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace korvath {
@@ -34,5 +37,21 @@ void fitTabsToDesign(QTabWidget* tabs);
 
 // Makes a list view select whole rows.
 void zSetFullRowSelect(QAbstractItemView* view);
+
+// Runs a dialog modally over the window it belongs to (parented to it, so it
+// opens centred on it and the focus goes back to it), then gives that window
+// the focus again. Answers the dialog's result.
+int zExecOver(QDialog& dialog, QWidget* owner);
+
+// Gives a window the focus: raised and activated.
+void zFocusWindow(QWidget* window);
+
+// Makes a one-column tree show whole texts: no "…", the column as wide as
+// its widest text, the tree scrolling sideways when that is wider.
+void zShowWholeTexts(QTreeWidget* tree);
+
+// The node a tree's commands act on: the selected one, or none when nothing
+// is selected (the current node may have been deselected with Ctrl+click).
+QTreeWidgetItem* zSelectedNode(const QTreeWidget* tree);
 
 } // namespace korvath

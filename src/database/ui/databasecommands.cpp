@@ -7,6 +7,7 @@
 
 #include "core/indicators.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/widgetutil.h"
 #include "vehicle/vehicleerror.h"
 
 #include <QAction>
@@ -139,6 +140,7 @@ void DatabaseCommands::showEditor(QWidget* window, const U* unit)
     connect(window, &QObject::destroyed, this, [unit] { zReleaseEditorUnit(unit); });
     main_.zSetStartPos(window);
     window->show();
+    zFocusWindow(window);
 }
 
 template <class U, class Make>

@@ -69,6 +69,9 @@ UnitListDialog::UnitListDialog(const QString& name, const QString& caption, cons
     list_->header()->setSectionsClickable(true);
     list_->header()->setSortIndicatorShown(false);
     list_->header()->setStretchLastSection(false);
+    list_->header()->setSectionResizeMode(QHeaderView::Fixed);
+    // The columns share the list's width: nothing to scroll sideways.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(list_->header(), &QHeaderView::sectionClicked, this, &UnitListDialog::columnClicked);
     connect(list_, &QTreeWidget::itemClicked, this, [this] { open_->setEnabled(true); });
     connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {
@@ -127,10 +130,11 @@ void UnitListDialog::showEvent(QShowEvent* event)
     // until a row is clicked.
     list_->clear();
     zLoadData();
-    // A column is as wide as its design gives it, or as its widest text.
+    // A column needs its design width, or that of its widest text.
+    needed_.clear();
     for (int i = 0; i < columns_.size(); ++i) {
         list_->resizeColumnToContents(i);
-        list_->setColumnWidth(i, std::max(list_->columnWidth(i), twipsToPixels(columns_[i].widthTwips)));
+        needed_ << std::max(list_->columnWidth(i), twipsToPixels(columns_[i].widthTwips));
     }
     if (sortColumn_ >= 0)
         list_->sortItems(sortColumn_, Qt::AscendingOrder);
@@ -139,8 +143,8 @@ void UnitListDialog::showEvent(QShowEvent* event)
     if (!shownOnce_) {
         shownOnce_ = true;
         int columnsWidth = 0;
-        for (int i = 0; i < columns_.size(); ++i)
-            columnsWidth += list_->columnWidth(i);
+        for (int w : needed_)
+            columnsWidth += w;
         const int missing = columnsWidth + list_->verticalScrollBar()->sizeHint().width() + 2 * list_->frameWidth()
             - list_->width();
         if (missing > 0) {
@@ -148,6 +152,7 @@ void UnitListDialog::showEvent(QShowEvent* event)
             zCenterForm(this);
         }
     }
+    shareColumns();
     open_->setEnabled(false);
     zSetFullRowSelect(list_);
     QDialog::showEvent(event);
@@ -174,14 +179,57 @@ void UnitListDialog::reject()
 
 void UnitListDialog::layOut()
 {
-    // Laid out from the outer size, in twips: the list fills the window but
-    // for the button row, Open stays at the right edge.
-    const int w = pixelsToTwips(frameGeometry().width());
-    const int h = pixelsToTwips(frameGeometry().height());
-    const int listHeight = h - 1070;
-    list_->setGeometry(twipsRect(120, 120, w - 360, listHeight));
-    cancel_->setGeometry(twipsRect(240, listHeight + 240, 1215, 375));
-    open_->setGeometry(twipsRect(w - 1215 - 360, listHeight + 240, 1215, 375));
+    // Laid out in the window's own area: the list fills it but for the
+    // button row at the bottom; Open stays at the right edge.
+    const int margin = twipsToPixels(120);
+    const QSize button(twipsToPixels(1215), twipsToPixels(375));
+    const int buttonTop = height() - margin - button.height();
+    list_->setGeometry(margin, margin, width() - 2 * margin, buttonTop - 2 * margin);
+    cancel_->setGeometry(QRect(QPoint(2 * margin, buttonTop), button));
+    open_->setGeometry(QRect(QPoint(width() - 2 * margin - button.width(), buttonTop), button));
+    shareColumns();
+}
+
+void UnitListDialog::shareColumns()
+{
+    const int n = static_cast<int>(needed_.size());
+    if (n != columns_.size() || n == 0)
+        return;
+    const int available = list_->viewport()->width();
+    if (available <= 0)
+        return;
+    // Every column keeps room for its heading as long as there is room for
+    // all headings; the rest of the width goes to the columns in proportion
+    // to what their texts need beyond that.
+    QList<long long> least, more;
+    long long leastTotal = 0, moreTotal = 0;
+    for (int i = 0; i < n; ++i) {
+        const int heading = std::min(needed_[i], list_->header()->sectionSizeHint(i));
+        least << heading;
+        more << needed_[i] - heading;
+        leastTotal += heading;
+        moreTotal += needed_[i] - heading;
+    }
+    QList<long long> widths;
+    if (available >= leastTotal) {
+        const long long spare = available - leastTotal;
+        const long long over = std::max<long long>(0, spare - moreTotal);
+        const long long total = leastTotal + moreTotal;
+        for (int i = 0; i < n; ++i) {
+            const long long grow = moreTotal > 0 ? more[i] * std::min(spare, moreTotal) / moreTotal : 0;
+            widths << least[i] + grow + (total > 0 ? over * (least[i] + more[i]) / total : 0);
+        }
+    } else {
+        for (int i = 0; i < n; ++i)
+            widths << (leastTotal > 0 ? least[i] * available / leastTotal : 0);
+    }
+    // The last column takes what the rounding leaves.
+    long long used = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        list_->setColumnWidth(i, static_cast<int>(widths[i]));
+        used += widths[i];
+    }
+    list_->setColumnWidth(n - 1, static_cast<int>(available - used));
 }
 
 void UnitListDialog::zOpen()

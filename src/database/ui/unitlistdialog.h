@@ -77,6 +77,9 @@ protected:
 
 private:
     void layOut();
+    // Shares the list's width among all columns in proportion to what each
+    // needs, so that every column shows at every size.
+    void shareColumns();
     void zOpen();
     void columnClicked(int column);
 
@@ -84,6 +87,7 @@ private:
     QPushButton* open_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QList<Column> columns_;
+    QList<int> needed_; // each column's width for its widest text
     bool closeBox_ = false;
     bool shownOnce_ = false;
     int sortColumn_ = -1;

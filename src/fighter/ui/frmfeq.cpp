@@ -198,6 +198,12 @@ frmFEQ::frmFEQ(QWidget* parent)
     PButCancel->setGeometry(at(120, 4800, 1215, 375));
     PButDone = new QPushButton(QStringLiteral("&Done"), this);
     PButDone->setGeometry(at(6120, 4800, 1215, 375));
+    // Enter presses no button: neither keeping nor throwing away the moves
+    // may happen by a stray key. Escape cancels.
+    for (QPushButton* b : {PButCancel, PButDone}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
     connect(PButCancel, &QPushButton::clicked, this, [this] { PButCancel_Click(); });
     connect(PButDone, &QPushButton::clicked, this, [this] { PButDone_Click(); });
 

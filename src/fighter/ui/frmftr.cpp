@@ -1,32 +1,25 @@
+// The fighter editor window's set-up: the pages and the footer built, the
+// handlers connected, and the roads of a new and of an opened fighter.
 #include "fighter/ui/frmftr.h"
+#include "fighter/ui/frmftr_shared.h"
 
 #include "fighter/ui/drawings.h"
-#include "fighter/ui/frmfeq.h"
 #include "fighter/ui/updown.h"
-
 #include "fighter/editorrules.h"
-#include "fighter/fightercost.h"
 #include "fighter/ftrtext.h"
-
 #include "database/database.h"
-
 #include "core/errorreport.h"
-#include "core/globals.h"
-#include "core/indicators.h"
 #include "core/names.h"
-#include "core/prompt.h"
-#include "core/settings.h"
-#include "core/ui/costdialog.h"
-#include "core/ui/weapondata.h"
+#include "core/numbertext.h"
+#include "core/numeric.h"
+#include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -35,46 +28,14 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
 #include <cmath>
-#include <optional>
 
 namespace korvath {
 
 using namespace ftredit;
+using namespace ftrform;
 
 namespace {
-
-constexpr int KeyRole = Qt::UserRole;
-
-frmFtr::PrintRoutine& printRoutine()
-{
-    static frmFtr::PrintRoutine routine;
-    return routine;
-}
-
-frmFtr::CostShower& costShower()
-{
-    static frmFtr::CostShower shower;
-    return shower;
-}
-
-frmFtr::FEQRunner& feqRunner()
-{
-    static frmFtr::FEQRunner runner;
-    return runner;
-}
-
-// A colour of the settings and the catalogue tables (blue << 16 | green << 8
-// | red).
-QColor settingColor(int32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-const QColor kBlack(0, 0, 0);
-const QColor kRed(255, 0, 0);
-const QColor kGreen(0, 255, 0);
 
 QLabel* heading(const QString& text)
 {
@@ -127,14 +88,7 @@ QWidget* boxWithSpinner(QLineEdit* box, fighterui::UpDown* spin)
     return w;
 }
 
-int16_t checkValue(const QCheckBox* box)
-{
-    return box->isChecked() ? 1 : 0;
-}
-
 } // namespace
-
-// ---------------------------------------------------------------- set-up
 
 frmFtr::frmFtr(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
@@ -194,6 +148,9 @@ QWidget* frmFtr::buildGeneralPage()
     int r = 0;
     left->addWidget(heading(QStringLiteral("Name/Tonnage Data:")), r++, 0, 1, 3);
     TName = new QLineEdit;
+    // The record keeps 50 characters of a name; longer ones would be cut
+    // without a word when the design is stored.
+    TName->setMaxLength(kFighterNameChars);
     TName->setMinimumWidth(TName->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 14);
     left->addWidget(new QLabel(QStringLiteral("Name:")), r, 0);
     left->addWidget(TName, r++, 1, 1, 2);
@@ -305,6 +262,7 @@ QWidget* frmFtr::buildEquipmentPage()
         t->setColumnCount(1);
         t->setMinimumSize(230, 200);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
+        zShowWholeTexts(t);
     }
     grid->addWidget(tvAvailEQ, 1, 0);
     grid->addWidget(tvSelEQ, 1, 2);
@@ -623,7 +581,7 @@ void frmFtr::zFillFromFighter()
     scrlThrust->setValue(f.CruiseSpeed);
     TThrust->setText(QString::number(f.CruiseSpeed));
     LOThrust->setText(QString::number(f.FlankSpeed));
-    LEngineTonnage->setText(ftrNumText(f.EngineTonnage));
+    LEngineTonnage->setText(zNumberText(f.EngineTonnage));
     if (f.TCLocation >= 0 && f.TCLocation < cmboTCLocation->count())
         cmboTCLocation->setCurrentIndex(f.TCLocation);
     cmboEngType->setCurrentIndex(engineIndexOfType(f.FighterType, f.EngineType));
@@ -637,7 +595,9 @@ void frmFtr::zFillFromFighter()
     CBoxDHS->setChecked(f.HeatSinkType != 0);
     if (f.ArmorType >= 0 && f.ArmorType < cmboArmorType->count())
         cmboArmorType->setCurrentIndex(f.ArmorType);
-    scrlArmorTonnage->setValue(static_cast<int>(std::nearbyint(f.ArmorTonnage * 2)));
+    // An armor tonnage no spinner can show (not a number, or beyond any
+    // range) stops the opening with one report, as in the vehicle editor.
+    scrlArmorTonnage->setValue(toInt32(f.ArmorTonnage * 2));
     // Every location first gets its maximum, then its value.
     for (int code : {0, 1, 2, 3, 5, 4})
         scrlArmorLoc[code]->setMaximum(armorLocPoints(f, code));
@@ -660,730 +620,6 @@ void frmFtr::zFillFromFighter()
     if (locked)
         cmboOmniConfig->setCurrentIndex(1);
     zSetSaved(true);
-}
-
-// ---------------------------------------------------------------- refreshes
-
-void frmFtr::zUpdateTonnageLists()
-{
-    Fighter& f = *FTR;
-    LEngineTonnage->setText(ftrNumText(f.EngineTonnage));
-    LSIRating->setText(QString::number(f.SIRating));
-    LCockpitTonnage->setText(ftrNumText(f.CockpitTonnage));
-    LPowerAmpTonnage->setText(ftrNumText(f.PowerAmpTonnage));
-    LHSTonnage->setText(QString::number(f.HeatSinkTonnage));
-    LHS->setText(QString::number(f.HeatSinks));
-    LWeaponHeat->setText(QString::number(f.isConventional() ? f.EnergyHeat : f.WeaponHeat));
-    LWeaponTonnage->setText(ftrNumText(f.WeaponTonnage));
-    LTCTonnage->setText(ftrNumText(f.TCTonnage));
-    LVTOLJetTonnage->setText(ftrNumText(f.VTOLJetTonnage));
-
-    // While an opened fighter is filled in, its stored totals are shown.
-    if (!loading())
-        f.CalcTotalTonnage();
-    LTonnageTotal->setText(ftrNumText(f.TotalTonnage));
-    LTonnageFree->setText(ftrNumText(f.FreeTonnage));
-
-    // Black when legal, red when over, flashing red and green from a full
-    // ton over.
-    Timer1->stop();
-    if (f.FreeTonnage >= 0) {
-        setFreeTonnageColor(kBlack);
-    } else if (f.FreeTonnage > -1) {
-        setFreeTonnageColor(kRed);
-    } else {
-        setFreeTonnageColor(kRed);
-        Timer1->start();
-    }
-    zSetSaved(false);
-}
-
-void frmFtr::zSetSaved(bool saved)
-{
-    wSaved = saved ? kTrue : kFalse;
-    setWindowTitle(editorCaption(*FTR, saved));
-}
-
-void frmFtr::Timer1_Timer()
-{
-    setFreeTonnageColor(freeTonnageColor() == kRed ? kGreen : kRed);
-}
-
-QColor frmFtr::freeTonnageColor() const
-{
-    return LTonnageFree->palette().color(QPalette::WindowText);
-}
-
-void frmFtr::setFreeTonnageColor(const QColor& c)
-{
-    QPalette p = LTonnageFree->palette();
-    p.setColor(QPalette::WindowText, c);
-    LTonnageFree->setPalette(p);
-}
-
-void frmFtr::setEditColors(QLineEdit* box, bool active)
-{
-    QPalette p = box->palette();
-    p.setColor(QPalette::Base, settingColor(active ? gActiveEditColor : gDeActiveEditColor));
-    p.setColor(QPalette::Text, settingColor(active ? gActiveTextColor : gDeActiveTextColor));
-    box->setPalette(p);
-}
-
-void frmFtr::zUpdateArmor()
-{
-    Fighter& f = *FTR;
-    const int remaining = armorRemaining(f);
-    LArmorTonnage->setText(ftrNumText(f.ArmorTonnage));
-    LArmorPoints->setText(QString::number(f.ArmorPoints));
-    LArmorAllocated->setText(QString::number(f.ArmorAllocated));
-    LArmorRemaining->setText(QString::number(remaining));
-
-    std::array<int, kArmorLocations> current{};
-    for (int code = 0; code < kArmorLocations; ++code)
-        current[code] = scrlArmorLoc[code]->value();
-    const auto limits = armorUpperLimits(current, remaining);
-    for (int code : {0, 3, 5, 4, 2, 1})
-        if (limits[code])
-            scrlArmorLoc[code]->setMaximum(*limits[code]);
-    if (!f.isConventional())
-        LArmorAllocated->setText(armorAllocatedText(f));
-}
-
-// ---------------------------------------------------------------- General page
-
-void frmFtr::TName_Change()
-{
-    if (loading())
-        return;
-    setWindowTitle(TName->text());
-    FTR->SetName(TName->text());
-    zSetSaved(false);
-}
-
-void frmFtr::scrlTonnage_Change()
-{
-    if (loading())
-        return;
-    FTR->SetTonnage(static_cast<int16_t>(scrlTonnage->value()));
-    zCorrectEngineRating();
-    zUpdateTonnageLists();
-}
-
-void frmFtr::scrlThrust_Change()
-{
-    if (loading())
-        return;
-    FTR->SetCruiseSpeed(static_cast<int16_t>(scrlThrust->value()));
-    FTR->CalcEngineRating();
-    zCorrectEngineRating();
-    LOThrust->setText(QString::number(FTR->FlankSpeed));
-    zUpdateTonnageLists();
-}
-
-// Keeps the engine rating within 5 to 400 by stepping the thrust spinner one
-// step; the thrust handler runs again and repeats the test.
-void frmFtr::zCorrectEngineRating()
-{
-    if (const int step = thrustCorrection(FTR->EngineRating))
-        scrlThrust->setValue(scrlThrust->value() + step);
-}
-
-void frmFtr::cmboEngType_Click()
-{
-    if (loading() || cmboEngType->currentIndex() < 0)
-        return;
-    FTR->SetEngineType(engineTypeOfIndex(FTR->FighterType, cmboEngType->currentIndex()));
-    FTR->CalcEngineTonnage();
-    zUpdateTonnageLists();
-}
-
-void frmFtr::scrlFuel_Change()
-{
-    LFuelTonnage->setText(QString::number(scrlFuel->value()));
-    if (loading())
-        return;
-    FTR->SetFuelTonnage(static_cast<int16_t>(scrlFuel->value()));
-    zUpdateTonnageLists();
-}
-
-void frmFtr::CBoxVTOLJets_Click()
-{
-    if (loading())
-        return;
-    FTR->SetVTOLJets(checkValue(CBoxVTOLJets));
-    zUpdateTonnageLists();
-}
-
-// No loading guard: opening a fighter with a targeting computer sets its
-// status and location again and recomputes its weight from the items.
-void frmFtr::CBoxTC_Click()
-{
-    const int16_t v = checkValue(CBoxTC);
-    FTR->SetTCStatus(v);
-    if (v == 1) {
-        cmboTCLocation->setVisible(true);
-        FTR->SetTCLocation(static_cast<int16_t>(cmboTCLocation->currentIndex()));
-    } else {
-        cmboTCLocation->setVisible(false);
-    }
-    // The computer may have pushed an item out of slot 0 of its location.
-    zUpdateWeapons();
-}
-
-void frmFtr::cmboTCLocation_Click()
-{
-    if (loading() || cmboTCLocation->currentIndex() < 0)
-        return;
-    FTR->SetTCLocation(static_cast<int16_t>(cmboTCLocation->currentIndex()));
-    // A changed design, and an item in slot 0 of the new place is now
-    // unallocated: both show.
-    zUpdateWeapons();
-}
-
-void frmFtr::TTonnage_LostFocus()
-{
-    const TextCorrection c = correctTonnageText(TTonnage->text(), static_cast<int16_t>(scrlTonnage->maximum()));
-    TTonnage->setText(c.text);
-    if (c.beep)
-        prompt().beep();
-    scrlTonnage->setValue(textValue(c.text));
-}
-
-void frmFtr::TThrust_LostFocus()
-{
-    const TextCorrection c = correctThrustText(TThrust->text());
-    TThrust->setText(c.text);
-    if (c.beep)
-        prompt().beep();
-    scrlThrust->setValue(textValue(c.text));
-}
-
-// ---------------------------------------------------------------- omni
-
-void frmFtr::CBoxBaseOmniLock_Click()
-{
-    if (loading() || !CBoxBaseOmniLock->isChecked())
-        return;
-    bool locked = false;
-    if (const auto refused = extraLockRefusal(*FTR)) {
-        showRefusal(*refused);
-    } else {
-        try {
-            locked = FTR->LockOmniBase(ck16(armorRemaining(*FTR)), TName->text());
-        } catch (const std::exception& e) {
-            zHandleError(QStringLiteral("CBoxBaseOmniLock_Click"), fighterErrorInfo(e));
-        }
-    }
-    if (!locked) {
-        CBoxBaseOmniLock->setChecked(false);
-        return;
-    }
-    cmboOmniConfig->setCurrentIndex(1);
-}
-
-void frmFtr::cmboOmniConfig_Click()
-{
-    if (loading())
-        return;
-    const int i = cmboOmniConfig->currentIndex();
-    if (i == 0) {
-        if (FTR->OmniBaseLocked == kTrue) {
-            prompt().beep();
-            cmboOmniConfig->setCurrentIndex(1);
-        }
-        return;
-    }
-    if (i < 0)
-        return;
-    try {
-        FTR->ChangeOmniConfig(static_cast<int16_t>(i));
-    } catch (const std::exception& e) {
-        zHandleError(QStringLiteral("cmboOmniConfig_Click"), fighterErrorInfo(e));
-        return;
-    }
-    zUpdateWeapons();
-    zUpdateTonnageLists();
-}
-
-void frmFtr::setLoading(bool on)
-{
-    wLoading = on ? kTrue : kFalse;
-}
-
-void frmFtr::setFuelSpinner(int16_t tons)
-{
-    scrlFuel->setValue(tons);
-}
-
-void frmFtr::setHeatSinkSpinner(int16_t count)
-{
-    scrlHS->setValue(count);
-}
-
-// The configuration's own targeting computer, shown without passing it back
-// to the fighter.
-void frmFtr::showTargetingComputer(int16_t checked, int16_t location)
-{
-    const QSignalBlocker blockBox(CBoxTC);
-    const QSignalBlocker blockList(cmboTCLocation);
-    CBoxTC->setChecked(checked == 1);
-    if (location >= 0 && location < cmboTCLocation->count())
-        cmboTCLocation->setCurrentIndex(location);
-    cmboTCLocation->setVisible(checked == 1);
-}
-
-void frmFtr::disableOmniControls(bool baseHasTC)
-{
-    TName->setReadOnly(true);
-    TTonnage->setReadOnly(true);
-    scrlTonnage->setEnabled(false);
-    TThrust->setReadOnly(true);
-    scrlThrust->setEnabled(false);
-    cmboEngType->setEnabled(false);
-    LOmniConfigDesc->setEnabled(true);
-    cmboOmniConfig->setEnabled(true);
-    // Each configuration's fuel and heat sinks may rise above the base's,
-    // never fall below them.
-    scrlFuel->setMinimum(scrlFuel->value());
-    if (baseHasTC) {
-        cmboTCLocation->setEnabled(false);
-        CBoxTC->setEnabled(false);
-    }
-    CBoxDHS->setEnabled(false);
-    scrlArmorTonnage->setEnabled(false);
-    scrlHS->setMinimum(scrlHS->value());
-    cmboArmorType->setEnabled(false);
-    CBoxBaseOmniLock->setEnabled(false);
-    for (int code = 0; code < kArmorLocations; ++code) {
-        scrlArmorLoc[code]->setEnabled(false);
-        TArmorLoc[code]->setEnabled(false);
-    }
-}
-
-// ---------------------------------------------------------------- Heat and Armor page
-
-void frmFtr::scrlHS_Change()
-{
-    LHS->setText(QString::number(scrlHS->value()));
-    if (loading())
-        return;
-    FTR->SetHeatSinks(static_cast<int16_t>(scrlHS->value()));
-    zUpdateTonnageLists();
-}
-
-void frmFtr::CBoxDHS_Click()
-{
-    if (loading())
-        return;
-    FTR->SetHeatSinkType(checkValue(CBoxDHS));
-    // The type is stored with the fighter and priced: a change to save.
-    zSetSaved(false);
-}
-
-void frmFtr::scrlArmorTonnage_Change()
-{
-    if (loading())
-        return;
-    const double tons = scrlArmorTonnage->value() / 2.0;
-    LArmorTonnage->setText(ftrNumText(tons));
-    FTR->SetArmorTonnage(tons);
-    zUpdateArmor();
-    zUpdateTonnageLists();
-}
-
-void frmFtr::cmboArmorType_Click()
-{
-    if (loading() || cmboArmorType->currentIndex() < 0)
-        return;
-    FTR->SetArmorType(static_cast<int16_t>(cmboArmorType->currentIndex()));
-    zUpdateArmor();
-    // Ferro-aluminum armor frees the first two slots of each wing; the items
-    // it pushed out show as unallocated at once.
-    zUpdateWeapons();
-}
-
-void frmFtr::scrlArmorLoc_Change(int code)
-{
-    if (loading())
-        return;
-    FTR->SetArmorLoc(static_cast<int16_t>(code), static_cast<int16_t>(scrlArmorLoc[code]->value()));
-    if (const int other = mirroredWing(code); other >= 0) {
-        if (wSyncingArmor)
-            return; // the mirrored wing: stored, nothing redrawn
-        wSyncingArmor = true;
-        scrlArmorLoc[other]->setValue(scrlArmorLoc[code]->value());
-        wSyncingArmor = false;
-    }
-    zUpdateArmor();
-    zSetSaved(false);
-}
-
-void frmFtr::setActiveArmorLoc(int code)
-{
-    LActiveArmorLoc->setText(zFighterLocName(static_cast<int16_t>(code)));
-}
-
-void frmFtr::TArmorLoc_GotFocus(int code)
-{
-    setEditColors(TArmorLoc[code], true);
-    setActiveArmorLoc(code);
-}
-
-void frmFtr::TArmorLoc_LostFocus(int code)
-{
-    fighterui::UpDown* spin = scrlArmorLoc[code];
-    const TextCorrection c = zCheckTextBox(TArmorLoc[code]->text(), spin->minimum(), spin->maximum(), false);
-    TArmorLoc[code]->setText(c.text);
-    if (c.beep)
-        prompt().beep();
-    const int v = textValue(c.text);
-    if (mirroredWing(code) >= 0) {
-        scrlArmorLoc[2]->setValue(v);
-        scrlArmorLoc[1]->setValue(v);
-    } else {
-        spin->setValue(v);
-    }
-    setEditColors(TArmorLoc[code], false);
-}
-
-bool frmFtr::eventFilter(QObject* watched, QEvent* event)
-{
-    const QEvent::Type t = event->type();
-    if (t != QEvent::FocusIn && t != QEvent::FocusOut && t != QEvent::MouseButtonRelease)
-        return QWidget::eventFilter(watched, event);
-    for (int code = 0; code < kArmorLocations; ++code) {
-        if (watched != TArmorLoc[code])
-            continue;
-        if (t == QEvent::FocusIn) {
-            TArmorLoc_GotFocus(code);
-        } else if (t == QEvent::FocusOut) {
-            TArmorLoc_LostFocus(code);
-        } else {
-            // A click in the box takes what was typed, then names the place.
-            TArmorLoc_LostFocus(code);
-            setActiveArmorLoc(code);
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-    auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && (box == TName || box == TTonnage || box == TThrust)) {
-        if (t == QEvent::FocusIn) {
-            setEditColors(box, true);
-        } else if (t == QEvent::FocusOut) {
-            if (box == TTonnage)
-                TTonnage_LostFocus();
-            else if (box == TThrust)
-                TThrust_LostFocus();
-            setEditColors(box, false);
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-// ---------------------------------------------------------------- Equipment page
-
-void frmFtr::zRefreshWeaponsAvail()
-{
-    tvAvailEQ->setUpdatesEnabled(false);
-    tvAvailEQ->clear();
-    const QStringList names = categoryNodeNames();
-    std::array<QTreeWidgetItem*, 5> categories{};
-    std::array<bool, 5> show{};
-    for (size_t c = 0; c < categories.size(); ++c) {
-        show[c] = CBoxShowEQ[c]->isChecked();
-        if (show[c])
-            categories[c] = new QTreeWidgetItem(tvAvailEQ, QStringList{names[static_cast<int>(c)]});
-    }
-    const auto count = static_cast<int16_t>(std::min<size_t>(gWeapons.size(), INT16_MAX));
-    zStartMainProgress(count, QStringLiteral("Refreshing weapon list..."));
-    for (int16_t i = 0; i < count; ++i) {
-        const WeaponRec& w = gWeapons[static_cast<size_t>(i)];
-        if (offeredToFighter(w, FTR->TechBase, FTR->TechLevel, show)) {
-            auto* node = new QTreeWidgetItem(categories[static_cast<size_t>(w.WpnType)], QStringList{w.Name});
-            node->setData(0, KeyRole, availKey(i));
-        }
-        zStepMainProgress(static_cast<int16_t>(i + 1));
-    }
-    for (QTreeWidgetItem* c : categories)
-        if (c)
-            c->sortChildren(0, Qt::AscendingOrder);
-    zEndMainProgress();
-    tvAvailEQ->collapseAll();
-    tvAvailEQ->setUpdatesEnabled(true);
-}
-
-void frmFtr::showSelectedWeapons(const std::vector<SelectedLocationNode>& tree)
-{
-    tvSelEQ->clear();
-    for (const SelectedLocationNode& loc : tree) {
-        auto* node = new QTreeWidgetItem(tvSelEQ, QStringList{loc.text});
-        for (const SelectedItemNode& item : loc.items) {
-            auto* child = new QTreeWidgetItem(node, QStringList{item.text});
-            child->setData(0, KeyRole, item.key);
-        }
-    }
-}
-
-void frmFtr::zUpdateWeapons()
-{
-    FTR->UpdateSelectedWeapons();
-    zUpdateTonnageLists();
-    if (gExpandSel != 0)
-        zExpandSelected();
-}
-
-void frmFtr::zExpandSelected()
-{
-    tvSelEQ->expandAll();
-}
-
-void frmFtr::PButCollapseAvail_Click()
-{
-    tvAvailEQ->collapseAll();
-}
-
-namespace {
-// The key of the tree's selected node; empty with no selection or for a
-// node without a key.
-std::optional<QString> selectedKey(const QTreeWidget* tree)
-{
-    const QList<QTreeWidgetItem*> sel = tree->selectedItems();
-    if (sel.isEmpty())
-        return std::nullopt;
-    return sel.first()->data(0, KeyRole).toString();
-}
-} // namespace
-
-void frmFtr::zAddWeapon()
-{
-    const auto key = selectedKey(tvAvailEQ);
-    if (!key)
-        return;
-    const auto w = parseAvailKey(*key);
-    if (!w) {
-        prompt().beep();
-        return;
-    }
-    try {
-        if (FTR->AddWeapon(*w))
-            zUpdateWeapons();
-    } catch (const std::exception&) {
-        // passed over, as a failed add always has been
-    }
-}
-
-void frmFtr::zRemoveWeapon()
-{
-    const auto key = selectedKey(tvSelEQ);
-    if (!key)
-        return;
-    const auto item = parseSelectedKey(*key);
-    if (!item)
-        return;
-    try {
-        if (const auto refused = removeRefusal(*FTR, item->first, item->second)) {
-            showRefusal(*refused);
-            return;
-        }
-        FTR->RemoveWeapon(item->first, item->second);
-        zUpdateWeapons();
-    } catch (const std::exception& e) {
-        zHandleError(QStringLiteral("zRemoveWeapon"), fighterErrorInfo(e));
-    }
-}
-
-void frmFtr::zClearWeapons()
-{
-    FTR->ClearWeapons();
-    zUpdateWeapons();
-}
-
-void frmFtr::CBoxShowEQ_Click()
-{
-    if (refreshingAvail_)
-        return;
-    refreshingAvail_ = true;
-    for (QCheckBox* box : CBoxShowEQ)
-        box->setEnabled(false);
-    zRefreshWeaponsAvail();
-    for (QCheckBox* box : CBoxShowEQ)
-        box->setEnabled(true);
-    refreshingAvail_ = false;
-}
-
-void frmFtr::tvAvailEQ_DblClick()
-{
-    const auto key = selectedKey(tvAvailEQ);
-    if (!key)
-        return;
-    const auto w = parseAvailKey(*key);
-    if (!w || !validWeapon(*w))
-        return;
-    frmWData& data = frmWData::instance();
-    data.zGetWpnData(*w);
-    data.exec();
-}
-
-void frmFtr::PButAllocatedEQ_Click()
-{
-    if (tvSelEQ->topLevelItemCount() == 0) {
-        prompt().message(UserPrompt::Icon::Information, QStringLiteral("No equipment"),
-                         QStringLiteral("You have no equipment to allocated."));
-        return;
-    }
-    {
-        frmFEQ dlg(this);
-        dlg.FTR = FTR;
-        try {
-            dlg.zReloadData();
-        } catch (const std::exception& e) {
-            zHandleError(QStringLiteral("PButAllocatedEQ_Click"), fighterErrorInfo(e));
-            return;
-        }
-        if (feqRunner())
-            feqRunner()(dlg);
-        else
-            dlg.exec();
-    }
-    // Done or Cancel: the tree shows the fighter's locations, and the design
-    // counts as changed either way.
-    zUpdateWeapons();
-}
-
-// ---------------------------------------------------------------- footer
-
-bool frmFtr::zValidateSave()
-{
-    const QString trimmed = ftrTrimBlanks(TName->text());
-    if (trimmed != TName->text())
-        TName->setText(trimmed);
-    const QString name = TName->text();
-    if (!name.isEmpty())
-        FTR->Name = name;
-    if (const auto refused = saveRefusal(*FTR, name)) {
-        showRefusal(*refused);
-        return false;
-    }
-    return true;
-}
-
-void frmFtr::PButSave_Click()
-{
-    if (!zValidateSave())
-        return;
-    if (zSaveFighter(*FTR))
-        zSetSaved(true);
-}
-
-void frmFtr::setPrintRoutine(PrintRoutine routine)
-{
-    printRoutine() = std::move(routine);
-}
-
-void frmFtr::setCostShower(CostShower shower)
-{
-    costShower() = std::move(shower);
-}
-
-void frmFtr::setFEQRunner(FEQRunner runner)
-{
-    feqRunner() = std::move(runner);
-}
-
-void frmFtr::PButPrint_Click()
-{
-    if (wSaved == kFalse) {
-        prompt().message(UserPrompt::Icon::Information, QStringLiteral("Save fighter"),
-                         QStringLiteral("Please save this fighter before printing."));
-        return;
-    }
-    if (FTR->WcUnallocatedWeapons() > 0) {
-        prompt().message(UserPrompt::Icon::Information, QStringLiteral("Unallocated equipment"),
-                         QStringLiteral("There are weapons and equipment that are not yet allocated. Please allocate "
-                                        "these before printing."));
-        return;
-    }
-    if (printRoutine())
-        printRoutine()(*FTR, this);
-}
-
-namespace {
-
-void fillCost(frmCost& dlg, const FighterCostReport& r)
-{
-    for (size_t k = 0; k < r.bars.size(); ++k) {
-        if (k > 0)
-            dlg.SSPanel1->loadShape();
-        const DamageBar& b = r.bars[k];
-        dlg.SSPanel1->placeShape(static_cast<int>(k), QRect(b.left, b.top, b.width, b.height), settingColor(b.color));
-    }
-    dlg.lDamVhl->setText(r.damagePerTonUnit);
-    dlg.lDamWeap->setText(r.damagePerTonWeapons);
-    auto rows = [](QTreeWidget* list, const std::vector<CostRow>& rs) {
-        for (const CostRow& row : rs)
-            frmCost::addRow(list, row.text, row.priceText());
-    };
-    rows(dlg.lvParts, r.parts);
-    rows(dlg.lvWeapons, r.weapons);
-    rows(dlg.lvAmmo, r.ammo);
-    dlg.lPartsSubtotal->setText(r.partsSubtotal);
-    dlg.lWeapSubtotal->setText(r.weapSubtotal);
-    dlg.lAmmoSubtotal->setText(r.ammoSubtotal);
-    dlg.lVhlMultiplier->setText(r.multiplier);
-    dlg.lTotalCost->setText(r.totalCost);
-    dlg.Label26->setText(r.costCaption);
-    dlg.Label15->setText(r.damagePerTonCaption);
-    dlg.Label16->setVisible(r.combatValueVisible);
-    dlg.lCV->setVisible(r.combatValueVisible);
-}
-
-} // namespace
-
-void frmFtr::PButCost_Click()
-{
-    zMouseBusy();
-    FighterCostReport report;
-    try {
-        report = zFighterCostReport(*FTR);
-    } catch (const std::exception& e) {
-        zMouseNormal();
-        zHandleError(QStringLiteral("PButCost_Click"), fighterErrorInfo(e));
-        return;
-    }
-    frmCost dlg(this);
-    fillCost(dlg, report);
-    zMouseNormal();
-    if (costShower())
-        costShower()(dlg);
-    else
-        dlg.exec();
-}
-
-bool frmFtr::Form_QueryUnload()
-{
-    if (wSaved != kFalse)
-        return true;
-    switch (prompt().message(UserPrompt::Icon::Question, QStringLiteral("Save?"),
-                             QStringLiteral("This fighter is not yet saved, would you like to save it?"),
-                             UserPrompt::Buttons::YesNoCancel)) {
-    case UserPrompt::Answer::Yes:
-        if (!zValidateSave() || !zSaveFighter(*FTR))
-            return false;
-        zSetSaved(true);
-        return true;
-    case UserPrompt::Answer::No:
-        return true;
-    default:
-        return false;
-    }
-}
-
-void frmFtr::closeEvent(QCloseEvent* event)
-{
-    if (!FTR || Form_QueryUnload())
-        event->accept();
-    else
-        event->ignore();
 }
 
 } // namespace korvath

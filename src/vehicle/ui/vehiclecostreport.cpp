@@ -3,6 +3,7 @@
 #include "core/errorreport.h"
 #include "core/indicators.h"
 #include "core/ui/costdialog.h"
+#include "core/ui/widgetutil.h"
 #include "vehicle/vehicleerror.h"
 
 #include <QLabel>
@@ -59,7 +60,7 @@ void zFillVehicleCost(frmCost& dlg, const VehicleCostReport& report)
     dlg.lCV->setText(reportNumber(report.combatValue));
 }
 
-void PButCost_Click(const Vehicle& vhl, const QString& engineText, const QString& armorText)
+void PButCost_Click(const Vehicle& vhl, const QString& engineText, const QString& armorText, QWidget* owner)
 {
     zMouseBusy();
     VehicleCostReport report;
@@ -70,10 +71,10 @@ void PButCost_Click(const Vehicle& vhl, const QString& engineText, const QString
         zHandleError(QStringLiteral("PButCost_Click"), errorInfoFor(e));
         return;
     }
-    frmCost dlg;
+    frmCost dlg(owner);
     zFillVehicleCost(dlg, report);
     zMouseNormal();
-    dlg.exec();
+    zExecOver(dlg, owner);
 }
 
 } // namespace korvath

@@ -18,6 +18,8 @@ void zFillVehicleCost(frmCost& dlg, const VehicleCostReport& report);
 // armorText are the texts of the editor's engine and armor type lists. A
 // failure while computing (an unknown weapon number, a value beyond its
 // range) is reported as "PButCost_Click" and no window is shown.
-void PButCost_Click(const Vehicle& vhl, const QString& engineText, const QString& armorText);
+// The window opens over owner (the editor) and gives it the focus back.
+void PButCost_Click(const Vehicle& vhl, const QString& engineText, const QString& armorText,
+                    QWidget* owner = nullptr);
 
 } // namespace korvath

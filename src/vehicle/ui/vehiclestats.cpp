@@ -5,7 +5,9 @@
 #include "vehicle/vehicleerror.h"
 #include "vehicle/vehiclereports.h"
 
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTextCursor>
@@ -59,6 +61,30 @@ void frmVStat::zAddText(const QString& text)
     TStats->setTextCursor(c);
 }
 
+namespace {
+
+// The tab distance for a report from its own text, so that it fits a width:
+// never less than the widest text before a tab on any line (columns still
+// line up); within that, the room the widest line leaves after its tabs, up
+// to four blanks, down to one.
+qreal reportTabDistance(const QString& text, const QFontMetricsF& metrics, qreal width)
+{
+    qreal before = 0;
+    qreal room = metrics.horizontalAdvance(QStringLiteral("    "));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QStringList cells = line.split(QLatin1Char('\t'));
+        for (qsizetype i = 0; i + 1 < cells.size(); ++i)
+            before = std::max(before, metrics.horizontalAdvance(cells[i] + QLatin1Char(' ')));
+        if (cells.size() > 1) {
+            const qreal tabs = static_cast<qreal>(cells.size() - 1);
+            room = std::min(room, (width - metrics.horizontalAdvance(cells.last())) / tabs);
+        }
+    }
+    return std::max({before, room, metrics.horizontalAdvance(QLatin1Char(' '))});
+}
+
+} // namespace
+
 bool frmVStat::Form_Load()
 {
     TStats->clear();
@@ -70,6 +96,7 @@ bool frmVStat::Form_Load()
         zHandleError(QStringLiteral("frmVStat.Form_Load"), errorInfoFor(e));
         return false;
     }
+    fitTabs();
     TStats->moveCursor(QTextCursor::Start);
     return true;
 }
@@ -88,14 +115,23 @@ void frmVStat::resizeEvent(QResizeEvent* e)
     TStats->resize(twipsToPixels(width - 360), twipsToPixels(height - kButtonHeight - 720));
     if (tooSmall)
         resize(twipsToPixels(width) - frame.width(), twipsToPixels(height) - frame.height());
+    fitTabs();
 }
 
-void PButShowStats_Click(Vehicle& vhl)
+void frmVStat::fitTabs()
 {
-    frmVStat window;
+    // The text's width inside the box: the viewport less the document's
+    // margins and the cursor's pixel.
+    const qreal width = TStats->viewport()->width() - 2 * TStats->document()->documentMargin() - 1;
+    TStats->setTabStopDistance(reportTabDistance(TStats->toPlainText(), QFontMetricsF(TStats->font()), width));
+}
+
+void PButShowStats_Click(Vehicle& vhl, QWidget* owner)
+{
+    frmVStat window(owner);
     window.vhl = &vhl;
     if (window.Form_Load())
-        window.exec();
+        zExecOver(window, owner);
 }
 
 } // namespace korvath

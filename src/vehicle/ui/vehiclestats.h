@@ -29,10 +29,15 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+
+private:
+    // Sets the tab distance so that the report fits the box's width.
+    void fitTabs();
 };
 
 // The editor's "Show Statistics" command: the window for the editor's
 // vehicle, modally, until the user closes it.
-void PButShowStats_Click(Vehicle& vhl);
+// The window opens over owner (the editor) and gives it the focus back.
+void PButShowStats_Click(Vehicle& vhl, QWidget* owner = nullptr);
 
 } // namespace korvath
