@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         w->tvAvailEQ->setCurrentItem(longest);
         w->tvAvailEQ->scrollToItem(longest, QAbstractItemView::PositionAtCenter);
     }
-    grab(w, QStringLiteral("fighter-editor-equipment-longest-name.png"));
+    shots.grab(w, QStringLiteral("fighter-editor-equipment-longest-name.png"));
 
     frmFEQ dlg(w);
     dlg.FTR = w->FTR;
