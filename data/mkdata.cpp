@@ -9,12 +9,12 @@
 // and krp/*.krp. Exit status 1 when any of them fails.
 #include "authoring/catalogueauthoring.h"
 #include "authoring/sheetpictures.h"
+#include "core/fileio.h"
 #include "core/globals.h"
 
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextStream>
 
 using namespace korvath;
@@ -51,9 +51,9 @@ int main(int argc, char** argv)
         data2 += line + "\r\n";
     }
     QDir().mkpath(QDir(dir).filePath(QStringLiteral("new")));
-    QSaveFile out(authoring::tabbedDataPath(dir));
-    if (!out.open(QIODevice::WriteOnly) || out.write(data2) != data2.size() || !out.commit())
-        return fail(QStringLiteral("cannot write ") + authoring::tabbedDataPath(dir));
+    ErrorInfo error;
+    if (!zWriteFileAtomically(authoring::tabbedDataPath(dir), data2, &error))
+        return fail(QStringLiteral("cannot write: ") + error.description);
 
     if (!authoring::importTabbedData(dir, false) || !authoring::writeNewDatafile(dir))
         return fail(QStringLiteral("weapon catalogue not built"));
