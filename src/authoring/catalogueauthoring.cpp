@@ -21,10 +21,10 @@ namespace korvath::authoring {
 namespace {
 
 constexpr int kWeaponColumns = 21;
-// A source line longer than this (line end not counted) is a bad line.
+// A source line longer than this (line end not counted) is a bad line. It
+// also keeps every text of a line within the 65,535 bytes a record's text
+// field holds.
 constexpr qsizetype kMaxSourceLineBytes = 64 * 1024;
-// The longest text a record's variable text field holds.
-constexpr qsizetype kMaxRecordTextBytes = 0xFFFF;
 
 // A failure with the error number and text the report shows.
 struct AuthoringFailure {
@@ -129,11 +129,6 @@ QString readWeaponLine(const QString& rawLine, int& recordNumber, WeaponRec& rec
     rec.Cost = int32(18);
     rec.Restriction = int16(19);
     rec.TCWeapon = int16(20);
-    // A text longer than its record field can hold would be cut on writing.
-    const std::pair<int, const QString*> texts[] = {{4, &rec.Name}, {8, &rec.DamageUnit}, {14, &rec.RangeUnit}};
-    for (const auto& [col, text] : texts)
-        if (problem.isEmpty() && toCp1252(*text).size() > kMaxRecordTextBytes)
-            problem = QStringLiteral("column %1 is longer than the %2 bytes a record holds").arg(col + 1).arg(kMaxRecordTextBytes);
     return problem;
 }
 

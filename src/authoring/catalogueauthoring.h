@@ -45,8 +45,8 @@ struct TabbedImport {
 // 21 columns, record number first; the later of two lines with the same
 // record number wins; entries without a name are dropped. Numbers are read
 // in the C locale and rounded half to even. The source is read line by
-// line: a line longer than 64 KiB, or a text longer than its record field
-// holds (65,535 bytes), is a bad line. Nothing global is touched.
+// line: a line longer than 64 KiB is a bad line (so no text can be longer
+// than the 65,535 bytes its record field holds). Nothing global is touched.
 TabbedImport parseTabbedWeapons(QIODevice& source);
 TabbedImport parseTabbedWeapons(const QByteArray& source);
 
