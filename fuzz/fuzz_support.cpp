@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/loaders.h"
+#include "core/numeric.h"
 
 #include <QApplication>
 #include <QDir>
