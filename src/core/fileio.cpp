@@ -84,6 +84,12 @@ ErrorInfo zFileError(int32_t number, const QString& path)
                                  + QStringLiteral(")"));
 }
 
+ErrorInfo zDamagedFileError(int32_t number, const QString& path, const QString& what)
+{
+    return ErrorInfo(number, errorDescription(number) + QStringLiteral(" in '") + QDir::toNativeSeparators(path)
+                                 + QStringLiteral("' (") + what + QStringLiteral(")"));
+}
+
 ErrorInfo zFileErrorFromErrno(int errnum, const QString& path)
 {
     int32_t number = zErrorNumberFromErrno(errnum);

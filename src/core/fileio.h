@@ -33,6 +33,9 @@ int32_t zErrorNumberFromErrno(int errnum);
 // the file named, e.g. "Disk full (/home/x/Korvath.KRD)".
 ErrorInfo zFileError(int32_t number, const QString& path);
 ErrorInfo zFileErrorFromErrno(int errnum, const QString& path);
+// The report for a damaged file: the error's description, the file and the
+// part that is wrong, e.g. "Input past end of file in '/x/a.krd' (version)".
+ErrorInfo zDamagedFileError(int32_t number, const QString& path, const QString& what);
 
 // Writes bytes to path atomically (see above). False on failure, with error
 // (when given) naming the file and the platform's error.

@@ -126,8 +126,7 @@ std::optional<int16_t> loadCatalogue(const LoaderSpec& spec, std::vector<Rec>& t
     // data that ends too soon, or a value no writer makes.
     auto damaged = [&](const QString& what) {
         const int32_t n = r.cut() || r.ok() ? err::InputPastEndOfFile : err::InvalidData;
-        zHandleError(name, ErrorInfo(n, errorDescription(n) + QStringLiteral(" in '") + QDir::toNativeSeparators(path)
-                                            + QStringLiteral("' (") + what + QStringLiteral(")")));
+        zHandleError(name, zDamagedFileError(n, path, what));
         return std::nullopt;
     };
 
@@ -156,10 +155,8 @@ std::optional<int16_t> loadCatalogue(const LoaderSpec& spec, std::vector<Rec>& t
     // half filled.
     table.clear();
     if (head->upperBound < 0) {
-        zHandleError(name, ErrorInfo(err::SubscriptOutOfRange,
-                                     errorDescription(err::SubscriptOutOfRange) + QStringLiteral(" in '")
-                                         + QDir::toNativeSeparators(path)
-                                         + QStringLiteral("' (record count %1)").arg(head->upperBound + 1)));
+        zHandleError(name, zDamagedFileError(err::SubscriptOutOfRange, path,
+                                             QStringLiteral("record count %1").arg(head->upperBound + 1)));
         return std::nullopt;
     }
     SplashSteps steps(spec, head->upperBound, bar);

@@ -328,8 +328,7 @@ private:
 
     static ErrorInfo damaged(const QString& path, int32_t number, const QString& what)
     {
-        return ErrorInfo(number, errorDescription(number) + QStringLiteral(" in '") + QDir::toNativeSeparators(path)
-                                     + QStringLiteral("' (") + what + QStringLiteral(")"));
+        return zDamagedFileError(number, path, what);
     }
 
     bool openFile(const QString& path)
