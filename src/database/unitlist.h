@@ -19,6 +19,7 @@
 // its own entry instead of meeting it as a namesake.
 #include "core/binio.h"
 #include "core/errorreport.h"
+#include "core/fileio.h"
 #include "core/prompt.h"
 
 #include <QByteArray>
@@ -281,9 +282,7 @@ private:
             // was even when it cannot be shown in full.
             if (!loaded)
                 zHandleError(QStringLiteral("zOpenDatabase"),
-                             ErrorInfo(err::InvalidData, errorDescription(err::InvalidData) + QStringLiteral(" in '")
-                                           + QDir::toNativeSeparators(origin_) + QStringLiteral("' (")
-                                           + Kind::noun() + QStringLiteral(" record %1)").arg(i)));
+                             zDamagedFileError(err::InvalidData, origin_, Kind::noun() + QStringLiteral(" record %1").arg(i)));
             e.unit = std::move(u);
         }
         return *e.unit;
