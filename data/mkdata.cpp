@@ -15,6 +15,7 @@
 #include "authoring/conversiontable.h"
 #include "authoring/navalauthoring.h"
 #include "authoring/sheetpictures.h"
+#include "core/fileio.h"
 #include "core/globals.h"
 #include "database/krdfile.h"
 
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QTextStream>
 
 using namespace korvath;
@@ -51,8 +51,8 @@ bool copySource(const QString& source, const QString& target)
         text += line + "\r\n";
     }
     QDir().mkpath(QFileInfo(target).absolutePath());
-    QSaveFile out(target);
-    return out.open(QIODevice::WriteOnly) && out.write(text) == text.size() && out.commit();
+    ErrorInfo error;
+    return zWriteFileAtomically(target, text, &error);
 }
 
 } // namespace

@@ -2,16 +2,18 @@
 
 #include "core/cp1252.h"
 #include "core/errorreport.h"
+#include "core/fileio.h"
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/prompt.h"
 #include "core/version.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <string>
 
@@ -19,6 +21,10 @@ namespace korvath::authoring {
 namespace {
 
 constexpr int kWeaponColumns = 21;
+// A source line longer than this (line end not counted) is a bad line. It
+// also keeps every text of a line within the 65,535 bytes a record's text
+// field holds.
+constexpr qsizetype kMaxSourceLineBytes = 64 * 1024;
 
 // A failure with the error number and text the report shows.
 struct AuthoringFailure {
@@ -131,19 +137,6 @@ void message(const QString& text)
     prompt().message(UserPrompt::Icon::None, appTitle(), text, UserPrompt::Buttons::Ok);
 }
 
-ErrorInfo fileError(const QFileDevice& f, const QString& path, bool opening)
-{
-    int32_t number = err::DeviceIOError;
-    if (opening) {
-        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
-            number = err::PathNotFound;
-        else
-            number = err::PermissionDenied;
-    }
-    return ErrorInfo(number, errorDescription(number) + QStringLiteral(": ") + QDir::toNativeSeparators(path)
-                                 + QStringLiteral(" (") + f.errorString() + QStringLiteral(")"));
-}
-
 // Splits a point text "x,y" at its first comma into two 16-bit numbers.
 QPoint readPointText(const QString& text)
 {
@@ -169,27 +162,35 @@ std::optional<double> parseSourceNumber(const QString& text) { return parseNumbe
 
 // ---- weapon catalogue --------------------------------------------------
 
-TabbedImport parseTabbedWeapons(const QByteArray& source)
+TabbedImport parseTabbedWeapons(QIODevice& source)
 {
     TabbedImport result;
-    QList<QByteArray> lines = source.split('\n');
-    // A final line end closes the last line; it does not open another.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-
+    auto bad = [&](int line, const QString& problem) {
+        result.badLine = line;
+        result.problem = problem;
+        return result;
+    };
     std::vector<WeaponRec> work(1);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray bytes = lines.at(i);
+    int lineNumber = 0;
+    // One line at a time, never more than the longest line allowed: a
+    // source far larger than memory costs nothing beyond its first bad line.
+    while (!source.atEnd()) {
+        if (lineNumber == INT_MAX)
+            return bad(lineNumber, QStringLiteral("the source has too many lines"));
+        ++lineNumber;
+        QByteArray bytes = source.readLine(kMaxSourceLineBytes + 3);
+        const bool ended = bytes.endsWith('\n');
+        if (ended)
+            bytes.chop(1);
         if (bytes.endsWith('\r'))
             bytes.chop(1);
+        if (bytes.size() > kMaxSourceLineBytes || (!ended && !source.atEnd()))
+            return bad(lineNumber, QStringLiteral("it is longer than %1 bytes").arg(kMaxSourceLineBytes));
         int recordNumber = 0;
         WeaponRec rec;
         const QString problem = readWeaponLine(fromCp1252(bytes), recordNumber, rec);
-        if (!problem.isEmpty()) {
-            result.badLine = static_cast<int>(i + 1);
-            result.problem = problem;
-            return result;
-        }
+        if (!problem.isEmpty())
+            return bad(lineNumber, problem);
         const size_t at = static_cast<size_t>(recordNumber - 1);
         if (at >= work.size())
             work.resize(at + 1);
@@ -203,6 +204,14 @@ TabbedImport parseTabbedWeapons(const QByteArray& source)
         result.weapons.resize(1);
     result.ok = true;
     return result;
+}
+
+TabbedImport parseTabbedWeapons(const QByteArray& source)
+{
+    QByteArray copy = source; // shares the bytes
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return parseTabbedWeapons(buffer);
 }
 
 QString tabbedDataPath(const QString& programDirectory)
@@ -221,18 +230,17 @@ bool importTabbedData(const QString& programDirectory, bool editorWindowsOpen)
         return false;
     }
     const QString path = tabbedDataPath(programDirectory);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        zHandleError(op, ErrorInfo(err::FileNotFound, QStringLiteral("File not found: ")
-                                                          + QDir::toNativeSeparators(path)));
+    QFile f;
+    ErrorInfo openError;
+    if (!zOpenForReading(f, path, &openError)) {
+        zHandleError(op, openError);
         return false;
     }
-    const QByteArray bytes = f.readAll();
+    TabbedImport imported = parseTabbedWeapons(f);
     if (f.error() != QFileDevice::NoError) {
-        zHandleError(op, fileError(f, path, false));
+        zHandleError(op, zFileError(err::DeviceIOError, path));
         return false;
     }
-    TabbedImport imported = parseTabbedWeapons(bytes);
     if (!imported.ok) {
         zHandleError(op, ErrorInfo(err::InvalidData, QStringLiteral("Line %1 of %2 cannot be read: %3.")
                                                          .arg(imported.badLine)
@@ -252,20 +260,7 @@ QByteArray weaponCatalogueBytes(const std::vector<WeaponRec>& weapons)
 bool saveCatalogueFile(const QString& programDirectory, const QString& fileName, const QByteArray& data,
                        ErrorInfo* err)
 {
-    const QString path = QDir(programDirectory).filePath(fileName);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (err)
-            *err = fileError(f, path, true);
-        return false;
-    }
-    if (f.write(data) != data.size() || !f.commit()) {
-        if (err)
-            *err = fileError(f, path, false);
-        f.cancelWriting();
-        return false;
-    }
-    return true;
+    return zWriteFileAtomically(QDir(programDirectory).filePath(fileName), data, err);
 }
 
 bool writeNewDatafile(const QString& programDirectory)

@@ -16,6 +16,7 @@
 #include "core/catalogue.h"
 #include "core/errorreport.h"
 
+#include <QIODevice>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -49,7 +50,10 @@ struct TabbedImport {
 // Reads tab-separated weapon lines (CR LF or LF line ends, Windows-1252):
 // 21 columns, record number first; the later of two lines with the same
 // record number wins; entries without a name are dropped. Numbers are read
-// in the C locale and rounded half to even. Nothing global is touched.
+// in the C locale and rounded half to even. The source is read line by
+// line: a line longer than 64 KiB is a bad line (so no text can be longer
+// than the 65,535 bytes its record field holds). Nothing global is touched.
+TabbedImport parseTabbedWeapons(QIODevice& source);
 TabbedImport parseTabbedWeapons(const QByteArray& source);
 
 // The path of the import source: <dir>/new/data2.txt.

@@ -2,11 +2,12 @@
 
 #include "dotpositions.h"
 
+#include "core/fileio.h"
+
 #include <QDir>
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 #include <QBuffer>
 #include <algorithm>
 #include <cmath>
@@ -686,9 +687,7 @@ bool writeSheetPictures(const QString& dir, QString* failed)
         QByteArray png;
         QBuffer buf(&png);
         buf.open(QIODevice::WriteOnly);
-        QSaveFile f(path);
-        if (!drawSheetPicture(name).save(&buf, "PNG") || !f.open(QIODevice::WriteOnly) || f.write(png) != png.size()
-            || !f.commit()) {
+        if (!drawSheetPicture(name).save(&buf, "PNG") || !zWriteFileAtomically(path, png, nullptr)) {
             if (failed)
                 *failed = path;
             return false;

@@ -9,8 +9,11 @@ namespace korvath {
 
 bool BinReader::take(qsizetype n)
 {
-    if (!ok_ || n < 0 || n > data_.size() - pos_) {
+    if (!ok_)
+        return false;
+    if (n < 0 || n > data_.size() - pos_) {
         ok_ = false;
+        cut_ = true;
         return false;
     }
     return true;
@@ -87,8 +90,15 @@ std::vector<int16_t> BinReader::intList(int32_t* lowerBound)
     }
     const int32_t count = i32();
     const int32_t lb = i32();
-    if (!ok_ || count < 0 || static_cast<qsizetype>(count) * 2 > remaining()) {
+    if (!ok_)
+        return {};
+    if (count < 0) {
         ok_ = false;
+        return {};
+    }
+    if (static_cast<qsizetype>(count) * 2 > remaining()) {
+        ok_ = false;
+        cut_ = true;
         return {};
     }
     if (lowerBound)

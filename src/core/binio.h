@@ -40,13 +40,21 @@ public:
     // stored lower bound when given.
     std::vector<int16_t> intList(int32_t* lowerBound = nullptr);
 
+    // True when n more bytes are there; otherwise the reader turns bad as a
+    // read past the end would. Reads nothing.
+    bool has(qsizetype n) { return take(n); }
+    // Marks the data malformed (a value no writer makes).
     void fail() { ok_ = false; }
+    // True when the reader turned bad because a read ran past the end of the
+    // data, as opposed to a malformed value.
+    bool cut() const { return cut_; }
 
 private:
     bool take(qsizetype n);
     QByteArray data_;
     qsizetype pos_ = 0;
     bool ok_ = true;
+    bool cut_ = false;
 };
 
 class BinWriter {

@@ -67,6 +67,13 @@ void writeRecord(BinWriter& w, const LocDotRec& rec);
 void readRecord(BinReader& r, ConvRec& c);
 void writeRecord(BinWriter& w, const ConvRec& rec);
 
+// The fewest bytes a record of each kind takes (its texts and lists empty):
+// a count read from a file is checked against them before anything is
+// allocated.
+constexpr qsizetype minRecordBytes(const WeaponRec*) { return 48; }
+constexpr qsizetype minRecordBytes(const LocDotRec*) { return 24; }
+constexpr qsizetype minRecordBytes(const ConvRec*) { return 4; }
+
 // What identifies one catalogue file.
 struct CatalogueKind {
     const char* fileName;
@@ -107,8 +114,9 @@ QByteArray writeCatalogue(const CatalogueKind& kind, const std::vector<Rec>& rec
     return w.data();
 }
 
-// Reads N + 1 records after the head; false when the data runs out or a
-// record is malformed (nothing past the data is read or allocated).
+// Reads N + 1 records after the head; false when the data runs out (the
+// reader's cut() is then true) or a record is malformed (nothing past the
+// data is read or allocated).
 // afterRecord, when given, is called with each record's index once it is read.
 template <typename Rec>
 bool readCatalogueRecords(BinReader& r, int16_t upperBound, std::vector<Rec>& out,
@@ -116,6 +124,10 @@ bool readCatalogueRecords(BinReader& r, int16_t upperBound, std::vector<Rec>& ou
 {
     out.clear();
     if (upperBound < 0)
+        return false;
+    // More records than the rest of the data can hold: refused before the
+    // list is allocated.
+    if (!r.has((qsizetype(upperBound) + 1) * minRecordBytes(static_cast<const Rec*>(nullptr))))
         return false;
     std::vector<Rec> recs;
     recs.reserve(static_cast<size_t>(upperBound) + 1);

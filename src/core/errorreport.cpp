@@ -13,6 +13,7 @@ QString errorDescription(int32_t number)
 {
     switch (number) {
     case err::Overflow: return QStringLiteral("Overflow");
+    case err::OutOfMemory: return QStringLiteral("Out of memory");
     case err::SubscriptOutOfRange: return QStringLiteral("Subscript out of range");
     case err::TypeMismatch: return QStringLiteral("Type mismatch");
     case err::BadFileNameOrNumber: return QStringLiteral("Bad file name or number");
@@ -24,6 +25,7 @@ QString errorDescription(int32_t number)
     case err::DiskFull: return QStringLiteral("Disk full");
     case err::InputPastEndOfFile: return QStringLiteral("Input past end of file");
     case err::BadRecordNumber: return QStringLiteral("Bad record number");
+    case err::TooManyFiles: return QStringLiteral("Too many files");
     case err::PermissionDenied: return QStringLiteral("Permission denied");
     case err::PathFileAccessError: return QStringLiteral("Path/File access error");
     case err::PathNotFound: return QStringLiteral("Path not found");

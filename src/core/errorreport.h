@@ -8,6 +8,7 @@ namespace korvath {
 // Run-time error numbers the program reports, with their descriptions.
 namespace err {
 constexpr int32_t Overflow = 6;
+constexpr int32_t OutOfMemory = 7;
 constexpr int32_t SubscriptOutOfRange = 9;
 constexpr int32_t TypeMismatch = 13;
 constexpr int32_t BadFileNameOrNumber = 52;
@@ -19,6 +20,7 @@ constexpr int32_t FileAlreadyExists = 58;
 constexpr int32_t DiskFull = 61;
 constexpr int32_t InputPastEndOfFile = 62;
 constexpr int32_t BadRecordNumber = 63;
+constexpr int32_t TooManyFiles = 67;
 constexpr int32_t PermissionDenied = 70;
 constexpr int32_t PathFileAccessError = 75;
 constexpr int32_t PathNotFound = 76;

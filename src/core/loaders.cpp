@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "errorreport.h"
+#include "fileio.h"
 #include "globals.h"
 #include "numeric.h"
 #include "prompt.h"
@@ -111,34 +112,36 @@ std::optional<int16_t> loadCatalogue(const LoaderSpec& spec, std::vector<Rec>& t
         return kFalse;
     }
 
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        zHandleError(name, ErrorInfo(f.error() == QFileDevice::PermissionsError ? err::PermissionDenied
-                                                                                : err::PathFileAccessError));
+    // The file is mapped, not read: the reader looks only at bytes it has
+    // checked, and every count is checked against the file's size before
+    // anything is allocated.
+    MappedFile file;
+    ErrorInfo openError;
+    if (!file.open(path, &openError)) {
+        zHandleError(name, openError);
         return std::nullopt;
     }
-    BinReader r(f.readAll());
-    if (f.error() != QFileDevice::NoError) {
-        zHandleError(name, ErrorInfo(err::DeviceIOError));
+    BinReader r(file.bytes());
+    // A refusal of the file's contents names the file and what is wrong:
+    // data that ends too soon, or a value no writer makes.
+    auto damaged = [&](const QString& what) {
+        const int32_t n = r.cut() || r.ok() ? err::InputPastEndOfFile : err::InvalidData;
+        zHandleError(name, ErrorInfo(n, errorDescription(n) + QStringLiteral(" in '") + QDir::toNativeSeparators(path)
+                                            + QStringLiteral("' (") + what + QStringLiteral(")")));
         return std::nullopt;
-    }
-    f.close();
+    };
 
     const std::optional<CatalogueHead> head = readCatalogueHead(r, spec.kind.headerWidth);
-    if (!head) {
-        zHandleError(name, ErrorInfo(err::InputPastEndOfFile));
-        return std::nullopt;
-    }
+    if (!head)
+        return damaged(QStringLiteral("header"));
     if (head->header != QLatin1String(spec.kind.header)) {
         refuse(QStringLiteral("Unable to certify file"), QLatin1String(spec.badHeaderText) + closing);
         return kFalse;
     }
     // The version is tested before the upper bound is needed: a file that
     // ends after a wrong version is out of date rather than damaged.
-    if (r.data().size() < spec.kind.headerWidth + 2) { // the version is cut off
-        zHandleError(name, ErrorInfo(err::InputPastEndOfFile));
-        return std::nullopt;
-    }
+    if (r.data().size() < spec.kind.headerWidth + 2) // the version is cut off
+        return damaged(QStringLiteral("version"));
     if (head->version != spec.kind.version) {
         refuse(QStringLiteral("Wrong file version"),
                QLatin1String(spec.outOfDateText) + QString::number(spec.kind.version)
@@ -146,24 +149,33 @@ std::optional<int16_t> loadCatalogue(const LoaderSpec& spec, std::vector<Rec>& t
                    + QStringLiteral(". ") + closing);
         return kFalse;
     }
-    if (!r.ok()) { // the upper bound is cut off
-        zHandleError(name, ErrorInfo(err::InputPastEndOfFile));
-        return std::nullopt;
-    }
+    if (!r.ok()) // the upper bound is cut off
+        return damaged(QStringLiteral("record count"));
 
     // From here the old table is gone; a failure leaves it empty rather than
     // half filled.
     table.clear();
     if (head->upperBound < 0) {
-        zHandleError(name, ErrorInfo(err::SubscriptOutOfRange));
+        zHandleError(name, ErrorInfo(err::SubscriptOutOfRange,
+                                     errorDescription(err::SubscriptOutOfRange) + QStringLiteral(" in '")
+                                         + QDir::toNativeSeparators(path)
+                                         + QStringLiteral("' (record count %1)").arg(head->upperBound + 1)));
         return std::nullopt;
     }
     SplashSteps steps(spec, head->upperBound, bar);
     std::vector<Rec> records;
-    if (!readCatalogueRecords(r, head->upperBound, records, [&](int i) { steps.afterRecord(i); })) {
-        zHandleError(name, ErrorInfo(err::InputPastEndOfFile));
-        return std::nullopt;
-    }
+    int read = 0;
+    if (!readCatalogueRecords(r, head->upperBound, records, [&](int i) {
+            read = i + 1;
+            steps.afterRecord(i);
+        }))
+        return damaged(QStringLiteral("record %1 of %2").arg(read).arg(head->upperBound + 1));
+    // Bytes after the last record (left by an older writer) are passed over;
+    // the next write of the catalogue drops them.
+    if (r.remaining() > 0)
+        zWriteLog(name + QStringLiteral(": '") + QDir::toNativeSeparators(path)
+                  + QStringLiteral("' has %1 bytes after its last record; the next write drops them.")
+                        .arg(r.remaining()));
     table = std::move(records);
     gLoadPos = steps.finalPosition();
     return kTrue;

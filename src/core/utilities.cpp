@@ -19,13 +19,29 @@ bool zCheckParm(const QString& option)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    while (!f.atEnd()) {
-        QByteArray line = f.readLine();
-        if (line.endsWith('\n'))
+    // The options file is a few short lines: only its head is read, a piece
+    // at a time, so that a huge or damaged file costs start-up nothing.
+    qint64 left = kParmReadBytes;
+    bool skipping = false; // inside a line longer than kParmLineChars
+    while (left > 1 && !f.atEnd()) {
+        QByteArray line = f.readLine(std::min<qint64>(left, kParmLineChars + 3));
+        if (line.isEmpty())
+            break;
+        left -= line.size();
+        const bool ended = line.endsWith('\n');
+        if (skipping) { // the rest of a line longer than the cap
+            skipping = !ended;
+            continue;
+        }
+        if (!ended && !f.atEnd()) { // longer than the cap: passed over whole
+            skipping = true;
+            continue;
+        }
+        if (ended)
             line.chop(1);
         if (line.endsWith('\r'))
             line.chop(1);
-        if (fromCp1252(line).compare(option, Qt::CaseInsensitive) == 0)
+        if (line.size() <= kParmLineChars && fromCp1252(line).compare(option, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;

@@ -11,7 +11,11 @@ namespace korvath {
 // True when "parm.txt" in the program directory holds a line equal to option,
 // ignoring letter case. Lines are compared whole, without trimming; a CR
 // before the line feed is not part of the line. The file is read anew at each
-// call; a missing or unreadable file gives false.
+// call; a missing or unreadable file gives false. A line longer than
+// kParmLineChars characters is ignored, and only the first kParmReadBytes
+// bytes of the file are read.
+constexpr qint64 kParmLineChars = 1024;
+constexpr qint64 kParmReadBytes = 64 * 1024;
 bool zCheckParm(const QString& option);
 
 // True when path names an existing file (not a directory). A file that exists

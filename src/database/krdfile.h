@@ -1,22 +1,21 @@
 #pragma once
 // The unit database file (.KRD): its fixed texts, the existence test and the
-// atomic write that every save goes through.
+// checks the database open makes.
 //
 // Layout, little-endian, nothing between fields:
 //   30 bytes   header "Korvath 3 Database", blank-padded
 //   int16      version, 2
 //   int16      vehicle upper bound (-1 = no vehicle), then the vehicle records
 //   int16      fighter upper bound (-1 = no fighter), then the fighter records
-// Nothing follows the last fighter record. Records carry no length: each is
+// Nothing follows the last fighter record (bytes there, left by an older
+// writer, are passed over when the file is opened and dropped at the next
+// save). Records carry no length: each is
 // read by its own unit class.
 #include "core/errorreport.h"
+#include "core/fileio.h" // zWriteFileAtomically, the one writer every save goes through
 
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
-
-#include <functional>
-#include <memory>
 
 namespace korvath {
 
@@ -43,14 +42,5 @@ bool zSamePathIgnoringCase(const QString& a, const QString& b);
 // it allowed, letter case exact).
 bool zIsDatabaseHeader(const QByteArray& data);
 
-// Writes bytes to path through a temporary file in path's own directory and
-// replaces the old file only when the whole write succeeded. On failure the
-// old file is untouched and error receives what went wrong.
-bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error);
-
-// Tests replace how the temporary file is made (for a writer that fails on
-// purpose); an empty function restores the plain QSaveFile.
-using SaveFileFactory = std::function<std::unique_ptr<QSaveFile>(const QString& path)>;
-void setSaveFileFactory(SaveFileFactory factory);
 
 } // namespace korvath

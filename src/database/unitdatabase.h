@@ -16,6 +16,7 @@
 
 #include "core/binio.h"
 #include "core/errorreport.h"
+#include "core/fileio.h"
 #include "core/indicators.h"
 #include "core/prompt.h"
 #include "core/settings.h"
@@ -211,9 +212,13 @@ public:
         const QString actual = zResolveExistingFile(path);
         if (actual.isEmpty())
             return false;
-        QByteArray head;
-        if (!readWhole(actual, QStringLiteral("zUpgradeDB"), &head, 32))
+        MappedFile file;
+        ErrorInfo error;
+        if (!file.open(actual, &error)) {
+            zHandleError(QStringLiteral("zUpgradeDB"), error);
             return false;
+        }
+        const QByteArray head = file.bytes();
         if (!zIsDatabaseHeader(head)) {
             certifyMessage();
             return false;
@@ -356,29 +361,6 @@ private:
                                      + QStringLiteral("' (") + what + QStringLiteral(")"));
     }
 
-    // Reads the file whole (or its first limit bytes); reports a failure
-    // under operation.
-    static bool readWhole(const QString& path, const QString& operation, QByteArray* out, qint64 limit = -1)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            const int32_t n = f.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccessError;
-            zHandleError(operation, damaged(path, n, QStringLiteral("open")));
-            return false;
-        }
-        try {
-            *out = limit < 0 ? f.readAll() : f.read(limit);
-        } catch (const std::bad_alloc&) {
-            zHandleError(operation, damaged(path, err::DeviceIOError, QStringLiteral("too large to read")));
-            return false;
-        }
-        if (f.error() != QFileDevice::NoError) {
-            zHandleError(operation, damaged(path, err::DeviceIOError, QStringLiteral("read")));
-            return false;
-        }
-        return true;
-    }
-
     bool openFile(const QString& path)
     {
         if (path.isEmpty())
@@ -386,11 +368,17 @@ private:
         const QString actual = zResolveExistingFile(path);
         if (actual.isEmpty())
             return false;
-        // The header and version are tested on the first bytes alone, so a
-        // file that is no database is never read whole.
-        QByteArray data;
-        if (!readWhole(actual, QStringLiteral("zOpenDatabase"), &data, kDatabaseHeaderBytes + 2))
+        // The file is mapped, not read: the header, the version and every
+        // count and record extent are checked on the mapping, and only the
+        // records found sound are copied, so a damaged or huge file costs
+        // neither time nor memory.
+        MappedFile file;
+        ErrorInfo error;
+        if (!file.open(actual, &error)) {
+            zHandleError(QStringLiteral("zOpenDatabase"), error);
             return false;
+        }
+        const QByteArray data = file.bytes();
         if (!zIsDatabaseHeader(data)) {
             certifyMessage();
             return false;
@@ -418,28 +406,24 @@ private:
         }
 
         BusyPointer pointer;
-        const QByteArray head = data;
-        if (!readWhole(actual, QStringLiteral("zOpenDatabase"), &data))
-            return false;
-        if (!data.startsWith(head)) {
-            zHandleError(QStringLiteral("zOpenDatabase"), damaged(actual, err::DeviceIOError, QStringLiteral("changed while read")));
-            return false;
-        }
         qsizetype pos = kDatabaseHeaderBytes + 2;
         std::vector<qsizetype> vehicles;
         std::vector<qsizetype> fighters;
         Damage damage;
-        bool ok = scanList<V>(data, pos, &vehicles, &damage) && scanList<F>(data, pos, &fighters, &damage);
-        if (ok && pos != data.size()) {
-            damage = Damage{err::InvalidData, QStringLiteral("%1 bytes after the last record").arg(data.size() - pos)};
-            ok = false;
-        }
-        if (!ok) {
+        if (!scanList<V>(data, pos, &vehicles, &damage) || !scanList<F>(data, pos, &fighters, &damage)) {
             zHandleError(QStringLiteral("zOpenDatabase"), damaged(actual, damage.number, damage.what));
             return false;
         }
-        vehicles_.assign(data, vehicles, actual);
-        fighters_.assign(data, fighters, actual);
+        // Bytes after the last record (an older writer that overwrote a
+        // longer file without cutting it) are passed over; the next save
+        // writes the records alone.
+        if (pos != data.size())
+            zWriteLog(QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(actual)
+                      + QStringLiteral("' has %1 bytes after its last record; the next save drops them.")
+                            .arg(data.size() - pos));
+        const QByteArray records(data.constData(), pos);
+        vehicles_.assign(records, vehicles, actual);
+        fighters_.assign(records, fighters, actual);
         openPath_ = actual;
         changed();
         return true;

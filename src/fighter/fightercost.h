@@ -10,6 +10,10 @@
 
 namespace korvath {
 
+// The fighter's own report types live in korvath::fighter: the vehicle's
+// reports have types of the same names with other fields.
+namespace fighter {
+
 // One row of a cost list: its text and its price ("Cost" column).
 struct CostRow {
     QString text;
@@ -31,6 +35,10 @@ struct DamageBar {
     int32_t color = 0; // zDamageColor(value), fill and border
     bool operator==(const DamageBar&) const = default;
 };
+
+} // namespace fighter
+using fighter::CostRow;
+using fighter::DamageBar;
 
 // What the report writes into each control of the report window; the
 // defaults are the window's design texts.

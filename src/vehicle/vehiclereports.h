@@ -21,11 +21,18 @@ namespace korvath {
 QString reportNumber(double v);
 QString reportNumber(int32_t v);
 
+// The vehicle's own report types live in korvath::vehicle: the fighter's
+// reports have types of the same names with other fields.
+namespace vehicle {
+
 // One row of a cost list: its name and its cost in currency units.
 struct CostRow {
     QString text;
     int32_t cost = 0;
 };
+
+} // namespace vehicle
+using vehicle::CostRow;
 
 // The structural part of the cost report.
 struct VehiclePartsCost {
@@ -54,6 +61,8 @@ VehicleWeaponCost vehicleWeaponCost(const Vehicle& vhl);
 // The whole of multiplier x (parts + weapons + ammunition), halves to even.
 int32_t vehicleTotalCost(double multiplier, int32_t parts, int32_t weapons, int32_t ammo);
 
+namespace vehicle {
+
 // One bar of the damage chart: the shape element that draws run k, in twips
 // on the chart panel. A bar that is not shown keeps its element's state.
 struct DamageBar {
@@ -64,6 +73,9 @@ struct DamageBar {
     int32_t height = 0;
     int32_t color = 0; // blue << 16 | green << 8 | red, fill and outline
 };
+
+} // namespace vehicle
+using vehicle::DamageBar;
 
 // A run of chart cells with equal (capped) values.
 struct DamageRun {

@@ -13,10 +13,12 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProgressBar>
 #include <QStyle>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace korvath;
 using namespace korvath::test;
@@ -173,6 +175,63 @@ TEST_F(ProgramStart, SpecialMenuRewritesTheWeaponCatalogue)
     EXPECT_EQ(zLoadWeapons(), std::optional<int16_t>(kTrue));
     EXPECT_EQ(gWeapons, loaded);
     main->close();
+}
+
+// Damaged files far larger than memory (sparse: no disk space) cost
+// start-up nothing: a 2 GiB parm.txt without line ends, and a 2 GiB
+// database with a sound header and junk after it as the last database,
+// refused with one report.
+TEST_F(ProgramStart, HugeDamagedFilesCostStartUpNothing)
+{
+    class Timed : public ProgramStartup {
+    public:
+        qint64 openMs = -1;
+        void openStartupDatabase(const QString& path) override
+        {
+            QElapsedTimer t;
+            t.start();
+            ProgramStartup::openStartupDatabase(path);
+            openMs = t.elapsed();
+        }
+    };
+    auto startMs = [](Timed& windows) {
+        QElapsedTimer t;
+        t.start();
+        EXPECT_TRUE(zMain(windows));
+        const qint64 ms = t.elapsed();
+        windows.mainWindow()->close();
+        return ms;
+    };
+    qint64 plain = INT64_MAX;
+    for (int i = 0; i < 2; ++i) {
+        Timed windows;
+        plain = std::min(plain, startMs(windows));
+    }
+
+    const QString huge = dir.file("huge.krd");
+    QByteArray head = QByteArray("Korvath 3 Database").leftJustified(30, ' ') + QByteArray::fromHex("0200");
+    head += QByteArray(4096, '\xFE');
+    if (!writeSparseFile(dir.file("parm.txt"), "Special Menu", qint64(2) << 30)
+        || !writeSparseFile(huge, head, qint64(2) << 30))
+        GTEST_SKIP() << "no sparse files here";
+    SettingsScope::set("General/OpenLast", 1);
+    SettingsScope::set("General/LastDB", huge);
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    Timed windows;
+    const qint64 withHugeFiles = startMs(windows);
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    RecordProperty("plain_start_ms", static_cast<int>(plain));
+    RecordProperty("huge_start_ms", static_cast<int>(withHugeFiles));
+    RecordProperty("huge_open_ms", static_cast<int>(windows.openMs));
+    EXPECT_LT(windows.openMs, 200);
+    EXPECT_LT(withHugeFiles - windows.openMs - plain, 100) << "parm.txt cost start-up that much";
+    EXPECT_LT((after.ru_maxrss - before.ru_maxrss) / 1024, 50) << "MB more memory";
+    ASSERT_EQ(prompt.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompt.fake.shown[0].text.contains("huge.krd"));
+    QFile::remove(huge);
+    QFile::remove(dir.file("parm.txt"));
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <functional>
 
 using namespace korvath;
 using namespace korvath::authoring;
@@ -182,6 +185,52 @@ TEST(TabbedWeapons, RefusesTheFirstBadLineByNumber)
     EXPECT_FALSE(parseTabbedWeapons(big.replace("3000000", "3000000000")).ok);
 }
 
+TEST(TabbedWeapons, RefusesOverlongLinesAndTexts)
+{
+    const QByteArray good = line("1", "A");
+    struct Case {
+        const char* what;
+        QByteArray bad;
+        const char* mentions;
+    } cases[] = {
+        {"a line over 64 KiB", line("2", QByteArray(70000, 'n')), "longer than 65536 bytes"},
+        {"a line of 64 KiB of blanks", QByteArray(65537, ' '), "longer than 65536 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TabbedImport r = parseTabbedWeapons(crlf({good, c.bad, good}));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.badLine, 2);
+        EXPECT_TRUE(r.problem.contains(QString::fromLatin1(c.mentions))) << r.problem.toStdString();
+    }
+    // A line of exactly 64 KiB is read (and is then bad only for its columns).
+    const TabbedImport atCap = parseTabbedWeapons(crlf({good, QByteArray(65536, ' ')}));
+    EXPECT_TRUE(atCap.problem.contains(QStringLiteral("columns"))) << atCap.problem.toStdString();
+    // The last line may end without a line end.
+    EXPECT_TRUE(parseTabbedWeapons(good + "\r\n" + line("2", "B")).ok);
+}
+
+TEST_F(Authoring, ImportReadsTheSourceLineByLine)
+{
+    // 100 MiB of empty lines (sparse): refused at its first line, without
+    // holding the file.
+    WeaponRec keep;
+    keep.Name = QStringLiteral("Keep");
+    gWeapons = {keep};
+    QDir(dir.path()).mkpath(QStringLiteral("new"));
+    const QString path = dir.file(QStringLiteral("new/data2.txt"));
+    ASSERT_TRUE(test::writeSparseFile(path, QByteArray(1 << 20, '\n'), qint64(100) << 20));
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_FALSE(importTabbedData(dir.path(), false));
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT((after.ru_maxrss - before.ru_maxrss) / 1024, 20) << "MB more memory";
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Line 1 of ")));
+    EXPECT_EQ(gWeapons[0].Name, QStringLiteral("Keep"));
+}
+
 TEST_F(Authoring, ImportReplacesTheCatalogueAndSaysSo)
 {
     gWeapons = {WeaponRec{}};
@@ -272,7 +321,78 @@ TEST_F(Authoring, AWriteThatCannotStartIsReportedNotAnnounced)
     EXPECT_FALSE(writeNewDatafile(missing));
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Path not found (")));
     EXPECT_FALSE(prompts.fake.shown[0].text.contains(QStringLiteral("Data written")));
+}
+
+// The catalogue writers against a disk that runs out of room: the old file
+// stays byte-identical, the failure is reported as a full disk, and the
+// command does not announce success.
+TEST_F(Authoring, CatalogueWritersOnAFullDiskKeepTheOldFile)
+{
+    WeaponRec w;
+    w.Name = QStringLiteral("Medium Laser");
+    gWeapons = {w, w, w};
+    const qint64 weaponsBytes = weaponCatalogueBytes(gWeapons).size();
+    constexpr qint64 kInternalBytes = 4913;
+    struct Command {
+        const char* file;
+        const char* operation;
+        qint64 size;
+        std::function<bool()> run;
+    };
+    const Command commands[] = {
+        {"weapons.bin", "WriteData", weaponsBytes, [&] { return writeNewDatafile(dir.path()); }},
+        {"intloc.bin", "CreateInternal", kInternalBytes, [&] { return createInternalFile(dir.path()); }},
+    };
+    using Mode = test::ScopedFullDisk::Mode;
+    for (const Command& c : commands) {
+        struct Case {
+            const char* what;
+            qint64 room;
+            Mode mode;
+        } cases[] = {
+            {"no room", 0, Mode::NoSpace},
+            {"room ends inside the header", 20, Mode::NoSpace},
+            {"room ends inside a record", 60, Mode::NoSpace},
+            {"room for all but the last byte", c.size - 1, Mode::NoSpace},
+            {"short final flush", c.size - 1, Mode::ShortFlush},
+            {"sync finds no room", c.size, Mode::SyncFails},
+        };
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(c.file) + ": " + k.what);
+            const QByteArray old = "the catalogue written before";
+            dir.write(QString::fromLatin1(c.file), old);
+            prompts.fake.shown.clear();
+            {
+                test::ScopedFullDisk disk(k.room, k.mode);
+                EXPECT_FALSE(c.run());
+            }
+            EXPECT_EQ(readAll(dir.file(QString::fromLatin1(c.file))), old);
+            ASSERT_EQ(prompts.fake.shown.size(), 1u);
+            const QString& text = prompts.fake.shown[0].text;
+            EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
+            EXPECT_TRUE(text.contains(QStringLiteral("Function: ") + QLatin1String(c.operation)));
+            EXPECT_TRUE(text.contains(QStringLiteral("Error Number: 61")));
+            EXPECT_TRUE(text.contains(QStringLiteral("Disk full (") + QDir::toNativeSeparators(dir.file(c.file))))
+                << text.toStdString();
+            // No temporary file is left behind.
+            EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".*")}, QDir::Files | QDir::Hidden).isEmpty());
+        }
+    }
+}
+
+TEST_F(Authoring, AReadOnlyCatalogueIsNotReplaced)
+{
+    gWeapons = {WeaponRec{}};
+    dir.write(QStringLiteral("weapons.bin"), "kept");
+    const QString path = dir.file(QStringLiteral("weapons.bin"));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+    EXPECT_FALSE(writeNewDatafile(dir.path()));
+    EXPECT_EQ(readAll(path), QByteArray("kept"));
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Permission denied (")));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(Authoring, CircleFilesReportProgressAndReplaceTheCatalogue)

@@ -216,4 +216,25 @@ TEST(Catalogue, ConversionHeaderIsNarrower)
     EXPECT_EQ(recs, (std::vector<ConvRec>{{"Medium Laser", 4}}));
 }
 
+// The smallest records the count checks assume are the records a writer
+// makes with every text and list empty.
+TEST(Catalogue, SmallestRecordsAreWhatTheWriterMakesOfEmptyRecords)
+{
+    auto written = [](const auto& rec) {
+        BinWriter w;
+        writeRecord(w, rec);
+        return w.data().size();
+    };
+    EXPECT_EQ(written(WeaponRec{}), minRecordBytes(static_cast<const WeaponRec*>(nullptr)));
+    EXPECT_EQ(written(LocDotRec{}), minRecordBytes(static_cast<const LocDotRec*>(nullptr)));
+    EXPECT_EQ(written(ConvRec{}), minRecordBytes(static_cast<const ConvRec*>(nullptr)));
+    // A count the rest of the data cannot hold is refused as data cut
+    // short, before the list is made.
+    BinReader r(QByteArray(47, '\0'));
+    std::vector<WeaponRec> recs;
+    EXPECT_FALSE(readCatalogueRecords(r, 0, recs));
+    EXPECT_TRUE(r.cut());
+    EXPECT_EQ(r.pos(), 0);
+}
+
 } // namespace

@@ -210,20 +210,38 @@ TEST_F(Loaders, DamagedFilesEndInTheLoadersErrorReport)
     BinWriter hugeCount = catalogueHead(QStringLiteral("Korvath 3 Weapon Database"), 2, 32767);
     writeRecord(hugeCount, sampleWeapon(0));
 
+    BinWriter twoDimensions = catalogueHead(QStringLiteral("Korvath 3 Armor Database"), 1, 0);
+    twoDimensions.i16(0);
+    twoDimensions.i16(0);
+    twoDimensions.i16(2); // a list of two dimensions: no writer makes one
+    twoDimensions.i32(0);
+    twoDimensions.i32(0);
+    twoDimensions.bytes(QByteArray(20, '\0')); // room for a whole record
+    BinWriter negativeCount = catalogueHead(QStringLiteral("Korvath 3 Internal Database"), 1, 0);
+    negativeCount.i16(0);
+    negativeCount.i16(0);
+    negativeCount.i16(1);
+    negativeCount.i32(-5);
+    negativeCount.i32(0);
+    negativeCount.bytes(QByteArray(20, '\0'));
+
     struct Damaged {
         const char* what;
         int loader; // index into loaderCases()
         QByteArray bytes;
+        int number; // the error the report gives
     };
     const Damaged cases[] = {
-        {"upper bound -1", 0, catalogueHead(QStringLiteral("Korvath 3 Weapon Database"), 2, -1).data()},
-        {"last record cut short", 0, weapons.left(weapons.size() - 3)},
-        {"file shorter than its header", 0, weapons.left(20)},
-        {"upper bound cut off", 0, weapons.left(46)},
-        {"list count past the end", 1, hugeList.data()},
-        {"list cut short", 1, armor.left(armor.size() - 1)},
-        {"text length past the end", 0, hugeText.data()},
-        {"upper bound far beyond the records", 0, hugeCount.data()},
+        {"upper bound -1", 0, catalogueHead(QStringLiteral("Korvath 3 Weapon Database"), 2, -1).data(), err::SubscriptOutOfRange},
+        {"last record cut short", 0, weapons.left(weapons.size() - 3), err::InputPastEndOfFile},
+        {"file shorter than its header", 0, weapons.left(20), err::InputPastEndOfFile},
+        {"upper bound cut off", 0, weapons.left(46), err::InputPastEndOfFile},
+        {"list count past the end", 1, hugeList.data(), err::InputPastEndOfFile},
+        {"list cut short", 1, armor.left(armor.size() - 1), err::InputPastEndOfFile},
+        {"text length past the end", 0, hugeText.data(), err::InputPastEndOfFile},
+        {"upper bound far beyond the records", 0, hugeCount.data(), err::InputPastEndOfFile},
+        {"list of two dimensions", 1, twoDimensions.data(), err::InvalidData},
+        {"list count below zero", 2, negativeCount.data(), err::InvalidData},
     };
     for (const Damaged& d : cases) {
         SCOPED_TRACE(d.what);
@@ -235,8 +253,27 @@ TEST_F(Loaders, DamagedFilesEndInTheLoadersErrorReport)
         EXPECT_EQ(prompt.shown[0].title, "Error");
         EXPECT_EQ(prompt.shown[0].icon, UserPrompt::Icon::Critical);
         EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("\tFunction: ") + c.loader + "\r\n"));
+        EXPECT_TRUE(prompt.shown[0].text.contains(QStringLiteral("Error Number: %1\r\n").arg(d.number)))
+            << prompt.shown[0].text.toStdString();
+        // The report names the file.
+        EXPECT_TRUE(prompt.shown[0].text.contains(QDir::toNativeSeparators(dir.file(c.file))));
         EXPECT_TRUE(log().endsWith(prompt.shown[0].text + "\r\n"));
         EXPECT_LE(c.tableSize(), 1u);
+    }
+}
+
+TEST_F(Loaders, BytesAfterTheLastRecordAreLoggedWithTheFileAndPassedOver)
+{
+    for (const LoaderCase& c : loaderCases()) {
+        SCOPED_TRACE(c.loader);
+        prompt.shown.clear();
+        dir.write(c.file, c.goodFile() + "12345");
+        EXPECT_EQ(c.load(), kTrue);
+        EXPECT_TRUE(prompt.shown.empty());
+        EXPECT_EQ(c.tableSize(), 3u);
+        EXPECT_TRUE(log().contains(QStringLiteral("%1: '%2' has 5 bytes after its last record")
+                                       .arg(c.loader, QDir::toNativeSeparators(dir.file(c.file)))))
+            << log().toStdString();
     }
 }
 

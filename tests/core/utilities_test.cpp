@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,45 @@ TEST(CheckParm, MatchesWholeLinesIgnoringLetterCase)
     QFile::remove(dir.file("parm.txt"));
     EXPECT_FALSE(zCheckParm("Special Menu"));
     EXPECT_TRUE(prompt.fake.shown.empty());
+}
+
+TEST(CheckParm, IgnoresLinesLongerThanTheCap)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    const QByteArray option = "Special Menu";
+    struct Case {
+        const char* what;
+        QByteArray file;
+        bool special;
+    } cases[] = {
+        {"option padded to 1,024 characters, last line", option + QByteArray(1024 - 12, ' '), false},
+        {"line of 1,024 characters ending in the option", QByteArray(1024 - 12, 'x') + option + "\n" + option, true},
+        {"long line, then the option", QByteArray(5000, 'x') + "\r\n" + option + "\r\n", true},
+        {"long line holding the option at the cap", QByteArray(1025, 'x') + "\n" + option + "\n", true},
+        {"the option inside a long line", QByteArray(1030, 'x') + "\n" + QByteArray(1020, 'x') + option, false},
+        {"the option after the first 64 KiB", QByteArray(70000, '\n') + option + "\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("parm.txt", c.file);
+        EXPECT_EQ(zCheckParm("Special Menu"), c.special);
+    }
+}
+
+TEST(CheckParm, AHugeFileCostsNothing)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    // 2 GiB without a line end (sparse: no disk space used).
+    if (!writeSparseFile(dir.file("parm.txt"), "Special Menu", qint64(2) << 30))
+        GTEST_SKIP() << "no sparse files here";
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(zCheckParm("Special Menu"));
+    EXPECT_FALSE(zCheckParm("Ignore Version"));
+    EXPECT_LT(t.elapsed(), 100);
+    QFile::remove(dir.file("parm.txt"));
 }
 
 TEST(CheckParm, ReadsTheFileAnewAtEachCall)

@@ -8,9 +8,11 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace korvath {
 
@@ -587,24 +589,6 @@ TEST_F(UnitDatabaseTest, UnwritableRecordLeavesTheFileAlone)
     EXPECT_EQ(vehicles.count(), 1);
 }
 
-// A temporary file that accepts the first bytes and then fails, as a full
-// disk would.
-class FailingSaveFile : public QSaveFile {
-public:
-    FailingSaveFile(const QString& path, qint64 accept) : QSaveFile(path), left_(accept) {}
-protected:
-    qint64 writeData(const char* data, qint64 len) override
-    {
-        if (left_ <= 0)
-            return -1;
-        const qint64 n = std::min(len, left_);
-        left_ -= n;
-        return QSaveFile::writeData(data, n);
-    }
-private:
-    qint64 left_;
-};
-
 TEST_F(UnitDatabaseTest, WriteFailingPartWayKeepsTheOldFile)
 {
     const QString path = dir.file(QStringLiteral("full.krd"));
@@ -614,29 +598,72 @@ TEST_F(UnitDatabaseTest, WriteFailingPartWayKeepsTheOldFile)
         ASSERT_TRUE(db.store(u));
     }
     const QByteArray before = readFile(path);
-    setSaveFileFactory([](const QString& p) { return std::make_unique<FailingSaveFile>(p, 40); });
-    struct Restore {
-        ~Restore() { setSaveFileFactory({}); }
-    } restore;
-
-    FakeVehicle third = vhl(QStringLiteral("Three"));
-    EXPECT_FALSE(db.store(third));
-    ASSERT_EQ(fake.shown.size(), 1u);
-    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Error"));
-    EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Critical);
-    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Function: zSaveDatabase")));
-    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("full.krd")));
-    EXPECT_EQ(readFile(path), before);
-    // The list is as the file: the failed unit is not in it.
-    EXPECT_EQ(vehicles.count(), 2);
+    // The file the failed store would write: the two units and a third.
+    const qint64 full = before.size() + record(QStringLiteral("Three"), 0).size();
+    using Mode = test::ScopedFullDisk::Mode;
+    struct Case {
+        const char* what;
+        qint64 room;
+        Mode mode;
+    } cases[] = {
+        {"no room at all", 0, Mode::NoSpace},
+        {"room ends inside the header", 10, Mode::NoSpace},
+        {"room ends inside a record", kEmptyDatabaseBytes + 20, Mode::NoSpace},
+        {"room for all but the last byte", full - 1, Mode::NoSpace},
+        {"short final flush", full - 1, Mode::ShortFlush},
+        {"sync finds no room", full, Mode::SyncFails},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake.shown.clear();
+        {
+            test::ScopedFullDisk disk(c.room, c.mode);
+            FakeVehicle third = vhl(QStringLiteral("Three"));
+            EXPECT_FALSE(db.store(third));
+        }
+        ASSERT_EQ(fake.shown.size(), 1u);
+        EXPECT_EQ(fake.shown[0].title, QStringLiteral("Error"));
+        EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Critical);
+        EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Function: zSaveDatabase")));
+        EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Error Number: 61")));
+        EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Disk full (")));
+        EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("full.krd")));
+        EXPECT_EQ(readFile(path), before);
+        // The list is as the file: the failed unit is not in it.
+        EXPECT_EQ(vehicles.count(), 2);
+        // No temporary file is left beside the database.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    }
 
     // A failed delete keeps the unit.
+    test::ScopedFullDisk disk(0);
     fake.answers = {Answer::Yes};
     EXPECT_FALSE(db.remove<FakeVehicle>(0));
     EXPECT_EQ(vehicles[0].Name, QStringLiteral("One"));
     EXPECT_EQ(readFile(path), before);
-    // No temporary file is left beside the database.
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(UnitDatabaseTest, AReadOnlyDatabaseIsNotReplaced)
+{
+    const QString path = dir.file(QStringLiteral("kept.krd"));
+    ASSERT_TRUE(db.create(path));
+    FakeVehicle one = vhl(QStringLiteral("One"));
+    ASSERT_TRUE(db.store(one));
+    const QByteArray before = readFile(path);
+    // Read-only file in a writable directory: a rename could replace it,
+    // and running as root any write would pass.
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    fake.shown.clear();
+    FakeVehicle two = vhl(QStringLiteral("Two"));
+    EXPECT_FALSE(db.store(two));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Error Number: 70")));
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Permission denied (")));
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("kept.krd")));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(QFileInfo(path).permissions() & QFile::WriteOwner, 0);
+    EXPECT_EQ(vehicles.count(), 1);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(UnitDatabaseTest, DamagedDatabasesAreRefused)
@@ -659,7 +686,6 @@ TEST_F(UnitDatabaseTest, DamagedDatabasesAreRefused)
         {"fighter count past the end", dbBytes(2, bound(-1) + bound(32000) + a)},
         {"count below -1", dbBytes(2, bound(-2) + bound(-1))},
         {"record refused", dbBytes(2, bound(0) + badItems + bound(-1))},
-        {"bytes after the last record", dbBytes(2, bound(0) + a + bound(-1) + "xx")},
     };
     const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
     for (const Case& c : cases) {
@@ -688,16 +714,66 @@ TEST_F(UnitDatabaseTest, AnyFileIsCertifiedBeforeItIsRead)
     ASSERT_TRUE(db.open(good));
     fake.shown.clear();
     const QString huge = dir.file(QStringLiteral("huge.krd"));
-    {
-        QFile f(huge);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write("not a database"), 14);
-        if (!f.resize(qint64(1) << 40))
-            GTEST_SKIP() << "no sparse files here";
-    }
+    if (!test::writeSparseFile(huge, "not a database", qint64(1) << 40))
+        GTEST_SKIP() << "no sparse files here";
     EXPECT_FALSE(db.open(huge));
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(fake.shown[0].title, QStringLiteral("Unable to certify"));
+    EXPECT_EQ(openPath, good);
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("Kept"));
+    QFile::remove(huge);
+}
+
+TEST_F(UnitDatabaseTest, BytesAfterTheLastRecordAreLoggedAndDroppedAtTheNextSave)
+{
+    const QString log = dir.file(QStringLiteral("Korvath.Log"));
+    gLogFile() = log;
+    struct ResetLog {
+        ~ResetLog() { gLogFile().clear(); }
+    } resetLog;
+    const QByteArray sound = dbBytes(2, bound(0) + record(QStringLiteral("A"), 1, {1, 2}) + bound(-1));
+    const QString path = dir.file(QStringLiteral("older.krd"));
+    ASSERT_TRUE(writeFile(path, sound + "left by an older writer"));
+    ASSERT_TRUE(db.open(path));
+    EXPECT_TRUE(fake.shown.empty());
+    EXPECT_EQ(openPath, path);
+    ASSERT_EQ(vehicles.count(), 1);
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("A"));
+    const QByteArray logged = readFile(log);
+    EXPECT_TRUE(logged.contains("older.krd")) << logged.constData();
+    EXPECT_TRUE(logged.contains(" 23 bytes after its last record")) << logged.constData();
+    EXPECT_EQ(readFile(path), sound + "left by an older writer"); // opening writes nothing
+    ASSERT_TRUE(db.save());
+    EXPECT_EQ(readFile(path), sound);
+}
+
+// Peak memory of this process so far, in bytes.
+qint64 peakMemory()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_maxrss) * 1024;
+}
+
+TEST_F(UnitDatabaseTest, AHugeDamagedDatabaseIsRefusedAtOnce)
+{
+    // 2 GiB (sparse: it takes no disk space) with a sound header and
+    // junk after it.
+    const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
+    ASSERT_TRUE(db.open(good));
+    fake.shown.clear();
+    const QString huge = dir.file(QStringLiteral("huge.krd"));
+    if (!test::writeSparseFile(huge, dbBytes(2, QByteArray(4096, '\xFE')), qint64(2) << 30))
+        GTEST_SKIP() << "no sparse files here";
+    const qint64 memoryBefore = peakMemory();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(db.open(huge));
+    const qint64 ms = t.elapsed();
+    EXPECT_LT(ms, 200);
+    EXPECT_LT(peakMemory() - memoryBefore, qint64(50) << 20);
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("huge.krd")));
     EXPECT_EQ(openPath, good);
     EXPECT_EQ(vehicles[0].Name, QStringLiteral("Kept"));
     QFile::remove(huge);

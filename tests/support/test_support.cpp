@@ -1,10 +1,15 @@
 #include "test_support.h"
 
+#include "core/fileio.h"
 #include "core/globals.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace korvath::test {
 
@@ -29,6 +34,45 @@ void ScratchProgramDir::write(const QString& name, const QByteArray& data) const
     QFile f(file(name));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(data);
+}
+
+ScopedFullDisk::ScopedFullDisk(qint64 room, Mode mode) : room_(room)
+{
+    FileWriteOps ops;
+    ops.write = [this, mode](int fd, const char* data, size_t n) -> ssize_t {
+        qint64 take = static_cast<qint64>(n);
+        if (mode != Mode::SyncFails) {
+            if (room_ <= 0) {
+                errno = ENOSPC;
+                return -1;
+            }
+            if (mode == Mode::NoSpace && take > room_) {
+                errno = ENOSPC;
+                return -1;
+            }
+            take = std::min(take, room_);
+        }
+        const ssize_t done = ::write(fd, data, static_cast<size_t>(take));
+        if (done > 0) {
+            written_ += done;
+            room_ -= done;
+        }
+        return done;
+    };
+    if (mode == Mode::SyncFails)
+        ops.sync = [](int) {
+            errno = ENOSPC;
+            return -1;
+        };
+    setFileWriteOps(std::move(ops));
+}
+
+ScopedFullDisk::~ScopedFullDisk() { setFileWriteOps({}); }
+
+bool writeSparseFile(const QString& path, const QByteArray& head, qint64 size)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(head) == head.size() && f.resize(size);
 }
 
 void ensureCoreApp()

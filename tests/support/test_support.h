@@ -48,6 +48,32 @@ private:
     QTemporaryDir dir_;
 };
 
+// A disk with room for `room` more bytes, put under the one file writer
+// for the object's lifetime. How it fails when the room runs out:
+//   NoSpace     a write that does not fit answers -1, errno ENOSPC;
+//   ShortFlush  the write that reaches the limit stores what fits and
+//               answers the short count; the next one finds no room;
+//   SyncFails   every write is taken; the sync to disk answers ENOSPC (a
+//               file system that promised space it did not have).
+class ScopedFullDisk {
+public:
+    enum class Mode { NoSpace, ShortFlush, SyncFails };
+    explicit ScopedFullDisk(qint64 room, Mode mode = Mode::NoSpace);
+    ~ScopedFullDisk();
+    ScopedFullDisk(const ScopedFullDisk&) = delete;
+    ScopedFullDisk& operator=(const ScopedFullDisk&) = delete;
+    // Bytes the writer stored in total.
+    qint64 written() const { return written_; }
+private:
+    qint64 room_;
+    qint64 written_ = 0;
+};
+
+// Writes head at the start of path and makes the file size bytes long
+// without using disk space for the rest (a sparse file of zero bytes). False
+// when the file system cannot.
+bool writeSparseFile(const QString& path, const QByteArray& head, qint64 size);
+
 // Ensures a QCoreApplication exists for code that needs one.
 void ensureCoreApp();
 

@@ -18,6 +18,8 @@
 #include "gui_app.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +218,44 @@ TEST_F(MainWindowRoad, ADeclinedOverwriteLeavesTheFileAndTheWindowUnsaved)
             EXPECT_EQ(w->windowTitle(), QStringLiteral("Twin *"));
         }
     }
+}
+
+// A database the user made read-only is left alone: Save is refused with
+// "Permission denied", the file keeps its bytes and the design stays unsaved.
+TEST_F(MainWindowRoad, AReadOnlyDatabaseRefusesTheSave)
+{
+    onNextModal([](QWidget* w) {
+        auto* dialog = qobject_cast<frmNVhl*>(w);
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->PButCreate(), Qt::LeftButton);
+    });
+    main->command(QStringLiteral("butVHLNew"))->trigger();
+    frmVhl* w = lastEditor();
+    ASSERT_NE(w, nullptr);
+    typeInto(w, w->TName, QStringLiteral("Kept"));
+    typeInto(w, w->TTonnage, QStringLiteral("20"));
+    QTest::mouseClick(w->PButSave, Qt::LeftButton);
+    ASSERT_TRUE(w->isSaved());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    typeInto(w, w->TTonnage, QStringLiteral("25"));
+    ASSERT_FALSE(w->isSaved());
+    prompts.fake.shown.clear();
+    QTest::mouseClick(w->PButSave, Qt::LeftButton);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Error Description: Permission denied (")
+                                                    + QDir::toNativeSeparators(path) + QLatin1Char(')')))
+        << prompts.fake.shown[0].text.toStdString();
+    EXPECT_FALSE(w->isSaved());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Kept *"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace
