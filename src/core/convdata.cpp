@@ -2,11 +2,11 @@
 
 #include "catalogue.h"
 #include "errorreport.h"
+#include "fileio.h"
 #include "globals.h"
 #include "prompt.h"
 #include "utilities.h"
 
-#include <QFile>
 
 #include <vector>
 
@@ -67,19 +67,15 @@ bool TLoadConversionData()
                QStringLiteral("Unable to find V2 conversion database.") + getNewTableText());
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        zHandleError(QStringLiteral("TLoadConversionData"),
-                     ErrorInfo(f.error() == QFileDevice::PermissionsError ? err::PermissionDenied
-                                                                          : err::PathFileAccessError));
+    // The file is mapped, not read: every count is checked against its size
+    // before anything is allocated.
+    MappedFile file;
+    ErrorInfo openError;
+    if (!file.open(path, &openError)) {
+        zHandleError(QStringLiteral("TLoadConversionData"), openError);
         return false;
     }
-    BinReader r(f.readAll());
-    if (f.error() != QFileDevice::NoError) {
-        zHandleError(QStringLiteral("TLoadConversionData"), ErrorInfo(err::DeviceIOError));
-        return false;
-    }
-    f.close();
+    BinReader r(file.bytes());
 
     // The header is tested first, then the version, each before the next
     // value is needed.

@@ -199,6 +199,41 @@ TEST_F(NavalCatalogues, WeaponFileBytes)
     EXPECT_TRUE(r.ok() && r.atEnd());
 }
 
+// The smallest records the loaders' count checks assume are what the writer
+// makes of empty records; a count the file cannot hold is refused with the
+// file named, before any record is made.
+TEST_F(NavalCatalogues, CountsAreCheckedAgainstTheFileBeforeReading)
+{
+    auto written = [](const auto& rec) {
+        BinWriter w;
+        writeRecord(w, rec);
+        return w.data().size();
+    };
+    EXPECT_EQ(written(NavalWeaponRec{}), minRecordBytes(static_cast<const NavalWeaponRec*>(nullptr)));
+    EXPECT_EQ(written(NavalItemRec{}), minRecordBytes(static_cast<const NavalItemRec*>(nullptr)));
+
+    const QByteArray weapons = navalWeaponCatalogueBytes({NavalWeaponRec{}});
+    QByteArray claimsMore = weapons;
+    claimsMore[47] = '\xff'; // upper bound 32767 over one record's bytes
+    claimsMore[48] = '\x7f';
+    const QString path = dir.file(QStringLiteral("nvlwpns.bin"));
+    dir.write(QStringLiteral("nvlwpns.bin"), claimsMore);
+    std::vector<NavalWeaponRec> out{NavalWeaponRec{}, NavalWeaponRec{}};
+    ErrorInfo e;
+    EXPECT_FALSE(zReadNavalWeapons(path, out, &e));
+    EXPECT_EQ(out.size(), 2u) << "untouched";
+    EXPECT_TRUE(e.description.contains(QDir::toNativeSeparators(path)));
+
+    // A missing file is named with the platform's reason.
+    EXPECT_FALSE(zReadNavalItems(dir.file(QStringLiteral("nvlitems.bin")), gNavalItems, &e));
+    EXPECT_EQ(e.number, err::FileNotFound);
+    EXPECT_TRUE(e.description.contains(QStringLiteral("nvlitems.bin")));
+
+    dir.write(QStringLiteral("nvlwpns.bin"), weapons);
+    ASSERT_TRUE(zReadNavalWeapons(path, out, &e));
+    EXPECT_EQ(out, std::vector<NavalWeaponRec>{NavalWeaponRec{}});
+}
+
 TEST_F(NavalCatalogues, EmptySourcesGiveOneBlankRecord)
 {
     dir.write(QStringLiteral("new/naval weapons.txt"), QByteArray());

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -189,25 +188,15 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
     EXPECT_EQ(test::readFile(tmp.filePath(QStringLiteral("old.krd.v1-3.bak"))), test::v1Database({}));
 }
 
-// A save file whose writes fail, as on a full disk.
-class FailingSaveFile : public QSaveFile {
-public:
-    using QSaveFile::QSaveFile;
-protected:
-    qint64 writeData(const char*, qint64) override
-    {
-        setErrorString(QStringLiteral("No space left on device"));
-        return -1;
-    }
-};
-
 TEST_F(UpgradeTest, AFailedWriteLeavesTheOriginalAndNoBackup)
 {
     const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
     const QString path = write(old);
-    setSaveFileFactory([](const QString& p) { return std::make_unique<FailingSaveFile>(p); });
-    const bool upgraded = zUpgradeV1DB(path);
-    setSaveFileFactory({});
+    bool upgraded = true;
+    {
+        const test::ScopedFullDisk full(20); // runs out inside the header
+        upgraded = zUpgradeV1DB(path);
+    }
     EXPECT_FALSE(upgraded);
     EXPECT_EQ(test::readFile(path), old);
     EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
