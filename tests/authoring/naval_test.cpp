@@ -273,6 +273,15 @@ TEST_F(NavalCatalogues, ItemsKeepLineOrderAndEmptyNames)
     EXPECT_EQ(bytes.mid(70, 10), QByteArray("\0\0\x01\0\x07\0\x02\0\0\0", 10)) << "an empty name has length 0";
 }
 
+TEST_F(NavalCatalogues, AWeaponLineLongerThan64KiBIsABadLine)
+{
+    const NavalImport<NavalWeaponRec> r
+        = parseNavalWeapons(weaponLine(1, "A") + weaponLine(2, QByteArray(70000, 'N').constData()));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.badLine, 2);
+    EXPECT_TRUE(r.problem.contains(QStringLiteral("longer than")));
+}
+
 TEST_F(NavalCatalogues, BadItemLines)
 {
     struct Case {
@@ -286,6 +295,9 @@ TEST_F(NavalCatalogues, BadItemLines)
         {"blank line", "A\tbay\t1\t1\t0\n\nB\tbay\t1\t1\t0\n", 2},
         {"limit not a number", "A\tbay\t1\tmany\t0\n", 1},
         {"tech base too large", "A\tbay\t1\t1\t70000\n", 1},
+        // A name longer than its record field can hold, in a line over 64 KiB.
+        {"line too long", "A\tbay\t1\t1\t0\n" + QByteArray(70000, 'N') + "\tbay\t1\t1\t0\n", 2},
+        {"more items than the file can number", QByteArray("A\tbay\t1\t1\t0\n").repeated(32769), 32769},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
