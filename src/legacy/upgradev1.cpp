@@ -8,6 +8,7 @@
 #include "vehicle/vehiclerecord.h"
 
 #include "core/errorreport.h"
+#include "core/fileio.h"
 #include "core/rules.h"
 #include "core/numeric.h"
 
@@ -146,22 +147,17 @@ namespace {
 
 bool upgradeInPlace(const QString& path)
 {
-    // Reading stage: the whole file, checked before anything is built.
-    QByteArray data;
+    // Reading stage: the file is mapped, and every count and extent is
+    // checked against its size before anything is built.
+    MappedFile file;
     {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            zHandleError(kLoadStage, damage(path, f.error() == QFileDevice::PermissionsError ? err::PermissionDenied
-                                                                                              : err::PathFileAccessError,
-                                            QStringLiteral("open")));
-            return false;
-        }
-        data = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            zHandleError(kLoadStage, damage(path, err::DeviceIOError, QStringLiteral("read")));
+        ErrorInfo e;
+        if (!file.open(path, &e)) {
+            zHandleError(kLoadStage, e);
             return false;
         }
     }
+    QByteArray data = file.bytes();
     if (!zIsDatabaseHeader(data)) {
         zHandleError(kLoadStage, damage(path, err::InvalidData, QStringLiteral("header")));
         return false;

@@ -9,6 +9,7 @@
 #include "legacy_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -163,6 +164,27 @@ TEST_F(UpgradeTest, BytesAfterTheLastRecordAreLoggedAndDropped)
     const QByteArray now = test::readFile(path);
     EXPECT_EQ(now.size(), old.size() + 8);
     EXPECT_FALSE(now.endsWith("tail"));
+}
+
+// A huge version-1 file with junk after its header is refused on its
+// counts without being read whole (2 GiB, sparse: no disk space taken).
+TEST_F(UpgradeTest, AHugeDamagedFileIsRefusedAtOnce)
+{
+    QByteArray head = test::v1Database({});
+    head.truncate(32);
+    head += QByteArray(4096, '\xFE');
+    const QString path = tmp.filePath(QStringLiteral("huge.krd"));
+    if (!test::writeSparseFile(path, head, qint64(2) << 30))
+        GTEST_SKIP() << "no sparse files here";
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(zUpgradeV1DB(path));
+    EXPECT_LT(t.elapsed(), 200);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("zUpgradeV1DB.LoadData")))
+        << prompts.fake.shown[0].text.toStdString();
+    EXPECT_EQ(files(), QStringList{QStringLiteral("huge.krd")});
+    QFile::remove(path);
 }
 
 TEST_F(UpgradeTest, AClanEngineCodeThatNamesNoEngineRefusesTheUpgrade)
