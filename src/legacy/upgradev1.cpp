@@ -118,17 +118,12 @@ bool backUp(const QString& path, QString* backup, ErrorInfo* error)
     *backup = upgradeBackupPath(path);
     // A second name for the same file costs nothing, and the write that
     // follows puts a new file in place of the old name only; where the file
-    // system has no such names, the file is copied.
+    // system has no such names, the file is copied through the one checked
+    // writer.
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(*backup).constData()) == 0)
         return true;
-    QFile source(path);
-    if (!source.copy(*backup)) {
-        *error = ErrorInfo(err::PathFileAccessError, source.errorString() + QStringLiteral(" ('")
-                                                         + QDir::toNativeSeparators(*backup) + QStringLiteral("')"));
-        QFile::remove(*backup);
-        return false;
-    }
-    return true;
+    MappedFile source;
+    return source.open(path, error) && zWriteFileAtomically(*backup, source.bytes(), error);
 }
 
 } // namespace
