@@ -8,6 +8,8 @@
 #include "utilities.h"
 
 
+#include <QDir>
+
 #include <vector>
 
 namespace korvath {
@@ -85,10 +87,15 @@ bool TLoadConversionData()
                QStringLiteral("Unable to certify the V2 conversion database.") + getNewTableText());
         return false;
     }
-    if (!head || r.data().size() < catalogue::Conversion.headerWidth + 2) {
-        zHandleError(QStringLiteral("TLoadConversionData"), ErrorInfo(err::InputPastEndOfFile));
+    // A refusal of the contents names the file.
+    const auto damaged = [&path](int32_t number) {
+        zHandleError(QStringLiteral("TLoadConversionData"),
+                     ErrorInfo(number, errorDescription(number) + QStringLiteral(" in '")
+                                           + QDir::toNativeSeparators(path) + QLatin1Char('\'')));
         return false;
-    }
+    };
+    if (!head || r.data().size() < catalogue::Conversion.headerWidth + 2)
+        return damaged(err::InputPastEndOfFile);
     const int16_t version = head->version;
     if (version != catalogue::Conversion.version) {
         refuse(QStringLiteral("Unable to certify file"),
@@ -99,11 +106,12 @@ bool TLoadConversionData()
         return false;
     }
     std::vector<ConvRec> table;
-    if (!head || head->upperBound < 0 || !readCatalogueRecords(r, head->upperBound, table) || !r.atEnd()) {
-        zHandleError(QStringLiteral("TLoadConversionData"),
-                     ErrorInfo(head && head->upperBound < -1 ? err::SubscriptOutOfRange : err::InputPastEndOfFile));
-        return false;
-    }
+    if (!head || head->upperBound < 0 || !readCatalogueRecords(r, head->upperBound, table))
+        return damaged(head && head->upperBound < -1 ? err::SubscriptOutOfRange : err::InputPastEndOfFile);
+    // Bytes after the last record are passed over, as for every catalogue.
+    if (r.remaining() > 0)
+        zWriteLog(QStringLiteral("TLoadConversionData: '") + QDir::toNativeSeparators(path)
+                  + QStringLiteral("' has %1 bytes after its last record; the next write drops them.").arg(r.remaining()));
     gConvData = std::move(table);
     return true;
 }

@@ -34,8 +34,12 @@ bool readNaval(const CatalogueKind& kind, const QString& path, std::vector<Rec>&
     if (!head || head->header != QLatin1String(kind.header) || head->version != kind.version)
         return fail(err::InvalidData, QStringLiteral("Not a %1 of version %2").arg(QLatin1String(kind.header)).arg(kind.version));
     std::vector<Rec> recs;
-    if (!readCatalogueRecords(r, head->upperBound, recs) || !r.atEnd())
+    if (!readCatalogueRecords(r, head->upperBound, recs))
         return fail(err::InvalidData, QStringLiteral("Damaged catalogue file"));
+    // Bytes after the last record are passed over, as for every catalogue.
+    if (r.remaining() > 0)
+        zWriteLog(QLatin1String(kind.fileName) + QStringLiteral(": '") + QDir::toNativeSeparators(path)
+                  + QStringLiteral("' has %1 bytes after its last record; the next write drops them.").arg(r.remaining()));
     out = std::move(recs);
     return true;
 }

@@ -4,6 +4,7 @@
 #include "authoring/navalauthoring.h"
 
 #include "core/binio.h"
+#include "core/errorreport.h"
 #include "core/globals.h"
 #include "core/navalcatalogue.h"
 #include "core/version.h"
@@ -232,6 +233,17 @@ TEST_F(NavalCatalogues, CountsAreCheckedAgainstTheFileBeforeReading)
     dir.write(QStringLiteral("nvlwpns.bin"), weapons);
     ASSERT_TRUE(zReadNavalWeapons(path, out, &e));
     EXPECT_EQ(out, std::vector<NavalWeaponRec>{NavalWeaponRec{}});
+
+    // Bytes after the last record are passed over with a log line.
+    const QString log = dir.file(QStringLiteral("test.log"));
+    gLogFile() = log;
+    dir.write(QStringLiteral("nvlwpns.bin"), weapons + "xyz");
+    out.clear();
+    const bool read = zReadNavalWeapons(path, out, &e);
+    gLogFile().clear();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(out, std::vector<NavalWeaponRec>{NavalWeaponRec{}});
+    EXPECT_TRUE(readAll(log).contains("has 3 bytes after its last record"));
 }
 
 TEST_F(NavalCatalogues, EmptySourcesGiveOneBlankRecord)

@@ -83,7 +83,25 @@ TEST_F(ConvDataTest, ATruncatedTableIsAnErrorReportAndKeepsTheTable)
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("TLoadConversionData")));
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QDir::toNativeSeparators(dir.file(QStringLiteral("convdata.bin")))));
     EXPECT_EQ(gConvData[0].Name, QStringLiteral("kept"));
+}
+
+// Bytes after the last record are passed over with a log line naming the
+// file and their number, as for every catalogue.
+TEST_F(ConvDataTest, BytesAfterTheLastRecordAreLoggedAndPassedOver)
+{
+    const QString log = dir.file(QStringLiteral("test.log"));
+    gLogFile() = log;
+    dir.write(QStringLiteral("convdata.bin"), table({ConvRec{QStringLiteral("Gun"), 3}}) + "junk");
+    const bool loaded = TLoadConversionData();
+    gLogFile().clear();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(prompts.fake.shown.empty());
+    EXPECT_EQ(gConvData, (std::vector<ConvRec>{ConvRec{QStringLiteral("Gun"), 3}}));
+    const QByteArray logged = test::readFile(log);
+    EXPECT_TRUE(logged.contains("convdata.bin"));
+    EXPECT_TRUE(logged.contains("has 4 bytes after its last record"));
 }
 
 TEST_F(ConvDataTest, Lookups)
