@@ -1,5 +1,6 @@
 #include "authoring/conversiontable.h"
 
+#include "authoring/sourcelines.h"
 #include "database/krdfile.h"
 
 #include "core/cp1252.h"
@@ -17,33 +18,11 @@
 namespace korvath::authoring {
 namespace {
 
-// The lines of a text file: CR LF (or a lone LF) ends a line; the empty
-// text after the last line end is no line.
-QStringList sourceLines(const QByteArray& source)
+bool readSource(const QString& path, const QString& operation, MappedFile& file)
 {
-    QStringList lines;
-    for (QByteArray line : source.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        lines << fromCp1252(line);
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
-}
-
-bool readSource(const QString& path, const QString& operation, QByteArray* out)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        zHandleError(operation, ErrorInfo(err::PathFileAccessError, f.errorString() + QStringLiteral(" ('")
-                                                                         + QDir::toNativeSeparators(path)
-                                                                         + QStringLiteral("')")));
-        return false;
-    }
-    *out = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        zHandleError(operation, ErrorInfo(err::DeviceIOError, f.errorString()));
+    ErrorInfo error;
+    if (!file.open(path, &error)) {
+        zHandleError(operation, error);
         return false;
     }
     return true;
@@ -70,15 +49,16 @@ void done(const QString& text)
 ConversionSource parseConversionSource(const QByteArray& source)
 {
     ConversionSource out;
-    const QStringList lines = sourceLines(source);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringList columns = zTrimBlanks(lines.at(i)).split(QLatin1Char('\t'));
-        const auto refuse = [&](const QString& problem) {
-            out.badLine = static_cast<int>(i + 1);
-            out.problem = problem;
-            out.records.clear();
-            return out;
-        };
+    SourceLines lines(source);
+    const auto refuse = [&](const QString& problem) {
+        out.badLine = lines.number();
+        out.problem = problem;
+        out.records.clear();
+        return out;
+    };
+    QString line;
+    while (lines.next(&line)) {
+        const QStringList columns = zTrimBlanks(line).split(QLatin1Char('\t'));
         if (columns.size() < 2)
             return refuse(QStringLiteral("no second column"));
         bool ok = false;
@@ -86,7 +66,11 @@ ConversionSource parseConversionSource(const QByteArray& source)
         if (!ok || !(id >= INT16_MIN && id <= INT16_MAX))
             return refuse(QStringLiteral("the second column is not a 16-bit whole number: '%1'").arg(columns.at(1)));
         out.records.push_back(ConvRec{zTrimBlanks(columns.at(0)), static_cast<int16_t>(id)});
+        if (out.records.size() > size_t(INT16_MAX) + 1)
+            return refuse(QStringLiteral("the table holds at most %1 entries").arg(INT16_MAX + 1));
     }
+    if (lines.tooLong())
+        return refuse(SourceLines::tooLongProblem());
     if (out.records.empty())
         out.records.push_back(ConvRec{});
     out.ok = true;
@@ -96,10 +80,10 @@ ConversionSource parseConversionSource(const QByteArray& source)
 bool createConversionTable(const QString& programDirectory, const QString& sourcePath)
 {
     const QString op = QStringLiteral("ConversionTableCreation");
-    QByteArray source;
-    if (!readSource(sourcePath, op, &source))
+    MappedFile source;
+    if (!readSource(sourcePath, op, source))
         return false;
-    const ConversionSource parsed = parseConversionSource(source);
+    const ConversionSource parsed = parseConversionSource(source.bytes());
     if (!parsed.ok) {
         zHandleError(op, ErrorInfo(err::TypeMismatch, QStringLiteral("Line %1 of '%2': %3")
                                                           .arg(parsed.badLine)
@@ -113,13 +97,13 @@ bool createConversionTable(const QString& programDirectory, const QString& sourc
     return true;
 }
 
-QStringList oldWeaponLines(const QByteArray& source)
+QStringList oldWeaponLines(const QByteArray& source, int* tooLongLine)
 {
     QStringList out;
-    QStringList lines = sourceLines(source);
-    if (!lines.isEmpty())
-        lines.removeFirst(); // the heading
-    for (const QString& line : std::as_const(lines)) {
+    SourceLines lines(source);
+    QString line;
+    lines.next(&line); // the heading
+    while (lines.next(&line)) {
         const QString name = zGetCSVField(1, line);
         const QString shots = zGetCSVField(11, line);
         const QString kinds = zGetCSVField(14, line);
@@ -145,17 +129,28 @@ QStringList oldWeaponLines(const QByteArray& source)
         if (!rest.isEmpty())
             ammoLine(rest);
     }
+    if (tooLongLine)
+        *tooLongLine = lines.tooLong() ? lines.number() : 0;
     return out;
 }
 
 bool importOldWeapons(const QString& programDirectory, const QString& sourcePath)
 {
     const QString op = QStringLiteral("ImportOldWeapons");
-    QByteArray source;
-    if (!readSource(sourcePath, op, &source))
+    MappedFile source;
+    if (!readSource(sourcePath, op, source))
         return false;
+    int tooLong = 0;
+    const QStringList lines = oldWeaponLines(source.bytes(), &tooLong);
+    if (tooLong) {
+        zHandleError(op, ErrorInfo(err::TypeMismatch, QStringLiteral("Line %1 of '%2': %3")
+                                                          .arg(tooLong)
+                                                          .arg(QDir::toNativeSeparators(sourcePath),
+                                                               SourceLines::tooLongProblem())));
+        return false;
+    }
     QByteArray bytes;
-    for (const QString& line : oldWeaponLines(source))
+    for (const QString& line : lines)
         bytes += toCp1252(line) + "\r\n";
     if (!writeProgramFile(programDirectory, QStringLiteral("wpnold.dat"), bytes, op))
         return false;

@@ -38,12 +38,14 @@ bool createConversionTable(const QString& programDirectory, const QString& sourc
 // The lines of "wpnold.dat" for an older comma-separated weapons list (its
 // first line a heading): each weapon's name, and for each kind of
 // ammunition it takes a line naming it as the conversion table names
-// ammunition. Every line is "older name,proposed name".
-QStringList oldWeaponLines(const QByteArray& source);
+// ammunition. Every line is "older name,proposed name". A source line
+// longer than 64 KiB ends the list; its number goes to tooLongLine (else 0).
+QStringList oldWeaponLines(const QByteArray& source, int* tooLongLine = nullptr);
 
 // "Import Old Weapons.Dat": writes <programDirectory>/wpnold.dat from the list
 // at sourcePath (CR LF lines) and shows "Done". A list that cannot be read
-// is reported under "ImportOldWeapons" and nothing is written.
+// or holds a line too long is reported under "ImportOldWeapons" and nothing
+// is written.
 bool importOldWeapons(const QString& programDirectory, const QString& sourcePath);
 
 } // namespace korvath::authoring

@@ -1,9 +1,11 @@
 #include "navalauthoring.h"
 
 #include "authoring/catalogueauthoring.h"
+#include "authoring/sourcelines.h"
 
 #include "core/cp1252.h"
 #include "core/errorreport.h"
+#include "core/fileio.h"
 #include "core/globals.h"
 #include "core/names.h"
 #include "core/prompt.h"
@@ -22,23 +24,6 @@ namespace {
 constexpr int kWeaponColumns = 12;
 constexpr int kItemColumns = 5;
 constexpr int kMaxRecords = 32768; // the file's upper bound is a 16-bit number
-
-// The lines of a source: LF or CR LF ends; a final line end closes the last
-// line and opens none.
-QStringList sourceLines(const QByteArray& source)
-{
-    QList<QByteArray> raw = source.split('\n');
-    if (!raw.isEmpty() && raw.last().isEmpty())
-        raw.removeLast();
-    QStringList lines;
-    lines.reserve(raw.size());
-    for (QByteArray bytes : raw) {
-        if (bytes.endsWith('\r'))
-            bytes.chop(1);
-        lines << fromCp1252(bytes);
-    }
-    return lines;
-}
 
 // The columns of one line, each without its surrounding blanks, and the
 // checked conversions of one column. The first problem met is kept.
@@ -141,26 +126,19 @@ int16_t categoryOf(const QString& text)
     return -1;
 }
 
-// Reads a source file whole; a missing or unreadable one is reported.
-std::optional<QByteArray> readSource(const QString& path, const QString& op)
+// Maps a source file; a missing or unreadable one is reported.
+bool readSource(const QString& path, const QString& op, MappedFile& file)
 {
-    QFile f(path);
-    if (!f.exists()) {
+    if (!QFile::exists(path)) {
         zHandleError(op, ErrorInfo(err::FileNotFound, QStringLiteral("File not found: ") + QDir::toNativeSeparators(path)));
-        return std::nullopt;
+        return false;
     }
-    if (!f.open(QIODevice::ReadOnly)) {
-        zHandleError(op, ErrorInfo(err::PermissionDenied, errorDescription(err::PermissionDenied) + QStringLiteral(": ")
-                                                              + QDir::toNativeSeparators(path)));
-        return std::nullopt;
+    ErrorInfo e;
+    if (!file.open(path, &e)) {
+        zHandleError(op, e);
+        return false;
     }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        zHandleError(op, ErrorInfo(err::DeviceIOError, errorDescription(err::DeviceIOError) + QStringLiteral(": ")
-                                                           + QDir::toNativeSeparators(path)));
-        return std::nullopt;
-    }
-    return bytes;
+    return true;
 }
 
 template <typename Rec>
@@ -193,10 +171,10 @@ bool importAndWrite(const QString& sourcePath, const QString& readOp, const QStr
                     NavalImport<Rec> (*parse)(const QByteArray&), std::vector<Rec>& target,
                     void (*markFilled)(), const QString& done)
 {
-    const std::optional<QByteArray> source = readSource(sourcePath, readOp);
-    if (!source)
+    MappedFile source;
+    if (!readSource(sourcePath, readOp, source))
         return false;
-    NavalImport<Rec> imported = parse(*source);
+    NavalImport<Rec> imported = parse(source.bytes());
     if (reportBadLine(imported, sourcePath, readOp))
         return false;
     target = std::move(imported.records);
@@ -216,11 +194,11 @@ bool importAndWrite(const QString& sourcePath, const QString& readOp, const QStr
 NavalImport<NavalWeaponRec> parseNavalWeapons(const QByteArray& source)
 {
     NavalImport<NavalWeaponRec> result;
-    const QStringList lines = sourceLines(source);
+    SourceLines lines(source);
     std::vector<WeaponLine> read;
-    read.reserve(static_cast<size_t>(lines.size()));
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        LineReader line(lines.at(i));
+    QString text;
+    while (lines.next(&text)) {
+        LineReader line(text);
         WeaponLine w;
         if (line.needColumns(kWeaponColumns)) {
             const double n = std::nearbyint(line.number(0));
@@ -240,11 +218,16 @@ NavalImport<NavalWeaponRec> parseNavalWeapons(const QByteArray& source)
             w.rec.Col11 = line.intList(11);
         }
         if (!line.problem.isEmpty()) {
-            result.badLine = static_cast<int>(i + 1);
+            result.badLine = lines.number();
             result.problem = line.problem;
             return result;
         }
         read.push_back(std::move(w));
+    }
+    if (lines.tooLong()) {
+        result.badLine = lines.number();
+        result.problem = SourceLines::tooLongProblem();
+        return result;
     }
 
     // Every line is sound: now the class and range texts, with their
@@ -270,14 +253,16 @@ NavalImport<NavalWeaponRec> parseNavalWeapons(const QByteArray& source)
 NavalImport<NavalItemRec> parseNavalItems(const QByteArray& source)
 {
     NavalImport<NavalItemRec> result;
-    const QStringList lines = sourceLines(source);
-    if (lines.size() > kMaxRecords) {
-        result.badLine = kMaxRecords + 1;
-        result.problem = QStringLiteral("the catalogue holds at most %1 items").arg(kMaxRecords);
-        return result;
-    }
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        LineReader line(lines.at(i));
+    SourceLines lines(source);
+    QString text;
+    while (lines.next(&text)) {
+        if (lines.number() > kMaxRecords) {
+            result.records.clear();
+            result.badLine = kMaxRecords + 1;
+            result.problem = QStringLiteral("the catalogue holds at most %1 items").arg(kMaxRecords);
+            return result;
+        }
+        LineReader line(text);
         NavalItemRec rec;
         if (line.needColumns(kItemColumns)) {
             rec.Name = line.text(0);
@@ -291,11 +276,17 @@ NavalImport<NavalItemRec> parseNavalItems(const QByteArray& source)
         }
         if (!line.problem.isEmpty()) {
             result.records.clear();
-            result.badLine = static_cast<int>(i + 1);
+            result.badLine = lines.number();
             result.problem = line.problem;
             return result;
         }
         result.records.push_back(std::move(rec));
+    }
+    if (lines.tooLong()) {
+        result.records.clear();
+        result.badLine = lines.number();
+        result.problem = SourceLines::tooLongProblem();
+        return result;
     }
     if (result.records.empty())
         result.records.resize(1);

@@ -2,11 +2,13 @@
 
 #include "catalogue.h"
 #include "errorreport.h"
+#include "fileio.h"
 #include "globals.h"
 #include "prompt.h"
 #include "utilities.h"
 
-#include <QFile>
+
+#include <QDir>
 
 #include <vector>
 
@@ -67,19 +69,15 @@ bool TLoadConversionData()
                QStringLiteral("Unable to find V2 conversion database.") + getNewTableText());
         return false;
     }
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        zHandleError(QStringLiteral("TLoadConversionData"),
-                     ErrorInfo(f.error() == QFileDevice::PermissionsError ? err::PermissionDenied
-                                                                          : err::PathFileAccessError));
+    // The file is mapped, not read: every count is checked against its size
+    // before anything is allocated.
+    MappedFile file;
+    ErrorInfo openError;
+    if (!file.open(path, &openError)) {
+        zHandleError(QStringLiteral("TLoadConversionData"), openError);
         return false;
     }
-    BinReader r(f.readAll());
-    if (f.error() != QFileDevice::NoError) {
-        zHandleError(QStringLiteral("TLoadConversionData"), ErrorInfo(err::DeviceIOError));
-        return false;
-    }
-    f.close();
+    BinReader r(file.bytes());
 
     // The header is tested first, then the version, each before the next
     // value is needed.
@@ -89,10 +87,15 @@ bool TLoadConversionData()
                QStringLiteral("Unable to certify the V2 conversion database.") + getNewTableText());
         return false;
     }
-    if (!head || r.data().size() < catalogue::Conversion.headerWidth + 2) {
-        zHandleError(QStringLiteral("TLoadConversionData"), ErrorInfo(err::InputPastEndOfFile));
+    // A refusal of the contents names the file.
+    const auto damaged = [&path](int32_t number) {
+        zHandleError(QStringLiteral("TLoadConversionData"),
+                     ErrorInfo(number, errorDescription(number) + QStringLiteral(" in '")
+                                           + QDir::toNativeSeparators(path) + QLatin1Char('\'')));
         return false;
-    }
+    };
+    if (!head || r.data().size() < catalogue::Conversion.headerWidth + 2)
+        return damaged(err::InputPastEndOfFile);
     const int16_t version = head->version;
     if (version != catalogue::Conversion.version) {
         refuse(QStringLiteral("Unable to certify file"),
@@ -103,11 +106,12 @@ bool TLoadConversionData()
         return false;
     }
     std::vector<ConvRec> table;
-    if (!head || head->upperBound < 0 || !readCatalogueRecords(r, head->upperBound, table) || !r.atEnd()) {
-        zHandleError(QStringLiteral("TLoadConversionData"),
-                     ErrorInfo(head && head->upperBound < -1 ? err::SubscriptOutOfRange : err::InputPastEndOfFile));
-        return false;
-    }
+    if (!head || head->upperBound < 0 || !readCatalogueRecords(r, head->upperBound, table))
+        return damaged(head && head->upperBound < -1 ? err::SubscriptOutOfRange : err::InputPastEndOfFile);
+    // Bytes after the last record are passed over, as for every catalogue.
+    if (r.remaining() > 0)
+        zWriteLog(QStringLiteral("TLoadConversionData: '") + QDir::toNativeSeparators(path)
+                  + QStringLiteral("' has %1 bytes after its last record; the next write drops them.").arg(r.remaining()));
     gConvData = std::move(table);
     return true;
 }

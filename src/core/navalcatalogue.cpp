@@ -1,5 +1,6 @@
 #include "navalcatalogue.h"
 
+#include "fileio.h"
 #include "globals.h"
 
 #include <QDir>
@@ -23,21 +24,22 @@ bool readNaval(const CatalogueKind& kind, const QString& path, std::vector<Rec>&
             *error = ErrorInfo(number, what + QStringLiteral(": ") + QDir::toNativeSeparators(path));
         return false;
     };
-    QFile f(path);
-    if (!f.exists())
-        return fail(err::FileNotFound, errorDescription(err::FileNotFound));
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(err::PermissionDenied, errorDescription(err::PermissionDenied));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return fail(err::DeviceIOError, errorDescription(err::DeviceIOError));
-    BinReader r(bytes);
+    // The file is mapped, not read: every count is checked against its size
+    // before anything is allocated.
+    MappedFile file;
+    if (!file.open(path, error))
+        return false;
+    BinReader r(file.bytes());
     const std::optional<CatalogueHead> head = readCatalogueHead(r, kind.headerWidth);
     if (!head || head->header != QLatin1String(kind.header) || head->version != kind.version)
         return fail(err::InvalidData, QStringLiteral("Not a %1 of version %2").arg(QLatin1String(kind.header)).arg(kind.version));
     std::vector<Rec> recs;
-    if (!readCatalogueRecords(r, head->upperBound, recs) || !r.atEnd())
+    if (!readCatalogueRecords(r, head->upperBound, recs))
         return fail(err::InvalidData, QStringLiteral("Damaged catalogue file"));
+    // Bytes after the last record are passed over, as for every catalogue.
+    if (r.remaining() > 0)
+        zWriteLog(QLatin1String(kind.fileName) + QStringLiteral(": '") + QDir::toNativeSeparators(path)
+                  + QStringLiteral("' has %1 bytes after its last record; the next write drops them.").arg(r.remaining()));
     out = std::move(recs);
     return true;
 }

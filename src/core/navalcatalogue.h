@@ -43,6 +43,10 @@ struct NavalItemRec {
     bool operator==(const NavalItemRec&) const = default;
 };
 
+// The fewest bytes a record takes (empty name, empty list).
+constexpr qsizetype minRecordBytes(const NavalWeaponRec*) { return 52; }
+constexpr qsizetype minRecordBytes(const NavalItemRec*) { return 10; }
+
 void readRecord(BinReader& r, NavalWeaponRec& w);
 void writeRecord(BinWriter& w, const NavalWeaponRec& rec);
 void readRecord(BinReader& r, NavalItemRec& it);

@@ -208,54 +208,34 @@ DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& veh
     vehicles.clear();
     fighters.clear();
     DatabaseReadResult result;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        const int32_t n = f.error() == QFileDevice::PermissionsError ? err::PermissionDenied : err::PathFileAccessError;
-        result.error = ErrorInfo(n, errorDescription(n) + QStringLiteral(" (") + QDir::toNativeSeparators(path) + QLatin1Char(')'));
+    // The file is mapped, not read: the header, the version and every count
+    // and extent are checked on the mapping, and only a file that passes is
+    // copied for the lists to keep.
+    MappedFile file;
+    if (!file.open(path, &result.error))
         return result;
-    }
-    // The header and version are tested on the first bytes alone, so a file
-    // that is no database is never read whole.
-    const QByteArray head = f.read(kDatabaseHeaderBytes + 2);
-    const auto readFailure = [&path] {
-        return ErrorInfo(err::DeviceIOError, errorDescription(err::DeviceIOError) + QStringLiteral(" (")
-                                                 + QDir::toNativeSeparators(path) + QLatin1Char(')'));
-    };
-    if (f.error() != QFileDevice::NoError) {
-        result.error = readFailure();
-        return result;
-    }
-    if (!zIsDatabaseHeader(head) || head.size() < kDatabaseHeaderBytes + 2) {
+    const QByteArray mapped = file.bytes();
+    if (!zIsDatabaseHeader(mapped) || mapped.size() < kDatabaseHeaderBytes + 2) {
         result.status = DatabaseReadResult::NotDatabase;
         return result;
     }
-    result.version = qFromLittleEndian<int16_t>(head.constData() + kDatabaseHeaderBytes);
+    result.version = qFromLittleEndian<int16_t>(mapped.constData() + kDatabaseHeaderBytes);
     if (result.version != kDatabaseVersion) {
         result.status = DatabaseReadResult::WrongVersion;
         return result;
     }
-    QByteArray data;
-    bool tooLarge = false;
-    try {
-        if (f.seek(0))
-            data = f.readAll();
-    } catch (const std::bad_alloc&) {
-        tooLarge = true;
-    }
-    if (tooLarge || f.error() != QFileDevice::NoError) {
-        result.error = readFailure();
-        return result;
-    }
-    if (!data.startsWith(head)) {
-        result.status = DatabaseReadResult::Damaged;
-        result.error = ErrorInfo(err::DeviceIOError, errorDescription(err::DeviceIOError) + QStringLiteral(" (")
-                                                         + QDir::toNativeSeparators(path) + QStringLiteral(": changed while read)"));
-        return result;
-    }
     std::vector<qsizetype> vehicleStarts;
     std::vector<qsizetype> fighterStarts;
-    if (!KorvathDatabase::checkLists(data, &vehicleStarts, &fighterStarts, &result.error)) {
+    if (!KorvathDatabase::checkLists(mapped, &vehicleStarts, &fighterStarts, &result.error)) {
         result.status = DatabaseReadResult::Damaged;
+        return result;
+    }
+    QByteArray data;
+    try {
+        data = QByteArray(mapped.constData(), mapped.size());
+    } catch (const std::bad_alloc&) {
+        result.error = ErrorInfo(err::OutOfMemory, errorDescription(err::OutOfMemory) + QStringLiteral(" (")
+                                                      + QDir::toNativeSeparators(path) + QLatin1Char(')'));
         return result;
     }
     vehicles.assign(data, vehicleStarts, path);

@@ -7,6 +7,7 @@
 
 #include "core/convdata.h"
 #include "core/errorreport.h"
+#include "core/fileio.h"
 #include "core/globals.h"
 #include "core/indicators.h"
 #include "core/numeric.h"
@@ -235,22 +236,16 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
 bool writeImportedDatabase(const QString& source, const QString& target)
 {
     // Reading stage.
-    QByteArray bytes;
+    // The file is mapped, not read whole; the reader goes line by line.
+    MappedFile in;
     {
-        QFile in(source);
-        if (!in.open(QIODevice::ReadOnly)) {
-            zHandleError(kReadStage,
-                         ErrorInfo(err::PathFileAccessError, readFailure(source, err::PathFileAccessError,
-                                                                         in.errorString())));
-            return false;
-        }
-        bytes = in.readAll();
-        if (in.error() != QFileDevice::NoError) {
-            zHandleError(kReadStage, ErrorInfo(err::DeviceIOError, readFailure(source, err::DeviceIOError,
-                                                                               in.errorString())));
+        ErrorInfo e;
+        if (!in.open(source, &e)) {
+            zHandleError(kReadStage, e);
             return false;
         }
     }
+    const QByteArray bytes = in.bytes();
     zShowMiniProg(QStringLiteral("Reading old database..."));
     const VdtRead read = readVdt(bytes);
     zHideMiniProg();

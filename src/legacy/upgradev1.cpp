@@ -8,6 +8,7 @@
 #include "vehicle/vehiclerecord.h"
 
 #include "core/errorreport.h"
+#include "core/fileio.h"
 #include "core/rules.h"
 #include "core/numeric.h"
 
@@ -117,17 +118,12 @@ bool backUp(const QString& path, QString* backup, ErrorInfo* error)
     *backup = upgradeBackupPath(path);
     // A second name for the same file costs nothing, and the write that
     // follows puts a new file in place of the old name only; where the file
-    // system has no such names, the file is copied.
+    // system has no such names, the file is copied through the one checked
+    // writer.
     if (::link(QFile::encodeName(path).constData(), QFile::encodeName(*backup).constData()) == 0)
         return true;
-    QFile source(path);
-    if (!source.copy(*backup)) {
-        *error = ErrorInfo(err::PathFileAccessError, source.errorString() + QStringLiteral(" ('")
-                                                         + QDir::toNativeSeparators(*backup) + QStringLiteral("')"));
-        QFile::remove(*backup);
-        return false;
-    }
-    return true;
+    MappedFile source;
+    return source.open(path, error) && zWriteFileAtomically(*backup, source.bytes(), error);
 }
 
 } // namespace
@@ -146,22 +142,17 @@ namespace {
 
 bool upgradeInPlace(const QString& path)
 {
-    // Reading stage: the whole file, checked before anything is built.
-    QByteArray data;
+    // Reading stage: the file is mapped, and every count and extent is
+    // checked against its size before anything is built.
+    MappedFile file;
     {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) {
-            zHandleError(kLoadStage, damage(path, f.error() == QFileDevice::PermissionsError ? err::PermissionDenied
-                                                                                              : err::PathFileAccessError,
-                                            QStringLiteral("open")));
-            return false;
-        }
-        data = f.readAll();
-        if (f.error() != QFileDevice::NoError) {
-            zHandleError(kLoadStage, damage(path, err::DeviceIOError, QStringLiteral("read")));
+        ErrorInfo e;
+        if (!file.open(path, &e)) {
+            zHandleError(kLoadStage, e);
             return false;
         }
     }
+    QByteArray data = file.bytes();
     if (!zIsDatabaseHeader(data)) {
         zHandleError(kLoadStage, damage(path, err::InvalidData, QStringLiteral("header")));
         return false;

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <climits>
 #include <cmath>
 
 namespace korvath::legacy {
@@ -150,20 +151,37 @@ bool cutItems(const QString& list, bool fighter, std::vector<V2Item>* items, QSt
 
 } // namespace
 
+namespace {
+
+// The longest line read: a longer one is refused with its number (a field
+// of it could not be stored in its record anyway).
+constexpr qsizetype kMaxVdtLineBytes = 64 * 1024;
+
+// The next line from pos (CR LF or a lone CR ends it) as its start and
+// length; pos moves past its end. False when no line is left.
+bool nextVdtLine(const QByteArray& bytes, qsizetype& pos, qsizetype* start, qsizetype* length)
+{
+    if (pos >= bytes.size())
+        return false;
+    *start = pos;
+    qsizetype cr = bytes.indexOf('\r', pos);
+    if (cr < 0)
+        cr = bytes.size();
+    *length = cr - pos;
+    pos = cr + 1;
+    if (pos < bytes.size() && bytes.at(pos) == '\n')
+        ++pos;
+    return true;
+}
+
+} // namespace
+
 QStringList vdtLines(const QByteArray& bytes)
 {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes.at(i) != '\r')
-            continue;
-        lines << fromCp1252(bytes.constData() + start, i - start);
-        if (i + 1 < bytes.size() && bytes.at(i + 1) == '\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < bytes.size())
-        lines << fromCp1252(bytes.constData() + start, bytes.size() - start);
+    qsizetype pos = 0, start = 0, length = 0;
+    while (nextVdtLine(bytes, pos, &start, &length))
+        lines << fromCp1252(bytes.constData() + start, length);
     return lines;
 }
 
@@ -188,24 +206,30 @@ QStringList vdtFields(const QString& line)
 VdtRead readVdt(const QByteArray& bytes)
 {
     VdtRead out;
-    const QStringList lines = vdtLines(bytes);
-    if (lines.isEmpty() || lines.first() != QLatin1String(kVdtCertification)) {
+    // One line at a time, straight from the file's bytes.
+    qsizetype pos = 0, start = 0, length = 0;
+    if (!nextVdtLine(bytes, pos, &start, &length) || length > kMaxVdtLineBytes
+        || fromCp1252(bytes.constData() + start, length) != QLatin1String(kVdtCertification)) {
         out.outcome = VdtRead::Outcome::NotCertified;
         return out;
     }
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList f = vdtFields(lines.at(i));
+    for (int number = 2; nextVdtLine(bytes, pos, &start, &length); ++number) {
         try {
+            if (number == INT_MAX)
+                throw LineRefused{QStringLiteral("the file has too many lines")};
+            if (length > kMaxVdtLineBytes)
+                throw LineRefused{QStringLiteral("it is longer than %1 bytes").arg(kMaxVdtLineBytes)};
+            const QStringList f = vdtFields(fromCp1252(bytes.constData() + start, length));
             if (f.first() == QLatin1String("Vhl")) {
                 out.db.vehicles.push_back(vehicleLine(f));
-                out.db.vehicles.back().line = static_cast<int>(i + 1);
+                out.db.vehicles.back().line = number;
             } else if (f.first() == QLatin1String("Fighter")) {
                 out.db.fighters.push_back(fighterLine(f));
-                out.db.fighters.back().line = static_cast<int>(i + 1);
+                out.db.fighters.back().line = number;
             }
         } catch (const LineRefused& refused) {
             out.outcome = VdtRead::Outcome::Bad;
-            out.badLine = static_cast<int>(i + 1);
+            out.badLine = number;
             out.problem = refused.problem;
             out.db = {};
             return out;

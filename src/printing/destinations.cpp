@@ -2,10 +2,11 @@
 
 #include "pdfsurface.h"
 
+#include "core/fileio.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <cups/cups.h>
 #include <unistd.h>
@@ -73,11 +74,10 @@ int writeUserDefault(const QString& name)
     }
     if (!found)
         lines << QStringLiteral("Default ") + name;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
-        return IPP_STATUS_ERROR_INTERNAL;
-    out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    return out.commit() ? 0 : IPP_STATUS_ERROR_INTERNAL;
+    // The one checked writer: on a full disk the old file stays as it was.
+    return zWriteFileAtomically(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), nullptr)
+        ? 0
+        : IPP_STATUS_ERROR_INTERNAL;
 }
 
 bool notReadyStatus(ipp_status_t s)

@@ -2,6 +2,8 @@
 
 #include "twipfont.h"
 
+#include "core/fileio.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -76,9 +78,12 @@ PainterSurface::~PainterSurface()
 PainterSurface::Deliver PainterSurface::saveAs(const QString& path)
 {
     return [path](const QString& pdf) {
-        QFile::remove(path);
-        if (!QFile::copy(pdf, path))
-            throw std::runtime_error(("Cannot write " + path).toStdString());
+        // Through the one checked writer: a sheet that cannot be written
+        // whole leaves the file that stood there as it was.
+        MappedFile sheet;
+        ErrorInfo error;
+        if (!sheet.open(pdf, &error) || !zWriteFileAtomically(path, sheet.bytes(), &error))
+            throw std::runtime_error(("Cannot write " + path + " (" + error.description + ")").toStdString());
         // The temporary file was private; the saved sheet is an ordinary file.
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     };

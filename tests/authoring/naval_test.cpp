@@ -4,6 +4,7 @@
 #include "authoring/navalauthoring.h"
 
 #include "core/binio.h"
+#include "core/errorreport.h"
 #include "core/globals.h"
 #include "core/navalcatalogue.h"
 #include "core/version.h"
@@ -199,6 +200,52 @@ TEST_F(NavalCatalogues, WeaponFileBytes)
     EXPECT_TRUE(r.ok() && r.atEnd());
 }
 
+// The smallest records the loaders' count checks assume are what the writer
+// makes of empty records; a count the file cannot hold is refused with the
+// file named, before any record is made.
+TEST_F(NavalCatalogues, CountsAreCheckedAgainstTheFileBeforeReading)
+{
+    auto written = [](const auto& rec) {
+        BinWriter w;
+        writeRecord(w, rec);
+        return w.data().size();
+    };
+    EXPECT_EQ(written(NavalWeaponRec{}), minRecordBytes(static_cast<const NavalWeaponRec*>(nullptr)));
+    EXPECT_EQ(written(NavalItemRec{}), minRecordBytes(static_cast<const NavalItemRec*>(nullptr)));
+
+    const QByteArray weapons = navalWeaponCatalogueBytes({NavalWeaponRec{}});
+    QByteArray claimsMore = weapons;
+    claimsMore[47] = '\xff'; // upper bound 32767 over one record's bytes
+    claimsMore[48] = '\x7f';
+    const QString path = dir.file(QStringLiteral("nvlwpns.bin"));
+    dir.write(QStringLiteral("nvlwpns.bin"), claimsMore);
+    std::vector<NavalWeaponRec> out{NavalWeaponRec{}, NavalWeaponRec{}};
+    ErrorInfo e;
+    EXPECT_FALSE(zReadNavalWeapons(path, out, &e));
+    EXPECT_EQ(out.size(), 2u) << "untouched";
+    EXPECT_TRUE(e.description.contains(QDir::toNativeSeparators(path)));
+
+    // A missing file is named with the platform's reason.
+    EXPECT_FALSE(zReadNavalItems(dir.file(QStringLiteral("nvlitems.bin")), gNavalItems, &e));
+    EXPECT_EQ(e.number, err::FileNotFound);
+    EXPECT_TRUE(e.description.contains(QStringLiteral("nvlitems.bin")));
+
+    dir.write(QStringLiteral("nvlwpns.bin"), weapons);
+    ASSERT_TRUE(zReadNavalWeapons(path, out, &e));
+    EXPECT_EQ(out, std::vector<NavalWeaponRec>{NavalWeaponRec{}});
+
+    // Bytes after the last record are passed over with a log line.
+    const QString log = dir.file(QStringLiteral("test.log"));
+    gLogFile() = log;
+    dir.write(QStringLiteral("nvlwpns.bin"), weapons + "xyz");
+    out.clear();
+    const bool read = zReadNavalWeapons(path, out, &e);
+    gLogFile().clear();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(out, std::vector<NavalWeaponRec>{NavalWeaponRec{}});
+    EXPECT_TRUE(readAll(log).contains("has 3 bytes after its last record"));
+}
+
 TEST_F(NavalCatalogues, EmptySourcesGiveOneBlankRecord)
 {
     dir.write(QStringLiteral("new/naval weapons.txt"), QByteArray());
@@ -238,6 +285,15 @@ TEST_F(NavalCatalogues, ItemsKeepLineOrderAndEmptyNames)
     EXPECT_EQ(bytes.mid(70, 10), QByteArray("\0\0\x01\0\x07\0\x02\0\0\0", 10)) << "an empty name has length 0";
 }
 
+TEST_F(NavalCatalogues, AWeaponLineLongerThan64KiBIsABadLine)
+{
+    const NavalImport<NavalWeaponRec> r
+        = parseNavalWeapons(weaponLine(1, "A") + weaponLine(2, QByteArray(70000, 'N').constData()));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.badLine, 2);
+    EXPECT_TRUE(r.problem.contains(QStringLiteral("longer than")));
+}
+
 TEST_F(NavalCatalogues, BadItemLines)
 {
     struct Case {
@@ -251,6 +307,9 @@ TEST_F(NavalCatalogues, BadItemLines)
         {"blank line", "A\tbay\t1\t1\t0\n\nB\tbay\t1\t1\t0\n", 2},
         {"limit not a number", "A\tbay\t1\tmany\t0\n", 1},
         {"tech base too large", "A\tbay\t1\t1\t70000\n", 1},
+        // A name longer than its record field can hold, in a line over 64 KiB.
+        {"line too long", "A\tbay\t1\t1\t0\n" + QByteArray(70000, 'N') + "\tbay\t1\t1\t0\n", 2},
+        {"more items than the file can number", QByteArray("A\tbay\t1\t1\t0\n").repeated(32769), 32769},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

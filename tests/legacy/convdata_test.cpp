@@ -83,7 +83,25 @@ TEST_F(ConvDataTest, ATruncatedTableIsAnErrorReportAndKeepsTheTable)
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("TLoadConversionData")));
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QDir::toNativeSeparators(dir.file(QStringLiteral("convdata.bin")))));
     EXPECT_EQ(gConvData[0].Name, QStringLiteral("kept"));
+}
+
+// Bytes after the last record are passed over with a log line naming the
+// file and their number, as for every catalogue.
+TEST_F(ConvDataTest, BytesAfterTheLastRecordAreLoggedAndPassedOver)
+{
+    const QString log = dir.file(QStringLiteral("test.log"));
+    gLogFile() = log;
+    dir.write(QStringLiteral("convdata.bin"), table({ConvRec{QStringLiteral("Gun"), 3}}) + "junk");
+    const bool loaded = TLoadConversionData();
+    gLogFile().clear();
+    ASSERT_TRUE(loaded);
+    EXPECT_TRUE(prompts.fake.shown.empty());
+    EXPECT_EQ(gConvData, (std::vector<ConvRec>{ConvRec{QStringLiteral("Gun"), 3}}));
+    const QByteArray logged = test::readFile(log);
+    EXPECT_TRUE(logged.contains("convdata.bin"));
+    EXPECT_TRUE(logged.contains("has 4 bytes after its last record"));
 }
 
 TEST_F(ConvDataTest, Lookups)
@@ -187,14 +205,23 @@ TEST_F(ConversionTableCommand, ABadLineIsNamedAndNothingIsWritten)
 {
     const QByteArray before("old table");
     dir.write(QStringLiteral("convdata.bin"), before);
-    for (const char* text : {"Gun\t3\r\n\r\nCannon\t4\r\n", "Gun\t3\r\nCannon\tfour\r\n", "Gun\t3\r\nCannon\t70000\r\n"}) {
+    for (const QByteArray& text : {QByteArray("Gun\t3\r\n\r\nCannon\t4\r\n"), QByteArray("Gun\t3\r\nCannon\tfour\r\n"),
+                                   QByteArray("Gun\t3\r\nCannon\t70000\r\n"),
+                                   // a line over 64 KiB: a name no record can hold
+                                   "Gun\t3\r\n" + QByteArray(70000, 'N') + "\t4\r\n"}) {
         prompts.fake.shown.clear();
-        EXPECT_FALSE(authoring::createConversionTable(dir.path(), source(text))) << text;
+        EXPECT_FALSE(authoring::createConversionTable(dir.path(), source(text))) << text.left(40).constData();
         EXPECT_EQ(test::readFile(dir.file(QStringLiteral("convdata.bin"))), before);
         ASSERT_EQ(prompts.fake.shown.size(), 1u);
         EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("ConversionTableCreation")));
-        EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Line 2"))) << text;
+        EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Line 2"))) << text.left(40).constData();
     }
+    // More entries than the file's 16-bit upper bound can count.
+    prompts.fake.shown.clear();
+    EXPECT_FALSE(authoring::createConversionTable(dir.path(), source(QByteArray("Gun\t3\r\n").repeated(32769))));
+    EXPECT_EQ(test::readFile(dir.file(QStringLiteral("convdata.bin"))), before);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Line 32769")));
     EXPECT_FALSE(authoring::createConversionTable(dir.path(), dir.file(QStringLiteral("missing.txt"))));
     EXPECT_EQ(test::readFile(dir.file(QStringLiteral("convdata.bin"))), before);
 }
@@ -237,6 +264,12 @@ TEST_F(ConversionTableCommand, OldWeaponsDatIsWrittenWholeOrNotAtAll)
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("Done"));
     EXPECT_EQ(prompts.fake.shown[0].title, appTitle());
+
+    prompts.fake.shown.clear();
+    EXPECT_FALSE(authoring::importOldWeapons(dir.path(), source("heading\r\n" + QByteArray(70000, 'G') + ",x\r\n")));
+    EXPECT_EQ(test::readFile(dir.file(QStringLiteral("wpnold.dat"))), QByteArray("Gun,Gun\r\nGun ammo (20),Gun Ammo\r\n"));
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Line 2")));
 
     prompts.fake.shown.clear();
     EXPECT_FALSE(authoring::importOldWeapons(dir.path(), dir.file(QStringLiteral("missing.csv"))));

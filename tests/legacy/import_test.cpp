@@ -13,9 +13,10 @@
 
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace korvath::legacy {
 namespace {
@@ -58,10 +59,12 @@ protected:
         openBytes = test::readFile(openDb);
         firstVehicle = gVehicles[0].Name;
     }
+    // A disk without room, for the cases whose write must fail.
+    std::optional<test::ScopedFullDisk> fullDisk;
     void TearDown() override
     {
         setIndicators(nullptr);
-        setSaveFileFactory({});
+        fullDisk.reset();
         gVehicles.clear();
         gFighters.clear();
         gOpenDBFile.clear();
@@ -288,12 +291,8 @@ TEST_F(ImportTest, FailuresLeaveTheChosenFileAndTheOpenDatabaseAlone)
         {"a malformed item list", kHead + "Vhl,0,0,0,Items,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;Medium Laser\r\n", {},
          QStringLiteral("ConvertV2DB")},
         {"a failed write", good,
-         [] {
-             setSaveFileFactory([](const QString& p) {
-                 auto f = std::make_unique<QSaveFile>(p);
-                 f->setFileName(p + QStringLiteral("/cannot/be/made"));
-                 return f;
-             });
+         [this] {
+             fullDisk.emplace(0);
          },
          QStringLiteral("SaveV2DB")},
         {"Cancel while vehicles convert", good, [this] { indicators.cancelAt = 1; }, QString()},
@@ -308,7 +307,7 @@ TEST_F(ImportTest, FailuresLeaveTheChosenFileAndTheOpenDatabaseAlone)
         if (c.arrange)
             c.arrange();
         run(c.vdt);
-        setSaveFileFactory({});
+        fullDisk.reset();
         EXPECT_EQ(test::readFile(target), existing);
         EXPECT_TRUE(openDatabaseUntouched());
         const QStringList shown = titles();

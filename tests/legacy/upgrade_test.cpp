@@ -9,8 +9,8 @@
 #include "legacy_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -166,6 +166,27 @@ TEST_F(UpgradeTest, BytesAfterTheLastRecordAreLoggedAndDropped)
     EXPECT_FALSE(now.endsWith("tail"));
 }
 
+// A huge version-1 file with junk after its header is refused on its
+// counts without being read whole (2 GiB, sparse: no disk space taken).
+TEST_F(UpgradeTest, AHugeDamagedFileIsRefusedAtOnce)
+{
+    QByteArray head = test::v1Database({});
+    head.truncate(32);
+    head += QByteArray(4096, '\xFE');
+    const QString path = tmp.filePath(QStringLiteral("huge.krd"));
+    if (!test::writeSparseFile(path, head, qint64(2) << 30))
+        GTEST_SKIP() << "no sparse files here";
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(zUpgradeV1DB(path));
+    EXPECT_LT(t.elapsed(), 200);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("zUpgradeV1DB.LoadData")))
+        << prompts.fake.shown[0].text.toStdString();
+    EXPECT_EQ(files(), QStringList{QStringLiteral("huge.krd")});
+    QFile::remove(path);
+}
+
 TEST_F(UpgradeTest, AClanEngineCodeThatNamesNoEngineRefusesTheUpgrade)
 {
     const QByteArray old = test::v1Database({vehicle("Odd Engine", 1, 0, {}).bytes()});
@@ -189,25 +210,15 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
     EXPECT_EQ(test::readFile(tmp.filePath(QStringLiteral("old.krd.v1-3.bak"))), test::v1Database({}));
 }
 
-// A save file whose writes fail, as on a full disk.
-class FailingSaveFile : public QSaveFile {
-public:
-    using QSaveFile::QSaveFile;
-protected:
-    qint64 writeData(const char*, qint64) override
-    {
-        setErrorString(QStringLiteral("No space left on device"));
-        return -1;
-    }
-};
-
 TEST_F(UpgradeTest, AFailedWriteLeavesTheOriginalAndNoBackup)
 {
     const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
     const QString path = write(old);
-    setSaveFileFactory([](const QString& p) { return std::make_unique<FailingSaveFile>(p); });
-    const bool upgraded = zUpgradeV1DB(path);
-    setSaveFileFactory({});
+    bool upgraded = true;
+    {
+        const test::ScopedFullDisk full(20); // runs out inside the header
+        upgraded = zUpgradeV1DB(path);
+    }
     EXPECT_FALSE(upgraded);
     EXPECT_EQ(test::readFile(path), old);
     EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});

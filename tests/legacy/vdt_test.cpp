@@ -36,6 +36,22 @@ TEST(VdtRead, CertificationIsTheExactFirstLine)
     EXPECT_EQ(readVdt(kHead).outcome, VdtRead::Outcome::Ok);
 }
 
+// A line longer than 64 KiB is refused with its number, whatever it holds:
+// no name that long fits its record.
+TEST(VdtRead, ALineLongerThan64KiBIsABadLine)
+{
+    const QByteArray plain = "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n";
+    for (const QByteArray& line : {"Vhl,0,0,0," + QByteArray(70000, 'N') + ",20,4,1,1,4,4,4,4,0,0,\r\n",
+                                   "Note," + QByteArray(70000, 'x') + "\r\n"}) {
+        const VdtRead r = readVdt(kHead + plain + line + plain);
+        EXPECT_EQ(r.outcome, VdtRead::Outcome::Bad);
+        EXPECT_EQ(r.badLine, 3);
+        EXPECT_TRUE(r.db.vehicles.empty());
+    }
+    EXPECT_EQ(readVdt(kHead + plain + "Vhl,0,0,0," + QByteArray(60000, 'N') + ",20,4,1,1,4,4,4,4,0,0,\r\n").outcome,
+              VdtRead::Outcome::Ok);
+}
+
 TEST(VdtRead, VehicleAndFighterLinesFieldByField)
 {
     const VdtRead r = readVdt(kHead

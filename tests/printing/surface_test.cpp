@@ -110,6 +110,27 @@ TEST_F(SurfaceTest, DiscardAndFailedDeliveryLeaveNoFile)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// A sheet saved on a full disk is reported and the file that stood there
+// stays as it was.
+TEST_F(SurfaceTest, ASheetSavedOnAFullDiskLeavesTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("t.pdf");
+    {
+        QFile old(out);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old sheet") == 9);
+    }
+    {
+        PainterSurface s(QPageSize::Letter, PainterSurface::saveAs(out));
+        s.printLine(1000, 2000, "Tonnage:");
+        const test::ScopedFullDisk full(100);
+        EXPECT_THROW(s.end(), std::runtime_error);
+    }
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("old sheet"));
+}
+
 TEST_F(SurfaceTest, FontChoice)
 {
     EXPECT_EQ(chooseSheetFamily({"System", "Arial", "Liberation Sans"}), "Arial");

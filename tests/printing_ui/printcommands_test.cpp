@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <set>
+#include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -542,6 +543,35 @@ TEST_F(PrintCommands, AFailedSwitchIsReportedAndTheSheetStillGoesToTheChosenPrin
     EXPECT_TRUE(ok);
     EXPECT_EQ(printers, QStringList({"KorvathB"}));
     EXPECT_EQ(printed(), 1);
+}
+
+// The user's options file goes through the one checked writer: on a full
+// disk the switch fails and the old file stays as it was.
+TEST_F(PrintCommands, AFullDiskLeavesTheOptionsFileAsItWas)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "libcups writes the options itself for a user";
+    const QString path = QDir::home().filePath(".cups/lpoptions");
+    ASSERT_TRUE(QDir().mkpath(QDir::home().filePath(".cups")));
+    const auto contents = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray old = "Dest KorvathB\nDefault KorvathA\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(old) == old.size());
+    }
+    {
+        const test::ScopedFullDisk full(8); // runs out inside the first line
+        EXPECT_NE(zSetDefaultPrinter("KorvathB"), 0);
+    }
+    EXPECT_EQ(contents(), old);
+    EXPECT_EQ(zSetDefaultPrinter("KorvathB"), 0);
+    EXPECT_EQ(contents(), QByteArray("Default KorvathB\nDest KorvathA\n"));
+    QFile::remove(path);
 }
 
 TEST_F(PrintCommands, RegisteredCommandsAndTheHiddenVandrelEntry)

@@ -9,6 +9,7 @@
 #include "searchfiles.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -311,6 +312,26 @@ TEST_F(SearchFiles, AFileThatCanNoLongerBeReadIsSkippedWithOneMessageNamingIt)
         EXPECT_EQ(db.DBVehicles.count(), 1);
         EXPECT_TRUE(db.DBFighters.isBlank(0));
     }
+}
+
+// A huge file with a sound header and junk after it is refused on its
+// counts, without being read whole (2 GiB, sparse: no disk space taken).
+TEST_F(SearchFiles, AHugeDamagedFileIsRefusedWithoutBeingRead)
+{
+    QByteArray head = test::databaseBytes({{"H1"}});
+    head.truncate(32); // header, version, then the vehicle bound as junk
+    head += QByteArray(4096, '\xFE');
+    const QString huge = file(QStringLiteral("huge.krd"));
+    if (!test::writeSparseFile(huge, head, qint64(2) << 30))
+        GTEST_SKIP() << "no sparse files here";
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(db.zOpenDB(huge));
+    EXPECT_LT(t.elapsed(), 200);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QDir::toNativeSeparators(huge)));
+    EXPECT_TRUE(db.DBVehicles.isBlank(0));
+    QFile::remove(huge);
 }
 
 TEST_F(SearchFiles, OpenSelectedReadsEachFileAgainAndSkipsUnitsThatMoved)

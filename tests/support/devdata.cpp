@@ -1,12 +1,12 @@
 #include "devdata.h"
 
 #include "core/catalogue.h"
+#include "core/fileio.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace korvath {
 namespace {
@@ -71,11 +71,11 @@ std::vector<LocDotRec> devDots(int16_t firstX)
 
 bool save(const QString& path, const QByteArray& data, QString* error)
 {
-    QSaveFile f(path);
-    if (f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit())
+    ErrorInfo e;
+    if (zWriteFileAtomically(path, data, &e))
         return true;
     if (error)
-        *error = path + QStringLiteral(": ") + f.errorString();
+        *error = e.description;
     return false;
 }
 
