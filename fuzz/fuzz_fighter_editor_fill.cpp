@@ -7,8 +7,7 @@
 #include "fighter/ui/fightereditorfactory.h"
 
 #include <QWidget>
-#include <climits>
-#include <cmath>
+#include <exception>
 
 using namespace korvath;
 
@@ -19,15 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto f = std::make_unique<Fighter>();
     if (!f->LoadData(r))
         return 0;
-    // An armor tonnage the window cannot show (NaN, or beyond any whole
-    // number of half tons) is the editor's to refuse with a report; that
-    // refusal is built with the fighter editor's own work, and until it is
-    // in, such records are passed over here so that the target keeps
-    // looking for other faults. Drop this check once the editor refuses them.
-    if (!std::isfinite(f->ArmorTonnage) || std::abs(f->ArmorTonnage) * 2 > INT_MAX)
-        return 0;
+    // A fighter the window cannot show (an armor tonnage beyond any whole
+    // number of half tons) is refused with an exception that the open
+    // command reports, as here.
     FighterEditorWindows windows;
-    QWidget* w = windows.createFighterEditor(std::move(f), false);
-    delete w;
+    try {
+        delete windows.createFighterEditor(std::move(f), false);
+    } catch (const std::exception&) {
+    }
     return 0;
 }
