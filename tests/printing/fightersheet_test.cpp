@@ -452,14 +452,13 @@ TEST_F(FighterSheetTest, PicturesFitLetterAndA4)
     makeHawk();
     struct Paper { const char* name; SheetArea area; double width; };
     for (const Paper& p : {Paper{"Letter", {0, 0, 11520, 15120}, 12240}, Paper{"A4", {0, 0, 11180, 16118}, 11900}}) {
-        RecordingSurface* surface = nullptr;
-        FunctionTarget paper([&] {
-            auto s = std::make_unique<RecordingSurface>(p.area, p.width);
-            surface = s.get();
-            return s;
-        });
+        // The target keeps its surfaces after the job ends.
+        RecordingTarget paper;
+        paper.area = p.area;
+        paper.paperWidth = p.width;
         ASSERT_EQ(PrintFighter(f, paper), SheetOutcome::Printed) << p.name;
-        const std::vector<SurfaceOp> pics = surface->pictures();
+        ASSERT_FALSE(paper.surfaces().empty());
+        const std::vector<SurfaceOp> pics = paper.surfaces().back()->pictures();
         ASSERT_EQ(pics.size(), 5u);
         const QRectF page(0, 0, p.area.W, p.area.H);
         for (size_t i = 0; i < pics.size(); ++i) {

@@ -265,7 +265,8 @@ TEST_F(VehicleSheetsTest, DataBlockLines)
     v.HasSupercharger = -1;
     const RecordingSurface& s = record(v, false, {"  Mara ", "4", "3"});
     const SurfaceOp* data = nullptr;
-    for (const SurfaceOp& p : s.pictures())
+    const std::vector<SurfaceOp> pictures = s.pictures();
+    for (const SurfaceOp& p : pictures)
         if (p.picture == "dt002.krp")
             data = &p;
     ASSERT_TRUE(data);
