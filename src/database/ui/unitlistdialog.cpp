@@ -38,6 +38,29 @@ QString baseText(int16_t techBase) { return techBase == 0 ? QStringLiteral("IS")
 
 } // namespace
 
+QTreeWidget* zMakeUnitListView(QWidget* parent, const QString& name, const QList<UnitListColumn>& columns,
+                               bool multiSelect)
+{
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    list->setColumnCount(static_cast<int>(columns.size()));
+    QStringList headers;
+    for (const UnitListColumn& c : columns)
+        headers << c.header;
+    list->setHeaderLabels(headers);
+    for (int i = 0; i < columns.size(); ++i) {
+        list->setColumnWidth(i, twipsToPixels(columns[i].widthTwips));
+        list->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignVCenter);
+    }
+    list->setSortingEnabled(false);
+    list->header()->setSortIndicatorShown(false);
+    list->header()->setStretchLastSection(false);
+    return list;
+}
+
 UnitListDialog::UnitListDialog(const QString& name, const QString& caption, const QString& listName,
                                const QList<Column>& columns, int clientHeightTwips, bool closeBox, bool multiSelect,
                                QWidget* parent)
@@ -49,26 +72,10 @@ UnitListDialog::UnitListDialog(const QString& name, const QString& caption, cons
     setWindowTitle(caption);
     setModal(true);
 
-    list_ = new QTreeWidget(this);
-    list_->setObjectName(listName);
-    list_->setRootIsDecorated(false);
-    list_->setUniformRowHeights(true);
-    list_->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    list_->setColumnCount(static_cast<int>(columns.size()));
-    QStringList headers;
-    for (const Column& c : columns)
-        headers << c.header;
-    list_->setHeaderLabels(headers);
-    for (int i = 0; i < columns.size(); ++i) {
-        list_->setColumnWidth(i, twipsToPixels(columns[i].widthTwips));
-        list_->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignVCenter);
-    }
+    list_ = zMakeUnitListView(this, listName, columns, multiSelect);
     // The list sorts only when a header is clicked, always ascending: a
     // second click on the same column keeps the order.
-    list_->setSortingEnabled(false);
     list_->header()->setSectionsClickable(true);
-    list_->header()->setSortIndicatorShown(false);
-    list_->header()->setStretchLastSection(false);
     list_->header()->setSectionResizeMode(QHeaderView::Fixed);
     // The columns share the list's width: nothing to scroll sideways.
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

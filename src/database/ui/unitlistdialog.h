@@ -20,6 +20,13 @@ class QTreeWidget;
 
 namespace korvath {
 
+// One column of a unit list: heading, width in twips, alignment.
+struct UnitListColumn {
+    QString header;
+    int widthTwips;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
 class UnitListDialog : public QDialog {
     Q_OBJECT
 public:
@@ -58,11 +65,7 @@ public:
     };
 
 protected:
-    struct Column {
-        QString header;
-        int widthTwips;
-        Qt::Alignment alignment;
-    };
+    using Column = UnitListColumn;
     UnitListDialog(const QString& name, const QString& caption, const QString& listName, const QList<Column>& columns,
                    int clientHeightTwips, bool closeBox, bool multiSelect, QWidget* parent);
 
@@ -112,5 +115,11 @@ public:
 protected:
     void zLoadData() override;
 };
+
+// A list view set up as the unit lists are: flat rows, headers with their
+// widths (in twips) and alignments, no sorting of its own, no stretched last
+// column. Used by the unit list dialogs and the search window.
+QTreeWidget* zMakeUnitListView(QWidget* parent, const QString& name, const QList<UnitListColumn>& columns,
+                               bool multiSelect);
 
 } // namespace korvath

@@ -4,6 +4,7 @@
 #include "search/ui/searchwidgets.h"
 
 #include "database/ui/databasecommands.h"
+#include "database/ui/unitlistdialog.h"
 
 #include "core/globals.h"
 #include "core/prompt.h"
@@ -53,31 +54,11 @@ public:
     void afterEach() override { zDoEvents(); }
 };
 
-struct Column {
-    QString header;
-    int widthTwips;
-    Qt::Alignment alignment = Qt::AlignLeft;
-};
+using Column = UnitListColumn;
 
 QTreeWidget* listView(QWidget* page, const QString& name, const QList<Column>& columns, bool multiSelect)
 {
-    auto* list = new QTreeWidget(page);
-    list->setObjectName(name);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    list->setColumnCount(static_cast<int>(columns.size()));
-    QStringList headers;
-    for (const Column& c : columns)
-        headers << c.header;
-    list->setHeaderLabels(headers);
-    for (int i = 0; i < columns.size(); ++i) {
-        list->setColumnWidth(i, twipsToPixels(columns[i].widthTwips));
-        list->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignVCenter);
-    }
-    list->setSortingEnabled(false);
-    list->header()->setSortIndicatorShown(false);
-    list->header()->setStretchLastSection(false);
+    QTreeWidget* list = zMakeUnitListView(page, name, columns, multiSelect);
     zSetFullRowSelect(list);
     return list;
 }
