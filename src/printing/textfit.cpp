@@ -23,6 +23,7 @@ void placeWithin(SheetJob& job, QPointF origin, const CanvasLabel& label, bool b
     const QString text = prefix + label.Caption;
     const double room = right - label.Left;
     const double size = job.size();
+    const double height = job.textHeight(text);
     double width = job.textWidth(text);
     if (width <= room) {
         job.placeAs(origin, label, bold, prefix);
@@ -36,7 +37,11 @@ void placeWithin(SheetJob& job, QPointF origin, const CanvasLabel& label, bool b
         fitted = std::max(kSmallestSize, fitted - 0.25);
         job.setSize(fitted);
     }
-    job.placeAs(origin, label, bold, prefix);
+    // The smaller text keeps the foot of the line it stands in, so it reads
+    // on the same line as its neighbours.
+    CanvasLabel lowered = label;
+    lowered.Top += height - job.textHeight(text);
+    job.placeAs(origin, lowered, bold, prefix);
     job.setSize(size);
 }
 

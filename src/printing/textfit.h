@@ -14,8 +14,8 @@ double fittedSize(double size, double width, double room);
 
 // Places a label at origin plus its offset, bold as told, its caption after
 // prefix, ending at right (measured from origin like the offset) or before:
-// smaller than the current size when needed. The size is the current one
-// again afterwards.
+// smaller than the current size when needed, its foot where the line's foot
+// would be. The size is the current one again afterwards.
 void placeWithin(SheetJob& job, QPointF origin, const CanvasLabel& label, bool bold, double right,
                  const QString& prefix = {});
 
