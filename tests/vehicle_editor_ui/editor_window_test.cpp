@@ -894,6 +894,38 @@ TEST_F(SaveTest, ADeclinedStoreKeepsTheWindowUnsaved)
     EXPECT_EQ(stored, std::vector<QString>{QStringLiteral("Striker")});
 }
 
+// The record keeps the name in Windows-1252: the box refuses any other
+// character as it is typed, with a beep, and Save refuses a name that still
+// holds one (put there by the program), naming it; what is stored is what
+// the box shows.
+TEST_F(SaveTest, NameHoldsOnlyCharactersTheRecordCanStore)
+{
+    frmVhl* w = goodDesign();
+    w->TName->clear();
+    w->TName->setFocus();
+    prompts.fake.beeps = 0;
+    for (const QChar c : QString::fromUtf8("Grün \"Q\" 漢字 Tank"))
+        QTest::sendKeyEvent(QTest::Click, w->TName, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    EXPECT_EQ(w->TName->text(), QString::fromUtf8("Grün \"Q\"  Tank"));
+    EXPECT_EQ(w->vhl->Name, w->TName->text());
+    EXPECT_EQ(prompts.fake.beeps, 2);
+
+    w->TName->setText(QString::fromUtf8("Grün 漢字 Tank"));
+    w->PButSave_Click();
+    EXPECT_EQ(messages(), QStringList{QString::fromUtf8(
+                              "Invalid name|The name of this vehicle contains characters that cannot be stored in "
+                              "the database: 漢 (U+6F22), 字 (U+5B57). Please remove them before saving.")});
+    EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::Critical);
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(w->wSaved, kFalse);
+
+    w->TName->setText(QString::fromUtf8("Grün \"Q\" Tank"));
+    w->PButSave_Click();
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(stored, std::vector<QString>{w->TName->text()});
+    EXPECT_EQ(w->wSaved, kTrue);
+}
+
 TEST_F(SaveTest, CloseQuestion)
 {
     frmVhl* w = openNew(0, 0, 3);
