@@ -54,7 +54,8 @@ echo "run-suite: tests run as $user"
   bash scripts/with-cups.sh "${suite[@]}" -LE '^root$' || rc=$?
 
 # The tests that need root, if any were built.
-if ctest --test-dir "$build" -N -L '^root$' | grep -q "Test *#"; then
+roots=$(ctest --test-dir "$build" -N "$@" -L '^root$' | grep -c "Test *#" || true)
+if [ "$roots" -gt 0 ]; then
   echo "run-suite: tests labelled root run as root"
   bash scripts/with-cups.sh "${suite[@]}" -L '^root$' || rc=$?
 fi
