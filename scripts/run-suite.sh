@@ -49,8 +49,8 @@ chown -R "$user:$group" "$scratch" "$build"
 
 rc=0
 echo "run-suite: tests run as $user"
-"${as_user[@]}" env HOME="$scratch/home" USER="$user" LOGNAME="$user" TMPDIR="$scratch/tmp" \
-  XDG_RUNTIME_DIR="$scratch/runtime" -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME \
+"${as_user[@]}" env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME="$scratch/home" USER="$user" \
+  LOGNAME="$user" TMPDIR="$scratch/tmp" XDG_RUNTIME_DIR="$scratch/runtime" \
   bash scripts/with-cups.sh "${suite[@]}" -LE '^root$' || rc=$?
 
 # The tests that need root, if any were built.

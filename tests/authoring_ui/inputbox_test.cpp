@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 
 using namespace korvath;
@@ -66,14 +67,19 @@ private:
 
 class PointToolInputBox : public ::testing::Test {
 protected:
-    void SetUp() override
+    static void SetUpTestSuite()
     {
         ensureGuiApp();
         QApplication::setQuitOnLastWindowClosed(false);
-        owner.resize(400, 300);
-        owner.show();
     }
-    QWidget owner;
+    void SetUp() override
+    {
+        ownerWindow = std::make_unique<QWidget>();
+        ownerWindow->resize(400, 300);
+        ownerWindow->show();
+    }
+    std::unique_ptr<QWidget> ownerWindow;
+    QWidget& owner() { return *ownerWindow; }
     PromptScope prompts;
 };
 
@@ -94,7 +100,7 @@ TEST_F(PointToolInputBox, ShowsThePromptAndAnswersTheLineOrNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Answerer answerer({c.typed});
-        DialogInputBox input(&owner);
+        DialogInputBox input(&owner());
         const QString answer = input.ask(c.prompt, c.defaultText);
         EXPECT_EQ(answer, c.answer);
         EXPECT_EQ(answer.isNull(), !c.typed.has_value());
@@ -103,7 +109,7 @@ TEST_F(PointToolInputBox, ShowsThePromptAndAnswersTheLineOrNothing)
         EXPECT_EQ(s.title, "The Korvath 3.0");
         EXPECT_EQ(s.label, c.prompt);
         EXPECT_EQ(s.text, c.defaultText);
-        EXPECT_EQ(s.parent, &owner);
+        EXPECT_EQ(s.parent, &owner());
         EXPECT_TRUE(s.textMode);
     }
 }
@@ -115,7 +121,7 @@ TEST_F(PointToolInputBox, MakeBlockRunsThroughTheBox)
     ScratchProgramDir dir;
     Answerer answerer({QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("2"),
                        QStringLiteral("1"), QStringLiteral("blk.txt"), QStringLiteral("")});
-    DialogInputBox input(&owner);
+    DialogInputBox input(&owner());
     ASSERT_TRUE(makeBlock(dir.path(), input));
     QStringList labels;
     for (const Seen& s : answerer.seen)
