@@ -230,9 +230,11 @@ DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& veh
         result.status = DatabaseReadResult::Damaged;
         return result;
     }
+    const qsizetype recordsEnd = fighterStarts.back();
+    result.bytesAfterRecords = mapped.size() - recordsEnd;
     QByteArray data;
     try {
-        data = QByteArray(mapped.constData(), mapped.size());
+        data = QByteArray(mapped.constData(), recordsEnd);
     } catch (const std::bad_alloc&) {
         result.error = ErrorInfo(err::OutOfMemory, errorDescription(err::OutOfMemory) + QStringLiteral(" (")
                                                       + QDir::toNativeSeparators(path) + QLatin1Char(')'));

@@ -251,19 +251,18 @@ public:
 
     // The checks that opening makes of a file read whole, for a reader that
     // keeps lists of its own (the unit search): every count and every
-    // record's extent, and nothing after the last record. starts receive
-    // where each record begins, then where the last one ends.
+    // record's extent. Bytes after the last record are passed over, as
+    // opening passes over them. starts receive where each record begins,
+    // then where the last one ends.
     static bool checkLists(const QByteArray& data, std::vector<qsizetype>* vehicleStarts,
                            std::vector<qsizetype>* fighterStarts, ErrorInfo* damage)
     {
         qsizetype pos = kDatabaseHeaderBytes + 2;
         Damage d;
-        bool ok = scanList<V>(data, pos, vehicleStarts, &d) && scanList<F>(data, pos, fighterStarts, &d);
-        if (ok && pos != data.size())
-            d = Damage{err::InvalidData, QStringLiteral("%1 bytes after the last record").arg(data.size() - pos)};
-        if (!ok || pos != data.size())
-            *damage = ErrorInfo(d.number, errorDescription(d.number) + QStringLiteral(" (") + d.what + QLatin1Char(')'));
-        return ok && pos == data.size();
+        if (scanList<V>(data, pos, vehicleStarts, &d) && scanList<F>(data, pos, fighterStarts, &d))
+            return true;
+        *damage = ErrorInfo(d.number, errorDescription(d.number) + QStringLiteral(" (") + d.what + QLatin1Char(')'));
+        return false;
     }
 
     // Runs work, which writes a database file of its own and answers its path
