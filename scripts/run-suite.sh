@@ -30,10 +30,12 @@ group=$(id -gn "$user")
 as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
 
 # The user must reach the sources (fixtures, scripts) and the build.
+# Where it cannot (a checkout inside a private home), the suite still runs,
+# as root, with a warning, rather than not at all.
 if ! "${as_user[@]}" test -r CMakeLists.txt -a -x "$build" 2>/dev/null; then
-  echo "run-suite: $user cannot read $(pwd) or $build; let it search their parent folders" \
-       "(chmod o+x) or set KORVATH_TEST_USER=root" >&2
-  exit 1
+  echo "run-suite: WARNING: $user cannot read $(pwd) or $build; the tests run as root instead." \
+       "Let $user search the parent folders (chmod o+x) to run them unprivileged." >&2
+  exec bash scripts/with-cups.sh "${suite[@]}"
 fi
 
 owner=$(stat -c %u:%g "$build")
