@@ -669,6 +669,13 @@ TEST_F(VehicleSheetsTest, EveryMessageIsShownUnderTheNormalPointer)
              return v;
          },
          {}, "message Too many items", SheetOutcome::Printed},
+        {"failure while drawing",
+         [] {
+             Vehicle v = sheetVehicle("Odd Armor", 0, 40);
+             v.ArmorType = 9; // no points per ton: the data block fails
+             return v;
+         },
+         {}, "message Error", SheetOutcome::Failed},
         {"printer failing at the end", [] { return sheetVehicle("Grendel", 0, 50, true); },
          [](RecordingSurface& s) { s.failAt(SurfaceOp::Kind::End, [] { throw PrinterNotReady("stopped"); }); },
          "message Error 482", SheetOutcome::Failed},
@@ -683,8 +690,8 @@ TEST_F(VehicleSheetsTest, EveryMessageIsShownUnderTheNormalPointer)
         EXPECT_EQ(PrintVehicle(c.make(), {}, failing), c.outcome);
         const int at = int(log.log.indexOf(c.message));
         ASSERT_GT(at, 0) << log.log.join(", ").toStdString();
-        EXPECT_EQ(log.log[at - 1], "normal") << log.log.join(", ").toStdString();
-        EXPECT_EQ(log.log.back(), "normal");
+        EXPECT_EQ(log.log[at - 1].toStdString(), "normal") << log.log.join(", ").toStdString();
+        EXPECT_EQ(log.log.back().toStdString(), "normal");
         if (c.outcome == SheetOutcome::Printed)
             EXPECT_TRUE(log.log.mid(at).contains("busy")) << "busy again while the sheet goes on";
     }

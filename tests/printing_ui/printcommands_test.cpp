@@ -630,8 +630,8 @@ TEST_F(PrintCommands, AFullDiskStopsTheSheetWithAReportAndNothingIsSent)
         GTEST_SKIP() << "needs scripts/with-cups.sh";
     setPrinterTargetFactory({});
     QTemporaryDir tmp;
-    const TempFolderScope tmpScope(tmp.path());
     QTemporaryDir dir;
+    const TempFolderScope tmpScope(tmp.path());
     dialogs.pdfName = dir.filePath("grendel.pdf");
     {
         QFile old(dialogs.pdfName);
@@ -671,8 +671,8 @@ TEST_F(PrintCommands, AFullTemporaryFolderNeitherSendsAStumpNorCutsTheSavedSheet
     if (!full.made())
         GTEST_SKIP() << "a full file system needs root (tmpfs); AFullDiskStopsTheSheet... covers it for a user";
     setPrinterTargetFactory({});
+    QTemporaryDir dir; // the PDF file's folder, off the full file system
     const TempFolderScope tmpScope(full.path());
-    QTemporaryDir dir;
     dialogs.pdfName = dir.filePath("grendel.pdf");
     const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
     const int jobs = jobsOn("KorvathA");
