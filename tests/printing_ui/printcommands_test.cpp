@@ -34,12 +34,14 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <set>
+#include <thread>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -598,8 +600,6 @@ TEST_F(PrintCommands, AFullDiskLeavesTheOptionsFileAsItWas)
 {
     if (!cupsRunning())
         GTEST_SKIP() << "needs scripts/with-cups.sh";
-    if (geteuid() != 0)
-        GTEST_SKIP() << "libcups writes the options itself for a user";
     const QString path = QDir::home().filePath(".cups/lpoptions");
     ASSERT_TRUE(QDir().mkpath(QDir::home().filePath(".cups")));
     const auto contents = [&path] {
@@ -690,23 +690,21 @@ TEST_F(PrintCommands, AFullTemporaryFolderNeitherSendsAStumpNorCutsTheSavedSheet
     EXPECT_TRUE(sheetFilesIn(full.path()).isEmpty());
 }
 
-// An ordinary user whose options file cannot be written: the switch answers
-// a failure, never 0, so "SetPrinterFailed" is shown. Root passes every
-// permission check, so as root the switch runs in a child process that has
-// become nobody.
+// An ordinary user whose options file cannot be written (a home without
+// ~/.cups that the user may not write): the switch answers a failure, never
+// 0, so "SetPrinterFailed" is shown. Root passes every permission check, so
+// as root the switch runs in a child process that has become nobody. It runs
+// on a thread of its own there: libcups keeps its home and its connection
+// per thread, and this one must see the child's home, not the parent's.
 TEST_F(PrintCommands, AFailedSwitchIsAFailureForAnOrdinaryUser)
 {
     if (!cupsRunning())
         GTEST_SKIP() << "needs scripts/with-cups.sh";
     QTemporaryDir home;
-    const QString dotCups = QDir(home.path()).filePath(".cups");
-    ASSERT_TRUE(QDir().mkpath(dotCups));
     const auto readAndEnter = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
         | QFile::ReadOther | QFile::ExeOther;
-    ASSERT_TRUE(QFile::setPermissions(home.path(), readAndEnter | QFile::WriteOwner));
-    ASSERT_TRUE(QFile::setPermissions(dotCups, readAndEnter));
+    ASSERT_TRUE(QFile::setPermissions(home.path(), readAndEnter));
     const QByteArray homePath = QFile::encodeName(home.path());
-    const QByteArray server = qgetenv("CUPS_SERVER");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -717,16 +715,16 @@ TEST_F(PrintCommands, AFailedSwitchIsAFailureForAnOrdinaryUser)
                 _exit(3);
         }
         setenv("HOME", homePath.constData(), 1);
-        // A connection of its own to the scheduler, not the parent's.
-        cupsSetServer(server.isEmpty() ? nullptr : server.constData());
-        _exit(zSetDefaultPrinter("KorvathB") != 0 ? 0 : 1);
+        int code = 0;
+        std::thread([&code] { code = zSetDefaultPrinter("KorvathB"); }).join();
+        _exit(code != 0 ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the failed switch answered success; 3: could not become nobody";
-    EXPECT_FALSE(QFile::exists(QDir(dotCups).filePath("lpoptions")));
-    QFile::setPermissions(dotCups, readAndEnter | QFile::WriteOwner);
+    EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(".cups")));
+    QFile::setPermissions(home.path(), readAndEnter | QFile::WriteOwner);
 }
 
 // A queue whose options name no paper prints on the printer's own default
