@@ -15,8 +15,13 @@ for t in printing/printing_tests printing_ui/printing_ui_tests; do
   [ -x "$bin" ] || { echo "ci-print-one-process: $bin not built" >&2; exit 1; }
   for order in listed shuffled; do
     args=()
-    [ "$order" = shuffled ] && args=(--gtest_shuffle)
-    echo "==== $t, one process, $order order"
+    note=""
+    if [ "$order" = shuffled ]; then
+      seed=$((RANDOM % 99999 + 1))
+      args=(--gtest_shuffle "--gtest_random_seed=$seed")
+      note=" (seed $seed: --gtest_shuffle --gtest_random_seed=$seed repeats it)"
+    fi
+    echo "==== $t, one process, $order order$note"
     bash scripts/with-cups.sh "$bin" --gtest_brief=1 "${args[@]}" || status=1
   done
 done
