@@ -275,7 +275,6 @@ SheetOutcome PrintFighter(const Fighter& ftr, SheetTarget& target)
 {
     SheetJob::Options options;
     options.procedure = QStringLiteral("zPrintFighter");
-    options.normalPointerBeforeMessage = true;
     SheetJob job(target, ftr.Name, options);
     return job.run([&ftr](SheetJob& j) { FighterSheet(j, ftr).run(); });
 }

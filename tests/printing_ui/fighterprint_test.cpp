@@ -7,6 +7,7 @@
 
 #include "printing/fightersheet.h"
 #include "printing/ui/fighterprint.h"
+#include "printing/ui/multiprint.h"
 #include "printing/ui/printdialogs.h"
 #include "printing/ui/registerprinting.h"
 
@@ -281,7 +282,9 @@ TEST_F(FighterPrintTest, MultiPrintSkipsUnallocatedAndPrintsEachChosenFighter)
     chooseAllInTheNextList();
     mnuFighterMultiPrint_Click(&w);
     EXPECT_EQ(dialogs.shown, 1);
-    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    // The skipped fighter's message, then which fighter is in which file.
+    ASSERT_EQ(prompts.fake.shown.size(), 2u);
+    EXPECT_EQ(prompts.fake.shown[1].text, multiPrintSavedText({{"Arrow", pdf}, {"Comet", numberedPdfPath(pdf, 2)}}));
     EXPECT_EQ(prompts.fake.shown[0].title, unallocatedSkipTitle());
     EXPECT_EQ(prompts.fake.shown[0].text, unallocatedSkipText(QStringLiteral("Bolt")));
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("\"Bolt\"")));
@@ -336,4 +339,53 @@ TEST_F(FighterPrintTest, MultiPrintGoesOnAfterAFailingSheet)
     EXPECT_EQ(prompts.fake.shown[1].text, fighterWeaponsErrorText());
     EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Comet")));
     EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, 2)));
+}
+
+// Multi-Print into a PDF file replaces only the file the user named: later
+// sheets take numbered names that no file holds (a cancelled sheet gives its
+// name back), and one message says which fighter is in which file. The
+// shared fighter list has its Open captions back before the sheets print.
+TEST_F(FighterPrintTest, MultiPrintIntoAPdfFileReplacesNoFileNobodyChose)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    store(fighter("Arrow"));
+    store(fighter("Bolt"));
+    store(fighter("Comet"));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    const QString taken = numberedPdfPath(pdf, 2);
+    {
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("keep me") == 7);
+    }
+    // Cancels the second sheet (Bolt) and notes the list's caption as each
+    // sheet starts.
+    struct Progress : Indicators {
+        int job = 0;
+        QStringList captions;
+        void openProgress(const QString&, const QString&, int16_t) override
+        {
+            ++job;
+            captions << DatabaseCommands::instance()->fighterList().windowTitle();
+        }
+        bool updateProgress(const QString&, int16_t) override { return job != 2; }
+    } progress;
+    setIndicators(&progress);
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    chooseAllInTheNextList();
+    mnuFighterMultiPrint_Click(&w);
+    setIndicators(nullptr);
+
+    EXPECT_EQ(progress.captions, QStringList(3, QStringLiteral("Open Fighter")));
+    QFile kept(taken);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+    const QString third = numberedPdfPath(pdf, 3);
+    EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Arrow")));
+    EXPECT_TRUE(sheetText(third).contains(QStringLiteral("Type: Comet")));
+    EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, 4)));
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Multi-Print"));
+    EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("The record sheets have been saved:\n\"Arrow\" in ") + pdf
+                                              + QStringLiteral("\n\"Comet\" in ") + third);
 }
