@@ -179,14 +179,10 @@ std::unique_ptr<Fighter> zCreateFighter(int16_t fighterType, int16_t techBase, i
 
 void zNewDB(FileDialogs& dialogs)
 {
-    QString path = dialogs.getSaveFile(QStringLiteral("New Database"), zDatabaseFilter(), programDir());
+    const QString path = dialogs.getSaveFile(QStringLiteral("New Database"), zDatabaseFilter(), programDir());
     if (path.isEmpty())
         return;
-    // A name typed without an extension gets the database's own, so that the
-    // Open dialog's filter shows the file.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".KRD");
-    zDatabase().create(path);
+    zDatabase().create(zWithDatabaseExtension(path));
 }
 
 void zOpenDatabaseCommand(FileDialogs& dialogs)

@@ -10,6 +10,11 @@ namespace korvath {
 
 QString zDatabaseFilter() { return QStringLiteral("Korvath Databases (*.krd)|*.krd"); }
 
+QString zWithDatabaseExtension(const QString& path)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".KRD") : path;
+}
+
 QString zResolveExistingFile(const QString& path)
 {
     if (path.isEmpty())

@@ -29,6 +29,11 @@ constexpr qsizetype kEmptyDatabaseBytes = kDatabaseHeaderBytes + 2 + 2 + 2;
 // pattern (the file dialogs add the pattern's upper-case form).
 QString zDatabaseFilter();
 
+// The name a database is written under: a name typed without an extension
+// gets the database's own (".KRD"), so that the Open dialog's filter lists
+// the file; any other name stays as it is.
+QString zWithDatabaseExtension(const QString& path);
+
 // The existence test of the database commands: the file named by path's last
 // component, searched in its directory ignoring letter case. Answers the path
 // of the file found (with the letter case it has on disk), or an empty text

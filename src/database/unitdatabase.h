@@ -212,11 +212,18 @@ public:
         const QString actual = zResolveExistingFile(path);
         if (actual.isEmpty())
             return false;
+        // Every upgrade that fails ends in one "Upgrade failed", after the
+        // report of what went wrong when there is one.
+        const auto failed = [] {
+            info(QStringLiteral("Upgrade failed"),
+                 QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
+            return false;
+        };
         MappedFile file;
         ErrorInfo error;
         if (!file.open(actual, &error)) {
             zHandleError(QStringLiteral("zUpgradeDB"), error);
-            return false;
+            return failed();
         }
         const QByteArray head = file.bytes();
         if (!zIsDatabaseHeader(head)) {
@@ -225,7 +232,7 @@ public:
         }
         if (head.size() < kDatabaseHeaderBytes + 2) {
             zHandleError(QStringLiteral("zUpgradeDB"), damaged(actual, err::InputPastEndOfFile, QStringLiteral("version")));
-            return false;
+            return failed();
         }
         const int16_t v = qFromLittleEndian<int16_t>(head.constData() + kDatabaseHeaderBytes);
         if (v == kDatabaseVersion) {
@@ -244,9 +251,7 @@ public:
         }
         if (v == 1 && upgradeV1 && upgradeV1(actual))
             return openFile(actual);
-        info(QStringLiteral("Upgrade failed"),
-             QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
-        return false;
+        return failed();
     }
 
     // The checks that opening makes of a file read whole, for a reader that
