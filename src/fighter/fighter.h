@@ -42,6 +42,10 @@ constexpr int kOmniConfigs = 6; // 0 Base, 1 Primary, 2 Alpha, 3 Beta, 4 Charlie
 // An optional omni configuration argument: absent means the working list.
 using OmniConfig = std::optional<int16_t>;
 
+// Whether an item is cargo, which rides inside the fuselage (location
+// Internal) and needs no slot; no other item may stand there.
+bool isInternalItem(int16_t weaponIdx);
+
 // An item the editor could neither list nor move, as found in a stored
 // design: its weapon number, copy number and stored location code.
 struct MisplacedItem {

@@ -25,14 +25,14 @@ auto& entryAt(List& list, int16_t index)
     return list[static_cast<size_t>(index)];
 }
 
-// Cargo rides inside the fuselage and needs no slot (exact case).
+} // namespace
+
+// Cargo is known by its name (exact case).
 bool isInternalItem(int16_t weaponIdx)
 {
     return validWeapon(weaponIdx)
         && gWeapons[static_cast<size_t>(weaponIdx)].Name.startsWith(QStringLiteral("Cargo"), Qt::CaseSensitive);
 }
-
-} // namespace
 
 std::vector<FtrWeaponEntry>* Fighter::chosenList(OmniConfig config)
 {

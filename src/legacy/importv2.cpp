@@ -187,6 +187,8 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
         QString why;
         if (location == kUnknownLocation)
             why = QStringLiteral("location %1 is unknown.").arg(item.location);
+        else if (location == ftrloc::Internal && !isInternalItem(weapon))
+            why = QStringLiteral("location %1 (internal) holds only cargo.").arg(item.location);
         else if (hasSlots && slot >= FighterCrit::slotCount(location))
             why = QStringLiteral("slot %1 is past its location's slots.").arg(slot);
         else if (hasSlots && wing && rec.ArmorType != 0 && slot <= 1)

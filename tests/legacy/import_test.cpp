@@ -6,6 +6,7 @@
 #include "vehicle/editorrules.h"
 
 #include "core/convdata.h"
+#include "core/errorreport.h"
 #include "core/indicators.h"
 #include "core/version.h"
 
@@ -238,6 +239,30 @@ TEST_F(ImportTest, AnItemWithoutAFreeSlotIsLeftOutAndTheImportGoesOn)
     EXPECT_EQ(used.back().Location, vloc::Body);
     for (size_t i = 1; i + 1 < used.size(); ++i)
         EXPECT_EQ(used[i].Location, 0);
+}
+
+// The internal location of the older format holds cargo only: anything
+// else stored there is imported unallocated, with a log line, as a vehicle
+// item at a location it lacks is, so that the editor can place it later.
+TEST_F(ImportTest, AFighterItemAtTheInternalLocationMustBeCargo)
+{
+    const QString log = tmp.filePath(QStringLiteral("import.log"));
+    gLogFile() = log;
+    run(kHead + "Fighter,0,0,0,Hold,30,6,1,5,20,15,25,10,5,0,5,10,0,0,Medium Laser;6-0;Cargo Space;6-0;\r\n");
+    gLogFile().clear();
+    ASSERT_EQ(gOpenDBFile, target);
+    ASSERT_EQ(gFighters.count(), 1);
+    const Fighter& hold = gFighters[0];
+    std::vector<std::pair<QString, int16_t>> places;
+    for (int16_t i = 0; i < hold.WeaponCount(); ++i) {
+        hold.SetFighterWeaponGlobal(i);
+        places.emplace_back(gWeapons[static_cast<size_t>(gCurFtrWeapon.WeaponIdx)].Name, gCurFtrWeapon.Location);
+    }
+    EXPECT_EQ(places, (std::vector<std::pair<QString, int16_t>>{{QStringLiteral("Medium Laser"), ftrloc::Unallocated},
+                                                                 {QStringLiteral("Cargo Space"), ftrloc::Internal}}));
+    EXPECT_TRUE(QString::fromLatin1(test::readFile(log))
+                    .contains(QStringLiteral("Open V2 Database: 'Medium Laser' of 'Hold' is not allocated: location 6 "
+                                             "(internal) holds only cargo.")));
 }
 
 TEST_F(ImportTest, VehiclesLookAmmunitionUpByItsExactNameFightersByItsKind)
