@@ -419,6 +419,9 @@ TEST_F(Commands, UnitsOpenByKeyboardFromTheMenus)
     for (const Case& c : {Case{"mnuVhl", "mnuVhlOpen", QStringLiteral("Bravo")},
                           Case{"mnuFighter", "mnuFighterOpen", QStringLiteral("Kite")}}) {
         SCOPED_TRACE(c.entry);
+        // Back in the main window after the editor the last case opened.
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
         QString listed;
         onNextModal([&](QWidget* dialog) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));

@@ -395,10 +395,11 @@ TEST_F(MainWindow, ACascadeOfAThousandEditorsStartsAgainBeforeTheScreensEdge)
         for (int i = 0; i < 1000; ++i) {
             w.zSetStartPos(&editor);
             const QPoint at(pixelsToTwips(editor.x()), pixelsToTwips(editor.y()));
-            if (i > 0 && at.x() < last.x())
+            if (i > 0 && at.x() < last.x()) {
                 ++restarts;
-            else if (i > 0)
+            } else if (i > 0) {
                 ASSERT_NEAR(at.x() - last.x(), 120, 15) << "placement " << i;
+            }
             ASSERT_LE(at.x() + pixelsToTwips(size.width()), screenRight) << "placement " << i;
             ASSERT_LE(at.y() + pixelsToTwips(size.height()), screenBottom) << "placement " << i;
             ASSERT_LE(w.miWinCount() * 120, 32767);

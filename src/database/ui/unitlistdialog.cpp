@@ -90,6 +90,7 @@ UnitListDialog::UnitListDialog(const QString& name, const QString& caption, cons
     connect(list_, &QTreeWidget::currentItemChanged, this, &UnitListDialog::rowChosen);
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &UnitListDialog::rowChosen);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &UnitListDialog::openChosen);
+    list_->installEventFilter(this);
 
     open_ = new QPushButton(QStringLiteral("&Open"), this);
     open_->setObjectName(QStringLiteral("PButOpen"));
@@ -193,16 +194,18 @@ void UnitListDialog::openChosen()
         zOpen();
 }
 
-void UnitListDialog::keyPressEvent(QKeyEvent* event)
+bool UnitListDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    // The list lets Return and Enter through to the dialog; in the list
-    // they do what a double click does.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && list_->hasFocus()) {
-        openChosen();
-        return;
+    // Return and Enter in the list do what a double click does.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            openChosen();
+            return true;
+        }
     }
-    QDialog::keyPressEvent(event);
+    return QDialog::eventFilter(watched, event);
 }
 
 void UnitListDialog::resizeEvent(QResizeEvent* event)
