@@ -186,6 +186,14 @@ QString activeWindowTitle()
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+// Each command starts from its editor, active.
+void activate(QWidget* w)
+{
+    w->raise();
+    w->activateWindow();
+    settle(400);
+}
+
 void reportFocus(const char* after, const QWidget* expected)
 {
     const QString title = activeWindowTitle();
@@ -347,7 +355,7 @@ int main(int argc, char** argv)
         category->setExpanded(true);
         w->tvAvailEQ->setCurrentItem(category->child(0));
         w->tvAvailEQ->setFocus();
-        settle(200);
+        activate(w);
         whenModal<frmWData>([&](frmWData* d) {
             const QPoint off = d->frameGeometry().center() - w->frameGeometry().center();
             std::printf("Weapon Data: centre %+d,%+d from the editor's\n", off.x(), off.y());
@@ -362,6 +370,7 @@ int main(int argc, char** argv)
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
         });
         w->wSaved = kFalse;
+        activate(w);
         w->PButSave->click();
         reportFocus("a failed Save", w);
 
