@@ -13,6 +13,7 @@
 
 #include "core/indicators.h"
 #include "core/loaders.h"
+#include "core/ui/widgetindicators.h"
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
@@ -21,6 +22,7 @@
 #include "gui_app.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -173,6 +175,28 @@ TEST_F(FighterPrintTest, PrintAsksThePrintDialogAndPrintsOnlyAfterOk)
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Hawk"))) << lastToolError().toStdString();
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// After the sheet is printed, its progress window come and gone, the
+// editor whose Print it was has the focus again.
+TEST_F(FighterPrintTest, TheEditorHasTheFocusAfterPrinting)
+{
+    QWidget main;
+    main.setGeometry(0, 0, 780, 40);
+    main.show();
+    QWidget editor;
+    editor.setGeometry(10, 150, 500, 420);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    setIndicators(&widgetIndicators());
+    const auto f = fighter("Hawk");
+    const QString pdf = tmp.filePath(QStringLiteral("hawk.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    CmdPrintFighter(*f, &editor);
+    setIndicators(nullptr);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(QApplication::activeWindow(), &editor);
 }
 
 namespace {

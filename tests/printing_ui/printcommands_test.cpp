@@ -18,6 +18,7 @@
 
 #include "core/globals.h"
 #include "core/indicators.h"
+#include "core/ui/widgetindicators.h"
 #include "core/loaders.h"
 #include "core/version.h"
 #include "database/database.h"
@@ -458,6 +459,63 @@ TEST_F(PrintCommands, StandardPathUsesTheSystemDialogsChoice)
     ASSERT_EQ(printed(), 1);
     EXPECT_TRUE(recorded.surfaces()[0]->findText("Pilot Name: "));
     EXPECT_FALSE(hasPrintVehicleDialog());
+}
+
+// Print Vehicle and Print Format open centred over the editor whose Print
+// asked for them, not over the main window, and go back to the main window
+// afterwards (so that they outlive that editor); once the sheet is printed,
+// with its progress window come and gone, the editor has the focus again.
+TEST_F(PrintCommands, DialogsOpenOverTheEditorAndItGetsTheFocusBack)
+{
+    test::ScratchProgramDir scratch;
+    QWidget main;
+    main.setWindowTitle("main");
+    main.setGeometry(0, 0, 780, 40);
+    main.show();
+    QWidget editor;
+    editor.setWindowTitle("editor");
+    editor.setGeometry(10, 150, 500, 420);
+    editor.show();
+    setPrintDialogParent(&main);
+    IndicatorScope progress(&widgetIndicators());
+    QTemporaryDir dir;
+    dialogs.pdfName = dir.filePath("options.pdf");
+    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+
+    struct Case {
+        const char* path;
+        QByteArray parm;
+    } cases[] = {{"Print Vehicle", ""}, {"Print Format", "Use Standard Print Dialog\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        scratch.write("parm.txt", c.parm);
+        dialogs.choice = SystemPrintChoice{{}, dir.filePath("standard.pdf")};
+        QWidget* parent = nullptr;
+        QPoint place, centred;
+        test::onNextModal([&](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), c.path);
+            parent = w->parentWidget();
+            place = w->pos();
+            centred = test::placeOverOwner(&editor, w->size());
+            if (auto* d = qobject_cast<frmPVhl*>(w)) {
+                d->cmboPrinters->setCurrentIndex(d->cmboPrinters->findText("PDF file"));
+                d->PButOK_Click();
+            } else if (auto* sel = qobject_cast<frmPrintSel*>(w)) {
+                sel->PButPrint_Click();
+            }
+        });
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        CmdPrintVehicle(tank, &editor);
+        EXPECT_EQ(parent, &editor);
+        EXPECT_EQ(place, centred);
+        QDialog& shared = c.parm.isEmpty() ? static_cast<QDialog&>(printVehicleDialog()) : printFormatDialog();
+        EXPECT_EQ(shared.parentWidget(), &main);
+        EXPECT_EQ(QApplication::activeWindow(), &editor);
+    }
+    EXPECT_EQ(test::pdfPages(dir.filePath("options.pdf")).size(), 1u);
+    EXPECT_EQ(test::pdfPages(dir.filePath("standard.pdf")).size(), 1u);
+    setPrintDialogParent(nullptr);
 }
 
 TEST_F(PrintCommands, MultiPrintSkipsTheSuperHeavyTankAndRestoresTheList)
