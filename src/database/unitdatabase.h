@@ -367,10 +367,10 @@ private:
         const QString actual = zResolveExistingFile(path);
         if (actual.isEmpty())
             return false;
-        // The file is mapped, not read: the header, the version and every
-        // count and record extent are checked on the mapping, and only the
-        // records found sound are copied, so a damaged or huge file costs
-        // neither time nor memory.
+        // The header, the version and every count and record extent are
+        // checked before anything is kept; a huge file is mapped, not read,
+        // so a damaged one costs neither time nor memory. The records found
+        // sound are kept (without a copy when the file was read whole).
         MappedFile file;
         ErrorInfo error;
         if (!file.open(actual, &error)) {
@@ -420,7 +420,7 @@ private:
             zWriteLog(QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(actual)
                       + QStringLiteral("' has %1 bytes after its last record; the next save drops them.")
                             .arg(data.size() - pos));
-        const QByteArray records(data.constData(), pos);
+        const QByteArray records = file.keep(pos);
         vehicles_.assign(records, vehicles, actual);
         fighters_.assign(records, fighters, actual);
         openPath_ = actual;
