@@ -204,9 +204,9 @@ DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& veh
     vehicles.clear();
     fighters.clear();
     DatabaseReadResult result;
-    // The file is mapped, not read: the header, the version and every count
-    // and extent are checked on the mapping, and only a file that passes is
-    // copied for the lists to keep.
+    // The header, the version and every count and extent are checked on the
+    // file's bytes before the lists keep them (a file read whole is kept
+    // without a copy).
     MappedFile file;
     if (!file.open(path, &result.error))
         return result;
@@ -230,7 +230,7 @@ DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& veh
     result.bytesAfterRecords = mapped.size() - recordsEnd;
     QByteArray data;
     try {
-        data = QByteArray(mapped.constData(), recordsEnd);
+        data = file.keep(recordsEnd);
     } catch (const std::bad_alloc&) {
         result.error = ErrorInfo(err::OutOfMemory, errorDescription(err::OutOfMemory) + QStringLiteral(" (")
                                                       + QDir::toNativeSeparators(path) + QLatin1Char(')'));

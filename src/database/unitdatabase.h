@@ -471,10 +471,10 @@ private:
     static FileRead readFile(const QString& path)
     {
         FileRead read;
-        // The file is mapped, not read: the header, the version and every
-        // count and record extent are checked on the mapping, and only the
-        // records found sound are copied, so a damaged or huge file costs
-        // neither time nor memory.
+        // The header, the version and every count and record extent are
+        // checked before anything is kept; a huge file is mapped, not read,
+        // so a damaged one costs neither time nor memory. The records found
+        // sound are kept (without a copy when the file was read whole).
         MappedFile file;
         if (!file.open(path, &read.error))
             return read;
@@ -502,7 +502,7 @@ private:
             return read;
         }
         read.extraBytes = data.size() - pos;
-        read.records = QByteArray(data.constData(), pos);
+        read.records = file.keep(pos);
         read.status = FileRead::Read;
         return read;
     }
