@@ -11,8 +11,6 @@ source scripts/sanitizer-env.sh
 bash scripts/configure-asan.sh
 cmake --build build-asan --parallel "$jobs"
 
-# The printing tests need the private print scheduler when the project runs
-# one around its tests.
-run=()
-[ -f scripts/with-cups.sh ] && run=(bash scripts/with-cups.sh)
-"${run[@]}" ctest --test-dir build-asan --output-on-failure --parallel "$jobs" --timeout 900
+# Beside the private print scheduler and, run as root, as an unprivileged
+# user, as the plain suite runs (scripts/run-suite.sh).
+bash scripts/run-suite.sh build-asan --parallel "$jobs" --timeout 900

@@ -1,7 +1,8 @@
 // Upgrading a version-1 database of 10,000 vehicles (10 items each) against
-// opening the same vehicles as a current database and reading every record
-// into its vehicle (opening alone keeps the records as bytes). Prints the
-// ratio at the end; the upgrade should stay within 3 times the open.
+// opening the same vehicles as a current database, reading every record into
+// its vehicle (opening alone keeps the records as bytes) and saving them
+// through the checked writer. Both write and sync the file, so the ratio
+// compares the work of the upgrade itself; it should stay within 2.
 #include "legacy/upgradev1.h"
 
 #include "database/database.h"
@@ -113,7 +114,7 @@ void BM_UpgradeVersion1(benchmark::State& state)
 // medians of many runs are compared.
 BENCHMARK(BM_UpgradeVersion1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(25)->ReportAggregatesOnly(true);
 
-void BM_OpenAndReadEveryVehicle(benchmark::State& state)
+void BM_OpenAndSave(benchmark::State& state)
 {
     Fixture& fx = fixture();
     for (auto _ : state) {
@@ -123,9 +124,11 @@ void BM_OpenAndReadEveryVehicle(benchmark::State& state)
         for (int i = 0; i < fx.vehicles.count(); ++i)
             n += fx.vehicles[i].Name.size();
         benchmark::DoNotOptimize(n);
+        if (!fx.db.save())
+            state.SkipWithError("save failed");
     }
 }
-BENCHMARK(BM_OpenAndReadEveryVehicle)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(25)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OpenAndSave)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(25)->ReportAggregatesOnly(true);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -172,10 +175,10 @@ int main(int argc, char** argv)
     korvath::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
-    if (t.count("BM_UpgradeVersion1") && t.count("BM_OpenAndReadEveryVehicle"))
-        std::printf("upgrade / open and read every vehicle: %.2f (limit 3); processor time alone: %.2f\n",
-                    t["BM_UpgradeVersion1"] / t["BM_OpenAndReadEveryVehicle"],
-                    reporter.cpu["BM_UpgradeVersion1"] / reporter.cpu["BM_OpenAndReadEveryVehicle"]);
+    if (t.count("BM_UpgradeVersion1") && t.count("BM_OpenAndSave"))
+        std::printf("upgrade / open and save: %.2f (limit 2); processor time alone: %.2f\n",
+                    t["BM_UpgradeVersion1"] / t["BM_OpenAndSave"],
+                    reporter.cpu["BM_UpgradeVersion1"] / reporter.cpu["BM_OpenAndSave"]);
     std::printf("file: %d vehicles of %d items, %lld bytes as version 1\n", korvath::kVehicles, korvath::kItems,
                 static_cast<long long>(korvath::fixture().v1.size()));
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 #include "cp1252.h"
 
 #include <array>
+#include <optional>
 
 namespace korvath {
 namespace {
@@ -32,28 +33,57 @@ QString fromCp1252(const char* data, qsizetype size)
 
 QString fromCp1252(const QByteArray& bytes) { return fromCp1252(bytes.constData(), bytes.size()); }
 
+namespace {
+
+// The byte of one UTF-16 unit; none for a unit Windows-1252 has no form for
+// (every surrogate among them).
+std::optional<char> cp1252Byte(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return static_cast<char>(c);
+    if (c <= 0x9F) // an undefined code stands for itself
+        return kHigh[c - 0x80] == 0 ? std::optional<char>(static_cast<char>(c)) : std::nullopt;
+    for (size_t k = 0; k < kHigh.size(); ++k)
+        if (kHigh[k] == c)
+            return static_cast<char>(0x80 + k);
+    return std::nullopt;
+}
+
+} // namespace
+
 QByteArray toCp1252(const QString& text)
 {
     QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = cp1252Byte(text.at(i).unicode()).value_or('?');
+    return out;
+}
+
+QStringList cp1252Unstorable(const QString& text)
+{
+    QStringList out;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        char b = '?';
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            b = static_cast<char>(c);
-        } else if (c >= 0x80 && c <= 0x9F) {
-            if (kHigh[c - 0x80] == 0)
-                b = static_cast<char>(c);
-        } else {
-            for (size_t k = 0; k < kHigh.size(); ++k) {
-                if (kHigh[k] == c) {
-                    b = static_cast<char>(0x80 + k);
-                    break;
-                }
-            }
-        }
-        out[i] = b;
+        if (cp1252Byte(text.at(i).unicode()))
+            continue;
+        qsizetype n = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            n = 2;
+        const QString c = text.mid(i, n);
+        if (!out.contains(c))
+            out.append(c);
+        i += n - 1;
     }
     return out;
+}
+
+QString cp1252CharacterNames(const QStringList& characters)
+{
+    QStringList named;
+    for (const QString& c : characters) {
+        const char32_t code = c.size() == 2 ? QChar::surrogateToUcs4(c.at(0), c.at(1)) : c.at(0).unicode();
+        named.append(c + QStringLiteral(" (U+%1)").arg(static_cast<uint>(code), 4, 16, QLatin1Char('0')).toUpper());
+    }
+    return named.join(QStringLiteral(", "));
 }
 
 } // namespace korvath

@@ -4,8 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QRandomGenerator>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,6 +109,119 @@ ErrorInfo zFileErrorFromErrno(int errnum, const QString& path)
 
 void setFileWriteOps(FileWriteOps ops) { writeOps() = std::move(ops); }
 
+namespace {
+
+// A temporary file of the writer is named ".<target's name>." and six
+// letters or digits, as mkostemp names it.
+constexpr int kTempNameChars = 6;
+
+bool isTempName(const char* entry, const QByteArray& prefix)
+{
+    if (std::strncmp(entry, prefix.constData(), static_cast<size_t>(prefix.size())) != 0)
+        return false;
+    const char* tail = entry + prefix.size();
+    if (std::strlen(tail) != kTempNameChars)
+        return false;
+    for (const char* c = tail; *c; ++c)
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')))
+            return false;
+    return true;
+}
+
+QByteArray randomTempName(const QByteArray& prefix)
+{
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray name = prefix;
+    for (int i = 0; i < kTempNameChars; ++i)
+        name += letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)];
+    return name;
+}
+
+// Removes the temporary files of the target that saves killed before they
+// finished left behind. A save holds a lock on its temporary file from the
+// moment it has a name until the rename, and the system drops the lock when
+// the save's process ends; so a file of that name that is the user's own
+// and that nobody holds locked is a leftover. Nothing else is touched.
+void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& prefix)
+{
+    DIR* d = ::opendir(dir.constData());
+    if (!d)
+        return;
+    while (const dirent* e = ::readdir(d)) {
+        if (!isTempName(e->d_name, prefix))
+            continue;
+        const int fd = ::openat(dirFd, e->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            ::unlinkat(dirFd, e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+// A named temporary file beside the target, locked (see above); its name
+// in *name. -1 with errno on failure.
+int createNamedTemp(const QByteArray& dir, int dirFd, const QByteArray& prefix, QByteArray* name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray path = dir + '/' + prefix + QByteArray(kTempNameChars, 'X');
+        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        *name = path.mid(dir.size() + 1);
+        // Another save's sweep may have taken the file between its creation
+        // and the lock: then it is gone, and another name is tried.
+        struct stat held {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0
+            && ::fstatat(dirFd, name->constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
+            && named.st_ino == held.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// An unnamed file in dir (O_TMPFILE), locked; -1 where the file system (or
+// the missing /proc through which it gets its name) does not allow one.
+int createUnnamedTemp(const QByteArray& dir, mode_t mode)
+{
+#ifdef O_TMPFILE
+    if (::access("/proc/self/fd", X_OK) != 0)
+        return -1;
+    const int flags = O_TMPFILE | O_WRONLY | O_CLOEXEC;
+    const int fd = writeOps().openUnnamed ? writeOps().openUnnamed(dir.constData(), flags, mode)
+                                          : ::open(dir.constData(), flags, mode);
+    if (fd >= 0)
+        ::flock(fd, LOCK_EX);
+    return fd;
+#else
+    return -1;
+#endif
+}
+
+// Gives the unnamed file fd a temporary name beside the target, in *name.
+bool nameUnnamedTemp(int fd, int dirFd, const QByteArray& prefix, QByteArray* name)
+{
+    const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = randomTempName(prefix);
+        if (::linkat(AT_FDCWD, proc.constData(), dirFd, name->constData(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error)
 {
     // A link is followed: the file it points to is the one replaced.
@@ -122,14 +242,33 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
         return failWith(errno, path, error);
     }
 
-    QByteArray tmp = QFile::encodeName(QDir(target.absolutePath()).filePath(QLatin1Char('.') + target.fileName()))
-        + ".XXXXXX";
-    const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0)
+    const QByteArray dir = QFile::encodeName(target.absolutePath());
+    const QByteArray prefix = QFile::encodeName(QLatin1Char('.') + target.fileName() + QLatin1Char('.'));
+    const int dirFd = ::open(dir.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
         return failWith(errno, path, error);
+    removeStaleTempFiles(dir, dirFd, prefix);
+
+    // The file has no name while it is written, so that a save killed on
+    // the way leaves nothing behind; it is named only for the rename.
+    QByteArray tmp; // its name in dir, once it has one
+    int fd = createUnnamedTemp(dir, mode);
+    if (fd < 0)
+        fd = createNamedTemp(dir, dirFd, prefix, &tmp);
+    if (fd < 0) {
+        const int e = errno;
+        ::close(dirFd);
+        return failWith(e, path, error);
+    }
+    int lockFd = -1; // holds the lock from the close until the rename
     auto abandon = [&](int errnum) {
-        ::close(fd);
-        ::unlink(tmp.constData());
+        if (fd >= 0)
+            ::close(fd);
+        if (!tmp.isEmpty())
+            ::unlinkat(dirFd, tmp.constData(), 0);
+        if (lockFd >= 0)
+            ::close(lockFd);
+        ::close(dirFd);
         return failWith(errnum, path, error);
     };
     if (::fchmod(fd, mode) != 0)
@@ -152,35 +291,92 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
     // Space the file system only promised shows up missing here.
     if (doSync(fd) != 0)
         return abandon(errno);
-    if (::close(fd) != 0) {
+    if (tmp.isEmpty() && !nameUnnamedTemp(fd, dirFd, prefix, &tmp)) {
         const int e = errno;
-        ::unlink(tmp.constData());
-        return failWith(e, path, error);
+        tmp.clear();
+        return abandon(e);
     }
-    if (::rename(tmp.constData(), native.constData()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.constData());
-        return failWith(e, path, error);
-    }
+    lockFd = ::dup(fd);
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return abandon(errno);
+    if (::renameat(dirFd, tmp.constData(), AT_FDCWD, native.constData()) != 0)
+        return abandon(errno);
+    if (lockFd >= 0)
+        ::close(lockFd);
+    ::close(dirFd);
     // The rename itself reaches the disk with the directory.
-    const int dirFd = ::open(QFile::encodeName(target.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    const int syncFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (syncFd >= 0) {
+        ::fsync(syncFd);
+        ::close(syncFd);
     }
     return true;
 }
 
+namespace {
+
+// Opens path for reading without waiting on it (a named pipe with no
+// writer would block an ordinary open for ever), and refuses anything but a
+// regular file. The descriptor, or -1 with error set; st receives its status.
+int openRegularFile(const QString& path, struct stat* st, ErrorInfo* error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A socket, or a device without its driver, cannot be opened at all.
+        if (errno == ENXIO) {
+            if (error)
+                *error = zFileError(err::PathFileAccessError, path);
+        } else {
+            failWith(errno, path, error);
+        }
+        return -1;
+    }
+    if (::fstat(fd, st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        failWith(e, path, error);
+        return -1;
+    }
+    if (!S_ISREG(st->st_mode)) {
+        ::close(fd);
+        if (error)
+            *error = zFileError(err::PathFileAccessError, path);
+        return -1;
+    }
+    // Reads of what follows are ordinary ones.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// Reads up to n bytes into to; the count read (short at the file's end), or
+// -1 with errno.
+qint64 readFully(int fd, char* to, qint64 n)
+{
+    qint64 done = 0;
+    while (done < n) {
+        const ssize_t got = ::read(fd, to + done, static_cast<size_t>(std::min<qint64>(n - done, qint64(1) << 30)));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+} // namespace
+
 bool zOpenForReading(QFile& f, const QString& path, ErrorInfo* error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failWith(errno, path, error);
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return failWith(EISDIR, path, error);
-    }
+    const int fd = openRegularFile(path, &st, error);
+    if (fd < 0)
+        return false;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         return failWith(EIO, path, error);
@@ -192,40 +388,84 @@ MappedFile::~MappedFile()
 {
     if (map_)
         ::munmap(map_, mapSize_);
+    std::free(exact_);
 }
 
 bool MappedFile::open(const QString& path, ErrorInfo* error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return failWith(errno, path, error);
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
+    const int fd = openRegularFile(path, &st, error);
+    if (fd < 0)
+        return false;
+    const qint64 size = st.st_size;
+    if (size == 0) {
+        ::close(fd);
+        return true;
+    }
+    if (size <= kReadWholeBytes) {
+        // One read of the whole file: far cheaper than a page fault per
+        // page of a mapping, and the buffer can be kept without a copy.
+        char* to = nullptr;
+#ifdef KORVATH_EXACT_BUFFERS
+        exact_ = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+        to = exact_;
+#else
+        try {
+            buffer_ = QByteArray(size, Qt::Uninitialized);
+            to = buffer_.data();
+        } catch (const std::bad_alloc&) {
+        }
+#endif
+        if (!to) {
+            ::close(fd);
+            return failWith(ENOMEM, path, error);
+        }
+        const qint64 got = readFully(fd, to, size);
         const int e = errno;
         ::close(fd);
-        return failWith(e, path, error);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return failWith(EISDIR, path, error);
-    }
-    size_ = st.st_size;
-    if (size_ > 0) {
-        void* m = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (m == MAP_FAILED) {
-            const int e = errno;
-            ::close(fd);
-            size_ = 0;
+        if (got < 0) {
+            buffer_ = QByteArray();
+            std::free(exact_);
+            exact_ = nullptr;
             return failWith(e, path, error);
         }
-        map_ = m;
-        mapSize_ = static_cast<size_t>(size_);
-        data_ = static_cast<const char*>(m);
+#ifdef KORVATH_EXACT_BUFFERS
+        // A file that shrank while it was read: the buffer ends where it does.
+        if (got < size && got > 0)
+            exact_ = static_cast<char*>(std::realloc(exact_, static_cast<size_t>(got)));
+        data_ = got > 0 ? exact_ : nullptr;
+#else
+        buffer_.truncate(got);
+        data_ = buffer_.constData();
+#endif
+        size_ = got;
+        return true;
     }
+    void* m = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    const int e = errno;
     ::close(fd);
+    if (m == MAP_FAILED)
+        return failWith(e, path, error);
+    map_ = m;
+    mapSize_ = static_cast<size_t>(size);
+    data_ = static_cast<const char*>(m);
+    size_ = size;
     return true;
 }
 
-QByteArray MappedFile::bytes() const { return data_ ? QByteArray::fromRawData(data_, size_) : QByteArray(); }
+QByteArray MappedFile::bytes() const
+{
+    if (!buffer_.isNull())
+        return buffer_;
+    return data_ ? QByteArray::fromRawData(data_, size_) : QByteArray();
+}
+
+QByteArray MappedFile::keep(qint64 n) const
+{
+    n = std::clamp<qint64>(n, 0, size_);
+    if (!buffer_.isNull() && n == size_)
+        return buffer_;
+    return n > 0 ? QByteArray(data_, n) : QByteArray();
+}
 
 } // namespace korvath

@@ -9,9 +9,16 @@
 // then renamed over the target. On any failure the temporary file is
 // removed, the target stays byte-identical and the failure is answered with
 // the platform's error. A target the user made read-only is never replaced.
+// The temporary file has no name until it is complete (where the file system
+// allows); a named one left behind by a save that was killed is removed by
+// the next save of the same target.
 //
-// Reading: a file is mapped, not read, so that a reader looks only at the
-// bytes it has checked and allocates nothing for a file it refuses.
+// Reading: a file the user names is opened without blocking, and anything
+// but a regular file is refused at once. A file of normal size is read whole
+// with one read(); a larger one is mapped, so that a damaged huge file is
+// refused after looking at its first bytes. Builds with
+// KORVATH_EXACT_BUFFERS (sanitizers, fuzzing) hand every reader a heap
+// buffer of exactly the file's size, so that a read past its end is seen.
 #include "errorreport.h"
 
 #include <QByteArray>
@@ -47,15 +54,23 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
 struct FileWriteOps {
     std::function<ssize_t(int fd, const char* data, size_t n)> write;
     std::function<int(int fd)> sync;
+    // Opens an unnamed file in the directory (open with O_TMPFILE); a file
+    // system without them answers -1, and a named temporary file is used.
+    std::function<int(const char* dir, int flags, mode_t mode)> openUnnamed;
 };
 void setFileWriteOps(FileWriteOps ops);
 
 // Opens path for reading into f (which reads it line by line or in pieces);
-// false with error naming the file and the platform's reason.
+// false with error naming the file and the platform's reason. Never blocks:
+// a named pipe, a device or a directory is refused at once.
 bool zOpenForReading(QFile& f, const QString& path, ErrorInfo* error);
 
-// A file mapped read-only. An empty file maps to no bytes. The view is
-// valid while the object lives.
+// Files up to this size are read whole; larger ones are mapped.
+inline constexpr qint64 kReadWholeBytes = qint64(64) << 20;
+
+// The bytes of a file for a reader that checks them before it keeps any:
+// read whole (up to kReadWholeBytes) or mapped read-only. An empty file has
+// no bytes. The view is valid while the object lives.
 class MappedFile {
 public:
     MappedFile() = default;
@@ -63,21 +78,27 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
     ~MappedFile();
 
-    // Maps path; false with error (naming the file) when it cannot be opened
-    // or mapped.
+    // Reads or maps path; false with error (naming the file) when it cannot
+    // be opened, read or mapped, or is not a regular file.
     bool open(const QString& path, ErrorInfo* error);
 
     const char* data() const { return data_; }
     qint64 size() const { return size_; }
-    // The mapping as a byte array that does not copy it; valid while the
+    // The bytes as a byte array that does not copy them; valid while the
     // object lives.
     QByteArray bytes() const;
+    // The first n bytes as an array that owns them and outlives this
+    // object: the buffer itself when the file was read whole (no copy),
+    // else a copy. May throw std::bad_alloc.
+    QByteArray keep(qint64 n) const;
 
 private:
     const char* data_ = nullptr;
     qint64 size_ = 0;
     void* map_ = nullptr;
     size_t mapSize_ = 0;
+    QByteArray buffer_; // the file read whole
+    char* exact_ = nullptr; // the file read whole into exactly its size
 };
 
 } // namespace korvath

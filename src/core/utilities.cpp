@@ -2,6 +2,7 @@
 
 #include "cp1252.h"
 #include "errorreport.h"
+#include "fileio.h"
 #include "globals.h"
 #include "numeric.h"
 #include "prompt.h"
@@ -16,9 +17,14 @@ bool zCheckParm(const QString& option)
     const QString path = QDir(programDir()).filePath(QStringLiteral("parm.txt"));
     if (!zFileExists(path))
         return false;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Opened without waiting: a parm.txt that is a named pipe or a device is
+    // refused at once, with a line in the log naming it.
+    QFile f;
+    ErrorInfo error;
+    if (!zOpenForReading(f, path, &error)) {
+        zHandleError(QStringLiteral("zCheckParm"), 0, -1, error);
         return false;
+    }
     // The options file is a few short lines: only its head is read, a piece
     // at a time, so that a huge or damaged file costs start-up nothing.
     qint64 left = kParmReadBytes;

@@ -179,14 +179,10 @@ std::unique_ptr<Fighter> zCreateFighter(int16_t fighterType, int16_t techBase, i
 
 void zNewDB(FileDialogs& dialogs)
 {
-    QString path = dialogs.getSaveFile(QStringLiteral("New Database"), zDatabaseFilter(), programDir());
+    const QString path = dialogs.getSaveFile(QStringLiteral("New Database"), zDatabaseFilter(), programDir());
     if (path.isEmpty())
         return;
-    // A name typed without an extension gets the database's own, so that the
-    // Open dialog's filter shows the file.
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".KRD");
-    zDatabase().create(path);
+    zDatabase().create(zWithDatabaseExtension(path));
 }
 
 void zOpenDatabaseCommand(FileDialogs& dialogs)
@@ -208,9 +204,9 @@ DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& veh
     vehicles.clear();
     fighters.clear();
     DatabaseReadResult result;
-    // The file is mapped, not read: the header, the version and every count
-    // and extent are checked on the mapping, and only a file that passes is
-    // copied for the lists to keep.
+    // The header, the version and every count and extent are checked on the
+    // file's bytes before the lists keep them (a file read whole is kept
+    // without a copy).
     MappedFile file;
     if (!file.open(path, &result.error))
         return result;
@@ -230,9 +226,11 @@ DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& veh
         result.status = DatabaseReadResult::Damaged;
         return result;
     }
+    const qsizetype recordsEnd = fighterStarts.back();
+    result.bytesAfterRecords = mapped.size() - recordsEnd;
     QByteArray data;
     try {
-        data = QByteArray(mapped.constData(), mapped.size());
+        data = file.keep(recordsEnd);
     } catch (const std::bad_alloc&) {
         result.error = ErrorInfo(err::OutOfMemory, errorDescription(err::OutOfMemory) + QStringLiteral(" (")
                                                       + QDir::toNativeSeparators(path) + QLatin1Char(')'));

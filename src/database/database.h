@@ -81,12 +81,14 @@ std::unique_ptr<Fighter> zCreateFighter(int16_t fighterType, int16_t techBase, i
 // Reads a database file into lists of the reader's own (the unit search
 // keeps lists apart from the open database's). Both lists are emptied first;
 // then the file is read whole and checked as opening checks it (header,
-// version, every count and record extent). Nothing is shown: the answer
-// tells what went wrong, with the version found or the damage.
+// version, every count and record extent). Bytes after the last record are
+// passed over, as opening passes over them, and counted. Nothing is shown:
+// the answer tells what went wrong, with the version found or the damage.
 struct DatabaseReadResult {
     enum Status { Read, Unreadable, NotDatabase, WrongVersion, Damaged } status = Unreadable;
     int16_t version = 0;
     ErrorInfo error;
+    qsizetype bytesAfterRecords = 0;
 };
 DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters);
 

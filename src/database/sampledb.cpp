@@ -24,6 +24,10 @@ struct VehicleDesign {
     bool turret;
     std::vector<Item> items;
     std::vector<int16_t> armorLocations; // the first takes any remainder
+    // Armor points by location, for a design whose even share would pass
+    // the circles its record sheet has for a location: the armor tonnage is
+    // then what these points need. Empty: the armor of armorLocations.
+    std::vector<std::pair<int16_t, int16_t>> fittedArmor = {};
 };
 
 struct FighterDesign {
@@ -32,6 +36,9 @@ struct FighterDesign {
     std::vector<Item> items;              // the base configuration for an omni fighter
     std::vector<std::vector<Item>> configs; // omni: Primary, Alpha, ... added to the base
     double podSpace;                      // omni: tons the base leaves for the configurations
+    // As for vehicles: armor points by location where an even share would
+    // pass the circles of the record sheet (the free cockpit points apart).
+    std::vector<std::pair<int16_t, int16_t>> fittedArmor = {};
 };
 
 // Vehicle locations: 0 front, 1 left, 2 right, 3 rear, 4 turret, 5 rotor,
@@ -52,17 +59,20 @@ const std::vector<VehicleDesign>& vehicleDesigns()
          {0, 1, 2, 3}},
         {"Kestrel V.T.O.L.", 0, 1, 3, 20, 10, kEngineFusion, false,
          {{"Medium Laser", 0}, {"Machine Gun", 0}, {"Machine Gun Ammo", 99}},
-         {0, 1, 2, 3}},
+         {0, 1, 2, 3},
+         {{5, 2}, {0, 30}, {1, 24}, {2, 24}, {3, 16}}},
         {"Tern Hydrofoil", 0, 1, 4, 80, 5, kEngineICE, false,
          {{"LRM 10", 0}, {"LRM 10", 1}, {"LRM 10", 2}, {"LRM 10 Ammo", 99}, {"LRM 10 Ammo", 99}},
          {0, 1, 2, 3}},
         {"Warden Patrol Ship", 1, 2, 5, 200, 2, kEngineFusionXL, false,
          {{"ER Large Laser", 0}, {"ER Medium Laser", 1}, {"ER Medium Laser", 2}, {"LRM 20", 0},
           {"LRM 20 Ammo", 99}},
-         {0, 1, 2, 3}},
+         {0, 1, 2, 3},
+         {{0, 112}, {1, 176}, {2, 176}, {3, 104}}},
         {"Lamprey Submarine", 1, 2, 6, 150, 2, kEngineFusionXL, false,
          {{"LRM 15", 0}, {"LRM 15 Ammo", 99}, {"ER Medium Laser", 0}},
-         {0, 1, 2, 3}},
+         {0, 1, 2, 3},
+         {{0, 96}, {1, 160}, {2, 160}, {3, 96}}},
         {"Bastion Super Heavy Tank", 0, 3, 7, 150, 2, kEngineFusion, true,
          {{"Gauss Rifle", 4}, {"Gauss Ammo", 99}, {"LRM 15", 0}, {"LRM 15 Ammo", 99}, {"Medium Laser", 3}},
          {0, 3, 8, 9, 10, 11, 4}},
@@ -84,13 +94,15 @@ const std::vector<FighterDesign>& fighterDesigns()
         {"Lancer Aerospace Fighter", 1, 0, 2, 50, 6, kEngineFusion, 5, 12,
          {{"Large Laser", 0}, {"Medium Laser", 1}, {"Medium Laser", 2}, {"SRM 4", 3}, {"SRM 4 Ammo", 3}},
          {},
-         0},
+         0,
+         {{0, 72}, {1, 48}, {2, 48}, {3, 48}, {5, 40}}},
         {"Vireo Omni-Fighter", 2, 1, 2, 60, 6, kEngineFusionXL, 5, 14,
          {{"ER Small Laser", 0}},
          {{{"ER Large Laser", 0}, {"ER Medium Laser", 1}, {"ER Medium Laser", 2}},
           {{"LRM 20", 0}, {"LRM 20 Ammo", 3}},
           {{"Streak SRM 6", 1}, {"Streak SRM 6", 2}, {"Streak SRM 6 Ammo", 3}, {"ER Medium Laser", 0}}},
-         14},
+         14,
+         {{0, 96}, {1, 64}, {2, 64}, {3, 56}, {5, 40}}},
     };
     return designs;
 }
@@ -130,6 +142,27 @@ int16_t weaponOrProblem(const char* name, int16_t techBase, const char* design, 
     return w;
 }
 
+// Gives the design the armor tonnage its fitted points need, in half tons,
+// and those points; points that do not fill the tonnage exactly are a
+// problem (the editor would refuse or change them).
+template <class Unit, class Design>
+void fitArmor(Unit& u, const Design& d, QStringList* problems)
+{
+    int total = 0;
+    for (const auto& [location, points] : d.fittedArmor)
+        total += points;
+    u.SetArmorTonnage(1.0);
+    const int perTon = u.ArmorPoints;
+    u.SetArmorTonnage(perTon > 0 ? std::ceil(total * 2.0 / perTon) / 2 : 0.0);
+    for (const auto& [location, points] : d.fittedArmor)
+        u.SetArmorLoc(location, points);
+    if (u.ArmorPoints != total)
+        problems->append(QStringLiteral("%1: %2 armor points do not fill %3 tons")
+                             .arg(QLatin1String(d.name))
+                             .arg(total)
+                             .arg(u.ArmorTonnage));
+}
+
 std::unique_ptr<Vehicle> buildVehicle(const VehicleDesign& d, QStringList* problems)
 {
     auto v = std::make_unique<Vehicle>();
@@ -157,6 +190,11 @@ std::unique_ptr<Vehicle> buildVehicle(const VehicleDesign& d, QStringList* probl
     v->CalcWeaponTonnages();
     v->SetName(QLatin1String(d.name));
     v->CalcTotalTonnage();
+    if (!d.fittedArmor.empty()) {
+        fitArmor(*v, d, problems);
+        v->CalcTotalTonnage();
+        return v;
+    }
     v->SetArmorTonnage(armorTons(v->FreeTonnage, 0.0, d.tonnage));
     int16_t points = v->ArmorPoints;
     if (d.type == 3) {
@@ -203,13 +241,22 @@ std::unique_ptr<Fighter> buildFighter(const FighterDesign& d, QStringList* probl
     std::map<int16_t, int16_t> baseSlots;
     mountFighterItems(*f, d.items, d.name, problems, baseSlots);
     f->CalcTotalTonnage();
-    f->SetArmorTonnage(armorTons(f->FreeTonnage, d.podSpace, d.tonnage));
     if (f->isConventional()) {
-        spreadArmor(*f, {0, 1, 2, 3, 4, 5}, f->ArmorPoints);
+        if (!d.fittedArmor.empty()) {
+            fitArmor(*f, d, problems);
+        } else {
+            f->SetArmorTonnage(armorTons(f->FreeTonnage, d.podSpace, d.tonnage));
+            spreadArmor(*f, {0, 1, 2, 3, 4, 5}, f->ArmorPoints);
+        }
     } else {
         // The cockpit of an aerospace fighter carries ten points of its own.
         f->SetArmorLoc(4, 10);
-        spreadArmor(*f, {0, 1, 2, 3, 5}, f->ArmorPoints);
+        if (!d.fittedArmor.empty()) {
+            fitArmor(*f, d, problems);
+        } else {
+            f->SetArmorTonnage(armorTons(f->FreeTonnage, d.podSpace, d.tonnage));
+            spreadArmor(*f, {0, 1, 2, 3, 5}, f->ArmorPoints);
+        }
     }
     f->CalcTotalTonnage();
     if (!f->isOmni())

@@ -8,6 +8,14 @@
 // when it succeeded; when it fails, the lists are put back as they were, so
 // memory and file keep agreeing and the caller is told.
 //
+// The file may be open in another program as well. Every save and delete
+// holds the database lock (DatabaseLock) for its read-modify-write, and when
+// the file changed since this program last read or wrote it, reads it again
+// first: the lists then hold the other program's units, and the one change
+// this program makes (a unit stored, a unit deleted) is made on them. So a
+// save never drops a unit the other program stored, and never brings back
+// one it deleted.
+//
 // Only one of these operations runs at a time: an operation started while
 // another one runs (from a window event let through by a message box or the
 // log) is refused and answers false.
@@ -91,21 +99,25 @@ public:
                 return false;
         }
         openPath_ = QFileInfo(path).absoluteFilePath();
+        // An existing file the user agreed to overwrite is replaced at the
+        // first save, unless another program changes it before then.
+        stamp_ = zDatabaseFileStamp(openPath_);
         vehicles_.clear();
         fighters_.clear();
         changed();
         return true;
     }
 
-    // Rewrites the whole file from the lists, then compacts the lists.
-    // Answers false after reporting a failure; the file and the lists are
-    // then unchanged.
+    // Rewrites the whole file from the lists (read again first when another
+    // program changed the file), then compacts the lists. Answers false
+    // after reporting a failure; the file and the lists are then unchanged.
     bool save()
     {
         if (busy_)
             return false;
         Busy busy(busy_);
-        return saveFile();
+        DatabaseLock lock;
+        return lockAndRefresh(lock) && saveFile();
     }
 
     // Stores a copy of an editor's unit in its list and rewrites the file.
@@ -127,15 +139,27 @@ public:
         UnitList<U>& list = listOf<U>();
         using Kind = UnitKind<U>;
         const void* owner = editorUnits_.count(&unit) ? &unit : nullptr;
-        const int own = list.indexOwnedBy(owner);
-        const int namesake = list.findNamesake(unit, own);
-        if (namesake >= 0) {
+        // The question is asked without the lock; the file is looked at again
+        // after it, as another program may have saved meanwhile.
+        bool agreed = false;
+        DatabaseLock lock;
+        int own = -1;
+        int namesake = -1;
+        for (;;) {
+            if (!lockAndRefresh(lock))
+                return false;
+            own = list.indexOwnedBy(owner);
+            namesake = list.findNamesake(unit, own);
+            if (namesake < 0 || agreed)
+                break;
+            lock.release();
             const QString text = QStringLiteral("There is already ")
                 + (Kind::techBase(unit) != 0 ? QStringLiteral(" a Clan ") : QStringLiteral(" an Inner Sphere "))
                 + Kind::typeText(Kind::typeCode(unit)) + QStringLiteral(" named ") + Kind::name(unit)
                 + QStringLiteral(" in this database, would you like to overwrite it?");
             if (!ask(QStringLiteral("Overwrite?"), text))
                 return false;
+            agreed = true;
         }
         std::vector<typename UnitList<U>::Undo> undo;
         auto copy = Kind::copy(unit);
@@ -176,6 +200,18 @@ public:
             + QStringLiteral(" named ") + Kind::name(list[index]) + QLatin1Char('?');
         if (!ask(title, text))
             return false;
+        // Found again by its identity when another program changed the file
+        // meanwhile; when that program deleted it already, it is gone.
+        const auto target = UnitList<U>::identityOf(list[index]);
+        DatabaseLock lock;
+        bool reread = false;
+        if (!lockAndRefresh(lock, &reread))
+            return false;
+        if (reread) {
+            index = list.find(target);
+            if (index < 0)
+                return true;
+        }
         auto undo = list.blank(index);
         if (saveFile())
             return true;
@@ -212,11 +248,18 @@ public:
         const QString actual = zResolveExistingFile(path);
         if (actual.isEmpty())
             return false;
+        // Every upgrade that fails ends in one "Upgrade failed", after the
+        // report of what went wrong when there is one.
+        const auto failed = [] {
+            info(QStringLiteral("Upgrade failed"),
+                 QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
+            return false;
+        };
         MappedFile file;
         ErrorInfo error;
         if (!file.open(actual, &error)) {
             zHandleError(QStringLiteral("zUpgradeDB"), error);
-            return false;
+            return failed();
         }
         const QByteArray head = file.bytes();
         if (!zIsDatabaseHeader(head)) {
@@ -225,7 +268,7 @@ public:
         }
         if (head.size() < kDatabaseHeaderBytes + 2) {
             zHandleError(QStringLiteral("zUpgradeDB"), damaged(actual, err::InputPastEndOfFile, QStringLiteral("version")));
-            return false;
+            return failed();
         }
         const int16_t v = qFromLittleEndian<int16_t>(head.constData() + kDatabaseHeaderBytes);
         if (v == kDatabaseVersion) {
@@ -244,26 +287,23 @@ public:
         }
         if (v == 1 && upgradeV1 && upgradeV1(actual))
             return openFile(actual);
-        info(QStringLiteral("Upgrade failed"),
-             QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
-        return false;
+        return failed();
     }
 
     // The checks that opening makes of a file read whole, for a reader that
     // keeps lists of its own (the unit search): every count and every
-    // record's extent, and nothing after the last record. starts receive
-    // where each record begins, then where the last one ends.
+    // record's extent. Bytes after the last record are passed over, as
+    // opening passes over them. starts receive where each record begins,
+    // then where the last one ends.
     static bool checkLists(const QByteArray& data, std::vector<qsizetype>* vehicleStarts,
                            std::vector<qsizetype>* fighterStarts, ErrorInfo* damage)
     {
         qsizetype pos = kDatabaseHeaderBytes + 2;
         Damage d;
-        bool ok = scanList<V>(data, pos, vehicleStarts, &d) && scanList<F>(data, pos, fighterStarts, &d);
-        if (ok && pos != data.size())
-            d = Damage{err::InvalidData, QStringLiteral("%1 bytes after the last record").arg(data.size() - pos)};
-        if (!ok || pos != data.size())
-            *damage = ErrorInfo(d.number, errorDescription(d.number) + QStringLiteral(" (") + d.what + QLatin1Char(')'));
-        return ok && pos == data.size();
+        if (scanList<V>(data, pos, vehicleStarts, &d) && scanList<F>(data, pos, fighterStarts, &d))
+            return true;
+        *damage = ErrorInfo(d.number, errorDescription(d.number) + QStringLiteral(" (") + d.what + QLatin1Char(')'));
+        return false;
     }
 
     // Runs work, which writes a database file of its own and answers its path
@@ -367,31 +407,21 @@ private:
         const QString actual = zResolveExistingFile(path);
         if (actual.isEmpty())
             return false;
-        // The file is mapped, not read: the header, the version and every
-        // count and record extent are checked on the mapping, and only the
-        // records found sound are copied, so a damaged or huge file costs
-        // neither time nor memory.
-        MappedFile file;
-        ErrorInfo error;
-        if (!file.open(actual, &error)) {
-            zHandleError(QStringLiteral("zOpenDatabase"), error);
-            return false;
-        }
-        const QByteArray data = file.bytes();
-        if (!zIsDatabaseHeader(data)) {
+        // Stamped before it is read: a change made while it is read shows at
+        // the next save, which then reads it again.
+        const DatabaseFileStamp stamp = zDatabaseFileStamp(actual);
+        FileRead read = readFile(actual);
+        switch (read.status) {
+        case FileRead::Read:
+            break;
+        case FileRead::NotDatabase:
             certifyMessage();
             return false;
-        }
-        if (data.size() < kDatabaseHeaderBytes + 2) {
-            zHandleError(QStringLiteral("zOpenDatabase"), damaged(actual, err::InputPastEndOfFile, QStringLiteral("version")));
-            return false;
-        }
-        const int16_t version = qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes);
-        if (version != kDatabaseVersion) {
+        case FileRead::WrongVersion: {
             info(QStringLiteral("Wrong DB version"),
                  QStringLiteral("The database '") + path
                      + QStringLiteral("' can not be opened because it is of the wrong version. This is a version ")
-                     + QString::number(version) + QStringLiteral(" database, but this program is looking for a version ")
+                     + QString::number(read.version) + QStringLiteral(" database, but this program is looking for a version ")
                      + QString::number(kDatabaseVersion)
                      + QStringLiteral(" database. Please choose 'Upgrade Existing v3 Database' from the 'File' menu."));
             const QString fallback = zDefaultDatabase();
@@ -403,29 +433,135 @@ private:
                                 "can be saved."));
             return false;
         }
-
-        BusyPointer pointer;
-        qsizetype pos = kDatabaseHeaderBytes + 2;
-        std::vector<qsizetype> vehicles;
-        std::vector<qsizetype> fighters;
-        Damage damage;
-        if (!scanList<V>(data, pos, &vehicles, &damage) || !scanList<F>(data, pos, &fighters, &damage)) {
-            zHandleError(QStringLiteral("zOpenDatabase"), damaged(actual, damage.number, damage.what));
+        default:
+            zHandleError(QStringLiteral("zOpenDatabase"), read.error);
             return false;
         }
         // Bytes after the last record (an older writer that overwrote a
         // longer file without cutting it) are passed over; the next save
         // writes the records alone.
-        if (pos != data.size())
+        if (read.extraBytes > 0)
             zWriteLog(QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(actual)
                       + QStringLiteral("' has %1 bytes after its last record; the next save drops them.")
-                            .arg(data.size() - pos));
-        const QByteArray records(data.constData(), pos);
-        vehicles_.assign(records, vehicles, actual);
-        fighters_.assign(records, fighters, actual);
+                            .arg(read.extraBytes));
+        vehicles_.assign(read.records, read.vehicleStarts, actual);
+        fighters_.assign(read.records, read.fighterStarts, actual);
+        stamp_ = stamp;
         openPath_ = actual;
         changed();
         return true;
+    }
+
+    // What reading a database file found.
+    struct FileRead {
+        enum Status { Read, Unreadable, NotDatabase, WrongVersion, Damaged } status = Unreadable;
+        int16_t version = 0;
+        // Unreadable and Damaged: the report, naming the file.
+        ErrorInfo error;
+        // Read: the bytes up to the end of the last record, where each
+        // record starts, and how many bytes follow the last one.
+        QByteArray records;
+        std::vector<qsizetype> vehicleStarts;
+        std::vector<qsizetype> fighterStarts;
+        qsizetype extraBytes = 0;
+    };
+
+    // Reads the database file at path: header and version tests, then every
+    // count and record extent.
+    static FileRead readFile(const QString& path)
+    {
+        FileRead read;
+        // The header, the version and every count and record extent are
+        // checked before anything is kept; a huge file is mapped, not read,
+        // so a damaged one costs neither time nor memory. The records found
+        // sound are kept (without a copy when the file was read whole).
+        MappedFile file;
+        if (!file.open(path, &read.error))
+            return read;
+        const QByteArray data = file.bytes();
+        if (!zIsDatabaseHeader(data)) {
+            read.status = FileRead::NotDatabase;
+            return read;
+        }
+        if (data.size() < kDatabaseHeaderBytes + 2) {
+            read.status = FileRead::Damaged;
+            read.error = damaged(path, err::InputPastEndOfFile, QStringLiteral("version"));
+            return read;
+        }
+        read.version = qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes);
+        if (read.version != kDatabaseVersion) {
+            read.status = FileRead::WrongVersion;
+            return read;
+        }
+        BusyPointer pointer;
+        qsizetype pos = kDatabaseHeaderBytes + 2;
+        Damage damage;
+        if (!scanList<V>(data, pos, &read.vehicleStarts, &damage) || !scanList<F>(data, pos, &read.fighterStarts, &damage)) {
+            read.status = FileRead::Damaged;
+            read.error = damaged(path, damage.number, damage.what);
+            return read;
+        }
+        read.extraBytes = data.size() - pos;
+        read.records = file.keep(pos);
+        read.status = FileRead::Read;
+        return read;
+    }
+
+    // Takes the database lock for a save or a delete, then brings the lists
+    // up to the file: when the file changed since this program last read or
+    // wrote it (another program saved it), it is read again and the lists
+    // hold its units, each editor keeping its own entry (found again by its
+    // unit's name, tech base and type). reread tells whether that happened.
+    // False after a failure was reported; the lists are then as they were.
+    bool lockAndRefresh(DatabaseLock& lock, bool* reread = nullptr)
+    {
+        if (openPath_.isEmpty())
+            return true; // the save reports that no database is open
+        ErrorInfo error;
+        if (!lock.held() && !lock.acquire(openPath_, &error)) {
+            zHandleError(QStringLiteral("zSaveDatabase"), error);
+            return false;
+        }
+        const DatabaseFileStamp now = zDatabaseFileStamp(openPath_);
+        // A file that is gone holds nothing to keep: the save writes it anew.
+        if (now == stamp_ || !now.exists)
+            return true;
+        FileRead read = readFile(openPath_);
+        if (read.status != FileRead::Read) {
+            // A file this program cannot read is not replaced: its units
+            // would be lost.
+            if (read.status == FileRead::NotDatabase)
+                read.error = damaged(openPath_, err::InvalidData, QStringLiteral("header"));
+            else if (read.status == FileRead::WrongVersion)
+                read.error = damaged(openPath_, err::InvalidData, QStringLiteral("version %1").arg(read.version));
+            zHandleError(QStringLiteral("zSaveDatabase"), read.error);
+            return false;
+        }
+        zWriteLog(QStringLiteral("zSaveDatabase: '") + QDir::toNativeSeparators(openPath_)
+                  + QStringLiteral("' was changed by another program; its units were read again before this save."));
+        adoptList(vehicles_, read.records, read.vehicleStarts);
+        adoptList(fighters_, read.records, read.fighterStarts);
+        stamp_ = now;
+        if (reread)
+            *reread = true;
+        return true;
+    }
+
+    // Replaces list with the records read again, keeping each editor's own
+    // entry with it.
+    template <class U>
+    void adoptList(UnitList<U>& list, const QByteArray& records, const std::vector<qsizetype>& starts)
+    {
+        const auto owned = list.ownedEntries();
+        list.assign(records, starts, openPath_);
+        for (const auto& [owner, identity] : owned) {
+            for (int i = 0; i < list.count(); ++i) {
+                if (!list.ownerOf(i) && !list.isBlank(i) && UnitList<U>::identityOf(list[i]) == identity) {
+                    list.setOwner(i, owner);
+                    break;
+                }
+            }
+        }
     }
 
     // What is wrong with a damaged file, for its error report.
@@ -520,6 +656,8 @@ private:
             zHandleError(QStringLiteral("zSaveDatabase"), error);
             return false;
         }
+        // Taken under the lock, so it is the stamp of this write.
+        stamp_ = zDatabaseFileStamp(openPath_);
         vehicles_.compact();
         fighters_.compact();
         return true;
@@ -530,6 +668,8 @@ private:
     QString& openPath_;
     DatabaseObserver* observer_ = nullptr;
     std::set<const void*> editorUnits_;
+    // The database file as this program last read or wrote it.
+    DatabaseFileStamp stamp_;
     bool busy_ = false;
 };
 

@@ -152,21 +152,28 @@ public:
 
     // Two units are the same unit when their names are exactly equal (letter
     // case and blanks count) and their tech bases and type codes are equal.
-    static bool sameUnit(const Unit& a, const Unit& b)
+    struct Identity {
+        QString name;
+        int16_t techBase = 0;
+        int16_t typeCode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    static Identity identityOf(const Unit& u) { return Identity{Kind::name(u), Kind::techBase(u), Kind::typeCode(u)}; }
+    static bool sameUnit(const Unit& a, const Unit& b) { return identityOf(a) == identityOf(b); }
+
+    // The first named entry, other than skip, that is the unit id names;
+    // -1 when there is none.
+    int find(const Identity& id, int skip = -1) const
     {
-        return Kind::name(a) == Kind::name(b) && Kind::techBase(a) == Kind::techBase(b)
-            && Kind::typeCode(a) == Kind::typeCode(b);
+        for (int i = 0; i < count(); ++i)
+            if (i != skip && !isBlank(i) && identityOf((*this)[i]) == id)
+                return i;
+        return -1;
     }
 
     // The first named entry, other than skip, that is the same unit as u;
     // -1 when there is none.
-    int findNamesake(const Unit& u, int skip = -1) const
-    {
-        for (int i = 0; i < count(); ++i)
-            if (i != skip && !isBlank(i) && sameUnit((*this)[i], u))
-                return i;
-        return -1;
-    }
+    int findNamesake(const Unit& u, int skip = -1) const { return find(identityOf(u), skip); }
 
     // The entry that the editor unit owner stored last; -1 when none.
     int indexOwnedBy(Owner owner) const
@@ -178,6 +185,21 @@ public:
                 return i;
         return -1;
     }
+
+    // The editor units that own entries, each with the unit its entry holds.
+    std::vector<std::pair<Owner, Identity>> ownedEntries() const
+    {
+        std::vector<std::pair<Owner, Identity>> out;
+        for (int i = 0; i < count(); ++i)
+            if (Owner o = entries_[static_cast<size_t>(i)].owner)
+                out.emplace_back(o, identityOf((*this)[i]));
+        return out;
+    }
+
+    Owner ownerOf(int i) const { return entries_.at(static_cast<size_t>(i)).owner; }
+
+    // Gives entry i to the editor unit owner.
+    void setOwner(int i, Owner owner) { entries_.at(static_cast<size_t>(i)).owner = owner; }
 
     // Forgets the link to an editor unit that is going away.
     void releaseOwner(Owner owner)

@@ -2,6 +2,7 @@
 
 #include "fighter/ftrtext.h"
 
+#include "core/cp1252.h"
 #include "core/globals.h"
 #include "core/numbertext.h"
 #include "core/numeric.h"
@@ -375,6 +376,13 @@ std::optional<Refusal> saveRefusal(const Fighter& ftr, const QString& name)
     using Icon = UserPrompt::Icon;
     if (name.isEmpty())
         return refusal(Icon::Critical, "No name", "You must supply a name for this fighter!");
+    // The record keeps the name in Windows-1252; a character without a form
+    // there would be stored as "?" while the editor showed it.
+    if (const QStringList unstorable = cp1252Unstorable(name); !unstorable.isEmpty())
+        return Refusal{Icon::Critical, QStringLiteral("Invalid name"),
+                       QStringLiteral("The name of this fighter contains characters that cannot be stored in the "
+                                      "database: ")
+                           + cp1252CharacterNames(unstorable) + QStringLiteral(". Please remove them before saving.")};
     if (isOverweight(ftr))
         return Refusal{Icon::Information, QStringLiteral("Overweight"),
                        QStringLiteral("This fighter is overweight by ") + zNumberText(ftr.TotalTonnage - ftr.Tonnage)

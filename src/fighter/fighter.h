@@ -42,6 +42,19 @@ constexpr int kOmniConfigs = 6; // 0 Base, 1 Primary, 2 Alpha, 3 Beta, 4 Charlie
 // An optional omni configuration argument: absent means the working list.
 using OmniConfig = std::optional<int16_t>;
 
+// Whether an item is cargo, which rides inside the fuselage (location
+// Internal) and needs no slot; no other item may stand there.
+bool isInternalItem(int16_t weaponIdx);
+
+// An item the editor could neither list nor move, as found in a stored
+// design: its weapon number, copy number and stored location code.
+struct MisplacedItem {
+    int16_t weaponIdx = 0;
+    int16_t instance = 0;
+    int16_t location = 0;
+    bool operator==(const MisplacedItem&) const = default;
+};
+
 class Fighter {
 public:
     Fighter();
@@ -156,6 +169,12 @@ public:
     int16_t GetTCStatus(OmniConfig config = std::nullopt) const;
     void SetTCStatus(int16_t checkValue, OmniConfig config = std::nullopt);
     void SetTCLocation(int16_t location, OmniConfig config = std::nullopt);
+    // Makes every live item unallocated whose location the editor can
+    // neither list nor move: a code other than -1 to 3 and 6, or 6
+    // (internal) for anything but cargo. Covers the working list and every
+    // omni configuration; writes one log line per item and answers the
+    // items, each once. Run on a stored design before an editor shows it.
+    std::vector<MisplacedItem> UnallocateMisplacedItems();
 
 private:
     void CompactWeapons();

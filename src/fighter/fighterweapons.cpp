@@ -6,6 +6,7 @@
 // entry sits at index n.
 #include "fighter/fighter.h"
 
+#include "core/errorreport.h"
 #include "core/globals.h"
 #include "core/numeric.h"
 
@@ -25,6 +26,13 @@ auto& entryAt(List& list, int16_t index)
 }
 
 } // namespace
+
+// Cargo is known by its name (exact case).
+bool isInternalItem(int16_t weaponIdx)
+{
+    return validWeapon(weaponIdx)
+        && gWeapons[static_cast<size_t>(weaponIdx)].Name.startsWith(QStringLiteral("Cargo"), Qt::CaseSensitive);
+}
 
 std::vector<FtrWeaponEntry>* Fighter::chosenList(OmniConfig config)
 {
@@ -89,9 +97,7 @@ bool Fighter::AddWeapon(int16_t weaponIdx)
 {
     if (!validWeapon(weaponIdx))
         return false;
-    const WeaponRec& c = gWeapons[static_cast<size_t>(weaponIdx)];
-    // Cargo rides inside the fuselage and needs no slot (exact case).
-    const bool internal = c.Name.startsWith(QStringLiteral("Cargo"), Qt::CaseSensitive);
+    const bool internal = isInternalItem(weaponIdx);
 
     FtrWeaponEntry e;
     e.WeaponIdx = weaponIdx;
@@ -269,6 +275,41 @@ std::vector<SelectedLocationNode> Fighter::SelectedWeaponNodes() const
         nodes.push_back(std::move(node));
     }
     return nodes;
+}
+
+std::vector<MisplacedItem> Fighter::UnallocateMisplacedItems()
+{
+    std::vector<MisplacedItem> moved;
+    auto fix = [&](std::vector<FtrWeaponEntry>& list) {
+        for (FtrWeaponEntry& e : list) {
+            if (!e.live())
+                continue;
+            const bool shown = (e.Location >= ftrloc::Unallocated && e.Location <= ftrloc::Rear)
+                || (e.Location == ftrloc::Internal && isInternalItem(e.WeaponIdx));
+            if (shown)
+                continue;
+            const MisplacedItem item{e.WeaponIdx, e.Instance, e.Location};
+            if (std::find(moved.begin(), moved.end(), item) == moved.end())
+                moved.push_back(item);
+            e.Location = ftrloc::Unallocated;
+            e.CritSlot = -1;
+        }
+    };
+    fix(Weapons);
+    if (isOmni())
+        for (std::vector<FtrWeaponEntry>& list : OmniWeapons)
+            fix(list);
+    for (const MisplacedItem& m : moved) {
+        const QString item = validWeapon(m.weaponIdx) ? gWeapons[static_cast<size_t>(m.weaponIdx)].Name
+                                                      : QStringLiteral("Item %1").arg(m.weaponIdx);
+        const QString why = m.location == ftrloc::Internal
+            ? QStringLiteral("location %1 (internal) holds only cargo.").arg(m.location)
+            : QStringLiteral("location %1 is unknown.").arg(m.location);
+        zWriteLog(QStringLiteral("Open Fighter: '%1 (#%2)' of '%3' is not allocated: ")
+                      .arg(item, QString::number(m.instance), Name)
+                  + why);
+    }
+    return moved;
 }
 
 void Fighter::UpdateSelectedWeapons() const

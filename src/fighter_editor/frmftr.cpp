@@ -12,6 +12,7 @@
 #include "core/names.h"
 #include "core/numbertext.h"
 #include "core/numeric.h"
+#include "core/ui/recordtextbox.h"
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 
@@ -151,6 +152,9 @@ QWidget* frmFtr::buildGeneralPage()
     // The record keeps 50 characters of a name; longer ones would be cut
     // without a word when the design is stored.
     TName->setMaxLength(kFighterNameChars);
+    // Nor may it hold a character the record's code page has none for: it
+    // would be stored as "?" while the box still showed it.
+    zAcceptStorableTextOnly(TName);
     TName->setMinimumWidth(TName->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 14);
     left->addWidget(new QLabel(QStringLiteral("Name:")), r, 0);
     left->addWidget(TName, r++, 1, 1, 2);
@@ -563,6 +567,10 @@ void frmFtr::zStartNewFighter()
 void frmFtr::zFillFromFighter()
 {
     Fighter& f = *FTR;
+    // An item stored at a location this window can neither list nor move
+    // (damaged data, or an older database's weapon at the internal location)
+    // is shown unallocated, where the user can place it; the log names it.
+    f.UnallocateMisplacedItems();
     // The window starts on the base: its controls must not pass another
     // configuration's computer, fuel or items into it.
     if (f.isOmni())

@@ -174,6 +174,7 @@ void frmFtr::PButAllocatedEQ_Click()
                          QStringLiteral("You have no equipment to allocated."));
         return;
     }
+    bool done = false;
     {
         frmFEQ dlg(this);
         dlg.FTR = FTR;
@@ -187,10 +188,13 @@ void frmFtr::PButAllocatedEQ_Click()
             feqRunner()(dlg);
         else
             zExecOver(dlg, this);
+        done = dlg.result() == QDialog::Accepted;
     }
-    // Done or Cancel: the tree shows the fighter's locations, and the design
-    // counts as changed either way.
-    zUpdateWeapons();
+    // Done: the tree shows the locations written back and the design counts
+    // as changed. Cancel (or closing the dialog) changed nothing, so the
+    // window stays as it was, its saved mark included.
+    if (done)
+        zUpdateWeapons();
 }
 
 } // namespace korvath

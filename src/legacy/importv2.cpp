@@ -70,12 +70,6 @@ int16_t fighterLocation(int16_t number)
     }
 }
 
-QString readFailure(const QString& path, int32_t number, const QString& what)
-{
-    return errorDescription(number) + QStringLiteral(" in '") + QDir::toNativeSeparators(path) + QStringLiteral("' (")
-        + what + QLatin1Char(')');
-}
-
 // The progress dialog over one kind of unit; false once the user pressed
 // Cancel.
 template <class Rec, class Convert>
@@ -88,12 +82,6 @@ bool convertAll(const std::vector<Rec>& recs, const QString& info, const QString
             return false;
     }
     return true;
-}
-
-template <class U>
-void append(UnitList<U>& list, std::unique_ptr<U> unit)
-{
-    list.place(list.isBlank(0) && list.count() == 1 ? 0 : list.count(), std::move(unit), nullptr);
 }
 
 } // namespace
@@ -199,6 +187,8 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
         QString why;
         if (location == kUnknownLocation)
             why = QStringLiteral("location %1 is unknown.").arg(item.location);
+        else if (location == ftrloc::Internal && !isInternalItem(weapon))
+            why = QStringLiteral("location %1 (internal) holds only cargo.").arg(item.location);
         else if (hasSlots && slot >= FighterCrit::slotCount(location))
             why = QStringLiteral("slot %1 is past its location's slots.").arg(slot);
         else if (hasSlots && wing && rec.ArmorType != 0 && slot <= 1)
@@ -255,14 +245,19 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         zWriteLog(text);
         return false;
     }
-    if (read.outcome == VdtRead::Outcome::Bad) {
-        zHandleError(kReadStage, ErrorInfo(err::TypeMismatch,
-                                           readFailure(source, err::TypeMismatch,
-                                                       QStringLiteral("line %1: %2").arg(read.badLine).arg(read.problem))));
+    if (read.outcome == VdtRead::Outcome::Empty) {
+        zHandleError(kReadStage, zDamagedFileError(err::InputPastEndOfFile, source, QStringLiteral("line 1")));
         return false;
     }
-    if (read.db.vehicles.size() > size_t(INT16_MAX) || read.db.fighters.size() > size_t(INT16_MAX)) {
-        zHandleError(kConvertStage, ErrorInfo(err::Overflow, QStringLiteral("more than 32,767 units of one kind")));
+    if (read.outcome == VdtRead::Outcome::Bad) {
+        zHandleError(kReadStage,
+                     zDamagedFileError(err::TypeMismatch, source,
+                                       QStringLiteral("line %1: %2").arg(read.badLine).arg(read.problem)));
+        return false;
+    }
+    if (read.outcome == VdtRead::Outcome::TooMany) {
+        zHandleError(kConvertStage, zDamagedFileError(err::Overflow, source,
+                                                      QStringLiteral("line %1: %2").arg(read.badLine).arg(read.problem)));
         return false;
     }
 
@@ -273,10 +268,10 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     try {
         finished = convertAll(read.db.vehicles, QStringLiteral("Converting vehicles..."),
                               QStringLiteral("Converting vehicles..."),
-                              [&](const V2VehicleRec& r) { append(vehicles, convertVehicle(r)); })
+                              [&](const V2VehicleRec& r) { appendUnit(vehicles, convertVehicle(r)); })
             && convertAll(read.db.fighters, QStringLiteral("Converting Fighters..."),
                           QStringLiteral("Converting fighters..."),
-                          [&](const V2FighterRec& r) { append(fighters, convertFighter(r)); });
+                          [&](const V2FighterRec& r) { appendUnit(fighters, convertFighter(r)); });
     } catch (const MalformedItemList& bad) {
         zCloseProgress();
         zHandleError(kConvertStage, ErrorInfo(err::InvalidData, bad.problem));
@@ -310,6 +305,9 @@ void mnuFileOpenV2_Click(FileDialogs& dialogs)
         dialogs.getTargetFile(QStringLiteral("Open"), QStringLiteral("V3 Databases (*.krd)|*.krd"), programDir()));
     if (target.isEmpty())
         return;
+    // As for New Database: a name typed without an extension gets ".KRD", so
+    // that Open Database lists the new file.
+    target = zWithDatabaseExtension(target);
     const QString existing = zResolveExistingFile(target);
     if (!existing.isEmpty()) {
         const QFileInfo a(existing), b(source);

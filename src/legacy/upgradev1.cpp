@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QtEndian>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <memory>
@@ -27,12 +29,6 @@ namespace {
 const QString kLoadStage = QStringLiteral("zUpgradeV1DB.LoadData");
 const QString kRebuildStage = QStringLiteral("zUpgradeV1DB.RebuildData");
 const QString kSaveStage = QStringLiteral("zUpgradeV1DB.SaveData");
-
-ErrorInfo damage(const QString& path, int32_t number, const QString& what)
-{
-    return ErrorInfo(number, errorDescription(number) + QStringLiteral(" in '") + QDir::toNativeSeparators(path)
-                                 + QStringLiteral("' (") + what + QLatin1Char(')'));
-}
 
 // The length of the record at p whose fixed part is fixedBytes, followed by a
 // 16-bit upper bound and entryBytes per entry; kRecordCut or kRecordBad.
@@ -112,18 +108,35 @@ void rebuild(const VehicleV1& old, Vehicle& current)
     }
 }
 
-// Copies the version-1 file beside itself under a name nothing uses yet.
+// Keeps the version-1 file beside the name the user chose, under a name
+// nothing uses yet. A failure is reported naming the database: the backup is
+// this command's own business.
 bool backUp(const QString& path, QString* backup, ErrorInfo* error)
 {
     *backup = upgradeBackupPath(path);
     // A second name for the same file costs nothing, and the write that
-    // follows puts a new file in place of the old name only; where the file
-    // system has no such names, the file is copied through the one checked
-    // writer.
-    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(*backup).constData()) == 0)
+    // follows puts a new file in place of the old name only. The name must be
+    // the file's, not a symbolic link's on the way to it: a second name for
+    // the link would follow it to the new file once the write is done.
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(*backup);
+    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), AT_SYMLINK_FOLLOW) == 0)
         return true;
+    const int linkError = errno;
+    // Where the file system has no such names (or the file lies on another
+    // one than the link's folder), the bytes are copied through the checked
+    // writer; any other refusal is the folder's, and a copy would meet it too.
+    if (linkError != EXDEV && linkError != EPERM && linkError != EMLINK && linkError != EOPNOTSUPP
+        && linkError != ENOSYS) {
+        *error = zFileErrorFromErrno(linkError, path);
+        return false;
+    }
     MappedFile source;
-    return source.open(path, error) && zWriteFileAtomically(*backup, source.bytes(), error);
+    ErrorInfo copyError;
+    if (source.open(path, &copyError) && zWriteFileAtomically(*backup, source.bytes(), &copyError))
+        return true;
+    *error = zFileError(copyError.number, path);
+    return false;
 }
 
 } // namespace
@@ -132,8 +145,13 @@ QString upgradeBackupPath(const QString& path)
 {
     const QFileInfo info(path);
     const QDir dir = info.absoluteDir();
+    // A name taken by anything, a dangling symbolic link included.
+    const auto taken = [&dir](const QString& name) {
+        const QFileInfo candidate(dir, name);
+        return candidate.exists() || candidate.isSymLink();
+    };
     QString name = info.fileName() + QStringLiteral(".v1.bak");
-    for (int k = 2; dir.exists(name); ++k)
+    for (int k = 2; taken(name); ++k)
         name = info.fileName() + QStringLiteral(".v1-%1.bak").arg(k);
     return dir.filePath(name);
 }
@@ -154,12 +172,12 @@ bool upgradeInPlace(const QString& path)
     }
     QByteArray data = file.bytes();
     if (!zIsDatabaseHeader(data)) {
-        zHandleError(kLoadStage, damage(path, err::InvalidData, QStringLiteral("header")));
+        zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("header")));
         return false;
     }
     if (data.size() < kDatabaseHeaderBytes + 2
         || qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes) != 1) {
-        zHandleError(kLoadStage, damage(path, err::InvalidData, QStringLiteral("not a version-1 database")));
+        zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("not a version-1 database")));
         return false;
     }
     qsizetype pos = kDatabaseHeaderBytes + 2;
@@ -170,7 +188,7 @@ bool upgradeInPlace(const QString& path)
               &number)
         || !scan(data, pos, QStringLiteral("fighter"), UnitKind<Fighter>::kMinRecordBytes,
                  UnitKind<Fighter>::recordBytes, &fighterStarts, &what, &number)) {
-        zHandleError(kLoadStage, damage(path, number, what));
+        zHandleError(kLoadStage, zDamagedFileError(number, path, what));
         return false;
     }
     if (pos < data.size()) {
@@ -184,44 +202,47 @@ bool upgradeInPlace(const QString& path)
     for (size_t i = 0; i + 1 < fighterStarts.size(); ++i) {
         Fighter probe;
         BinReader r(QByteArray::fromRawData(data.constData() + fighterStarts[i], fighterStarts[i + 1] - fighterStarts[i]));
-        if (!probe.LoadData(r) || !r.ok() || !r.atEnd())
+        if (!probe.LoadData(r))
+            return false; // the reader's own report
+        if (!r.ok() || !r.atEnd()) {
+            zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("fighter record %1").arg(i)));
             return false;
+        }
     }
 
-    // Each version-1 vehicle is read, rebuilt as a current vehicle and
-    // written as a current record at once; the list then holds those records
-    // as bytes, as a list read from a file does. A record that cannot be
-    // read, or a vehicle that cannot be rebuilt, stops the upgrade before
-    // anything is written.
+    // Rebuilding stage: each named version-1 vehicle becomes a current
+    // vehicle with the values it was stored with. An unnamed (deleted) entry
+    // is dropped, as every save drops it, before its values are checked. A
+    // record that cannot be read, or a vehicle that cannot be rebuilt, stops
+    // the upgrade before anything is written.
     UnitList<Vehicle> vehicles;
     UnitList<Fighter> fighters;
-    BinWriter rebuilt;
-    const qsizetype records = qsizetype(vehicleStarts.size()) - 1;
-    rebuilt.reserve(data.size() + records * (VehicleRecord::FixedBytes - VehicleRecordV1::FixedBytes));
-    std::vector<qsizetype> starts{0};
-    starts.reserve(vehicleStarts.size());
-    for (qsizetype i = 0; i < records; ++i) {
-        const auto at = static_cast<size_t>(i);
+    for (size_t i = 0; i + 1 < vehicleStarts.size(); ++i) {
         VehicleV1 old;
-        BinReader r(QByteArray::fromRawData(data.constData() + vehicleStarts[at], vehicleStarts[at + 1] - vehicleStarts[at]));
-        if (!old.LoadData(r) || !r.atEnd())
+        BinReader r(QByteArray::fromRawData(data.constData() + vehicleStarts[i], vehicleStarts[i + 1] - vehicleStarts[i]));
+        if (!old.LoadData(r))
+            return false; // the reader's own report
+        if (!r.atEnd()) {
+            zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("vehicle record %1").arg(i)));
             return false;
-        Vehicle current;
+        }
+        if (old.Name.isEmpty())
+            continue;
+        auto current = std::make_unique<Vehicle>();
         try {
-            rebuild(old, current);
+            rebuild(old, *current);
         } catch (const std::exception& e) {
             zHandleError(kRebuildStage, ErrorInfo(err::InvalidData, QString::fromStdString(e.what())));
             return false;
         }
-        if (!current.SaveData(rebuilt))
-            return false;
-        starts.push_back(rebuilt.data().size());
+        appendUnit(vehicles, std::move(current));
     }
-    vehicles.assign(rebuilt.data(), starts, path);
     // The fighters keep their records byte for byte.
     fighters.assign(data, fighterStarts, path);
 
-    // Writing stage: the new file in memory, the old one copied aside, then
+    // Writing stage: the new file in memory through the database's own
+    // encoder (a vehicle whose record cannot be written is reported there,
+    // "Error while writing", as in every save), the old one kept aside, then
     // the new one put in its place in one step.
     QString backup;
     const auto copyAside = [&] {

@@ -1,9 +1,12 @@
 #pragma once
 // The upgrade of version-1 unit databases: the whole file is read and
-// checked, every version-1 vehicle becomes a current vehicle with the values
-// it was stored with, the fighters pass through unchanged, and the file is
-// replaced in place by a current database. The version-1 file is first
-// copied beside itself ("<name>.v1.bak"), so nothing the user had is lost.
+// checked, every named version-1 vehicle becomes a current vehicle with the
+// values it was stored with (unnamed, deleted ones are dropped), the fighters
+// pass through unchanged, and the file is replaced in place by a current
+// database. The version-1 file is first kept beside the name it was reached
+// by ("<name>.v1.bak"): a second name of the file itself, never of a
+// symbolic link to it, or a copy of its bytes; so nothing the user had is
+// lost.
 #include <QString>
 
 namespace korvath::legacy {

@@ -4,8 +4,10 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace korvath::legacy {
 namespace {
@@ -156,19 +158,27 @@ namespace {
 // The longest line read: a longer one is refused with its number (a field
 // of it could not be stored in its record anyway).
 constexpr qsizetype kMaxVdtLineBytes = 64 * 1024;
+// The most units of one kind a database file can list.
+constexpr size_t kMaxVdtUnits = INT16_MAX;
 
 // The next line from pos (CR LF or a lone CR ends it) as its start and
-// length; pos moves past its end. False when no line is left.
-bool nextVdtLine(const QByteArray& bytes, qsizetype& pos, qsizetype* start, qsizetype* length)
+// length; pos moves past its end. The end is looked for in the next limit + 1
+// bytes only: a line that does not end there is answered with the length
+// limit + 1, whatever its real length. False when no line is left.
+bool nextVdtLine(const QByteArray& bytes, qsizetype& pos, qsizetype* start, qsizetype* length, qsizetype limit)
 {
     if (pos >= bytes.size())
         return false;
     *start = pos;
-    qsizetype cr = bytes.indexOf('\r', pos);
-    if (cr < 0)
-        cr = bytes.size();
-    *length = cr - pos;
-    pos = cr + 1;
+    const qsizetype window = std::min(bytes.size() - pos, limit + 1);
+    const void* cr = std::memchr(bytes.constData() + pos, '\r', static_cast<size_t>(window));
+    if (!cr) {
+        *length = window;
+        pos += window;
+        return true;
+    }
+    *length = static_cast<const char*>(cr) - (bytes.constData() + pos);
+    pos += *length + 1;
     if (pos < bytes.size() && bytes.at(pos) == '\n')
         ++pos;
     return true;
@@ -180,7 +190,7 @@ QStringList vdtLines(const QByteArray& bytes)
 {
     QStringList lines;
     qsizetype pos = 0, start = 0, length = 0;
-    while (nextVdtLine(bytes, pos, &start, &length))
+    while (nextVdtLine(bytes, pos, &start, &length, bytes.size()))
         lines << fromCp1252(bytes.constData() + start, length);
     return lines;
 }
@@ -189,15 +199,26 @@ QStringList vdtFields(const QString& line)
 {
     QStringList fields;
     QString field;
+    bool atStart = true; // nothing of the field read yet
     bool quoted = false;
     for (const QChar c : line) {
-        if (c == QLatin1Char('"'))
-            quoted = !quoted;
-        else if (c == QLatin1Char(',') && !quoted) {
+        if (c == QLatin1Char('"')) {
+            // Only a quote that opens the field groups; it groups up to the
+            // next quote. Any other quote is dropped and groups nothing, so
+            // 6" stays one inch mark, not the start of a quoted run.
+            if (atStart)
+                quoted = true;
+            else if (quoted)
+                quoted = false;
+        } else if (c == QLatin1Char(',') && !quoted) {
             fields << field;
             field.clear();
-        } else
+            atStart = true;
+            continue;
+        } else {
             field += c;
+        }
+        atStart = false;
     }
     fields << field;
     return fields;
@@ -206,14 +227,22 @@ QStringList vdtFields(const QString& line)
 VdtRead readVdt(const QByteArray& bytes)
 {
     VdtRead out;
-    // One line at a time, straight from the file's bytes.
-    qsizetype pos = 0, start = 0, length = 0;
-    if (!nextVdtLine(bytes, pos, &start, &length) || length > kMaxVdtLineBytes
-        || fromCp1252(bytes.constData() + start, length) != QLatin1String(kVdtCertification)) {
-        out.outcome = VdtRead::Outcome::NotCertified;
+    const auto refuse = [&out](VdtRead::Outcome outcome, int line, const QString& problem) {
+        out.outcome = outcome;
+        out.badLine = line;
+        out.problem = problem;
+        out.db = {};
         return out;
-    }
-    for (int number = 2; nextVdtLine(bytes, pos, &start, &length); ++number) {
+    };
+    // One line at a time, straight from the file's bytes; no line is looked
+    // at past its length limit, and no more units are kept than a database
+    // can list.
+    qsizetype pos = 0, start = 0, length = 0;
+    if (!nextVdtLine(bytes, pos, &start, &length, kMaxVdtLineBytes))
+        return refuse(VdtRead::Outcome::Empty, 1, QStringLiteral("the file holds no line"));
+    if (length > kMaxVdtLineBytes || fromCp1252(bytes.constData() + start, length) != QLatin1String(kVdtCertification))
+        return refuse(VdtRead::Outcome::NotCertified, 1, QString());
+    for (int number = 2; nextVdtLine(bytes, pos, &start, &length, kMaxVdtLineBytes); ++number) {
         try {
             if (number == INT_MAX)
                 throw LineRefused{QStringLiteral("the file has too many lines")};
@@ -221,18 +250,20 @@ VdtRead readVdt(const QByteArray& bytes)
                 throw LineRefused{QStringLiteral("it is longer than %1 bytes").arg(kMaxVdtLineBytes)};
             const QStringList f = vdtFields(fromCp1252(bytes.constData() + start, length));
             if (f.first() == QLatin1String("Vhl")) {
+                if (out.db.vehicles.size() == kMaxVdtUnits)
+                    return refuse(VdtRead::Outcome::TooMany, number,
+                                  QStringLiteral("more than %1 vehicles").arg(kMaxVdtUnits));
                 out.db.vehicles.push_back(vehicleLine(f));
                 out.db.vehicles.back().line = number;
             } else if (f.first() == QLatin1String("Fighter")) {
+                if (out.db.fighters.size() == kMaxVdtUnits)
+                    return refuse(VdtRead::Outcome::TooMany, number,
+                                  QStringLiteral("more than %1 fighters").arg(kMaxVdtUnits));
                 out.db.fighters.push_back(fighterLine(f));
                 out.db.fighters.back().line = number;
             }
         } catch (const LineRefused& refused) {
-            out.outcome = VdtRead::Outcome::Bad;
-            out.badLine = number;
-            out.problem = refused.problem;
-            out.db = {};
-            return out;
+            return refuse(VdtRead::Outcome::Bad, number, refused.problem);
         }
     }
     out.outcome = VdtRead::Outcome::Ok;

@@ -6,8 +6,10 @@
 // Every further line whose first field is "Vhl" (16 fields) is a vehicle and
 // "Fighter" (20 fields) a fighter; any other line is ignored.
 //
-// Fields are separated by commas; a comma between double quotes belongs to
-// the field, and every double quote is removed. Blanks stay. Whole numbers
+// Fields are separated by commas. A double quote that opens a field groups
+// up to the next double quote, so a comma between them belongs to the field;
+// any other double quote groups nothing. Every double quote is removed.
+// Blanks stay. Whole numbers
 // may carry blanks around them and a fraction, which is rounded to the
 // nearest whole number (a half to the even neighbour); numbers are read in
 // the C locale whatever the user's locale.
@@ -73,9 +75,11 @@ struct VdtDatabase {
 };
 
 struct VdtRead {
-    enum class Outcome { Ok, NotCertified, Bad };
+    // Empty: the file holds no line at all. TooMany: a line would be the
+    // 32,768th unit of its kind, more than a database lists.
+    enum class Outcome { Ok, Empty, NotCertified, Bad, TooMany };
     Outcome outcome = Outcome::Bad;
-    VdtDatabase db;
+    VdtDatabase db;   // empty unless Ok
     int badLine = 0;  // the first line refused, from 1
     QString problem;  // what is wrong with it
 };
@@ -85,7 +89,11 @@ QStringList vdtLines(const QByteArray& bytes);
 // The fields of one line, quotes grouping and removed.
 QStringList vdtFields(const QString& line);
 // Reads a whole file. A line of the wrong field count, a number that cannot
-// be read or a code outside its table refuses the whole file with its line.
+// be read, a code outside its table or a line longer than 64 KiB refuses the
+// whole file with its line, and so does a line that would be the 32,768th
+// unit of its kind. Each refusal comes as soon as the reader reaches it: no
+// line is scanned past 64 KiB, and no more than 32,767 units of a kind are
+// kept.
 VdtRead readVdt(const QByteArray& bytes);
 
 // One item of an item list: the older name, the location number and, for a

@@ -5,8 +5,17 @@
 #include "database/database.h"
 
 #include <functional>
+#include <memory>
 
 namespace korvath::legacy {
+
+// Puts unit at the end of list; the first unit takes the place of the blank
+// entry an empty list holds.
+template <class U>
+void appendUnit(UnitList<U>& list, std::unique_ptr<U> unit)
+{
+    list.place(list.isBlank(0) && list.count() == 1 ? 0 : list.count(), std::move(unit), nullptr);
+}
 
 // Encodes vehicles and fighters (unnamed units left out) and writes them to
 // path. beforeWrite, when given, runs between the encoding and the write and

@@ -1,6 +1,7 @@
 #include "destinations.h"
 
 #include "pdfsurface.h"
+#include "sheetjob.h"
 
 #include "core/fileio.h"
 
@@ -9,6 +10,8 @@
 #include <QLocale>
 
 #include <cups/cups.h>
+#include <cerrno>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace korvath::printing {
@@ -33,7 +36,10 @@ QString option(const cups_dest_t* d, const char* name)
 QString cupsText(const char* s) { return QString::fromUtf8(s ? s : ""); }
 
 // Makes name the Default line of the user's lpoptions, keeping every other
-// line. (As root, libcups would write the system-wide file instead.)
+// line, as `lpoptions -d` does. Written here for every user, not by libcups:
+// libcups answers a failed write with an error code that may be 0, and as
+// root it would write the system-wide file instead. Answers 0 or the
+// failure's CUPS status.
 int writeUserDefault(const QString& name)
 {
     const QString dir = QDir::home().filePath(QStringLiteral(".cups"));
@@ -131,12 +137,7 @@ int zSetDefaultPrinter(const QString& name)
         const ipp_status_t s = cupsLastError();
         return s > IPP_STATUS_OK_EVENTS_COMPLETE ? int(s) : int(IPP_STATUS_ERROR_NOT_FOUND);
     }
-    if (geteuid() == 0)
-        return writeUserDefault(name);
-    cupsSetDefaultDest(n.constData(), nullptr, d.count, d.list);
-    if (cupsSetDests2(CUPS_HTTP_DEFAULT, d.count, d.list) != 0)
-        return int(cupsLastError());
-    return 0;
+    return writeUserDefault(name);
 }
 
 std::optional<int> printQualityValue(int entry)
@@ -178,8 +179,19 @@ QPageSize::PageSizeId destinationPaper(const QString& name)
         media = option(dest, "media");
         if (media.isEmpty())
             media = option(dest, "media-default");
+        // A queue whose options name no paper: the paper the printer itself
+        // loads by default (its media-default, or its PPD's page size).
+        if (media.isEmpty()) {
+            if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+                cups_size_t size{};
+                if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, 0, &size))
+                    media = QString::fromUtf8(size.media);
+                cupsFreeDestInfo(info);
+            }
+        }
         cupsFreeDests(1, dest);
     }
+    // Only when the print system cannot say: the paper of the user's locale.
     if (media.isEmpty())
         return localPaper();
     return media.contains(QLatin1String("a4"), Qt::CaseInsensitive) ? QPageSize::A4 : QPageSize::Letter;
@@ -209,6 +221,28 @@ void sendToPrinter(const QString& name, const QString& pdf, const QString& title
     }
 }
 
+void sendPdfToPrinter(const QString& name, const QByteArray& pdf, const QString& title, std::optional<int> quality)
+{
+    // The job is sent from a file in the temporary folder, written whole
+    // through the checked writer first: a folder that is full stops the
+    // sheet here with "Disk full" and nothing reaches the queue.
+    const QString dir = QDir::tempPath();
+    QByteArray pattern = QFile::encodeName(QDir(dir).filePath(QStringLiteral("korvath-sheet-XXXXXX.pdf")));
+    const int fd = ::mkstemps(pattern.data(), 4);
+    if (fd < 0)
+        throw SheetError(zFileErrorFromErrno(errno, dir));
+    ::close(fd);
+    const QString path = QFile::decodeName(pattern);
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{path};
+    ErrorInfo error;
+    if (!zWriteFileAtomically(path, pdf, &error))
+        throw SheetError(error);
+    sendToPrinter(name, path, title, quality);
+}
+
 std::unique_ptr<SheetSurface> PrinterTarget::open()
 {
     checkPrinterReady(name_);
@@ -216,7 +250,7 @@ std::unique_ptr<SheetSurface> PrinterTarget::open()
     const std::optional<int> quality = quality_;
     return std::make_unique<PainterSurface>(
         destinationPaper(name_),
-        [name, title, quality](const QString& pdf) { sendToPrinter(name, pdf, title, quality); }, title_);
+        [name, title, quality](const QByteArray& pdf) { sendPdfToPrinter(name, pdf, title, quality); }, title_);
 }
 
 std::unique_ptr<SheetSurface> PdfFileTarget::open()

@@ -44,12 +44,20 @@ std::optional<int> printQualityValue(int entry);
 // accepting jobs, or CUPS cannot be reached.
 void checkPrinterReady(const QString& name);
 
-// The paper of a destination: A4 when its media says so, else Letter.
+// The paper of a destination: A4 when its media says so, else Letter. A
+// queue whose options name no media answers the printer's default media;
+// the locale's paper only when CUPS cannot tell.
 QPageSize::PageSizeId destinationPaper(const QString& name);
 
 // Sends a finished PDF to a destination as one job. Throws PrinterNotReady
 // (see checkPrinterReady) or another failure with CUPS's text.
 void sendToPrinter(const QString& name, const QString& pdf, const QString& title, std::optional<int> quality);
+
+// Sends a finished PDF held in memory: it is written whole into a file of
+// the temporary folder, sent as above, and the file is removed. A file that
+// cannot be written throws a SheetError naming it ("Disk full (...)"), and
+// nothing is sent.
+void sendPdfToPrinter(const QString& name, const QByteArray& pdf, const QString& title, std::optional<int> quality);
 
 // Sheets for a CUPS destination: every job checks the printer first and is
 // sent when finished.

@@ -2,6 +2,7 @@
 
 #include "printing/fighterblocks.h"
 #include "printing/fightercanvas.h"
+#include "printing/textfit.h"
 
 #include "core/indicators.h"
 #include "core/prompt.h"
@@ -9,6 +10,7 @@
 #include "fighter/fighter.h"
 #include "fighter/fightercopy.h"
 
+#include <array>
 #include <cmath>
 
 namespace korvath::printing {
@@ -19,6 +21,15 @@ constexpr double kSheetUnit = 15; // twips per armor table unit
 // The weapon chart's ruled lines end this far inside the heat chart's right
 // edge.
 constexpr double kWeaponLineRightMargin = 140;
+// The data picture's boxes and ruled lines end this far inside its right
+// edge; its texts end there too.
+constexpr double kDataRightMargin = 420;
+// Where each armor diagram caption must end (twips from the diagram's left
+// edge), in caption order: Nose, Left Wing, Right Wing, Fuselage, Cockpit,
+// Engine, "Armor Diagram". Captions left of the fighter end short of its
+// outline (the nose's side, the tail fin), the others short of the
+// picture's edge.
+constexpr std::array<double, 7> kArmorCaptionRight{4785, 2010, 4785, 1770, 2160, 4785, 4785};
 
 class FighterSheet {
 public:
@@ -105,7 +116,8 @@ private:
 
     void printData()
     {
-        j_.placeRange(o_.data, c_.lAeroData, 0, 12);
+        for (const CanvasLabel& l : c_.lAeroData)
+            placeWithin(j_, o_.data, l, l.FontBold, kFighterDataWidth - kDataRightMargin);
         for (const QPointF& p : structure_.centres)
             j_.circle(p, kDataDotRadius);
         for (const QPointF& p : heatSinks_.centres)
@@ -137,17 +149,8 @@ private:
     // run past the chart and off the printable area.
     void printWeaponLines()
     {
-        for (const CanvasLabel& l : c_.lAeroWeap) {
-            const double room = kFighterHeatWidth - kWeaponLineRightMargin - l.Left;
-            const double width = j_.textWidth(l.Caption);
-            if (width <= room) {
-                j_.place(o_.heat, l);
-                continue;
-            }
-            j_.setSize(std::floor(j_.size() * room / width * 4) / 4);
-            j_.place(o_.heat, l);
-            j_.setSize(8);
-        }
+        for (const CanvasLabel& l : c_.lAeroWeap)
+            placeWithin(j_, o_.heat, l, l.FontBold, kFighterHeatWidth - kWeaponLineRightMargin);
     }
 
     void printArmor()
@@ -169,7 +172,8 @@ private:
         }
         for (int loc = 0; loc < 6; ++loc)
             c_.LAeroArmDesc[static_cast<size_t>(loc)].Caption += unprintedNote(unprinted[static_cast<size_t>(loc)]);
-        j_.placeRange(o_.armor, c_.LAeroArmDesc, 0, 6);
+        for (size_t k = 0; k < c_.LAeroArmDesc.size() && k < kArmorCaptionRight.size(); ++k)
+            placeWithin(j_, o_.armor, c_.LAeroArmDesc[k], c_.LAeroArmDesc[k].FontBold, kArmorCaptionRight[k]);
         if (any) {
             // Only a warning: the sheet goes on to print.
             zMouseNormal();
@@ -271,7 +275,6 @@ SheetOutcome PrintFighter(const Fighter& ftr, SheetTarget& target)
 {
     SheetJob::Options options;
     options.procedure = QStringLiteral("zPrintFighter");
-    options.normalPointerBeforeMessage = true;
     SheetJob job(target, ftr.Name, options);
     return job.run([&ftr](SheetJob& j) { FighterSheet(j, ftr).run(); });
 }

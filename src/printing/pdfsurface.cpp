@@ -2,16 +2,19 @@
 
 #include "twipfont.h"
 
+#include "sheetjob.h"
+
+#include "core/errorreport.h"
 #include "core/fileio.h"
 
-#include <QDir>
+#include <QBuffer>
 #include <QFile>
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QTemporaryFile>
 
 #include <cmath>
+#include <utility>
 
 namespace korvath::printing {
 
@@ -41,14 +44,12 @@ QImage andMask(const QImage& image)
 PainterSurface::PainterSurface(QPageSize::PageSizeId paper, Deliver deliver, const QString& title)
     : deliver_(std::move(deliver))
 {
-    QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-sheet-XXXXXX.pdf")));
-    tmp.setAutoRemove(false);
-    if (!tmp.open())
-        throw std::runtime_error("Cannot create a temporary file: " + tmp.errorString().toStdString());
-    path_ = tmp.fileName();
-    tmp.close();
-
-    writer_ = std::make_unique<QPdfWriter>(path_);
+    // Composed in memory: no temporary file that a full folder could cut
+    // short. Only the finished document is written anywhere, by its delivery.
+    buffer_ = std::make_unique<QBuffer>(&pdf_);
+    if (!buffer_->open(QIODevice::WriteOnly))
+        throw SheetError(ErrorInfo(err::OutOfMemory));
+    writer_ = std::make_unique<QPdfWriter>(buffer_.get());
     writer_->setResolution(1440);
     writer_->setCreator(QStringLiteral("The Korvath"));
     if (!title.isEmpty())
@@ -57,34 +58,25 @@ PainterSurface::PainterSurface(QPageSize::PageSizeId paper, Deliver deliver, con
                              QMarginsF(kSheetMarginInch, kSheetMarginInch, kSheetMarginInch, kSheetMarginInch),
                              QPageLayout::Inch);
     writer_->setPageLayout(layout);
-    if (!painter_.begin(writer_.get())) {
-        removeFile();
+    if (!painter_.begin(writer_.get()))
         throw std::runtime_error("Cannot start the sheet document");
-    }
     const QRect paintRect = layout.paintRectPixels(1440);
     area_ = {0, 0, double(paintRect.width()), double(paintRect.height())};
     paperWidth_ = layout.fullRectPixels(1440).width();
     setFont(QString(), 8, false);
 }
 
-PainterSurface::~PainterSurface()
-{
-    if (!finished_) {
-        finishPainting();
-        removeFile();
-    }
-}
+PainterSurface::~PainterSurface() { finishPainting(); }
 
 PainterSurface::Deliver PainterSurface::saveAs(const QString& path)
 {
-    return [path](const QString& pdf) {
+    return [path](const QByteArray& pdf) {
         // Through the one checked writer: a sheet that cannot be written
         // whole leaves the file that stood there as it was.
-        MappedFile sheet;
         ErrorInfo error;
-        if (!sheet.open(pdf, &error) || !zWriteFileAtomically(path, sheet.bytes(), &error))
-            throw std::runtime_error(("Cannot write " + path + " (" + error.description + ")").toStdString());
-        // The temporary file was private; the saved sheet is an ordinary file.
+        if (!zWriteFileAtomically(path, pdf, &error))
+            throw SheetError(error);
+        // The saved sheet is an ordinary file.
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     };
 }
@@ -171,38 +163,34 @@ void PainterSurface::usePen(Pen pen)
     painter_.setBrush(pen == Pen::Text ? QBrush() : QBrush(Qt::white));
 }
 
-void PainterSurface::finishPainting()
+bool PainterSurface::finishPainting()
 {
-    if (!finished_) {
-        finished_ = true;
-        if (painter_.isActive())
-                if (painter_.isActive())
-            painter_.end();
-        writer_.reset();
-    }
-}
-
-void PainterSurface::removeFile()
-{
-    if (!path_.isEmpty())
-        QFile::remove(path_);
+    if (finished_)
+        return false;
+    finished_ = true;
+    // The document is complete only when the painter could end it (the
+    // last page and the file's trailer are written here).
+    const bool ended = painter_.isActive() ? painter_.end() : false;
+    writer_.reset();
+    const bool whole = ended && buffer_ && buffer_->isOpen() && pdf_.right(16).contains("%%EOF");
+    buffer_.reset();
+    return whole;
 }
 
 void PainterSurface::end()
 {
-    finishPainting();
-    struct Remove {
-        PainterSurface* s;
-        ~Remove() { s->removeFile(); }
-    } remove{this};
+    const bool whole = finishPainting();
+    const QByteArray pdf = std::exchange(pdf_, QByteArray());
+    if (!whole)
+        throw SheetError(ErrorInfo(err::DeviceIOError));
     if (deliver_)
-        deliver_(path_);
+        deliver_(pdf);
 }
 
 void PainterSurface::discard()
 {
     finishPainting();
-    removeFile();
+    pdf_.clear();
 }
 
 } // namespace korvath::printing

@@ -4,11 +4,13 @@
 // portrait with 0.25 in margins; the painter's origin is the printable
 // area's top-left corner.
 //
-// The PDF is written to a temporary file. end() finishes it and hands the
-// file to the deliver function (spooling, saving); discard() and a failed
-// delivery delete it, so nothing partial is ever left behind or spooled.
+// The PDF is composed in memory. end() finishes it, checks that the whole
+// document was made, and hands it to the deliver function (saving through
+// the one checked writer, spooling); a sheet that could not be finished is
+// never delivered, so nothing partial is ever saved or spooled.
 #include "sheetsurface.h"
 
+#include <QByteArray>
 #include <QFont>
 #include <QPageSize>
 #include <QPainter>
@@ -16,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class QBuffer;
 class QPdfWriter;
 
 namespace korvath::printing {
@@ -24,16 +27,18 @@ inline constexpr double kSheetMarginInch = 0.25;
 
 class PainterSurface final : public SheetSurface {
 public:
-    // Receives the finished PDF's path; may throw (PrinterNotReady or any
-    // other failure). The file is deleted after it returns or throws.
-    using Deliver = std::function<void(const QString& pdfPath)>;
+    // Receives the finished PDF; may throw (PrinterNotReady, SheetError or
+    // any other failure).
+    using Deliver = std::function<void(const QByteArray& pdf)>;
 
     explicit PainterSurface(QPageSize::PageSizeId paper = QPageSize::Letter, Deliver deliver = {},
                             const QString& title = {});
     ~PainterSurface() override;
 
-    // A delivery that copies the finished PDF to path (replacing a file
-    // there); a copy that fails throws.
+    // A delivery that saves the finished PDF as path (replacing a file
+    // there) through the checked writer; a save that fails throws a
+    // SheetError naming the file ("Disk full (...)") and leaves the file
+    // that stood there as it was.
     static Deliver saveAs(const QString& path);
 
     SheetArea area() const override { return area_; }
@@ -49,17 +54,14 @@ public:
     void end() override;
     void discard() override;
 
-    // The temporary PDF (until end() or discard() removes it).
-    QString pdfPath() const { return path_; }
-
 private:
     enum class Pen { None, Text, Circle };
     void usePen(Pen pen);
-    void finishPainting();
+    bool finishPainting();
     const QImage& ringPicture(double radius);
-    void removeFile();
 
-    QString path_;
+    QByteArray pdf_;
+    std::unique_ptr<QBuffer> buffer_;
     std::unique_ptr<QPdfWriter> writer_;
     QPainter painter_;
     Deliver deliver_;

@@ -11,6 +11,24 @@ namespace korvath::printing {
 
 namespace {
 int gJobsRunning = 0;
+
+// While a sheet prints, every message (a sheet's own, such as "Unprinted
+// armor", and a failure's report) is shown under the normal pointer; the
+// busy pointer comes back when the user has answered.
+class NormalPointerPrompt final : public UserPrompt {
+public:
+    explicit NormalPointerPrompt(UserPrompt& to) : to_(to) {}
+    Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override
+    {
+        zMouseNormal();
+        const Answer a = to_.message(icon, title, text, buttons);
+        zMouseBusy();
+        return a;
+    }
+    void beep() override { to_.beep(); }
+private:
+    UserPrompt& to_;
+};
 } // namespace
 
 QString printerErrorTitle() { return QStringLiteral("Error 482"); }
@@ -120,8 +138,6 @@ void SheetJob::finish()
 
 void SheetJob::fail(const std::function<void()>& report)
 {
-    if (options_.normalPointerBeforeMessage)
-        zMouseNormal();
     report();
     zUpdateProgress(QStringLiteral("Killing print job..."), 100);
     if (surface_)
@@ -137,6 +153,8 @@ SheetOutcome SheetJob::run(const std::function<void(SheetJob&)>& body)
         Running() { ++gJobsRunning; }
         ~Running() { --gJobsRunning; }
     } running;
+    NormalPointerPrompt messages(prompt());
+    const ScopedPrompt messagesScope(&messages);
 
     zMouseBusy();
     zOpenProgress(QStringLiteral("Printing ") + unitName_, QString(), 100);

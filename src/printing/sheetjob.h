@@ -7,7 +7,8 @@
 // over), cancelled (the page is discarded) or failed (a message, then the
 // page is discarded). Nothing a sheet throws leaves the job: a printer that
 // cannot print is reported as "Error 482", anything else by the standard
-// error report under the job's procedure name.
+// error report under the job's procedure name. Every message shown while a
+// job runs is shown under the normal pointer.
 //
 // The canvas lives as long as the job, so no caption outlives its sheet.
 #include "sheetcanvas.h"
@@ -61,9 +62,6 @@ public:
     struct Options {
         // Name in the standard error report ("PrintGroundVehicle").
         QString procedure;
-        // The fighter sheet restores the normal pointer before its failure
-        // messages; the vehicle sheets keep the busy pointer until the end.
-        bool normalPointerBeforeMessage = false;
         // The elevation sheet closes the progress dialog before the page is
         // handed over; the others after.
         bool closeProgressBeforeEnd = false;

@@ -1,5 +1,7 @@
 #include "vehiclesheets.h"
 
+#include "textfit.h"
+
 #include "core/globals.h"
 #include "core/indicators.h"
 #include "core/names.h"
@@ -29,6 +31,16 @@ constexpr int16_t kSuperHeavy = 7;
 
 constexpr double kUnit = 15;        // twips per circle position unit
 constexpr double kCircleRadius = 45;
+
+// Where the texts of a data picture end (twips from its left edge). The
+// unit data stand in the left column, whose ruling is at 3620; the item
+// rows run to the end of their ruled lines, short of the elevation track
+// where the picture has one.
+constexpr double kDataColumnRight = 3560;
+constexpr double kFieldGap = 60; // between a text and the next one on its line
+constexpr double kItemsRightFull = 7100;
+constexpr double kItemsRightDouble = 7175;
+constexpr double kItemsRightBesideTrack = 6400;
 
 QString num(double v) { return zNumberText(v, QLocale()); }
 QString num(int v) { return QString::number(v); }
@@ -320,7 +332,8 @@ std::vector<WeaponPrintEntry> itemList(SheetJob& job, const Vehicle& v)
 // Places the item rows at each origin (rows: the label array, tooMany: the
 // message when a row would pass the last label). Headings are bold.
 void printItemRows(SheetJob& job, const Vehicle& v, const std::vector<WeaponPrintEntry>& list,
-                   const LabelArray& rows, const std::vector<QPointF>& origins, const QString& tooMany)
+                   const LabelArray& rows, const std::vector<QPointF>& origins, const QString& tooMany,
+                   double right)
 {
     int row = 0;
     int16_t current = -1;
@@ -341,7 +354,7 @@ void printItemRows(SheetJob& job, const Vehicle& v, const std::vector<WeaponPrin
             CanvasLabel heading = rows[row];
             heading.Caption = zEquipLocName(e.Location, v.VhlType);
             for (const QPointF& o : origins)
-                job.placeAs(o, heading, true);
+                placeWithin(job, o, heading, true, right);
             job.setBold(false);
             ++row;
         }
@@ -350,7 +363,7 @@ void printItemRows(SheetJob& job, const Vehicle& v, const std::vector<WeaponPrin
         CanvasLabel item = rows[row];
         item.Caption = itemCaption(e);
         for (const QPointF& o : origins)
-            job.placeAs(o, item, false, QStringLiteral("   "));
+            placeWithin(job, o, item, false, right, QStringLiteral("   "));
         ++row;
     }
 }
@@ -557,7 +570,9 @@ void fillDataBlock(SheetCanvas& c, const Vehicle& v, const CrewTexts& crew, Turr
 
 void printDataBlock(SheetJob& job, QPointF origin)
 {
-    job.placeRange(origin, job.canvas().lVTOLData, 0, 31);
+    const LabelArray& d = job.canvas().lVTOLData;
+    for (size_t e = 0; e < d.size(); ++e)
+        placeWithin(job, origin, d[e], d[e].FontBold, fieldRight(d, e, kDataColumnRight, kFieldGap));
     job.place(origin, job.canvas().lVTOLWeapDesc[0]);
     job.setBold(false);
 }
@@ -910,7 +925,7 @@ SheetOutcome PrintGroundVehicle(const Vehicle& v, const CrewTexts& crew, SheetTa
 
         j.step(QStringLiteral("Building Mounted Item Data..."), 90);
         const std::vector<WeaponPrintEntry> list = itemList(j, v);
-        printItemRows(j, v, list, c.lVTOLWeap, {data}, fullSheetTooMany());
+        printItemRows(j, v, list, c.lVTOLWeap, {data}, fullSheetTooMany(), kItemsRightFull);
         if (naval)
             printSpecialEquipment(j, v, table.x(), D + 2505 + 200 + 2505 + 200, false);
         else
@@ -987,7 +1002,7 @@ SheetOutcome PrintElevationVehicle(const Vehicle& v, const CrewTexts& crew, Shee
 
         j.step(QStringLiteral("Building Mounted Item Data..."), 90);
         const std::vector<WeaponPrintEntry> list = itemList(j, v);
-        printItemRows(j, v, list, c.lVTOLWeap, {data}, elevationTooMany());
+        printItemRows(j, v, list, c.lVTOLWeap, {data}, elevationTooMany(), kItemsRightBesideTrack);
         printSpecialEquipment(j, v, special.x(), special.y(), true);
 
         j.step(QStringLiteral("Finished printing..."), 100);
@@ -1052,13 +1067,13 @@ SheetOutcome PrintVehicleMini(const Vehicle& v, const CrewTexts& crew, SheetTarg
         fillMiniDataBlock(c, v, crew, t, unprinted);
         layoutCrew.restore(c.lVTOLDataMini);
         const LabelArray& d = c.lVTOLDataMini;
-        for (int e : {0, 1})
+        for (size_t e : {0, 1})
             for (const QPointF& o : data)
-                j.placeAs(o, d[e], true);
+                placeWithin(j, o, d[e], true, fieldRight(d, e, kDataColumnRight, kFieldGap));
         j.setBold(false);
         for (const QPointF& o : data)
-            for (int e = 2; e <= 30; ++e)
-                j.placeAs(o, d[e], false);
+            for (size_t e = 2; e <= 30; ++e)
+                placeWithin(j, o, d[e], false, fieldRight(d, e, kDataColumnRight, kFieldGap));
         if (vtol)
             printTrack(j, c.lVTOLWeapDescMini, data);
         for (const QPointF& o : data) {
@@ -1068,7 +1083,8 @@ SheetOutcome PrintVehicleMini(const Vehicle& v, const CrewTexts& crew, SheetTarg
 
         j.step(QStringLiteral("Building Mounted Item Data..."), 90);
         const std::vector<WeaponPrintEntry> list = itemList(j, v);
-        printItemRows(j, v, list, c.lVTOLWeapMini, data, fullSheetTooMany());
+        printItemRows(j, v, list, c.lVTOLWeapMini, data, fullSheetTooMany(),
+                      vtol ? kItemsRightBesideTrack : kItemsRightDouble);
 
         j.step(QStringLiteral("Finished printing..."), 100);
     });

@@ -178,6 +178,20 @@ bool selectionFromRow(const QString& key, const QString& path, const QString& na
     return true;
 }
 
+void SortResults(std::vector<SearchSelRec>& SelUnits)
+{
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (size_t i = 0; i + 1 < SelUnits.size(); ++i) {
+            if (QString::compare(SelUnits[i].Path, SelUnits[i + 1].Path, Qt::CaseSensitive) > 0) {
+                std::swap(SelUnits[i], SelUnits[i + 1]);
+                swapped = true;
+            }
+        }
+    }
+}
+
 bool SearchDatabases::TValidDatabase(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
@@ -187,6 +201,13 @@ bool SearchDatabases::TValidDatabase(const QString& path)
     const DatabaseReadResult r = zReadDatabaseFile(path, DBVehicles, DBFighters);
     switch (r.status) {
     case DatabaseReadResult::Read:
+        // As opening does, bytes after the last record (left by an older
+        // writer) are passed over and logged once, when the file is added;
+        // the search never writes, so they stay where they are.
+        if (r.bytesAfterRecords > 0)
+            zWriteLog(QStringLiteral("TValidDatabase: '") + shown(path)
+                      + QStringLiteral("' has %1 bytes after its last record; the search passes over them.")
+                            .arg(r.bytesAfterRecords));
         return true;
     case DatabaseReadResult::NotDatabase:
         info(QStringLiteral("Unable to certify"), kCertifyText);

@@ -69,6 +69,13 @@ struct SearchSelRec {
 bool selectionFromRow(const QString& key, const QString& path, const QString& name, const QString& type,
                       SearchSelRec* out);
 
+// Sorts chosen results by Path, ascending, texts compared by their
+// character codes ("B" before "a"), with passes over neighbouring pairs that
+// swap a pair whose first Path is the greater: results of one file keep
+// their order. Opening does not use it: it keeps the order of the result
+// list.
+void SortResults(std::vector<SearchSelRec>& SelUnits);
+
 // Opens found units; the window layer opens them in editor windows.
 class UnitOpener {
 public:

@@ -193,7 +193,10 @@ frmVEQ::frmVEQ(QWidget* parent)
     PButDone->setDefault(false);
     connect(PButDone, &QPushButton::clicked, this, [this] { PButDone_Click(); });
 
-    zCenterForm(this);
+    // Over its editor the dialog opens on the editor's centre; a dialog no
+    // window owns opens in the middle of the screen.
+    if (!parent)
+        zCenterForm(this);
 }
 
 QListWidget* frmVEQ::LBoxLoc(int16_t loc) const

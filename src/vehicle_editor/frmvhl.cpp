@@ -11,6 +11,7 @@
 #include "core/names.h"
 #include "core/rules.h"
 #include "core/settings.h"
+#include "core/ui/recordtextbox.h"
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 
@@ -207,6 +208,9 @@ void frmVhl::buildGeneralPage(QWidget* p)
     // The record keeps 50 characters of a name; longer ones would be cut
     // without a word when the design is stored.
     TName->setMaxLength(VehicleRecord::NameBytes);
+    // Nor may it hold a character the record's code page has none for: it
+    // would be stored as "?" while the box still showed it.
+    zAcceptStorableTextOnly(TName);
     caption(p, QStringLiteral("Tonnage:"), 240, 720, 1800);
     TTonnage = textBox(p, "TTonnage", QStringLiteral("5"), 2280, 690, 780);
     TTonnage->setAlignment(Qt::AlignRight);

@@ -12,6 +12,7 @@
 #include "core/ui/widgetutil.h"
 
 #include <QCheckBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -55,6 +56,24 @@ QList<QTreeWidgetItem*> allNodes(QTreeWidget* tree)
         nodes.append(*it);
     return nodes;
 }
+
+// The controls are disabled while a tree fills, and a disabled control hands
+// its focus on to the next one: this gives it back to the control the user
+// was in once the fill is done.
+class KeepFocus {
+public:
+    explicit KeepFocus(QWidget* window) : focused_(window->focusWidget()) {}
+    ~KeepFocus()
+    {
+        if (focused_ && focused_->isEnabled() && focused_->isVisible())
+            focused_->setFocus(Qt::OtherFocusReason);
+    }
+    KeepFocus(const KeepFocus&) = delete;
+    KeepFocus& operator=(const KeepFocus&) = delete;
+
+private:
+    QPointer<QWidget> focused_;
+};
 
 } // namespace
 
@@ -104,6 +123,7 @@ void frmVhl::tvAvailEQ_Expand(QTreeWidgetItem* node)
     if (node->childCount() != 1 || !keyOf(node->child(0)).startsWith(QLatin1String("BLANK")) || list.empty())
         return;
 
+    const KeepFocus keep(this);
     tvAvailEQ->setUpdatesEnabled(false);
     tvAvailEQ->setEnabled(false);
     PButExpandAvail->setEnabled(false);
@@ -133,6 +153,7 @@ void frmVhl::tvAvailEQ_Expand(QTreeWidgetItem* node)
 void frmVhl::CBoxShowType_Click(int index)
 {
     if (CBoxShowType[index]->isChecked()) {
+        const KeepFocus keep(this);
         for (QCheckBox* b : CBoxShowType)
             b->setEnabled(false);
         zRefreshWeaponsAvail();

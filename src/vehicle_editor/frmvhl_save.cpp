@@ -7,6 +7,7 @@
 #include "vehicle/ui/vehiclecostreport.h"
 #include "vehicle/ui/vehiclestats.h"
 
+#include "core/cp1252.h"
 #include "core/rules.h"
 #include "core/settings.h"
 #include "core/utilities.h"
@@ -27,6 +28,15 @@ bool frmVhl::zValidateSave()
     const QString trimmed = zTrimBlanks(TName->text());
     if (trimmed != TName->text())
         TName->setText(trimmed);
+    // The record keeps the name in Windows-1252; a character without a form
+    // there would be stored as "?" while the editor showed it.
+    if (const QStringList unstorable = cp1252Unstorable(trimmed); !unstorable.isEmpty()) {
+        showRefusal({UserPrompt::Icon::Critical, QStringLiteral("Invalid name"),
+                     QStringLiteral("The name of this vehicle contains characters that cannot be stored in the "
+                                    "database: ")
+                         + cp1252CharacterNames(unstorable) + QStringLiteral(". Please remove them before saving.")});
+        return false;
+    }
     const SaveCheck check = zValidateSaveRule(*vhl, trimmed, gGiftMessage, locale_);
     for (const Refusal& message : check.messages)
         showRefusal(message);

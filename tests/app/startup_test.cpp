@@ -17,8 +17,14 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QStyle>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace korvath;
 using namespace korvath::test;
@@ -240,6 +246,57 @@ TEST_F(ProgramStart, HugeDamagedFilesCostStartUpNothing)
     EXPECT_TRUE(prompt.fake.shown[0].text.contains("huge.krd"));
     QFile::remove(huge);
     QFile::remove(dir.file("parm.txt"));
+}
+
+// A named pipe as the last database, and as parm.txt, does not hold up the
+// start: the program starts within 3 s, the database is refused with one
+// report naming it, and parm.txt with a line in the log. (A start still
+// waiting after 3 s is released by opening the pipes for writing, so that
+// the test fails rather than hangs.)
+TEST_F(ProgramStart, NamedPipeAsLastDatabaseIsRefusedAtOnce)
+{
+    const QString pipe = dir.file("pipe.krd");
+    const QString parm = dir.file("parm.txt");
+    for (const QString& p : {pipe, parm})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    SettingsScope::set("General/OpenLast", 1);
+    SettingsScope::set("General/LastDB", pipe);
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+    std::thread watchdog([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!started && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        while (!started) {
+            released = true;
+            for (const QString& p : {pipe, parm}) {
+                const int fd = ::open(QFile::encodeName(p).constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    ProgramStartup windows;
+    const bool ok = zMain(windows);
+    const qint64 ms = t.elapsed();
+    started = true;
+    watchdog.join();
+    ASSERT_TRUE(ok);
+    RecordProperty("pipe_start_ms", static_cast<int>(ms));
+    EXPECT_FALSE(released) << "the start waited on a pipe";
+    EXPECT_LT(ms, 3000);
+    ASSERT_NE(windows.mainWindow(), nullptr);
+    EXPECT_TRUE(windows.mainWindow()->isVisible());
+    ASSERT_EQ(prompt.fake.shown.size(), 1u);
+    EXPECT_EQ(prompt.fake.shown[0].text.count("pipe.krd"), 1) << prompt.fake.shown[0].text.toStdString();
+    EXPECT_TRUE(log().contains(QDir::toNativeSeparators(parm))) << log().toStdString();
+    windows.mainWindow()->close();
+    QFile::remove(pipe);
+    QFile::remove(parm);
 }
 
 } // namespace

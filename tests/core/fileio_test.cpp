@@ -2,10 +2,22 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace korvath;
 using namespace korvath::test;
@@ -16,6 +28,19 @@ QByteArray readAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Writes a file of these bytes in dir and opens it into m.
+void openWritten(const ScratchProgramDir& dir, const QString& name, const QByteArray& bytes, MappedFile& m)
+{
+    dir.write(name, bytes);
+    ErrorInfo e;
+    ASSERT_TRUE(m.open(dir.file(name), &e)) << e.description.toStdString();
+}
+
+QStringList everyEntry(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 TEST(FileErrors, PlatformErrorsBecomeTheReportsOwnNumbersAndNameTheFile)
@@ -119,5 +144,190 @@ TEST(MappedFile, MapsWhatIsThereAndNamesWhatIsNot)
     EXPECT_EQ(e.number, err::FileNotFound);
     EXPECT_TRUE(e.description.contains(QStringLiteral("missing.bin")));
 }
+
+// A save killed in the middle (a child process that dies at its first
+// write) leaves no temporary file once the next save of the same file is
+// done, and none at all where the file system has unnamed temporary files.
+// The next save leaves alone a temporary file a running save holds and
+// every file of another name.
+TEST(FileWriter, KilledSaveLeavesNoTemporaryFileBehind)
+{
+    ensureCoreApp();
+    struct Case {
+        const char* name;
+        bool unnamed;
+    } cases[] = {{"unnamed temporary file", true}, {"file system without unnamed temporary files", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProgramDir dir;
+        const QString path = dir.file(QStringLiteral("units.krd"));
+        dir.write(QStringLiteral("units.krd"), "old");
+        auto noUnnamedFiles = [](const char*, int, mode_t) {
+            errno = EOPNOTSUPP;
+            return -1;
+        };
+        auto killedSave = [&] {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                FileWriteOps ops;
+                ops.write = [](int, const char*, size_t) -> ssize_t {
+                    ::kill(::getpid(), SIGKILL);
+                    return -1;
+                };
+                if (!c.unnamed)
+                    ops.openUnnamed = noUnnamedFiles;
+                setFileWriteOps(ops);
+                zWriteFileAtomically(path, QByteArray(1 << 20, 'x'), nullptr);
+                ::_exit(0);
+            }
+            int status = 0;
+            return child > 0 && ::waitpid(child, &status, 0) == child && WIFSIGNALED(status)
+                && WTERMSIG(status) == SIGKILL;
+        };
+        ASSERT_TRUE(killedSave());
+        ASSERT_TRUE(killedSave());
+        EXPECT_EQ(readAll(path), QByteArray("old"));
+        // Without unnamed files, the second save removed what the first
+        // left, and left its own.
+        const QStringList left = everyEntry(dir.path());
+        EXPECT_EQ(left.size(), c.unnamed ? 1 : 2) << left.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(left.contains(QStringLiteral("units.krd")));
+
+        // Names that are not this file's temporary files, and one a save
+        // in progress holds locked.
+        const QStringList others{QStringLiteral(".other.krd.Ab12Cd"), QStringLiteral(".units.krd.Ab12C"),
+                                 QStringLiteral(".units.krd.Ab12Cd7"), QStringLiteral(".units.krd.bak_1"),
+                                 QStringLiteral("units.krd.Ab12Cd")};
+        for (const QString& name : others)
+            dir.write(name, "keep");
+        const QString running = QStringLiteral(".units.krd.Zz99Yy");
+        dir.write(running, "in progress");
+        const int held = ::open(QFile::encodeName(dir.file(running)).constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+        FileWriteOps ops;
+        if (!c.unnamed)
+            ops.openUnnamed = noUnnamedFiles;
+        setFileWriteOps(ops);
+        ErrorInfo e;
+        EXPECT_TRUE(zWriteFileAtomically(path, "new", &e));
+        setFileWriteOps({});
+        ::close(held);
+        EXPECT_EQ(readAll(path), QByteArray("new"));
+        QStringList expected = others;
+        expected << running << QStringLiteral("units.krd");
+        expected.sort();
+        EXPECT_EQ(everyEntry(dir.path()), expected);
+    }
+}
+
+// Anything but a regular file is refused at once, naming it, by both ways
+// of reading: a named pipe nobody writes to (which an ordinary open waits
+// on for ever), a device, a socket and a directory.
+TEST(Reading, RefusesAnythingButARegularFileWithoutWaiting)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    const QString pipe = dir.file(QStringLiteral("pipe.krd"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString socketPath = dir.file(QStringLiteral("socket.krd"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray socketName = QFile::encodeName(socketPath);
+    ASSERT_LT(size_t(socketName.size()), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketName.constData(), size_t(socketName.size()));
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    QDir(dir.path()).mkdir(QStringLiteral("folder.krd"));
+
+    // Either reader; a reader still waiting after 3 s fails the case, and
+    // the pipe is then opened for writing to release it.
+    auto refusedAtOnce = [&](const QString& path, bool mapped) {
+        std::packaged_task<std::pair<bool, ErrorInfo>()> task([path, mapped] {
+            ErrorInfo e;
+            bool opened = false;
+            if (mapped) {
+                MappedFile m;
+                opened = m.open(path, &e);
+            } else {
+                QFile f;
+                opened = zOpenForReading(f, path, &e);
+            }
+            return std::make_pair(opened, e);
+        });
+        auto result = task.get_future();
+        std::thread reader(std::move(task));
+        const bool waited = result.wait_for(std::chrono::seconds(3)) == std::future_status::timeout;
+        if (waited) {
+            const int release = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_CLOEXEC);
+            result.wait();
+            ::close(release);
+        }
+        reader.join();
+        EXPECT_FALSE(waited) << "the open waited";
+        const auto [opened, e] = result.get();
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(e.number, err::PathFileAccessError);
+        EXPECT_EQ(e.description.toStdString(),
+                  (QStringLiteral("Path/File access error (") + QDir::toNativeSeparators(path) + QStringLiteral(")"))
+                      .toStdString());
+    };
+    for (const QString& path : {pipe, QStringLiteral("/dev/null"), socketPath, dir.file(QStringLiteral("folder.krd"))})
+        for (const bool mapped : {true, false}) {
+            SCOPED_TRACE((path + (mapped ? QStringLiteral(", bytes") : QStringLiteral(", lines"))).toStdString());
+            refusedAtOnce(path, mapped);
+        }
+    ::close(sock);
+}
+
+// A normal-sized file is read whole, and kept without a copy; a larger one
+// is mapped and kept as a copy of the part asked for.
+TEST(MappedFile, KeepsWhatItReadWithoutACopy)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    MappedFile a;
+    openWritten(dir, QStringLiteral("a.bin"), "records+junk", a);
+    const QByteArray whole = a.keep(a.size());
+    EXPECT_EQ(whole, QByteArray("records+junk"));
+    EXPECT_EQ(a.keep(7), QByteArray("records"));
+#ifndef KORVATH_EXACT_BUFFERS
+    EXPECT_EQ(whole.constData(), a.data()) << "the buffer read is kept as it is";
+#endif
+    const QString huge = dir.file(QStringLiteral("huge.bin"));
+    if (!writeSparseFile(huge, "head", kReadWholeBytes + 1))
+        GTEST_SKIP() << "no sparse files here";
+    QByteArray kept;
+    {
+        MappedFile h;
+        ErrorInfo e;
+        ASSERT_TRUE(h.open(huge, &e));
+        EXPECT_EQ(h.size(), kReadWholeBytes + 1);
+        kept = h.keep(4);
+    }
+    EXPECT_EQ(kept, QByteArray("head")) << "the part kept outlives the mapping";
+    QFile::remove(huge);
+}
+
+#if defined(KORVATH_EXACT_BUFFERS) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// In sanitizer builds a reader's buffer ends exactly where the file does, so
+// that a read past its end is reported.
+TEST(MappedFileDeathTest, SanitizerSeesAReadPastTheEnd)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    MappedFile m;
+    openWritten(dir, QStringLiteral("cut.bin"), "cut", m);
+    EXPECT_DEATH(
+        {
+            volatile char past = m.data()[m.size() + 1];
+            (void)past;
+        },
+        "heap-buffer-overflow");
+}
+#endif
+#endif
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "database/ui/newunitdialogs.h"
 #include "database/ui/unitlistdialog.h"
 
+#include "core/ui/widgetutil.h"
+
 #include "filebytes.h"
 #include "gui_app.h"
 #include "test_support.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -362,6 +365,90 @@ TEST_F(Commands, FighterCommands)
     EXPECT_EQ(factories.fighters[1]->unit->FighterType, 2);
     EXPECT_EQ(factories.fighters[1]->unit->TechBase, 1);
     EXPECT_EQ(factories.fighters[1]->unit->EngineRating, 5);
+}
+
+// A long session: a thousand vehicle and fighter opens in one run, each
+// editor closed again, and every one placed on the screen without a report.
+TEST_F(Commands, AThousandOpensInOneRun)
+{
+    openDatabase({QStringLiteral("Alpha")}, {QStringLiteral("Sparrow")});
+    main->show();
+    for (int i = 0; i < 1000; ++i) {
+        if (i % 2 == 0)
+            commands->zDoVehicleOpen(gVehicles[0]);
+        else
+            commands->zDoFighterOpen(gFighters[0]);
+        QWidget* editor = i % 2 == 0 ? static_cast<QWidget*>(factories.vehicles.back().data())
+                                     : static_cast<QWidget*>(factories.fighters.back().data());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->isVisible()) << "open " << i;
+        ASSERT_LE(pixelsToTwips(editor->frameGeometry().right()), screenWidthTwips()) << "open " << i;
+        ASSERT_LE(pixelsToTwips(editor->frameGeometry().bottom()), screenHeightTwips()) << "open " << i;
+        ASSERT_TRUE(prompts.fake.shown.empty()) << "open " << i << ": " << prompts.fake.shown[0].text.toStdString();
+        delete editor;
+    }
+    EXPECT_EQ(factories.vehicles.size() + factories.fighters.size(), 1000u);
+}
+
+// Opens menu from the keyboard: Alt and the menu's letter, then Right from
+// menu to menu until it is up (File and Fighter share their letter).
+void openMenuByKeyboard(QMenu* menu)
+{
+    QWidget* window = menu->parentWidget()->window();
+    const QString title = menu->title();
+    const int letter = title.at(title.indexOf(QLatin1Char('&')) + 1).toUpper().unicode();
+    QTest::keyClick(window, static_cast<Qt::Key>(letter), Qt::AltModifier);
+    for (int i = 0; i < 6 && QApplication::activePopupWidget() && QApplication::activePopupWidget() != menu; ++i)
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Right);
+    if (QApplication::activePopupWidget() == menu)
+        (void)QTest::qWaitForWindowExposed(menu);
+}
+
+// By keyboard alone: the menu, then Down and Return in the unit list.
+TEST_F(Commands, UnitsOpenByKeyboardFromTheMenus)
+{
+    openDatabase({QStringLiteral("Alpha"), QStringLiteral("Bravo")}, {QStringLiteral("Sparrow"), QStringLiteral("Kite")});
+    main->show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    struct Case {
+        const char* menu;
+        const char* entry;
+        QString opened;
+    };
+    for (const Case& c : {Case{"mnuVhl", "mnuVhlOpen", QStringLiteral("Bravo")},
+                          Case{"mnuFighter", "mnuFighterOpen", QStringLiteral("Kite")}}) {
+        SCOPED_TRACE(c.entry);
+        // Back in the main window after the editor the last case opened.
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        QString listed;
+        onNextModal([&](QWidget* dialog) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            QWidget* list = QApplication::focusWidget();
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(dialog->isAncestorOf(list));
+            QTest::keyClick(list, Qt::Key_Down);
+            if (auto* tree = qobject_cast<QTreeWidget*>(list); tree && tree->currentItem())
+                listed = tree->currentItem()->text(0);
+            QTest::keyClick(list, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "Return left the list open";
+                static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+            }
+        });
+        QMenu* menu = main->menu(QLatin1String(c.menu));
+        ASSERT_NE(menu, nullptr);
+        openMenuByKeyboard(menu);
+        ASSERT_EQ(QApplication::activePopupWidget(), menu);
+        QTest::keyClick(menu, Qt::Key_O);
+        (void)QTest::qWaitFor([&] { return !listed.isEmpty(); }, 3000);
+        EXPECT_EQ(listed, c.opened);
+    }
+    ASSERT_EQ(factories.vehicles.size(), 1u);
+    EXPECT_EQ(factories.vehicles[0]->unit->Name, QStringLiteral("Bravo"));
+    ASSERT_EQ(factories.fighters.size(), 1u);
+    EXPECT_EQ(factories.fighters[0]->unit->Name, QStringLiteral("Kite"));
 }
 
 } // namespace

@@ -10,9 +10,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <thread>
+#include <unistd.h>
 
 namespace korvath {
 
@@ -919,6 +928,245 @@ TEST_F(UnitDatabaseTest, CommandsAreRefusedWhileOneRuns)
     EXPECT_EQ(reentrant.inner, std::vector<bool>(4, false));
     EXPECT_EQ(vehicles.count(), 1);
     EXPECT_FALSE(db.busy());
+}
+
+// Two programs with one database file: the test's db and a second database
+// object over lists of its own, as another program has them.
+class SharedDatabaseTest : public UnitDatabaseTest {
+protected:
+    void TearDown() override { DatabaseLock::setWaitLimit(10000); }
+
+    // The names in the file, vehicles then fighters, as a third program
+    // opening it now reads them.
+    static QStringList namesInFile(const QString& path)
+    {
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db reader(v, f, p);
+        EXPECT_TRUE(reader.open(path));
+        return names(v) + names(f);
+    }
+    template <class U>
+    static QStringList names(const UnitList<U>& list)
+    {
+        QStringList out;
+        for (int i = 0; i < list.count(); ++i)
+            if (!list.isBlank(i))
+                out << list[i].Name;
+        return out;
+    }
+    template <class U>
+    static int indexOf(const UnitList<U>& list, const QString& name)
+    {
+        return list.find({name, 0, 0});
+    }
+
+    // Another program's lock on the folder of path.
+    static int lockFolderOf(const QString& path)
+    {
+        const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        return fd;
+    }
+
+    UnitList<FakeVehicle> otherVehicles;
+    UnitList<FakeFighter> otherFighters;
+    QString otherPath;
+    Db other{otherVehicles, otherFighters, otherPath};
+};
+
+TEST_F(SharedDatabaseTest, NeitherProgramUndoesTheOthersStoresOrDeletes)
+{
+    const QString path = makeDatabase(QStringLiteral("shared.krd"), {QStringLiteral("Alpha"), QStringLiteral("Bravo")});
+    ASSERT_TRUE(db.open(path));
+    ASSERT_TRUE(other.open(path));
+
+    FakeVehicle a = vhl(QStringLiteral("From A"));
+    ASSERT_TRUE(db.store(a));
+    FakeVehicle b = vhl(QStringLiteral("From B"));
+    ASSERT_TRUE(other.store(b));
+    FakeFighter f = ftr(QStringLiteral("Fighter A"));
+    ASSERT_TRUE(db.store(f));
+    const QStringList all{"Alpha", "Bravo", "From A", "From B", "Fighter A"};
+    EXPECT_EQ(namesInFile(path), all);
+    // The lists of the program that saved follow the file.
+    EXPECT_EQ(names(vehicles) + names(fighters), all);
+    EXPECT_TRUE(fake.shown.empty());
+
+    // Each deletes a unit by the index its own lists gave it: neither brings
+    // back what the other deleted.
+    fake.answers = {Answer::Yes, Answer::Yes};
+    ASSERT_TRUE(other.remove<FakeVehicle>(indexOf(otherVehicles, QStringLiteral("Alpha"))));
+    ASSERT_TRUE(db.remove<FakeVehicle>(indexOf(vehicles, QStringLiteral("Bravo"))));
+    EXPECT_EQ(namesInFile(path), (QStringList{"From A", "From B", "Fighter A"}));
+    EXPECT_EQ(names(vehicles), (QStringList{"From A", "From B"}));
+    ASSERT_EQ(fake.shown.size(), 2u);
+    EXPECT_EQ(fake.shown[1].text, QStringLiteral("Are you sure you want to delete the vehicle named Bravo?"));
+
+    // A unit the other program deleted meanwhile is gone: the delete
+    // answers true and leaves the file as it is.
+    const int stale = indexOf(vehicles, QStringLiteral("From A"));
+    fake.answers = {Answer::Yes};
+    ASSERT_TRUE(other.remove<FakeVehicle>(indexOf(otherVehicles, QStringLiteral("From A"))));
+    const QByteArray before = readFile(path);
+    fake.answers = {Answer::Yes};
+    EXPECT_TRUE(db.remove<FakeVehicle>(stale));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(names(vehicles), QStringList{"From B"});
+
+    // A plain rewrite keeps the other program's work as well.
+    FakeFighter late = ftr(QStringLiteral("Fighter B"));
+    ASSERT_TRUE(other.store(late));
+    ASSERT_TRUE(db.save());
+    EXPECT_EQ(namesInFile(path), (QStringList{"From B", "Fighter A", "Fighter B"}));
+}
+
+TEST_F(SharedDatabaseTest, AnEditorKeepsItsOwnEntryAfterTheFileIsReadAgain)
+{
+    const QString path = makeDatabase(QStringLiteral("own.krd"), {});
+    ASSERT_TRUE(db.open(path));
+    ASSERT_TRUE(other.open(path));
+    FakeVehicle mine = vhl(QStringLiteral("Mine"), 0, 0, 1);
+    db.attach(&mine);
+    ASSERT_TRUE(db.store(mine));
+    FakeVehicle theirs = vhl(QStringLiteral("Theirs"));
+    ASSERT_TRUE(other.store(theirs));
+
+    // Saved again after the other program's save: its own entry, no
+    // question, and renamed it still stands once.
+    mine.Value = 2;
+    ASSERT_TRUE(db.store(mine));
+    mine.Name = QStringLiteral("Renamed");
+    ASSERT_TRUE(db.store(mine));
+    EXPECT_TRUE(fake.shown.empty());
+    EXPECT_EQ(namesInFile(path), (QStringList{"Renamed", "Theirs"}));
+    EXPECT_EQ(vehicles[indexOf(vehicles, QStringLiteral("Renamed"))].Value, 2);
+}
+
+// Answers Yes to every question after running what the test gives it.
+class QuestionHook final : public UserPrompt {
+public:
+    std::function<void()> whileAsking;
+    std::vector<QString> titles;
+    Answer message(Icon, const QString& title, const QString&, Buttons) override
+    {
+        titles.push_back(title);
+        if (whileAsking)
+            whileAsking();
+        return Answer::Yes;
+    }
+};
+
+TEST_F(SharedDatabaseTest, AUnitTheOtherProgramStoredIsANamesakeAndTheQuestionHoldsNoLock)
+{
+    const QString path = makeDatabase(QStringLiteral("names.krd"), {});
+    ASSERT_TRUE(db.open(path));
+    ASSERT_TRUE(other.open(path));
+    FakeVehicle theirs = vhl(QStringLiteral("Same"), 0, 0, 1);
+    ASSERT_TRUE(other.store(theirs));
+
+    // While "Overwrite?" is open, the other program saves again at once.
+    DatabaseLock::setWaitLimit(200);
+    QuestionHook hook;
+    bool otherSaved = false;
+    hook.whileAsking = [&] {
+        PromptScope quiet;
+        FakeVehicle more = vhl(QStringLiteral("More"));
+        otherSaved = other.store(more);
+    };
+    ScopedPrompt scope(&hook);
+    FakeVehicle mine = vhl(QStringLiteral("Same"), 0, 0, 2);
+    ASSERT_TRUE(db.store(mine));
+    EXPECT_EQ(hook.titles, std::vector<QString>{QStringLiteral("Overwrite?")});
+    EXPECT_TRUE(otherSaved);
+    EXPECT_EQ(namesInFile(path), (QStringList{"Same", "More"}));
+    EXPECT_EQ(vehicles[0].Value, 2);
+}
+
+TEST_F(SharedDatabaseTest, ASaveWaitsForTheOtherProgramsLock)
+{
+    const QString path = makeDatabase(QStringLiteral("locked.krd"), {QStringLiteral("Alpha")});
+    ASSERT_TRUE(db.open(path));
+    const QByteArray before = readFile(path);
+
+    // Held past the wait: refused with the file named, nothing changed.
+    DatabaseLock::setWaitLimit(150);
+    int fd = lockFolderOf(path);
+    FakeVehicle u = vhl(QStringLiteral("Waiting"));
+    EXPECT_FALSE(db.store(u));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Permission denied (") + QDir::toNativeSeparators(path) + ')'))
+        << fake.shown[0].text.toStdString();
+    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("zSaveDatabase")));
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(names(vehicles), QStringList{"Alpha"});
+
+    // Let go while the save waits: the save goes on once it is free.
+    DatabaseLock::setWaitLimit(5000);
+    std::thread releaser([fd] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::close(fd);
+    });
+    QElapsedTimer t;
+    t.start();
+    const bool stored = db.store(u);
+    const qint64 waited = t.elapsed();
+    releaser.join();
+    EXPECT_TRUE(stored);
+    EXPECT_GE(waited, 250);
+    EXPECT_EQ(namesInFile(path), (QStringList{"Alpha", "Waiting"}));
+}
+
+TEST_F(SharedDatabaseTest, AFileTheOtherProgramLeftUnreadableIsNotReplaced)
+{
+    const QString path = makeDatabase(QStringLiteral("broken.krd"), {QStringLiteral("Alpha")});
+    ASSERT_TRUE(db.open(path));
+    const QByteArray cut = readFile(path).left(40);
+    ASSERT_TRUE(writeFile(path, cut));
+    FakeVehicle u = vhl(QStringLiteral("New"));
+    EXPECT_FALSE(db.store(u));
+    ASSERT_EQ(fake.shown.size(), 1u);
+    EXPECT_TRUE(fake.shown[0].text.contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(readFile(path), cut);
+    EXPECT_EQ(names(vehicles), QStringList{"Alpha"});
+}
+
+TEST_F(SharedDatabaseTest, TwoProcessesSavingAtOnceLoseNothing)
+{
+    const QString path = makeDatabase(QStringLiteral("race.krd"), {});
+    constexpr int kEach = 25;
+    // Both programs store their units as fast as they can.
+    const auto storeMany = [&path](Db& target, const QString& prefix) {
+        int failed = 0;
+        if (!target.open(path))
+            return kEach;
+        for (int i = 0; i < kEach; ++i) {
+            FakeVehicle u = vhl(prefix + QString::number(i));
+            failed += target.store(u) ? 0 : 1;
+        }
+        return failed;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PromptScope quiet;
+        ::_exit(storeMany(other, QStringLiteral("Child ")));
+    }
+    const int failed = storeMany(db, QStringLiteral("Parent "));
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(failed, 0);
+    const QStringList stored = namesInFile(path);
+    EXPECT_EQ(stored.size(), 2 * kEach);
+    for (int i = 0; i < kEach; ++i) {
+        EXPECT_TRUE(stored.contains(QStringLiteral("Parent %1").arg(i)));
+        EXPECT_TRUE(stored.contains(QStringLiteral("Child %1").arg(i)));
+    }
+    EXPECT_TRUE(fake.shown.empty());
 }
 
 } // namespace

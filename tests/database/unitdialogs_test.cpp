@@ -12,12 +12,15 @@
 #include "gui_app.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace korvath {
 namespace {
@@ -102,9 +105,10 @@ TEST_F(UnitDialogsTest, VehicleListShowsNamedUnitsWithTheirIndexes)
         EXPECT_EQ(column(list, 2), (QStringList{"Tracked", "V.T.O.L.", "Super Heavy Tank"}));
         EXPECT_EQ(list->topLevelItem(1)->text(4), QStringLiteral("%1/%2").arg(gVehicles[2].CruiseSpeed).arg(gVehicles[2].FlankSpeed));
         // Open stays disabled until a row is clicked; a double-click before
-        // that does nothing.
+        // that, beside the rows, does nothing.
         EXPECT_FALSE(dialog.PButOpen()->isEnabled());
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, 0));
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, QPoint(5, list->viewport()->height() - 3));
+        EXPECT_FALSE(dialog.PButOpen()->isEnabled());
         EXPECT_TRUE(dialog.isVisible());
         clickRow(list, 1);
         EXPECT_TRUE(dialog.PButOpen()->isEnabled());
@@ -204,6 +208,65 @@ TEST_F(UnitDialogsTest, FighterListAndItsCloseBox)
     });
     EXPECT_FALSE(dialog.showModal());
     EXPECT_EQ(dialog.wCancel, kTrue);
+}
+
+// A row chosen from the keyboard is a row clicked: Open is enabled, and
+// Return in the list does what a double click does.
+TEST_F(UnitDialogsTest, ARowChosenByKeyboardOpensWithReturn)
+{
+    openDatabase({{QStringLiteral("Alpha"), 0, 25}, {QStringLiteral("Bravo"), 1, 30}, {QStringLiteral("Charlie"), 0, 35}},
+                 {{QStringLiteral("Sparrow"), 0, 20}, {QStringLiteral("Hawk"), 2, 55}, {QStringLiteral("Kite"), 1, 60}});
+    frmVOpen vehicles;
+    frmFOpen fighters;
+    struct Case {
+        const char* what;
+        UnitListDialog* dialog;
+        const char* caption; // nullptr: the dialog as Open shows it
+        bool multiSelect;
+        std::vector<Qt::Key> keys;
+        QString chosen;
+    };
+    const std::vector<Case> cases{
+        {"open vehicle, Down", &vehicles, nullptr, true, {Qt::Key_Down}, QStringLiteral("Bravo")},
+        {"open vehicle, Space", &vehicles, nullptr, true, {Qt::Key_Space}, QStringLiteral("Alpha")},
+        {"open vehicle, End", &vehicles, nullptr, true, {Qt::Key_End}, QStringLiteral("Charlie")},
+        {"delete vehicle, Down Down Up", &vehicles, "Delete Vehicle", false, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up},
+         QStringLiteral("Bravo")},
+        {"multi-print vehicles, Down", &vehicles, "Multi-Print", true, {Qt::Key_Down}, QStringLiteral("Bravo")},
+        {"open fighter, Down", &fighters, nullptr, false, {Qt::Key_Down}, QStringLiteral("Hawk")},
+        {"open fighter, Space", &fighters, nullptr, false, {Qt::Key_Space}, QStringLiteral("Sparrow")},
+        {"delete fighter, End", &fighters, "Delete Fighter", false, {Qt::Key_End}, QStringLiteral("Kite")},
+        {"multi-print fighters, Down", &fighters, "Multi-Print", true, {Qt::Key_Down}, QStringLiteral("Hawk")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnitListDialog& dialog = *c.dialog;
+        std::optional<UnitListDialog::Relabel> relabel;
+        if (c.caption)
+            relabel.emplace(dialog, QLatin1String(c.caption), QStringLiteral("&Go"), c.multiSelect);
+        onNextModal([&](QWidget*) {
+            QTreeWidget* list = dialog.list();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            EXPECT_EQ(QApplication::focusWidget(), list);
+            // Return before a row is chosen does nothing.
+            QTest::keyClick(list, Qt::Key_Return);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_FALSE(dialog.PButOpen()->isEnabled());
+            for (Qt::Key key : c.keys)
+                QTest::keyClick(list, key);
+            EXPECT_TRUE(dialog.PButOpen()->isEnabled());
+            QTest::keyClick(list, Qt::Key_Return);
+            leaveIfOpen(dialog);
+        });
+        ASSERT_TRUE(dialog.showModal());
+        EXPECT_EQ(dialog.wCancel, kFalse);
+        const std::vector<int> selected = dialog.selectedIndexes();
+        ASSERT_EQ(selected.size(), 1u);
+        const QString name = dialog.objectName() == QLatin1String("frmVOpen") ? gVehicles[selected[0]].Name
+                                                                              : gFighters[selected[0]].Name;
+        EXPECT_EQ(name, c.chosen);
+        EXPECT_EQ(selected[0], dialog.wIdxChosen);
+    }
 }
 
 TEST_F(UnitDialogsTest, ListsSpringBackToTheirSmallestSize)

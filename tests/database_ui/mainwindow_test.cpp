@@ -351,37 +351,63 @@ TEST_F(MainWindow, CascadePlacesEditorsBelowTheMainWindow)
     EXPECT_NEAR(pixelsToTwips(third.x()), originLeft + 240, 15);
     EXPECT_EQ(w.miWinCount(), 3);
 
-    // ...until a window would pass the screen's edge: then the origin moves
-    // below the main window where it stands now.
+    // ...until a window would pass the screen's edge: then the cascade
+    // starts again at its first position, below the main window where it
+    // stands now, and goes on from there.
+    const int movedLeft = w.leftTwips() + 500;
+    const int movedTop = w.topTwips() + w.heightTwips() + 120;
     QWidget wide;
     wide.resize(QGuiApplication::primaryScreen()->geometry().width(), 100);
     w.zSetStartPos(&wide);
-    EXPECT_EQ(w.mlStartLeft(), w.leftTwips() + 500);
-    EXPECT_NEAR(pixelsToTwips(wide.x()), w.leftTwips() + 500, 15);
-    EXPECT_EQ(w.mlStartTop(), originTop) << "only the edge that was passed moves";
-    EXPECT_EQ(w.miWinCount(), 4) << "the count is not reset";
+    EXPECT_EQ(w.mlStartLeft(), movedLeft);
+    EXPECT_EQ(w.mlStartTop(), movedTop);
+    EXPECT_NEAR(pixelsToTwips(wide.x()), movedLeft, 15);
+    EXPECT_NEAR(pixelsToTwips(wide.y()), movedTop, 15);
+    EXPECT_EQ(w.miWinCount(), 1);
+    QWidget next;
+    next.resize(200, 150);
+    w.zSetStartPos(&next);
+    EXPECT_NEAR(pixelsToTwips(next.x()), movedLeft + 120, 15);
+    EXPECT_NEAR(pixelsToTwips(next.y()), movedTop + 120, 15);
 
     QWidget tall;
     tall.resize(100, QGuiApplication::primaryScreen()->geometry().height());
     w.zSetStartPos(&tall);
-    EXPECT_EQ(w.mlStartTop(), w.topTwips() + w.heightTwips() + 120);
+    EXPECT_NEAR(pixelsToTwips(tall.y()), movedTop, 15);
+    EXPECT_EQ(w.miWinCount(), 1);
 }
 
-TEST_F(MainWindow, CascadeCountStopsAtSixteenBits)
+// A long session: the cascade never leaves the screen nor 16 bits, however
+// many editors are placed (at 274 the offset once passed 32,767 twips and
+// every later placement failed).
+TEST_F(MainWindow, ACascadeOfAThousandEditorsStartsAgainBeforeTheScreensEdge)
 {
     frmMain w;
-    QWidget editor;
-    editor.resize(10, 10);
-    for (int i = 0; i < 274; ++i)
-        w.zSetStartPos(&editor);
-    EXPECT_EQ(w.miWinCount(), 274);
-    EXPECT_TRUE(prompt.fake.shown.empty());
-    const QPoint before = editor.pos();
-    w.zSetStartPos(&editor);
-    EXPECT_EQ(w.miWinCount(), 274);
-    EXPECT_EQ(editor.pos(), before) << "the window keeps its place";
-    ASSERT_EQ(prompt.fake.shown.size(), 1u);
-    EXPECT_TRUE(prompt.fake.shown[0].text.contains("\tFunction: zSetStartPos\r\n"));
+    w.show();
+    const int screenRight = screenWidthTwips();
+    const int screenBottom = screenHeightTwips();
+    for (const QSize size : {QSize(10, 10), QSize(300, 200)}) {
+        SCOPED_TRACE(size.width());
+        QWidget editor;
+        editor.resize(size);
+        int restarts = 0;
+        QPoint last;
+        for (int i = 0; i < 1000; ++i) {
+            w.zSetStartPos(&editor);
+            const QPoint at(pixelsToTwips(editor.x()), pixelsToTwips(editor.y()));
+            if (i > 0 && at.x() < last.x()) {
+                ++restarts;
+            } else if (i > 0) {
+                ASSERT_NEAR(at.x() - last.x(), 120, 15) << "placement " << i;
+            }
+            ASSERT_LE(at.x() + pixelsToTwips(size.width()), screenRight) << "placement " << i;
+            ASSERT_LE(at.y() + pixelsToTwips(size.height()), screenBottom) << "placement " << i;
+            ASSERT_LE(w.miWinCount() * 120, 32767);
+            last = at;
+        }
+        EXPECT_GT(restarts, 0);
+        EXPECT_TRUE(prompt.fake.shown.empty());
+    }
 }
 
 } // namespace

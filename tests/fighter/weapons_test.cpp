@@ -1,6 +1,11 @@
 // The fighter's item lists, the transfer record and the targeting computer.
 #include "fighter_fixture.h"
 
+#include "test_support.h"
+
+#include "core/errorreport.h"
+
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace korvath;
@@ -241,6 +246,106 @@ TEST_F(FighterWeapons, SelectedTreeGroupsByLocationAndSortsByName)
     Fighter headless;
     headless.UpdateSelectedWeapons(); // no window: nothing to do
     EXPECT_TRUE(headless.SelectedWeaponNodes().empty());
+}
+
+// Writes a whole list (the working list, or an omni configuration's) through
+// the transfer record, as the record reader does.
+void putList(Fighter& f, const std::vector<FtrWeaponEntry>& list, OmniConfig config = std::nullopt)
+{
+    f.SetWeaponsArraySize(static_cast<int16_t>(list.size() - 1), config);
+    for (size_t i = 0; i < list.size(); ++i) {
+        gCurFtrWeapon = list[i];
+        f.UpdateWeapon(static_cast<int16_t>(i), config);
+    }
+}
+
+QStringList logLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+}
+
+// Writes the log into a scratch file for the fixture's lifetime.
+class LogScope {
+public:
+    LogScope() { gLogFile() = path; }
+    ~LogScope() { gLogFile().clear(); }
+    ScratchProgramDir dir;
+    const QString path = dir.file(QStringLiteral("test.log"));
+};
+
+// An item stored where the editor can neither list nor move it (a code no
+// location has, or the internal location for anything but cargo) is made
+// unallocated, with a log line naming it; every other place stays.
+TEST_F(FighterWeapons, MisplacedItemsBecomeUnallocatedWithALogLine)
+{
+    LogScope log;
+    f.Name = QStringLiteral("Tern");
+    const struct {
+        int16_t weapon;
+        int16_t location;
+        int16_t slot;
+        bool kept;
+    } cases[] = {
+        {kMediumLaser, -1, -1, true}, {kMediumLaser, 0, 2, true},   {kLargeLaser, 1, 0, true},
+        {kACAmmo, 2, 5, true},        {kACAmmo, 3, 1, true},        {kCargoSpace, 6, -1, true},
+        {kMediumLaser, 6, -1, false}, {kACAmmo, 6, 0, false},       {kCargoNet, 6, -1, false}, // "Cargo" only, exact case
+        {kLargeLaser, 4, 0, false},   {kLargeLaser, 5, 0, false},   {kAutocannon, 7, 0, false},
+        {kAutocannon, 99, 0, false},  {kHeatSink, -2, 0, false},
+    };
+    std::vector<FtrWeaponEntry> stored;
+    std::vector<FtrWeaponEntry> expected;
+    std::vector<MisplacedItem> moved;
+    for (const auto& c : cases) {
+        const auto copy = static_cast<int16_t>(stored.size() + 1);
+        stored.push_back({c.weapon, copy, 0, -1, c.slot, c.location});
+        expected.push_back(c.kept ? stored.back() : FtrWeaponEntry{c.weapon, copy, 0, -1, -1, -1});
+        if (!c.kept)
+            moved.push_back({c.weapon, copy, c.location});
+    }
+    putList(f, stored);
+    EXPECT_EQ(f.UnallocateMisplacedItems(), moved);
+    EXPECT_EQ(entries(f), expected);
+    EXPECT_EQ(f.WcUnallocatedWeapons(), 1 + static_cast<int>(moved.size()));
+
+    const QStringList lines = logLines(log.path);
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(moved.size()));
+    EXPECT_EQ(lines[0], QStringLiteral("Open Fighter: 'Medium Laser (#7)' of 'Tern' is not allocated: location 6 "
+                                       "(internal) holds only cargo."));
+    EXPECT_EQ(lines[6],
+              QStringLiteral("Open Fighter: 'Autocannon/5 (#13)' of 'Tern' is not allocated: location 99 is unknown."));
+
+    // Nothing left to move: no more lines.
+    EXPECT_TRUE(f.UnallocateMisplacedItems().empty());
+    EXPECT_EQ(logLines(log.path).size(), lines.size());
+}
+
+// An omni fighter's configurations are mended too, so that switching to one
+// never brings a misplaced item back; an item in several lists is named once.
+TEST_F(FighterWeapons, MisplacedItemsOfEveryOmniConfigurationAreNamedOnce)
+{
+    LogScope log;
+    Fighter g;
+    newDesign(g, ftrtype::Omni, 50, 5);
+    const FtrWeaponEntry baseLaser{kMediumLaser, 1, -1, -1, -1, ftrloc::Internal};
+    const FtrWeaponEntry alphaLaser{kLargeLaser, 1, 0, -1, 0, 9};
+    const FtrWeaponEntry cargo{kCargoSpace, 1, -1, -1, -1, ftrloc::Internal};
+    putList(g, {baseLaser, cargo}, 0);
+    putList(g, {baseLaser, cargo, alphaLaser}, 2);
+    putList(g, {baseLaser, cargo, alphaLaser});
+    EXPECT_EQ(g.UnallocateMisplacedItems(),
+              (std::vector<MisplacedItem>{{kMediumLaser, 1, ftrloc::Internal}, {kLargeLaser, 1, 9}}));
+    FtrWeaponEntry laser = baseLaser;
+    laser.Location = ftrloc::Unallocated;
+    FtrWeaponEntry large = alphaLaser;
+    large.Location = ftrloc::Unallocated;
+    large.CritSlot = -1;
+    EXPECT_EQ(entries(g, 0), (std::vector<FtrWeaponEntry>{laser, cargo}));
+    EXPECT_EQ(entries(g, 2), (std::vector<FtrWeaponEntry>{laser, cargo, large}));
+    EXPECT_EQ(entries(g), entries(g, 2));
+    EXPECT_EQ(logLines(log.path).size(), 2);
 }
 
 } // namespace

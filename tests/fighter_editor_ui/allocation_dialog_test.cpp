@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 namespace korvath::test {
 namespace {
@@ -214,9 +215,10 @@ TEST_F(AllocationDialogTest, EnterPressesNoButtonAndEscapeCancels)
     EXPECT_EQ(items(ftr).at(0).Location, -1);
 }
 
-// After the dialog, the editor lists the locations written back; Cancel
-// still marks the design unsaved.
-TEST_F(AllocationDialogTest, EditorRefreshesAfterTheDialog)
+// After Done the editor lists the locations written back and the design is
+// marked unsaved; a cancelled dialog (Cancel, Escape or the window's close
+// box) changes nothing, the saved mark included.
+TEST_F(AllocationDialogTest, EditorRefreshesAfterDoneAndStaysAsItWasAfterCancel)
 {
     Fighter stored;
     newDesign(stored, ftrtype::Aerospace, 50, 5);
@@ -224,12 +226,38 @@ TEST_F(AllocationDialogTest, EditorRefreshesAfterTheDialog)
     stored.AddWeapon(kMediumLaser);
     stored.CalcTotalTonnage();
     openEditor(stored);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern"));
-    allocate(w, {{"Medium Laser (#1)", 0}}, false);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern *"));
-    EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Not Allocated: Medium Laser (#1)"));
+    ASSERT_EQ(w->windowTitle(), QStringLiteral("Tern"));
+
+    const std::vector<std::pair<const char*, std::function<void(frmFEQ&)>>> cancels = {
+        {"Cancel", [](frmFEQ& dlg) { click(dlg.PButCancel); }},
+        {"Escape", [](frmFEQ& dlg) { QTest::keyClick(&dlg, Qt::Key_Escape); }},
+        {"close box",
+         [](frmFEQ& dlg) {
+             dlg.show();
+             dlg.close();
+         }},
+    };
+    for (const auto& [how, cancel] : cancels) {
+        SCOPED_TRACE(how);
+        frmFtr::setFEQRunner([&, cancel = cancel](frmFEQ& dlg) {
+            dlg.LBoxAvail->setCurrentRow(0);
+            dlg.LBoxAvail->item(0)->setSelected(true);
+            dragAndDrop(dlg, 0);
+            ASSERT_EQ(dlg.LBoxLoc[0]->item(0)->text(), QStringLiteral("Medium Laser (#1)"));
+            cancel(dlg);
+        });
+        click(w->PButAllocatedEQ);
+        frmFtr::setFEQRunner({});
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern"));
+        EXPECT_EQ(w->wSaved, -1);
+        EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Not Allocated: Medium Laser (#1)"));
+        EXPECT_EQ(items(*w->FTR).at(0).Location, ftrloc::Unallocated);
+    }
+
     allocate(w, {{"Medium Laser (#1)", 0}});
     EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Nose: Medium Laser (#1)"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern *"));
+    EXPECT_EQ(w->wSaved, 0);
 }
 
 TEST_F(AllocationDialogTest, OmniBaseItemsStayInTheirSlots)

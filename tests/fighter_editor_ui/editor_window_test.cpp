@@ -17,6 +17,7 @@
 #include "core/ui/costdialog.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QComboBox>
 #include <QAction>
 #include <QLabel>
@@ -394,6 +395,71 @@ TEST_F(FighterEditorTest, EquipmentPageOffersWhatTheFighterMayCarry)
                                                    "(#3)"));
     click(w->PButClearEQ);
     EXPECT_EQ(w->tvSelEQ->topLevelItemCount(), 0);
+}
+
+// The record keeps the name in Windows-1252: the box refuses any other
+// character as it is typed, with a beep, and Save refuses a name that still
+// holds one (put there by the program), naming it; nothing is stored then,
+// and what is stored is what the box shows.
+TEST_F(FighterEditorTest, NameHoldsOnlyCharactersTheRecordCanStore)
+{
+    const QString path = createDatabase();
+    newEditor(ftrtype::Aerospace, 0, 2);
+    clickUp(w->scrlTonnage); // 10 tons: a design that saves
+    w->TName->setFocus();
+    const QString typed = QString::fromUtf8("Grün \"Q\" 漢字 Tank");
+    for (const QChar c : typed)
+        QTest::sendKeyEvent(QTest::Click, w->TName, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    EXPECT_EQ(w->TName->text(), QString::fromUtf8("Grün \"Q\"  Tank"));
+    EXPECT_EQ(w->FTR->Name, w->TName->text());
+    EXPECT_EQ(prompts.fake.beeps, 2);
+
+    w->TName->setText(QString::fromUtf8("Grün 漢字 Tank"));
+    click(w->PButSave);
+    ASSERT_FALSE(prompts.fake.shown.empty());
+    EXPECT_EQ(prompts.fake.shown.back().title, QStringLiteral("Invalid name"));
+    EXPECT_EQ(prompts.fake.shown.back().icon, Icon::Critical);
+    EXPECT_EQ(prompts.fake.shown.back().text,
+              QString::fromUtf8("The name of this fighter contains characters that cannot be stored in the database: "
+                                "漢 (U+6F22), 字 (U+5B57). Please remove them before saving."));
+    EXPECT_EQ(w->wSaved, 0);
+
+    // The one design in the file is the one saved next, under the name shown.
+    w->TName->setText(QString::fromUtf8("Grün \"Q\" Tank"));
+    const auto before = prompts.fake.shown.size();
+    click(w->PButSave);
+    EXPECT_EQ(prompts.fake.shown.size(), before);
+    EXPECT_EQ(w->wSaved, -1);
+    ASSERT_TRUE(zDatabase().open(path));
+    ASSERT_EQ(gFighters.count(), 1);
+    EXPECT_EQ(gFighters[0].Name, w->TName->text());
+}
+
+// An item stored at a location the editor can neither list nor move (a
+// weapon at the internal location, which only cargo takes) opens
+// unallocated with a log line, and can then be placed.
+TEST_F(FighterEditorTest, ItemAtALocationTheEditorCannotMoveOpensUnallocated)
+{
+    gLogFile() = dir.file(QStringLiteral("test.log"));
+    Fighter stored;
+    newDesign(stored, ftrtype::Aerospace, 50, 5);
+    stored.Name = QStringLiteral("Tern");
+    stored.AddWeapon(kMediumLaser);
+    stored.UpdateWeaponLocation(0, ftrloc::Internal, -1);
+    stored.AddWeapon(kCargoSpace);
+    stored.CalcTotalTonnage();
+    openEditor(stored);
+    QFile log(gLogFile());
+    gLogFile().clear();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern"));
+    EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Not Allocated: Medium Laser (#1); Internal: Cargo Space (#1)"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_EQ(log.readAll(), QByteArray("Open Fighter: 'Medium Laser (#1)' of 'Tern' is not allocated: location 6 "
+                                        "(internal) holds only cargo.\r\n"));
+
+    allocate(w, {{"Medium Laser (#1)", 0}});
+    EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Nose: Medium Laser (#1); Internal: Cargo Space (#1)"));
+    EXPECT_EQ(w->FTR->WcUnallocatedWeapons(), 0);
 }
 
 TEST_F(FighterEditorTest, CargoGoesInternalAndTheSettingExpandsTheTree)

@@ -6,12 +6,15 @@
 #include "vehicle/editorrules.h"
 
 #include "core/convdata.h"
+#include "core/errorreport.h"
 #include "core/indicators.h"
 #include "core/version.h"
 
 #include "legacy_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -75,6 +78,12 @@ protected:
     {
         source = tmp.filePath(QStringLiteral("old.vdt"));
         test::writeFile(source, vdt);
+        runOn(source, targetName);
+    }
+    // Runs the command on the file at path.
+    void runOn(const QString& path, const QString& targetName = QStringLiteral("new.krd"))
+    {
+        source = path;
         target = targetName.isEmpty() ? QString() : tmp.filePath(targetName);
         dialogs.answers = {source, target};
         mnuFileOpenV2_Click(dialogs);
@@ -232,6 +241,30 @@ TEST_F(ImportTest, AnItemWithoutAFreeSlotIsLeftOutAndTheImportGoesOn)
         EXPECT_EQ(used[i].Location, 0);
 }
 
+// The internal location of the older format holds cargo only: anything
+// else stored there is imported unallocated, with a log line, as a vehicle
+// item at a location it lacks is, so that the editor can place it later.
+TEST_F(ImportTest, AFighterItemAtTheInternalLocationMustBeCargo)
+{
+    const QString log = tmp.filePath(QStringLiteral("import.log"));
+    gLogFile() = log;
+    run(kHead + "Fighter,0,0,0,Hold,30,6,1,5,20,15,25,10,5,0,5,10,0,0,Medium Laser;6-0;Cargo Space;6-0;\r\n");
+    gLogFile().clear();
+    ASSERT_EQ(gOpenDBFile, target);
+    ASSERT_EQ(gFighters.count(), 1);
+    const Fighter& hold = gFighters[0];
+    std::vector<std::pair<QString, int16_t>> places;
+    for (int16_t i = 0; i < hold.WeaponCount(); ++i) {
+        hold.SetFighterWeaponGlobal(i);
+        places.emplace_back(gWeapons[static_cast<size_t>(gCurFtrWeapon.WeaponIdx)].Name, gCurFtrWeapon.Location);
+    }
+    EXPECT_EQ(places, (std::vector<std::pair<QString, int16_t>>{{QStringLiteral("Medium Laser"), ftrloc::Unallocated},
+                                                                 {QStringLiteral("Cargo Space"), ftrloc::Internal}}));
+    EXPECT_TRUE(QString::fromLatin1(test::readFile(log))
+                    .contains(QStringLiteral("Open V2 Database: 'Medium Laser' of 'Hold' is not allocated: location 6 "
+                                             "(internal) holds only cargo.")));
+}
+
 TEST_F(ImportTest, VehiclesLookAmmunitionUpByItsExactNameFightersByItsKind)
 {
     run(kHead + "Vhl,0,0,0,Carrier,20,4,1,1,4,4,4,4,0,0,LRM 10 ammo (24);5;\r\n"
@@ -259,10 +292,24 @@ TEST_F(ImportTest, OnlyTheCertificationLineGivesAnEmptyDatabase)
     EXPECT_EQ(indicators.opened[1].maximum, 1);
 }
 
-TEST_F(ImportTest, TheNameIsTakenAsTypedAndMayBeTheOpenDatabase)
+// As with New Database, a name typed without an extension gets ".KRD", so
+// that Open Database lists the new file; the overwrite question is asked
+// about the file of that name.
+TEST_F(ImportTest, ANameWithoutExtensionGetsKrdAndTheNameMayBeTheOpenDatabase)
 {
     run(kHead + "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n", QStringLiteral("no extension"));
-    EXPECT_EQ(gOpenDBFile, tmp.filePath(QStringLiteral("no extension")));
+    EXPECT_EQ(gOpenDBFile, tmp.filePath(QStringLiteral("no extension.KRD")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.filePath(QStringLiteral("no extension"))));
+    EXPECT_EQ(titles(), QStringList{appTitle()});
+    prompts.fake.shown.clear();
+    prompts.fake.answers = {UserPrompt::Answer::Ok, UserPrompt::Answer::No};
+    run(kHead + "Vhl,0,0,0,Second,20,4,1,1,4,4,4,4,0,0,\r\n", QStringLiteral("no extension"));
+    EXPECT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Overwrite?")}));
+    EXPECT_EQ(gVehicles[0].Name, QStringLiteral("Plain"));
+    // A name with an extension of its own keeps it.
+    prompts.fake.answers.clear();
+    run(kHead + "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n", QStringLiteral("mine.db"));
+    EXPECT_EQ(gOpenDBFile, tmp.filePath(QStringLiteral("mine.db")));
 
     ASSERT_TRUE(zOpenDatabase(openDb));
     prompts.fake.shown.clear();
@@ -298,6 +345,9 @@ TEST_F(ImportTest, FailuresLeaveTheChosenFileAndTheOpenDatabaseAlone)
         {"Cancel while vehicles convert", good, [this] { indicators.cancelAt = 1; }, QString()},
         {"Cancel while fighters convert", good, [this] { indicators.cancelAt = 2; }, QString()},
         {"not certified", "Korvath Database, Certified \r\n", {}, QStringLiteral("Cannot read database")},
+        {"an empty file", QByteArray(), {}, QStringLiteral("OpenV2DB")},
+        {"32,768 vehicles", kHead + QByteArray("Vhl,0,0,0,V,20,4,1,1,4,4,4,4,0,0,\r\n").repeated(32768), {},
+         QStringLiteral("ConvertV2DB")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,6 +378,46 @@ TEST_F(ImportTest, FailuresLeaveTheChosenFileAndTheOpenDatabaseAlone)
                 EXPECT_TRUE(prompts.fake.shown[2].text.contains(QStringLiteral("line 4")));
         }
         EXPECT_LE(QDir(tmp.path()).entryList(QDir::Files).size(), 3);
+    }
+}
+
+// Huge files are refused where the reader meets the limit, without reading
+// on: a line at its 64 KiB-th byte, a kind at its 32,768th unit (2 GiB
+// sparse files: no disk space taken).
+TEST_F(ImportTest, HugeFilesAreRefusedAtTheirLimitAtOnce)
+{
+    const QByteArray vehicle = "Vhl,0,0,0,V,20,4,1,1,4,4,4,4,0,0,\r\n";
+    struct Case {
+        const char* what;
+        QByteArray head;
+        QString report;
+    };
+    const Case cases[] = {
+        {"one line of 2 GiB", kHead,
+         QStringLiteral("Function: OpenV2DB\r\n\tError Number: 13\r\n\tError Description: Type mismatch in '%1' "
+                        "(line 2: it is longer than 65536 bytes)")},
+        {"32,768 vehicles before a line of 2 GiB", kHead + vehicle.repeated(32768),
+         QStringLiteral("Function: ConvertV2DB\r\n\tError Number: 6\r\n\tError Description: Overflow in '%1' "
+                        "(line 32769: more than 32767 vehicles)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.fake.shown.clear();
+        const QString huge = tmp.filePath(QStringLiteral("huge.vdt"));
+        if (!test::writeSparseFile(huge, c.head, qint64(2) << 30)) {
+            GTEST_SKIP() << "no sparse files here";
+        }
+        QElapsedTimer t;
+        t.start();
+        runOn(huge);
+        const qint64 ms = t.elapsed();
+        QFile::remove(huge);
+        EXPECT_LT(ms, 1000);
+        EXPECT_TRUE(openDatabaseUntouched());
+        EXPECT_FALSE(QFileInfo::exists(target));
+        ASSERT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Error")}));
+        EXPECT_TRUE(prompts.fake.shown[1].text.contains(c.report.arg(QDir::toNativeSeparators(huge))))
+            << prompts.fake.shown[1].text.toStdString();
     }
 }
 
@@ -388,10 +478,8 @@ TEST(SampleVdt, ImportsWithoutMessagesAndEveryUnitPassesItsSaveChecks)
     for (const auto& s : prompts.fake.shown)
         ADD_FAILURE() << s.title.toStdString() << ": " << s.text.toStdString();
 
-    UnitList<Vehicle> vehicles;
-    UnitList<Fighter> fighters;
-    QString open;
-    KorvathDatabase db(vehicles, fighters, open);
+    test::TestDatabase t;
+    auto& [vehicles, fighters, open, db] = t;
     ASSERT_TRUE(db.open(target));
     EXPECT_GE(vehicles.count(), 3);
     EXPECT_GE(fighters.count(), 2);

@@ -18,8 +18,13 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace korvath::test {
 
@@ -65,6 +70,37 @@ public:
     ~BuiltProgramDir() { setProgramDir(QString()); }
     bool loaded = false;
 };
+
+// A database of the test's own: its lists, its path and the object over
+// them. Take its parts as auto& [vehicles, fighters, open, db] = t.
+struct TestDatabase {
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    QString open;
+    KorvathDatabase db{vehicles, fighters, open};
+};
+
+// Runs check as a user without root's right to write anywhere and answers
+// its result (0 for success). Run as root, the check runs in a child process
+// as the user "nobody" (uid and gid 65534), so it sees what any user meets;
+// it then cannot report through the test framework, only through its result.
+inline int runUnprivileged(const std::function<int()>& check)
+{
+    if (::geteuid() != 0)
+        return check();
+    const pid_t child = ::fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(100);
+        ::_exit(check());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
 
 // Little-endian byte building.
 inline void putI16(QByteArray& b, int16_t v)

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <unistd.h>
+
 namespace korvath::legacy {
 namespace {
 
@@ -93,10 +96,8 @@ TEST_F(UpgradeTest, ValuesPassUnchangedItemsGoToTheirPlaceAmongTheUsedOnesAndFig
     const QString path = write(test::v1Database({inner.bytes(), unnamed.bytes(), clan.bytes()}, {fighter}));
     ASSERT_TRUE(zUpgradeV1DB(path));
 
-    UnitList<Vehicle> vehicles;
-    UnitList<Fighter> fighters;
-    QString open;
-    KorvathDatabase db(vehicles, fighters, open);
+    test::TestDatabase t;
+    auto& [vehicles, fighters, open, db] = t;
     ASSERT_TRUE(db.open(path));
     ASSERT_EQ(vehicles.count(), 2); // the unnamed one is dropped, the named after it kept
     const Vehicle& a = vehicles[0];
@@ -199,6 +200,70 @@ TEST_F(UpgradeTest, AClanEngineCodeThatNamesNoEngineRefusesTheUpgrade)
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Odd Engine")));
 }
 
+// An unnamed entry is a deleted one: it is dropped before its values are
+// checked, so a deleted Clan vehicle with engine code 0 stops nothing.
+TEST_F(UpgradeTest, AnUnnamedVehicleIsDroppedBeforeItIsChecked)
+{
+    const QString path = write(test::v1Database(
+        {vehicle("First", 0, 1, {}).bytes(), vehicle("", 1, 0, {}).bytes(), vehicle("Clan", 1, 2, {}).bytes()}));
+    ASSERT_TRUE(zUpgradeV1DB(path));
+    EXPECT_TRUE(prompts.fake.shown.empty());
+    test::TestDatabase t;
+    auto& [vehicles, fighters, open, db] = t;
+    ASSERT_TRUE(db.open(path));
+    ASSERT_EQ(vehicles.count(), 2);
+    EXPECT_EQ(vehicles[0].Name, QStringLiteral("First"));
+    EXPECT_EQ(vehicles[1].Name, QStringLiteral("Clan"));
+    EXPECT_EQ(vehicles[1].EngineType, 1);
+}
+
+// The backup holds the version-1 bytes whatever way the path reaches the
+// file: through a symbolic link to it (absolute or relative) or through a
+// linked folder. The backup lies beside the name the user chose, and the
+// link still leads to the upgraded database.
+TEST_F(UpgradeTest, ADatabaseReachedThroughASymbolicLinkKeepsItsVersion1BytesInTheBackup)
+{
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    QByteArray upgraded;
+    {
+        const QString plain = write(old, QStringLiteral("plain.krd"));
+        ASSERT_TRUE(zUpgradeV1DB(plain));
+        upgraded = test::readFile(plain);
+        ASSERT_NE(upgraded, old);
+    }
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("real")));
+    ASSERT_TRUE(QFile::link(tmp.filePath(QStringLiteral("real")), tmp.filePath(QStringLiteral("linked"))));
+    struct Case {
+        const char* what;
+        QString file;   // where the bytes really are
+        QString path;   // the name the upgrade is given
+        QByteArray target; // what a link at path holds (empty: no link made)
+    };
+    const Case cases[] = {
+        {"a link to the file", tmp.filePath(QStringLiteral("real/a.krd")), tmp.filePath(QStringLiteral("a.krd")),
+         QFile::encodeName(tmp.filePath(QStringLiteral("real/a.krd")))},
+        {"a relative link", tmp.filePath(QStringLiteral("real/b.krd")), tmp.filePath(QStringLiteral("b.krd")),
+         "real/b.krd"},
+        {"a folder reached through a link", tmp.filePath(QStringLiteral("real/c.krd")),
+         tmp.filePath(QStringLiteral("linked/c.krd")), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(test::writeFile(c.file, old));
+        if (!c.target.isEmpty()) {
+            ASSERT_EQ(::symlink(c.target.constData(), QFile::encodeName(c.path).constData()), 0);
+        }
+        ASSERT_TRUE(zUpgradeV1DB(c.path));
+        const QString backup = c.path + QStringLiteral(".v1.bak");
+        EXPECT_FALSE(QFileInfo(backup).isSymLink());
+        EXPECT_EQ(test::readFile(backup), old);
+        EXPECT_EQ(test::readFile(c.path), upgraded);
+        EXPECT_EQ(test::readFile(c.file), upgraded);
+        EXPECT_EQ(QFileInfo(c.path).isSymLink(), !c.target.isEmpty());
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
 TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
 {
     const QString path = write(test::v1Database({}));
@@ -208,6 +273,40 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
     ASSERT_TRUE(zUpgradeV1DB(path));
     EXPECT_EQ(test::readFile(tmp.filePath(QStringLiteral("old.krd.v1.bak"))), QByteArray("first"));
     EXPECT_EQ(test::readFile(tmp.filePath(QStringLiteral("old.krd.v1-3.bak"))), test::v1Database({}));
+}
+
+// A folder the user cannot write to: the upgrade cannot put its file there,
+// and says so about the database, not about the backup it would have made.
+// Root writes into any folder, so the upgrade runs as an unprivileged user.
+TEST_F(UpgradeTest, InAReadOnlyFolderTheReportNamesTheDatabase)
+{
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("locked")));
+    const QString path = tmp.filePath(QStringLiteral("locked/old.krd"));
+    ASSERT_TRUE(test::writeFile(path, old));
+    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                          | QFile::ExeOther);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
+    QFile::setPermissions(tmp.filePath(QStringLiteral("locked")),
+                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    const int outcome = test::runUnprivileged([&] {
+        if (zUpgradeV1DB(path))
+            return 1;
+        if (prompts.fake.shown.size() != 1)
+            return 2;
+        const QString text = prompts.fake.shown[0].text;
+        if (!text.contains(QStringLiteral("zUpgradeV1DB.SaveData")))
+            return 3;
+        if (!text.contains(QStringLiteral("Permission denied (") + QDir::toNativeSeparators(path) + QLatin1Char(')')))
+            return 4;
+        return text.contains(QStringLiteral(".bak")) ? 5 : 0;
+    });
+    QFile::setPermissions(tmp.filePath(QStringLiteral("locked")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(outcome, 0) << "1 upgraded, 2 not one report, 3 wrong stage, 4 database not named, 5 backup named";
+    EXPECT_EQ(test::readFile(path), old);
+    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("locked"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("old.krd")});
 }
 
 TEST_F(UpgradeTest, AFailedWriteLeavesTheOriginalAndNoBackup)
@@ -232,10 +331,8 @@ TEST_F(UpgradeTest, TheUpgradeCommandOpensTheResultOrSaysItFailed)
 {
     installUpgradeV1();
     ASSERT_TRUE(upgradeAvailable());
-    UnitList<Vehicle> vehicles;
-    UnitList<Fighter> fighters;
-    QString open;
-    KorvathDatabase db(vehicles, fighters, open);
+    test::TestDatabase t;
+    auto& [vehicles, fighters, open, db] = t;
 
     const QString good = write(test::v1Database({vehicle("A", 0, 1, {}).bytes()}), QStringLiteral("good.krd"));
     ASSERT_TRUE(db.upgrade(good, zUpgradeV1DB));
@@ -286,16 +383,55 @@ TEST_F(UpgradeTest, TheUpgradeCommandOpensTheResultOrSaysItFailed)
                              "looking for. This database will not be opened normally."));
 }
 
+// Every upgrade that fails shows one report of what went wrong, then
+// "Upgrade failed"; the file stays as it was and nothing is left beside it.
+TEST_F(UpgradeTest, EveryFailedUpgradeShowsOneReportThenUpgradeFailed)
+{
+    installUpgradeV1();
+    test::TestDatabase t;
+    auto& [vehicles, fighters, open, db] = t;
+    const QByteArray good = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    QByteArray cutVersion = good.left(kDatabaseHeaderBytes + 1);
+    QByteArray cutCount = good.left(kDatabaseHeaderBytes + 3);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qint64 diskRoom; // -1: room enough
+        QString function;
+    };
+    const Case cases[] = {
+        {"a file cut inside its version", cutVersion, -1, QStringLiteral("zUpgradeDB")},
+        {"a file cut inside its vehicle count", cutCount, -1, QStringLiteral("zUpgradeV1DB.LoadData")},
+        {"a Clan engine code that names no engine", test::v1Database({vehicle("B", 1, 0, {}).bytes()}), -1,
+         QStringLiteral("zUpgradeV1DB.RebuildData")},
+        {"no room for the new file", good, 20, QStringLiteral("zUpgradeV1DB.SaveData")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.fake.shown.clear();
+        const QString path = write(c.bytes);
+        std::optional<test::ScopedFullDisk> full;
+        if (c.diskRoom >= 0)
+            full.emplace(c.diskRoom);
+        EXPECT_FALSE(db.upgrade(path, zUpgradeV1DB));
+        full.reset();
+        EXPECT_EQ(test::readFile(path), c.bytes);
+        EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
+        ASSERT_EQ(reports().size(), 2) << reports().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(reports()[0], QStringLiteral("Error|") + c.function);
+        EXPECT_EQ(prompts.fake.shown[1].title, QStringLiteral("Upgrade failed"));
+    }
+    EXPECT_TRUE(open.isEmpty());
+}
+
 // The sample database's designs, written as version-1 records, upgrade back
 // to the sample's own bytes; every design then passes its editor's checks.
 TEST_F(UpgradeTest, TheSampleDatabaseUpgradesBackByteForByte)
 {
     test::BuiltProgramDir dir;
     ASSERT_TRUE(dir.loaded);
-    UnitList<Vehicle> vehicles;
-    UnitList<Fighter> fighters;
-    QString open;
-    KorvathDatabase db(vehicles, fighters, open);
+    test::TestDatabase t;
+    auto& [vehicles, fighters, open, db] = t;
     ASSERT_TRUE(db.open(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD"))));
 
     std::vector<QByteArray> current, fighterRecords;

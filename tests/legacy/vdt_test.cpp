@@ -19,21 +19,46 @@ TEST(VdtLines, CrLfAndALoneCrEndALineALoneLfDoesNot)
     EXPECT_EQ(vdtLines("Caf\xe9\r\n"), QStringList{QStringLiteral("Caf\u00e9")});
 }
 
-TEST(VdtFields, QuotesGroupCommasAndAreRemoved)
+// Only a quote that opens a field groups (up to the next quote); a quote
+// anywhere else groups nothing. Every quote is removed.
+TEST(VdtFields, AQuoteOpeningAFieldGroupsCommasAndEveryQuoteIsRemoved)
 {
-    EXPECT_EQ(vdtFields("Vhl,\"Skimmer, Mk II\",3"), (QStringList{"Vhl", "Skimmer, Mk II", "3"}));
-    EXPECT_EQ(vdtFields("a,\"\"quoted\"\" name ,"), (QStringList{"a", "quoted name ", ""}));
-    EXPECT_EQ(vdtFields("no comma"), QStringList{"no comma"});
+    const std::pair<const char*, QStringList> cases[] = {
+        {"Vhl,\"Skimmer, Mk II\",3", {"Vhl", "Skimmer, Mk II", "3"}},
+        {"a,\"\"quoted\"\" name ,", {"a", "quoted name ", ""}},
+        {"no comma", {"no comma"}},
+        // an inch mark inside a name
+        {"Vhl,Long Tom 6\" Gun,20", {"Vhl", "Long Tom 6 Gun", "20"}},
+        {"Vhl,Gun 6\",Other 8\",20", {"Vhl", "Gun 6", "Other 8", "20"}},
+        // a quoted field that goes on after its closing quote
+        {"\"Big\" Gun, 6\",x", {"Big Gun", " 6", "x"}},
+        // a quote after a blank does not open the field
+        {"a, \"b,c\"", {"a", " b", "c"}},
+        {"\"a,b", {"a,b"}},
+    };
+    for (const auto& [line, fields] : cases)
+        EXPECT_EQ(vdtFields(QString::fromLatin1(line)), fields) << line;
+}
+
+TEST(VdtRead, ANameWithAnInchMarkReadsWithTheMarkRemoved)
+{
+    const VdtRead r = readVdt(kHead + "Vhl,0,0,0,Long Tom 6\" Gun,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n");
+    ASSERT_EQ(r.outcome, VdtRead::Outcome::Ok) << r.problem.toStdString();
+    ASSERT_EQ(r.db.vehicles.size(), 1u);
+    EXPECT_EQ(r.db.vehicles[0].Name, QStringLiteral("Long Tom 6 Gun"));
+    EXPECT_EQ(r.db.vehicles[0].ItemList, QStringLiteral("Medium Laser;0;"));
 }
 
 TEST(VdtRead, CertificationIsTheExactFirstLine)
 {
     for (const QByteArray head : {QByteArray("Korvath Database, Certified \r\n"),
                                   QByteArray("korvath database, certified\r\n"), QByteArray(""),
-                                  QByteArray("Korvath Database, Certified\n")}) {
+                                  QByteArray("Korvath Database, Certified\n"), QByteArray("\r\n")}) {
         EXPECT_EQ(readVdt(head + "Vhl,0").outcome, VdtRead::Outcome::NotCertified) << head.constData();
     }
     EXPECT_EQ(readVdt(kHead).outcome, VdtRead::Outcome::Ok);
+    // A file without any line is not a file that fails its certification.
+    EXPECT_EQ(readVdt(QByteArray()).outcome, VdtRead::Outcome::Empty);
 }
 
 // A line longer than 64 KiB is refused with its number, whatever it holds:
@@ -50,6 +75,45 @@ TEST(VdtRead, ALineLongerThan64KiBIsABadLine)
     }
     EXPECT_EQ(readVdt(kHead + plain + "Vhl,0,0,0," + QByteArray(60000, 'N') + ",20,4,1,1,4,4,4,4,0,0,\r\n").outcome,
               VdtRead::Outcome::Ok);
+}
+
+// The 32,768th unit of a kind is refused as soon as its line is reached,
+// with nothing kept; the other kind and ignored lines do not count.
+TEST(VdtRead, NoMoreThan32767UnitsOfAKindAreKept)
+{
+    const QByteArray vehicle = "Vhl,0,0,0,V,20,4,1,1,4,4,4,4,0,0,\r\n";
+    const QByteArray fighter = "Fighter,0,0,0,F,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n";
+    const auto repeated = [](const QByteArray& line, int n) {
+        QByteArray b;
+        b.reserve(line.size() * n);
+        for (int i = 0; i < n; ++i)
+            b += line;
+        return b;
+    };
+    const QByteArray full = kHead + repeated(vehicle, 32767) + repeated(fighter, 32767) + "Note,1\r\n";
+    const VdtRead atLimit = readVdt(full);
+    ASSERT_EQ(atLimit.outcome, VdtRead::Outcome::Ok) << atLimit.problem.toStdString();
+    EXPECT_EQ(atLimit.db.vehicles.size(), 32767u);
+    EXPECT_EQ(atLimit.db.fighters.size(), 32767u);
+
+    struct Case {
+        QByteArray bytes;
+        int line;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {full + vehicle, 2 + 2 * 32767 + 1, "more than 32767 vehicles"},
+        {full + fighter + vehicle, 2 + 2 * 32767 + 1, "more than 32767 fighters"},
+        // everything after the refused line, however much, is never read
+        {kHead + repeated(vehicle, 40000) + "Vhl,not even a vehicle line", 2 + 32767, "more than 32767 vehicles"},
+    };
+    for (const Case& c : cases) {
+        const VdtRead r = readVdt(c.bytes);
+        EXPECT_EQ(r.outcome, VdtRead::Outcome::TooMany) << c.problem;
+        EXPECT_EQ(r.badLine, c.line);
+        EXPECT_EQ(r.problem, QLatin1String(c.problem));
+        EXPECT_TRUE(r.db.vehicles.empty() && r.db.fighters.empty());
+    }
 }
 
 TEST(VdtRead, VehicleAndFighterLinesFieldByField)

@@ -83,3 +83,45 @@ TEST_F(GalleryTest, EveryVehicleSheetIsWrittenAndReadsBack)
     ASSERT_TRUE(refusal.open(QIODevice::WriteOnly | QIODevice::Truncate));
     refusal.write((superHeavyTitle() + ": " + superHeavyText() + "\n").toUtf8());
 }
+
+// A ship like the sample Warden Patrol Ship as it was before its armor was
+// fitted to its diagram: a third of its 200 tons in armor, 266 points on
+// each side, more than the naval diagram has circles for. Its sheet, and a
+// picture of it, stay in build/sheets/ for a person to look at: the notes
+// " (+n)" stand inside the data block's left column.
+TEST_F(GalleryTest, WardenLikeShipNotesItsUnprintedArmorInsideTheColumn)
+{
+    test::PromptScope prompts;
+    Vehicle v = test::sheetVehicle(QStringLiteral("Warden Patrol Ship"), 5, 200, false, false, 1);
+    test::mountNamed(v, QStringLiteral("ER Large Laser"), 0);
+    test::mountNamed(v, QStringLiteral("ER Medium Laser"), 1);
+    test::mountNamed(v, QStringLiteral("ER Medium Laser"), 2);
+    test::mountNamed(v, QStringLiteral("LRM 20"), 0);
+    test::mountNamed(v, QStringLiteral("LRM 20 Ammo"), 99);
+    v.SetArmorTonnage(66.5);
+    ASSERT_EQ(v.ArmorPoints, 1064);
+    for (int16_t loc = 0; loc < 4; ++loc)
+        v.SetArmorLoc(loc, 266);
+    const QString path = QDir(test::sheetsDir()).filePath("warden-unprinted-armor.pdf");
+    QFile::remove(path);
+    ASSERT_EQ(printPdf(v, path, false), SheetOutcome::Printed);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, "Unprinted armor");
+
+    const auto pages = test::pdfPages(path);
+    ASSERT_EQ(pages.size(), 1u) << test::lastToolError().toStdString();
+    const QImage picture = test::pdfPageImage(path, 150);
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_TRUE(picture.save(QDir(test::sheetsDir()).filePath("warden-unprinted-armor.png")));
+
+    // The data block stands at the printable area's left edge; its column
+    // line is 3620 twips in. Every note ends before it.
+    // Bow 118 circles, sides 192 and 177, stern 109.
+    QStringList notes;
+    for (const test::PdfWord& w : pages[0].words)
+        if (w.text.startsWith("(+")) {
+            notes << w.text;
+            EXPECT_LT(test::pointsToTwips(w.box.bottomRight()).x(), 3620) << w.text.toStdString();
+        }
+    EXPECT_EQ(notes, QStringList({"(+148)", "(+74)", "(+89)", "(+157)"}));
+}

@@ -9,6 +9,7 @@
 #include "gui_app.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -69,7 +70,6 @@ TEST_F(SurfaceTest, PdfTextStandsWhereItWasPrintedAndCirclesAreRings)
         s.printLine(3000, 400, "TITLE");
         s.circle(QPointF(6000, 8000), 45);
         s.end();
-        EXPECT_FALSE(QFile::exists(s.pdfPath())) << "the temporary file is removed after delivery";
     }
     const auto pages = test::pdfPages(out);
     ASSERT_EQ(pages.size(), 1u) << test::lastToolError().toStdString();
@@ -93,42 +93,65 @@ TEST_F(SurfaceTest, PdfTextStandsWhereItWasPrintedAndCirclesAreRings)
     EXPECT_FALSE(test::ringAt(img, test::twipsToPixels({6500, 8000}), 9));
 }
 
+// A discarded sheet is never delivered, and a failed delivery reaches the
+// job; composing leaves nothing in the temporary folder either way.
 TEST_F(SurfaceTest, DiscardAndFailedDeliveryLeaveNoFile)
 {
-    QString path;
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    int delivered = 0;
     {
-        PainterSurface s;
-        path = s.pdfPath();
-        EXPECT_TRUE(QFile::exists(path));
+        PainterSurface s(QPageSize::Letter, [&delivered](const QByteArray&) { ++delivered; });
+        s.printLine(1000, 2000, "Tonnage:");
         s.discard();
     }
-    EXPECT_FALSE(QFile::exists(path));
-    PainterSurface f(QPageSize::A4, [](const QString&) { throw PrinterNotReady("stopped"); });
-    path = f.pdfPath();
+    EXPECT_EQ(delivered, 0);
+    {
+        PainterSurface s(QPageSize::Letter, [&delivered](const QByteArray&) { ++delivered; });
+    }
+    EXPECT_EQ(delivered, 0) << "a sheet dropped unfinished is not delivered";
+    PainterSurface f(QPageSize::A4, [](const QByteArray& pdf) {
+        EXPECT_TRUE(pdf.startsWith("%PDF"));
+        throw PrinterNotReady("stopped");
+    });
     EXPECT_NEAR(f.area().W, 595 * 20 - 720, 2);
     EXPECT_THROW(f.end(), PrinterNotReady);
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    qputenv("TMPDIR", oldTmp);
 }
 
-// A sheet saved on a full disk is reported and the file that stood there
-// stays as it was.
+// A sheet saved on a full disk is reported as "Disk full" naming the file,
+// and the file that stood there stays as it was; so for every way the disk
+// can run out.
 TEST_F(SurfaceTest, ASheetSavedOnAFullDiskLeavesTheOldFile)
 {
-    QTemporaryDir dir;
-    const QString out = dir.filePath("t.pdf");
-    {
-        QFile old(out);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old sheet") == 9);
+    using Mode = test::ScopedFullDisk::Mode;
+    for (const Mode mode : {Mode::NoSpace, Mode::ShortFlush, Mode::SyncFails}) {
+        SCOPED_TRACE(int(mode));
+        QTemporaryDir dir;
+        const QString out = dir.filePath("t.pdf");
+        {
+            QFile old(out);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old sheet") == 9);
+        }
+        {
+            PainterSurface s(QPageSize::Letter, PainterSurface::saveAs(out));
+            s.printLine(1000, 2000, "Tonnage:");
+            const test::ScopedFullDisk full(100, mode);
+            try {
+                s.end();
+                ADD_FAILURE() << "no failure";
+            } catch (const SheetError& e) {
+                EXPECT_EQ(e.info().number, err::DiskFull);
+                EXPECT_EQ(e.info().description, "Disk full (" + out + ")");
+            }
+        }
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("old sheet"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.pdf"});
     }
-    {
-        PainterSurface s(QPageSize::Letter, PainterSurface::saveAs(out));
-        s.printLine(1000, 2000, "Tonnage:");
-        const test::ScopedFullDisk full(100);
-        EXPECT_THROW(s.end(), std::runtime_error);
-    }
-    QFile f(out);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("old sheet"));
 }
 
 TEST_F(SurfaceTest, FontChoice)

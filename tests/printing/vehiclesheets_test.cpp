@@ -632,3 +632,67 @@ TEST_F(VehicleSheetsTest, AnArmorTypeWithoutPointsPerTonEndsTheSheetWithTheRepor
     EXPECT_TRUE(prompts.fake.shown[0].text.contains("Function: PrintGroundVehicle"));
     EXPECT_TRUE(prompts.fake.shown[0].text.contains("Error Number: 11"));
 }
+
+// Every message a vehicle sheet shows, its own and a failure's report, comes
+// under the normal pointer; a sheet that goes on afterwards is busy again.
+TEST_F(VehicleSheetsTest, EveryMessageIsShownUnderTheNormalPointer)
+{
+    struct PointerLog : Indicators, test::FakePrompt {
+        QStringList log;
+        void mouseBusy() override { log << "busy"; }
+        void mouseNormal() override { log << "normal"; }
+        Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override
+        {
+            log << "message " + title;
+            return FakePrompt::message(icon, title, text, buttons);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::function<Vehicle()> make;
+        std::function<void(RecordingSurface&)> arm;
+        const char* message;
+        SheetOutcome outcome;
+    };
+    const Case cases[] = {
+        {"unprinted armor",
+         [] {
+             Vehicle v = sheetVehicle("Deep", 6, 100, true, true);
+             test::armor(v, {2, 2, 2, 2, 2, 5});
+             return v;
+         },
+         {}, "message Unprinted armor", SheetOutcome::Printed},
+        {"too many items",
+         [] {
+             Vehicle v = sheetVehicle("Many", 0, 30, true);
+             setItems(v, distinctItems(30, 5));
+             return v;
+         },
+         {}, "message Too many items", SheetOutcome::Printed},
+        {"failure while drawing",
+         [] {
+             Vehicle v = sheetVehicle("Odd Armor", 0, 40);
+             v.ArmorType = 9; // no points per ton: the data block fails
+             return v;
+         },
+         {}, "message Error", SheetOutcome::Failed},
+        {"printer failing at the end", [] { return sheetVehicle("Grendel", 0, 50, true); },
+         [](RecordingSurface& s) { s.failAt(SurfaceOp::Kind::End, [] { throw PrinterNotReady("stopped"); }); },
+         "message Error 482", SheetOutcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PointerLog log;
+        IndicatorScope indicators(&log);
+        const ScopedPrompt prompt(&log);
+        RecordingTarget failing;
+        failing.onOpen = c.arm;
+        EXPECT_EQ(PrintVehicle(c.make(), {}, failing), c.outcome);
+        const int at = int(log.log.indexOf(c.message));
+        ASSERT_GT(at, 0) << log.log.join(", ").toStdString();
+        EXPECT_EQ(log.log[at - 1].toStdString(), "normal") << log.log.join(", ").toStdString();
+        EXPECT_EQ(log.log.back().toStdString(), "normal");
+        if (c.outcome == SheetOutcome::Printed)
+            EXPECT_TRUE(log.log.mid(at).contains("busy")) << "busy again while the sheet goes on";
+    }
+}

@@ -7,11 +7,13 @@
 
 #include "printing/fightersheet.h"
 #include "printing/ui/fighterprint.h"
+#include "printing/ui/multiprint.h"
 #include "printing/ui/printdialogs.h"
 #include "printing/ui/registerprinting.h"
 
 #include "core/indicators.h"
 #include "core/loaders.h"
+#include "core/ui/widgetindicators.h"
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
@@ -20,6 +22,7 @@
 #include "gui_app.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -174,6 +177,28 @@ TEST_F(FighterPrintTest, PrintAsksThePrintDialogAndPrintsOnlyAfterOk)
     EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
+// After the sheet is printed, its progress window come and gone, the
+// editor whose Print it was has the focus again.
+TEST_F(FighterPrintTest, TheEditorHasTheFocusAfterPrinting)
+{
+    QWidget main;
+    main.setGeometry(0, 0, 780, 40);
+    main.show();
+    QWidget editor;
+    editor.setGeometry(10, 150, 500, 420);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    setIndicators(&widgetIndicators());
+    const auto f = fighter("Hawk");
+    const QString pdf = tmp.filePath(QStringLiteral("hawk.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    CmdPrintFighter(*f, &editor);
+    setIndicators(nullptr);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(QApplication::activeWindow(), &editor);
+}
+
 namespace {
 
 // Closes the editor (drops its fighter) while the sheet's data step runs.
@@ -281,7 +306,9 @@ TEST_F(FighterPrintTest, MultiPrintSkipsUnallocatedAndPrintsEachChosenFighter)
     chooseAllInTheNextList();
     mnuFighterMultiPrint_Click(&w);
     EXPECT_EQ(dialogs.shown, 1);
-    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    // The skipped fighter's message, then which fighter is in which file.
+    ASSERT_EQ(prompts.fake.shown.size(), 2u);
+    EXPECT_EQ(prompts.fake.shown[1].text, multiPrintSavedText({{"Arrow", pdf}, {"Comet", numberedPdfPath(pdf, 2)}}));
     EXPECT_EQ(prompts.fake.shown[0].title, unallocatedSkipTitle());
     EXPECT_EQ(prompts.fake.shown[0].text, unallocatedSkipText(QStringLiteral("Bolt")));
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("\"Bolt\"")));
@@ -336,4 +363,53 @@ TEST_F(FighterPrintTest, MultiPrintGoesOnAfterAFailingSheet)
     EXPECT_EQ(prompts.fake.shown[1].text, fighterWeaponsErrorText());
     EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Comet")));
     EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, 2)));
+}
+
+// Multi-Print into a PDF file replaces only the file the user named: later
+// sheets take numbered names that no file holds (a cancelled sheet gives its
+// name back), and one message says which fighter is in which file. The
+// shared fighter list has its Open captions back before the sheets print.
+TEST_F(FighterPrintTest, MultiPrintIntoAPdfFileReplacesNoFileNobodyChose)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    store(fighter("Arrow"));
+    store(fighter("Bolt"));
+    store(fighter("Comet"));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    const QString taken = numberedPdfPath(pdf, 2);
+    {
+        QFile f(taken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("keep me") == 7);
+    }
+    // Cancels the second sheet (Bolt) and notes the list's caption as each
+    // sheet starts.
+    struct Progress : Indicators {
+        int job = 0;
+        QStringList captions;
+        void openProgress(const QString&, const QString&, int16_t) override
+        {
+            ++job;
+            captions << DatabaseCommands::instance()->fighterList().windowTitle();
+        }
+        bool updateProgress(const QString&, int16_t) override { return job != 2; }
+    } progress;
+    setIndicators(&progress);
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    chooseAllInTheNextList();
+    mnuFighterMultiPrint_Click(&w);
+    setIndicators(nullptr);
+
+    EXPECT_EQ(progress.captions, QStringList(3, QStringLiteral("Open Fighter")));
+    QFile kept(taken);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+    const QString third = numberedPdfPath(pdf, 3);
+    EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Arrow")));
+    EXPECT_TRUE(sheetText(third).contains(QStringLiteral("Type: Comet")));
+    EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, 4)));
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Multi-Print"));
+    EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("The record sheets have been saved:\n\"Arrow\" in ") + pdf
+                                              + QStringLiteral("\n\"Comet\" in ") + third);
 }

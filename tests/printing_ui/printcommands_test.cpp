@@ -18,6 +18,7 @@
 
 #include "core/globals.h"
 #include "core/indicators.h"
+#include "core/ui/widgetindicators.h"
 #include "core/loaders.h"
 #include "core/version.h"
 #include "database/database.h"
@@ -34,9 +35,14 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <set>
+#include <thread>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -119,16 +125,60 @@ int jobsOn(const QString& queue)
     return std::max(n, 0);
 }
 
+// The sheets this program composes that are still in a folder.
+QStringList sheetFilesIn(const QString& dir)
+{
+    return QDir(dir).entryList({"korvath-sheet-*", ".korvath-sheet-*"}, QDir::Files | QDir::Hidden);
+}
+
+// A small file system filled to the last byte (tmpfs, mounted only where the
+// tests run as root; elsewhere made() is false and the test says why).
+class FullFileSystem {
+public:
+    FullFileSystem()
+    {
+        if (geteuid() != 0 || !dir_.isValid())
+            return;
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", dir_.path()}) != 0)
+            return;
+        mounted_ = true;
+        QFile fill(QDir(dir_.path()).filePath("fill"));
+        if (fill.open(QIODevice::WriteOnly)) {
+            const QByteArray block(4096, 'x');
+            while (fill.write(block) > 0 && fill.flush()) {
+            }
+        }
+    }
+    ~FullFileSystem()
+    {
+        if (mounted_)
+            QProcess::execute("umount", {dir_.path()});
+    }
+    bool made() const { return mounted_; }
+    QString path() const { return dir_.path(); }
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+// TMPDIR for a scope.
+class TempFolderScope {
+public:
+    explicit TempFolderScope(const QString& dir) : old_(qgetenv("TMPDIR")), had_(qEnvironmentVariableIsSet("TMPDIR"))
+    {
+        qputenv("TMPDIR", QFile::encodeName(dir));
+    }
+    ~TempFolderScope() { had_ ? qputenv("TMPDIR", old_) : qunsetenv("TMPDIR"); }
+private:
+    QByteArray old_;
+    bool had_;
+};
+
 class PrintCommands : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // A home of its own for this process, before libcups reads it: the
-        // user's default printer (~/.cups/lpoptions) is not shared with the
-        // tests that run beside it.
-        static QTemporaryDir home;
-        if (cupsRunning())
-            qputenv("HOME", home.path().toLocal8Bit());
+        // The process's private home is set before any test (cups_home.cpp).
         test::ensureGuiApp();
         test::loadReferenceData();
     }
@@ -411,6 +461,63 @@ TEST_F(PrintCommands, StandardPathUsesTheSystemDialogsChoice)
     EXPECT_FALSE(hasPrintVehicleDialog());
 }
 
+// Print Vehicle and Print Format open centred over the editor whose Print
+// asked for them, not over the main window, and go back to the main window
+// afterwards (so that they outlive that editor); once the sheet is printed,
+// with its progress window come and gone, the editor has the focus again.
+TEST_F(PrintCommands, DialogsOpenOverTheEditorAndItGetsTheFocusBack)
+{
+    test::ScratchProgramDir scratch;
+    QWidget main;
+    main.setWindowTitle("main");
+    main.setGeometry(0, 0, 780, 40);
+    main.show();
+    QWidget editor;
+    editor.setWindowTitle("editor");
+    editor.setGeometry(10, 150, 500, 420);
+    editor.show();
+    setPrintDialogParent(&main);
+    IndicatorScope progress(&widgetIndicators());
+    QTemporaryDir dir;
+    dialogs.pdfName = dir.filePath("options.pdf");
+    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+
+    struct Case {
+        const char* path;
+        QByteArray parm;
+    } cases[] = {{"Print Vehicle", ""}, {"Print Format", "Use Standard Print Dialog\r\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        scratch.write("parm.txt", c.parm);
+        dialogs.choice = SystemPrintChoice{{}, dir.filePath("standard.pdf")};
+        QWidget* parent = nullptr;
+        QPoint place, centred;
+        test::onNextModal([&](QWidget* w) {
+            EXPECT_EQ(w->windowTitle(), c.path);
+            parent = w->parentWidget();
+            place = w->pos();
+            centred = test::placeOverOwner(&editor, w->size());
+            if (auto* d = qobject_cast<frmPVhl*>(w)) {
+                d->cmboPrinters->setCurrentIndex(d->cmboPrinters->findText("PDF file"));
+                d->PButOK_Click();
+            } else if (auto* sel = qobject_cast<frmPrintSel*>(w)) {
+                sel->PButPrint_Click();
+            }
+        });
+        editor.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+        CmdPrintVehicle(tank, &editor);
+        EXPECT_EQ(parent, &editor);
+        EXPECT_EQ(place, centred);
+        QDialog& shared = c.parm.isEmpty() ? static_cast<QDialog&>(printVehicleDialog()) : printFormatDialog();
+        EXPECT_EQ(shared.parentWidget(), &main);
+        EXPECT_EQ(QApplication::activeWindow(), &editor);
+    }
+    EXPECT_EQ(test::pdfPages(dir.filePath("options.pdf")).size(), 1u);
+    EXPECT_EQ(test::pdfPages(dir.filePath("standard.pdf")).size(), 1u);
+    setPrintDialogParent(nullptr);
+}
+
 TEST_F(PrintCommands, MultiPrintSkipsTheSuperHeavyTankAndRestoresTheList)
 {
     if (!cupsRunning())
@@ -551,8 +658,6 @@ TEST_F(PrintCommands, AFullDiskLeavesTheOptionsFileAsItWas)
 {
     if (!cupsRunning())
         GTEST_SKIP() << "needs scripts/with-cups.sh";
-    if (geteuid() != 0)
-        GTEST_SKIP() << "libcups writes the options itself for a user";
     const QString path = QDir::home().filePath(".cups/lpoptions");
     ASSERT_TRUE(QDir().mkpath(QDir::home().filePath(".cups")));
     const auto contents = [&path] {
@@ -572,6 +677,127 @@ TEST_F(PrintCommands, AFullDiskLeavesTheOptionsFileAsItWas)
     EXPECT_EQ(zSetDefaultPrinter("KorvathB"), 0);
     EXPECT_EQ(contents(), QByteArray("Default KorvathB\nDest KorvathA\n"));
     QFile::remove(path);
+}
+
+// A sheet whose file cannot be written whole (the full-disk writer, as an
+// ordinary user can run it) is reported as "Disk full" naming the file;
+// nothing reaches the queue and the PDF file that stood there is kept.
+TEST_F(PrintCommands, AFullDiskStopsTheSheetWithAReportAndNothingIsSent)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    setPrinterTargetFactory({});
+    QTemporaryDir tmp;
+    QTemporaryDir dir;
+    const TempFolderScope tmpScope(tmp.path());
+    dialogs.pdfName = dir.filePath("grendel.pdf");
+    {
+        QFile old(dialogs.pdfName);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old sheet") == 9);
+    }
+    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+    const int jobs = jobsOn("KorvathA");
+    {
+        const test::ScopedFullDisk full(0);
+        printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathA"); });
+        printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "PDF file"); });
+    }
+    ASSERT_EQ(prompts.fake.shown.size(), 2u);
+    for (const auto& m : prompts.fake.shown) {
+        EXPECT_EQ(m.title, "Error");
+        EXPECT_TRUE(m.text.contains("Error Number: 61")) << m.text.toStdString();
+    }
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains("Error Description: Disk full (" + QDir(tmp.path()).filePath("korvath-sheet-")))
+        << prompts.fake.shown[0].text.toStdString();
+    EXPECT_TRUE(prompts.fake.shown[1].text.contains("Error Description: Disk full (" + dialogs.pdfName + ")"))
+        << prompts.fake.shown[1].text.toStdString();
+    EXPECT_EQ(jobsOn("KorvathA"), jobs);
+    QFile kept(dialogs.pdfName);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("old sheet"));
+    EXPECT_TRUE(sheetFilesIn(tmp.path()).isEmpty()) << sheetFilesIn(tmp.path()).join(' ').toStdString();
+}
+
+// The same with the temporary folder on a real full file system (tmpfs,
+// mounted where the tests run as root): the queue gets no stump, and the
+// PDF file, composed without the temporary folder, is whole.
+TEST_F(PrintCommands, AFullTemporaryFolderNeitherSendsAStumpNorCutsTheSavedSheet)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    FullFileSystem full;
+    if (!full.made())
+        GTEST_SKIP() << "a full file system needs root (tmpfs); AFullDiskStopsTheSheet... covers it for a user";
+    setPrinterTargetFactory({});
+    QTemporaryDir dir; // the PDF file's folder, off the full file system
+    const TempFolderScope tmpScope(full.path());
+    dialogs.pdfName = dir.filePath("grendel.pdf");
+    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+    const int jobs = jobsOn("KorvathA");
+    printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathA"); });
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains("Error Description: Disk full (" + full.path()))
+        << prompts.fake.shown[0].text.toStdString();
+    EXPECT_EQ(jobsOn("KorvathA"), jobs);
+    prompts.fake.shown.clear();
+    printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "PDF file"); });
+    EXPECT_TRUE(prompts.fake.shown.empty());
+    const auto pages = test::pdfPages(dialogs.pdfName);
+    ASSERT_EQ(pages.size(), 1u) << test::lastToolError().toStdString();
+    EXPECT_TRUE(test::findWord(pages[0], "Grendel"));
+    EXPECT_TRUE(sheetFilesIn(full.path()).isEmpty());
+}
+
+// An ordinary user whose options file cannot be written (a home without
+// ~/.cups that the user may not write): the switch answers a failure, never
+// 0, so "SetPrinterFailed" is shown. Root passes every permission check, so
+// as root the switch runs in a child process that has become nobody. It runs
+// on a thread of its own there: libcups keeps its home and its connection
+// per thread, and this one must see the child's home, not the parent's.
+TEST_F(PrintCommands, AFailedSwitchIsAFailureForAnOrdinaryUser)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    QTemporaryDir home;
+    const auto readAndEnter = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(home.path(), readAndEnter));
+    const QByteArray homePath = QFile::encodeName(home.path());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(30); // a child that hangs fails the test instead
+        if (geteuid() == 0) {
+            const passwd* nobody = getpwnam("nobody");
+            if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)
+                _exit(3);
+        }
+        setenv("HOME", homePath.constData(), 1);
+        int code = 0;
+        std::thread([&code] { code = zSetDefaultPrinter("KorvathB"); }).join();
+        _exit(code != 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the failed switch answered success; 3: could not become nobody";
+    EXPECT_FALSE(QFileInfo::exists(QDir(home.path()).filePath(".cups")));
+    QFile::setPermissions(home.path(), readAndEnter | QFile::WriteOwner);
+}
+
+// A queue whose options name no paper prints on the printer's own default
+// paper, not the locale's: the Letter queue under an A4 locale.
+TEST_F(PrintCommands, TheLetterQueuePrintsLetterUnderAnA4Locale)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    const test::LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_EQ(localPaper(), QPageSize::A4);
+    EXPECT_EQ(destinationPaper("KorvathA"), QPageSize::Letter);
+    PrinterTarget target("KorvathA", std::nullopt);
+    const std::unique_ptr<SheetSurface> sheet = target.open();
+    EXPECT_DOUBLE_EQ(sheet->paperWidth(), 12240);
+    sheet->discard();
 }
 
 TEST_F(PrintCommands, RegisteredCommandsAndTheHiddenVandrelEntry)

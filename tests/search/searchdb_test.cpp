@@ -140,6 +140,56 @@ TEST_F(SearchFiles, DatabaseRowsCountNamedUnitsWithTheirSplit)
     EXPECT_EQ(row.cells[1], QStringLiteral("33,3333333333333%/66,6666666666667%"));
 }
 
+// A file with bytes after its last record (left by an older writer) opens
+// with a log line; the search takes it as well: it certifies, lists and
+// searches it, opens its units, and leaves the extra bytes where they are.
+TEST_F(SearchFiles, BytesAfterTheLastRecordArePassedOverAndKept)
+{
+    const QByteArray records = test::databaseBytes({{"Tail V", 0, 0, 1}, {"Tail W", 1, 1, 2}}, {{"Tail F", 1, 0, 1}});
+    struct Case {
+        const char* name;
+        QByteArray extra;
+    };
+    const Case cases[] = {
+        {"one byte", QByteArray(1, '\0')},
+        {"a stale record", records.right(120)},
+        {"junk", QByteArray(4096, '\xFE')},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QFile::remove(logPath);
+        prompts.fake.shown.clear();
+        const QByteArray bytes = records + k.extra;
+        const QString path = write(QStringLiteral("tail.krd"), bytes);
+        ASSERT_TRUE(db.TValidDatabase(path));
+        EXPECT_TRUE(prompts.fake.shown.empty());
+        const QStringList log = logLines();
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log[0].contains(QDir::toNativeSeparators(path)));
+        EXPECT_TRUE(log[0].contains(QStringLiteral("%1 bytes after its last record").arg(k.extra.size())));
+
+        DatabaseRow row;
+        ASSERT_TRUE(db.zAddDBToList(path, &row, QLocale::c()));
+        EXPECT_EQ(row.cells, (QStringList{"2", "50%/50%", "1", "100%/0%"}));
+        QStringList names;
+        for (const ResultRow& r : db.search({path}, everything()))
+            names << r.name;
+        EXPECT_EQ(names, (QStringList{"Tail V", "Tail W", "Tail F"}));
+        OpenRecorder opener;
+        EXPECT_EQ(db.openSelected({{path, 1, UnitKindCode::Vehicle, "Tail W", "Wheeled"},
+                                   {path, 0, UnitKindCode::Fighter, "Tail F", "Aerospace Fighter"}},
+                                  opener),
+                  2);
+        EXPECT_EQ(opener.opened, (QStringList{"V:Tail W", "F:Tail F"}));
+        EXPECT_TRUE(prompts.fake.shown.empty());
+        // Logged once, when the file was added; the file is as it was.
+        EXPECT_EQ(logLines().size(), 1);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), bytes);
+    }
+}
+
 TEST_F(SearchFiles, ResultRowsAndKeys)
 {
     std::vector<VehicleSpec> vehicles;
@@ -171,6 +221,47 @@ TEST_F(SearchFiles, ResultRowsAndKeys)
 
     // Every named vehicle of the file once with a criterion for all.
     EXPECT_EQ(db.search({path}, everything()).size(), 13u);
+}
+
+// SortResults: ascending by path in character codes (capitals before small
+// letters, "Z" before "Ä", a folder before what lies in it); results of one
+// file keep their order.
+TEST(SortResults, SortsByPathInCharacterCodesKeepingTheOrderOfOneFile)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int16_t>> in, out;
+    };
+    const Case cases[] = {
+        {"none", {}, {}},
+        {"one", {{"/a.krd", 3}}, {{"/a.krd", 3}}},
+        {"reversed", {{"/c.krd", 0}, {"/b.krd", 1}, {"/a.krd", 2}}, {{"/a.krd", 2}, {"/b.krd", 1}, {"/c.krd", 0}}},
+        {"capitals first", {{"/db/a.krd", 0}, {"/db/B.krd", 1}}, {{"/db/B.krd", 1}, {"/db/a.krd", 0}}},
+        {"by code, not by letter", {{"/db/\u00c4.krd", 0}, {"/db/Z.krd", 1}}, {{"/db/Z.krd", 1}, {"/db/\u00c4.krd", 0}}},
+        {"a shorter path that begins the longer", {{"/db/x.krd2", 0}, {"/db/x.krd", 1}},
+         {{"/db/x.krd", 1}, {"/db/x.krd2", 0}}},
+        {"one file's results keep their order",
+         {{"/b.krd", 7}, {"/a.krd", 5}, {"/b.krd", 2}, {"/a.krd", 9}, {"/b.krd", 4}},
+         {{"/a.krd", 5}, {"/a.krd", 9}, {"/b.krd", 7}, {"/b.krd", 2}, {"/b.krd", 4}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<SearchSelRec> sel;
+        for (const auto& [path, index] : k.in) {
+            SearchSelRec r;
+            r.Path = QString::fromUtf8(path);
+            r.Index = index;
+            r.name = QStringLiteral("U%1").arg(index);
+            sel.push_back(r);
+        }
+        SortResults(sel);
+        ASSERT_EQ(sel.size(), k.out.size());
+        for (size_t i = 0; i < sel.size(); ++i) {
+            EXPECT_EQ(sel[i].Path, QString::fromUtf8(k.out[i].first)) << i;
+            EXPECT_EQ(sel[i].Index, k.out[i].second) << i;
+            EXPECT_EQ(sel[i].name, QStringLiteral("U%1").arg(k.out[i].second)) << i;
+        }
+    }
 }
 
 TEST_F(SearchFiles, CriteriaRows)

@@ -137,6 +137,55 @@ TEST_F(CriteriaDialog, CancelAndTheNextOpeningStartsAfresh)
     EXPECT_EQ(next.wCancel, 0);
 }
 
+// ResetControls from a vehicle and from a fighter state: both item lists
+// empty, "Vehicle" selected, "Inner Sphere" and "Level 1" alone ticked;
+// tonnage and speed untouched.
+TEST_F(CriteriaDialog, ResetControlsEmptiesTheItemsAndTicksInnerSphereLevel1)
+{
+    struct Case {
+        const char* what;
+        bool fighter;
+    };
+    for (const Case& k : {Case{"vehicle", false}, Case{"fighter", true}}) {
+        SCOPED_TRACE(k.what);
+        frmCriteria d;
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        if (k.fighter) {
+            click(d.RButMoveType(1));
+            choose(d.cmboMovementType(), 1);
+        }
+        click(d.CBoxBase(0));
+        click(d.CBoxBase(1));
+        for (int i = 0; i < 3; ++i)
+            click(d.CBoxLevel(i));
+        doubleClick(d.LBoxAvail(), d.LBoxAvail()->item(0)->text());
+        ASSERT_EQ(d.LBoxSel()->count(), 1);
+        choose(d.cmboTonnage(), 4);
+        choose(d.cmboSpeed(), 3);
+        ASSERT_TRUE(d.CBoxBase(1)->isChecked());
+        ASSERT_TRUE(d.CBoxLevel(2)->isChecked());
+
+        d.ResetControls();
+        EXPECT_EQ(d.LBoxAvail()->count(), 0);
+        EXPECT_EQ(d.LBoxSel()->count(), 0);
+        EXPECT_TRUE(d.RButMoveType(0)->isChecked());
+        EXPECT_FALSE(d.RButMoveType(1)->isChecked());
+        EXPECT_TRUE(d.CBoxBase(0)->isChecked());
+        EXPECT_FALSE(d.CBoxBase(1)->isChecked());
+        EXPECT_TRUE(d.CBoxLevel(0)->isChecked());
+        EXPECT_FALSE(d.CBoxLevel(1)->isChecked());
+        EXPECT_FALSE(d.CBoxLevel(2)->isChecked());
+        EXPECT_EQ(d.cmboTonnage()->currentIndex(), 4);
+        EXPECT_EQ(d.cmboSpeed()->currentIndex(), 3);
+        const SearchCritRec c = d.criterion();
+        EXPECT_EQ(c.Kind, kKindVehicle);
+        EXPECT_EQ(c.TechBase, (std::array<int16_t, 2>{-1, 0}));
+        EXPECT_EQ(c.TechLevel, (std::array<int16_t, 3>{-1, 0, 0}));
+        EXPECT_EQ(c.ExtraItems, QStringList{QString()});
+    }
+}
+
 TEST_F(CriteriaDialog, FighterTypesAndTheOmniRule)
 {
     frmCriteria& d = *dialog;

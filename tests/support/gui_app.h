@@ -2,6 +2,7 @@
 // A QApplication for window tests (create it before anything makes a
 // QCoreApplication).
 #include <QApplication>
+#include <QDialog>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -30,6 +31,18 @@ inline void onNextModal(std::function<void(QWidget*)> check)
         }
         check(w);
     });
+}
+
+// Where a dialog of that size opens centred over owner: the place the
+// toolkit gives a plain dialog that belongs to owner.
+inline QPoint placeOverOwner(QWidget* owner, const QSize& size)
+{
+    QDialog reference(owner);
+    reference.setFixedSize(size);
+    reference.show();
+    const QPoint place = reference.pos();
+    reference.hide();
+    return place;
 }
 
 // The control Tab moves to from w: the next visible control in the focus

@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <functional>
@@ -337,6 +338,88 @@ TEST_F(EditorWindowTest, DialogsBelongToTheEditorAndGiveTheFocusBack)
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         EXPECT_EQ(QApplication::focusWindow(), w->windowHandle());
     }
+}
+
+// Weapon Data (from either tree), Equipment Allocation and the cost window
+// open centred over the editor that asked for them, wherever that editor
+// stands on the screen.
+TEST_F(EditorWindowTest, DialogsOpenCentredOverTheEditor)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    w->move(0, 0);
+    typeInto(w, w->TTonnage, QStringLiteral("50"));
+    w->SSTab1->setCurrentIndex(1);
+    addThroughTree(w, MediumLaser);
+    const QRect screen = w->screen()->availableGeometry();
+    // Away from the screen's middle, so that the two places differ.
+    ASSERT_GT((w->frameGeometry().center() - screen.center()).manhattanLength(), 40);
+
+    struct Step {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Step steps[] = {
+        {"weapon data from the catalogue", [&] {
+             ASSERT_TRUE(selectKey(w->tvAvailEQ, QStringLiteral("w%1").arg(MediumLaser)));
+             w->tvAvailEQ_DblClick();
+         }},
+        {"weapon data from the vehicle's items", [&] {
+             w->zExpandSelected();
+             QTreeWidgetItem* item = nullptr;
+             for (QTreeWidgetItemIterator it(w->tvSelEQ); *it && !item; ++it)
+                 if (!(*it)->data(0, Qt::UserRole).toString().isEmpty())
+                     item = *it;
+             ASSERT_TRUE(item);
+             w->tvSelEQ->setCurrentItem(item);
+             w->tvSelEQ_DblClick();
+         }},
+        {"allocation", [&] { QTest::mouseClick(w->PButAllocate, Qt::LeftButton); }},
+        {"cost", [&] { QTest::mouseClick(w->PButCost, Qt::LeftButton); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        QPoint place, centred;
+        bool shown = false;
+        onNextModal([&](QWidget* dialog) {
+            shown = true;
+            EXPECT_EQ(dialog->parentWidget(), w);
+            place = dialog->pos();
+            centred = placeOverOwner(w, dialog->size());
+            static_cast<QDialog*>(dialog)->done(0);
+            dialog->hide();
+        });
+        step.open();
+        QApplication::processEvents();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(place, centred);
+    }
+}
+
+// Opening a category of the catalogue tree from the keyboard, or showing a
+// category again with its check box, leaves the focus where the user is,
+// though the tree and the boxes are disabled while the tree fills.
+TEST_F(EditorWindowTest, FillingTheCatalogueTreeKeepsTheFocus)
+{
+    frmVhl* w = openNew(0, 0, 3);
+    w->SSTab1->setCurrentIndex(1);
+    QTreeWidgetItem* category = w->tvAvailEQ->topLevelItem(0);
+    ASSERT_TRUE(category);
+    ASSERT_FALSE(category->isExpanded());
+    w->tvAvailEQ->setFocus(Qt::TabFocusReason);
+    w->tvAvailEQ->setCurrentItem(category);
+    QTest::keyClick(w->tvAvailEQ, Qt::Key_Right);
+    EXPECT_TRUE(category->isExpanded());
+    EXPECT_GT(category->childCount(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), w->tvAvailEQ);
+
+    const QStringList categories = topTexts(w->tvAvailEQ);
+    QCheckBox* box = w->CBoxShowType[0];
+    box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(box, Qt::Key_Space); // hides the category
+    QTest::keyClick(box, Qt::Key_Space); // shows it again: the tree refills
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(topTexts(w->tvAvailEQ), categories);
+    EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
 // Closing an unsaved editor behind another one (as the exit does) first
@@ -892,6 +975,38 @@ TEST_F(SaveTest, ADeclinedStoreKeepsTheWindowUnsaved)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Striker"));
     EXPECT_EQ(w->wSaved, kTrue);
     EXPECT_EQ(stored, std::vector<QString>{QStringLiteral("Striker")});
+}
+
+// The record keeps the name in Windows-1252: the box refuses any other
+// character as it is typed, with a beep, and Save refuses a name that still
+// holds one (put there by the program), naming it; what is stored is what
+// the box shows.
+TEST_F(SaveTest, NameHoldsOnlyCharactersTheRecordCanStore)
+{
+    frmVhl* w = goodDesign();
+    w->TName->clear();
+    w->TName->setFocus();
+    prompts.fake.beeps = 0;
+    for (const QChar c : QString::fromUtf8("Grün \"Q\" 漢字 Tank"))
+        QTest::sendKeyEvent(QTest::Click, w->TName, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    EXPECT_EQ(w->TName->text(), QString::fromUtf8("Grün \"Q\"  Tank"));
+    EXPECT_EQ(w->vhl->Name, w->TName->text());
+    EXPECT_EQ(prompts.fake.beeps, 2);
+
+    w->TName->setText(QString::fromUtf8("Grün 漢字 Tank"));
+    w->PButSave_Click();
+    EXPECT_EQ(messages(), QStringList{QString::fromUtf8(
+                              "Invalid name|The name of this vehicle contains characters that cannot be stored in "
+                              "the database: 漢 (U+6F22), 字 (U+5B57). Please remove them before saving.")});
+    EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::Critical);
+    EXPECT_TRUE(stored.empty());
+    EXPECT_EQ(w->wSaved, kFalse);
+
+    w->TName->setText(QString::fromUtf8("Grün \"Q\" Tank"));
+    w->PButSave_Click();
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(stored, std::vector<QString>{w->TName->text()});
+    EXPECT_EQ(w->wSaved, kTrue);
 }
 
 TEST_F(SaveTest, CloseQuestion)

@@ -1,7 +1,12 @@
 // Shows the vehicle editor's four pages for two sample designs (a tracked
 // vehicle with a turret and a V.T.O.L.), the equipment tree at its longest
 // catalogue name, the statistics window and both unit lists at their
-// smallest size, and has the screen grabbed after each one. Run by scripts/screenshots-vehicle.sh under a virtual X server.
+// smallest size, and Print Vehicle open over its editor below the main window,
+// and has the screen grabbed after each one. Run by
+// scripts/screenshots-vehicle.sh under a virtual X server with a window
+// manager. It also prints which window the window manager gives the focus
+// to after the editor's commands that show a window and close it again
+// ("focus after ...: <window title>").
 //
 // Usage: vehicle_editor_shots <program dir> <output dir> [grab command]
 // The grab command (default "import -window root") gets the output file
@@ -12,11 +17,29 @@
 #include "vehicle/ui/vehiclestats.h"
 
 #include "database/database.h"
+#include "database/ui/mainwindow.h"
 #include "database/ui/unitlistdialog.h"
+
+#include "fighter/fighter.h"
+#include "fighter/fightercopy.h"
+#include "fighter/ui/frmftr.h"
+
+#include "printing/ui/frmpvhl.h"
+#include "printing/ui/printdialogs.h"
+#include "printing/ui/registerprinting.h"
+#include "printing/ui/vehicleprint.h"
 
 #include "core/globals.h"
 #include "core/loaders.h"
 #include "core/ui/messageboxprompt.h"
+#include "core/ui/weapondata.h"
+#include "core/ui/widgetindicators.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +52,7 @@
 #include <QTreeWidget>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 using namespace korvath;
@@ -138,6 +162,56 @@ void settle(int ms)
     }
 }
 
+// Runs act on the next modal window of type T once it is open.
+template <class T>
+void whenModal(std::function<void(T*)> act)
+{
+    QTimer::singleShot(100, [act] {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            settle(300);
+            act(w);
+        } else {
+            whenModal<T>(act);
+        }
+    });
+}
+
+// The title of the window the window manager has made active.
+QString activeWindowTitle()
+{
+    settle(500);
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowname")});
+    p.waitForFinished(5000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// Each command starts from its editor, active.
+void activate(QWidget* w)
+{
+    w->raise();
+    w->activateWindow();
+    settle(400);
+}
+
+void reportFocus(const char* after, const QWidget* expected)
+{
+    const QString title = activeWindowTitle();
+    std::printf("focus after %s: %s (%s)\n", after, qPrintable(title),
+                title == expected->windowTitle() ? "its editor" : "NOT its editor");
+}
+
+// Answers the system print dialog and the file name question with files in
+// a folder of its own, so that the sheets print without a printer.
+struct PdfOnly : printing::PrintDialogs {
+    QTemporaryDir dir;
+    std::optional<printing::SystemPrintChoice> systemPrintDialog(QWidget*) override
+    {
+        return printing::SystemPrintChoice{QString(), dir.filePath(QStringLiteral("fighter.pdf"))};
+    }
+    QString pdfFileName(QWidget*, const QString&) override { return dir.filePath(QStringLiteral("vehicle.pdf")); }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -238,6 +312,94 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the sample database did not open\n");
         ++failures;
     }
+    gOpenDBFile.clear();
+
+    // Print Vehicle over its editor, the main window above both, as the
+    // program shows them; then where the focus goes after the editor's
+    // commands.
+    {
+        frmMain main;
+        printing::registerPrinting(main);
+        main.move(0, 0);
+        main.show();
+        // The sheets need the pictures and the armor and structure tables.
+        zCheckFiles();
+        zLoadArmor();
+        zLoadInternal();
+        PdfOnly pdf;
+        printing::setPrintDialogs(&pdf);
+        setIndicators(&widgetIndicators());
+
+        frmVhl* w = zOpenVehicleWindow(trackedWithTurret());
+        w->move(300, 260);
+        w->wSaved = kTrue;
+        w->setWindowTitle(w->vhl->Name);
+        w->show();
+        w->raise();
+        w->activateWindow();
+        settle(400);
+
+        whenModal<printing::frmPVhl>([&](printing::frmPVhl* d) {
+            shoot(out.filePath(QStringLiteral("vehicle-print-dialog-over-editor.png")));
+            const QPoint off = d->frameGeometry().center() - w->frameGeometry().center();
+            std::printf("Print Vehicle: parent %s, centre %+d,%+d from the editor's\n",
+                        d->parentWidget() == w ? "its editor" : "another window", off.x(), off.y());
+            d->cmboPrinters->setCurrentIndex(d->cmboPrinters->findText(QStringLiteral("PDF file")));
+            d->PButOK->click();
+        });
+        w->PButPrint->click();
+        reportFocus("Print to a PDF file", w);
+
+        w->SSTab1->setCurrentIndex(1);
+        QTreeWidgetItem* category = w->tvAvailEQ->topLevelItem(0);
+        category->setExpanded(true);
+        w->tvAvailEQ->setCurrentItem(category->child(0));
+        w->tvAvailEQ->setFocus();
+        activate(w);
+        whenModal<frmWData>([&](frmWData* d) {
+            const QPoint off = d->frameGeometry().center() - w->frameGeometry().center();
+            std::printf("Weapon Data: centre %+d,%+d from the editor's\n", off.x(), off.y());
+            // Done is the default button: Return as the user presses it.
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        });
+        w->tvAvailEQ_DblClick();
+        reportFocus("Weapon Data -> Done", w);
+
+        // No database is open: the save fails with a message.
+        whenModal<QMessageBox>([](QMessageBox*) {
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        });
+        w->wSaved = kFalse;
+        activate(w);
+        w->PButSave->click();
+        reportFocus("a failed Save", w);
+
+        // The sample database's first fighter, as the open command hands it
+        // to its editor.
+        if (!gFighters.isBlank(0)) {
+            auto stored = std::make_unique<Fighter>();
+            zRemapFighterObjects(*stored, gFighters[0]);
+            auto* f = new frmFtr;
+            f->setFighter(std::move(stored));
+            f->zFillFromFighter();
+            f->move(340, 300);
+            f->wSaved = kTrue;
+            f->show();
+            f->raise();
+            f->activateWindow();
+            settle(400);
+            f->PButPrint->click();
+            reportFocus("the fighter's Print", f);
+            f->wSaved = kTrue;
+            f->close();
+        }
+        w->wSaved = kTrue;
+        w->close();
+        settle(100);
+        setIndicators(nullptr);
+        printing::setPrintDialogs(nullptr);
+    }
+
     setPrompt(nullptr);
     return failures == 0 ? 0 : 1;
 }

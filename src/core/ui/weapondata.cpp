@@ -8,6 +8,7 @@
 #include "core/numbertext.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -155,7 +156,14 @@ frmWData::frmWData(QWidget* parent)
     connect(PButDone, &QPushButton::clicked, this, [this] { hide(); });
 
     registerWindow(this);
-    zCenterForm(this);
+}
+
+void frmWData::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    // Over its editor the dialog places itself on the editor's centre.
+    if (!parentWidget())
+        zCenterForm(this);
 }
 
 void frmWData::zGetWpnData(int16_t weaponIdx)
@@ -181,8 +189,7 @@ void frmWData::zGetWpnData(int16_t weaponIdx)
 
 void frmWData::closeEvent(QCloseEvent* e)
 {
-    // The close box unloads the window; the next use builds and centres a new
-    // one.
+    // The close box unloads the window; the next use builds a new one.
     e->accept();
     deleteLater();
     gWData = nullptr;

@@ -24,9 +24,10 @@ WeaponDataTexts zWeaponDataTexts(const WeaponRec& w, const QLocale& locale = QLo
 class frmWData : public QDialog {
     Q_OBJECT
 public:
-    // The one window of the program, created (and centred) on first use.
-    // Closing it with its close box destroys it, so the next use starts
-    // centred again; Done only hides it.
+    // The one window of the program, created on first use. It opens centred
+    // over the editor that shows it (zExecOver), or on the screen when no
+    // window owns it. Closing it with its close box destroys it; Done only
+    // hides it.
     static frmWData& instance();
     // True while the window exists.
     static bool loaded();
@@ -53,6 +54,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     explicit frmWData(QWidget* parent = nullptr);

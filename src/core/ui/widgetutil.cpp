@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
@@ -67,6 +68,17 @@ int zExecOver(QDialog& dialog, QWidget* owner)
         dialog.setParent(owner, dialog.windowFlags());
     const int result = dialog.exec();
     zFocusWindow(owner);
+    // A window manager hands the focus on from the closed dialog by itself,
+    // and may do so after the request above (to a window of its own
+    // choosing): wait for the hand-over, then ask once more.
+    if (owner && owner->isVisible()) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 150)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        if (!owner->isActiveWindow())
+            zFocusWindow(owner);
+    }
     return result;
 }
 

@@ -294,18 +294,30 @@ void frmMain::zSetStartPos(QWidget* frm)
     if (!frm)
         return;
     try {
-        const int16_t offset = ck16(static_cast<long long>(miWinCount_) * kCascadeStep);
-        long long L = static_cast<long long>(mlStartLeft_) + offset;
-        long long T = static_cast<long long>(mlStartTop_) + offset;
+        // The cascade starts again at its first position below the main
+        // window (where it stands now) whenever the next step would take the
+        // window past the screen's right or bottom edge, or the offset past
+        // what 16 bits hold (a screen wider than 32,767 twips). So the count
+        // never grows without bound, however many editors a run opens.
+        const auto restart = [this] {
+            miWinCount_ = 0;
+            mlStartLeft_ = static_cast<int32_t>(std::nearbyint(leftTwips() + kCascadeIndent));
+            mlStartTop_ = static_cast<int32_t>(std::nearbyint(topTwips() + heightTwips() + kCascadeGap));
+        };
+        if (static_cast<long long>(miWinCount_) * kCascadeStep > INT16_MAX)
+            restart();
         const QSize outer = frm->frameGeometry().size();
-        if (static_cast<float>(pixelsToTwips(outer.width()) + L) > static_cast<float>(screenWidthTwips())) {
-            L = static_cast<long long>(std::nearbyint(leftTwips() + kCascadeIndent));
-            mlStartLeft_ = static_cast<int32_t>(L);
+        const auto passesEdge = [&](long long left, long long top) {
+            return static_cast<float>(pixelsToTwips(outer.width()) + left) > static_cast<float>(screenWidthTwips())
+                || static_cast<float>(pixelsToTwips(outer.height()) + top) > static_cast<float>(screenHeightTwips());
+        };
+        int16_t offset = ck16(static_cast<long long>(miWinCount_) * kCascadeStep);
+        if (passesEdge(static_cast<long long>(mlStartLeft_) + offset, static_cast<long long>(mlStartTop_) + offset)) {
+            restart();
+            offset = 0;
         }
-        if (static_cast<float>(pixelsToTwips(outer.height()) + T) > static_cast<float>(screenHeightTwips())) {
-            T = static_cast<long long>(std::nearbyint(topTwips() + heightTwips() + kCascadeGap));
-            mlStartTop_ = static_cast<int32_t>(T);
-        }
+        const long long L = static_cast<long long>(mlStartLeft_) + offset;
+        const long long T = static_cast<long long>(mlStartTop_) + offset;
         frm->move(twipsToPixels(static_cast<double>(L)), twipsToPixels(static_cast<double>(T)));
         miWinCount_ = ck16(miWinCount_ + 1);
     } catch (const RangeError&) {

@@ -42,8 +42,9 @@ public:
     void TBarMain_ButtonClick(QAction* button);
 
     // Places a new editor window below the main window, each one 120 twips
-    // further right and down than the last; starts again below the main
-    // window when a window would pass the screen's edge.
+    // further right and down than the last; the cascade starts again at its
+    // first position below the main window (and the count at 0) when a
+    // window would pass the screen's edge or the offset would leave 16 bits.
     void zSetStartPos(QWidget* frm);
 
     // Asks for the choices of a new dropship and opens it in a new dropship

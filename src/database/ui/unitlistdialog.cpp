@@ -7,6 +7,8 @@
 #include "core/ui/windowregistry.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -80,11 +82,15 @@ UnitListDialog::UnitListDialog(const QString& name, const QString& caption, cons
     // The columns share the list's width: nothing to scroll sideways.
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(list_->header(), &QHeaderView::sectionClicked, this, &UnitListDialog::columnClicked);
+    // A row chosen from the keyboard (arrow keys, Space, Home, End, ...)
+    // counts as a row clicked: every change of the current row or of the
+    // selection enables Open once a row is chosen. The current row alone,
+    // which the list sets when it takes the focus, chooses nothing.
     connect(list_, &QTreeWidget::itemClicked, this, [this] { open_->setEnabled(true); });
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (open_->isEnabled())
-            zOpen();
-    });
+    connect(list_, &QTreeWidget::currentItemChanged, this, &UnitListDialog::rowChosen);
+    connect(list_, &QTreeWidget::itemSelectionChanged, this, &UnitListDialog::rowChosen);
+    connect(list_, &QTreeWidget::itemDoubleClicked, this, &UnitListDialog::openChosen);
+    list_->installEventFilter(this);
 
     open_ = new QPushButton(QStringLiteral("&Open"), this);
     open_->setObjectName(QStringLiteral("PButOpen"));
@@ -134,7 +140,7 @@ void UnitListDialog::addRow(int index, const QStringList& texts)
 void UnitListDialog::showEvent(QShowEvent* event)
 {
     // Every showing lists the units as they are now, with Open disabled
-    // until a row is clicked.
+    // until a row is chosen.
     list_->clear();
     zLoadData();
     // A column needs its design width, or that of its widest text.
@@ -160,12 +166,46 @@ void UnitListDialog::showEvent(QShowEvent* event)
         }
     }
     shareColumns();
+    // The keyboard starts in the list, at its first row, with nothing
+    // chosen: Down chooses the second row, Space the first, at every
+    // showing alike.
+    if (list_->topLevelItemCount() > 0)
+        list_->selectionModel()->setCurrentIndex(list_->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    list_->setFocus(Qt::OtherFocusReason);
     open_->setEnabled(false);
     zSetFullRowSelect(list_);
     QDialog::showEvent(event);
     // The smallest outer size, less what the window frame takes.
     const QSize frame = frameGeometry().size() - size();
     setMinimumSize(twipsToPixels(kMinWidthTwips) - frame.width(), twipsToPixels(kMinHeightTwips) - frame.height());
+}
+
+void UnitListDialog::rowChosen()
+{
+    if (!list_->selectedItems().isEmpty())
+        open_->setEnabled(true);
+}
+
+void UnitListDialog::openChosen()
+{
+    // A double click, or Return in the list: what Open does, once Open is
+    // enabled.
+    if (open_->isEnabled())
+        zOpen();
+}
+
+bool UnitListDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Return and Enter in the list do what a double click does.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            openChosen();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void UnitListDialog::resizeEvent(QResizeEvent* event)

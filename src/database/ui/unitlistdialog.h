@@ -76,6 +76,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
@@ -84,6 +85,10 @@ private:
     // needs, so that every column shows at every size.
     void shareColumns();
     void zOpen();
+    // A row chosen by mouse or keyboard enables Open.
+    void rowChosen();
+    // Double click or Return: Open, when it is enabled.
+    void openChosen();
     void columnClicked(int column);
 
     QTreeWidget* list_ = nullptr;

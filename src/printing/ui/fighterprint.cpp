@@ -7,10 +7,13 @@
 #include "printing/fightersheet.h"
 
 #include "core/prompt.h"
+#include "core/ui/widgetutil.h"
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
 #include "database/ui/unitlistdialog.h"
 #include "fighter/fighter.h"
+
+#include <QPointer>
 
 namespace korvath::printing {
 
@@ -35,9 +38,12 @@ void CmdPrintFighter(const Fighter& ftr, QWidget* editor)
     if (!choice)
         return;
     // The sheet prints from a copy: the editor may close while it prints.
+    const QPointer<QWidget> owner(editor);
     const std::unique_ptr<Fighter> copy = zFighterEditorCopy(ftr);
     const std::unique_ptr<SheetTarget> target = targetFor(*choice, copy->Name);
     PrintFighter(*copy, *target);
+    // The progress window has come and gone: the user goes on in the editor.
+    zFocusWindow(owner);
 }
 
 void mnuFighterMultiPrint_Click(QWidget* parent)

@@ -7,6 +7,8 @@
 
 namespace korvath::printing {
 
+void frmPrintSel::showModal(QWidget* owner) { zExecOver(*this, owner); }
+
 frmPrintSel::frmPrintSel(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmPrintSel"));

@@ -18,7 +18,8 @@ public:
     QRadioButton* RButPrintDouble = nullptr;
     QPushButton* PButPrint = nullptr;
 
-    void showModal() { exec(); }
+    // Shown modally over owner, centred on it; the focus goes back to it.
+    void showModal(QWidget* owner = nullptr);
     void PButPrint_Click();
 
 protected:

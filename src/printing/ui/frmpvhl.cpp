@@ -117,10 +117,10 @@ void frmPVhl::Form_Load()
     cmboPrintQuality->setCurrentIndex(3);
 }
 
-void frmPVhl::showModal()
+void frmPVhl::showModal(QWidget* owner)
 {
     TPilotName->setFocus();
-    exec();
+    zExecOver(*this, owner);
 }
 
 void frmPVhl::cmboPrinters_Click()

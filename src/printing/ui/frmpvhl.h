@@ -35,8 +35,9 @@ public:
     // True (-1) when left with Cancel, False (0) with OK.
     int16_t wCancel = 0;
 
-    // Shows the dialog modally until OK or Cancel hides it.
-    void showModal();
+    // Shows the dialog modally over owner (centred on it, the focus back to
+    // it afterwards) until OK or Cancel hides it.
+    void showModal(QWidget* owner = nullptr);
 
     // The destinations listed (their order is cmboPrinters').
     const std::vector<PrintDestination>& destinations() const { return destinations_; }

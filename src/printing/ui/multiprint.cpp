@@ -4,8 +4,14 @@
 
 #include "printing/destinations.h"
 
+#include "core/fileio.h"
 #include "core/prompt.h"
 #include "database/ui/unitlistdialog.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
 
 namespace korvath::printing {
 
@@ -17,6 +23,35 @@ QString multiPrintFailureText(const QString& unitName, const QString& reason)
         + reason + QStringLiteral("). It has been skipped.");
 }
 
+QString multiPrintSavedText(const std::vector<std::pair<QString, QString>>& sheets)
+{
+    QString text = QStringLiteral("The record sheets have been saved:");
+    for (const auto& [unitName, path] : sheets)
+        text += QStringLiteral("\n\"") + unitName + QStringLiteral("\" in ") + path;
+    return text;
+}
+
+QString freshPdfPath(const QString& chosen, int sheet)
+{
+    // The first sheet goes into the file the user named. The others take the
+    // numbered names beside it, passing over every name that is taken: a
+    // file nobody chose is never replaced. The name is claimed at once (an
+    // empty file made only if none is there), so no other program takes it
+    // meanwhile.
+    for (int n = sheet; n < sheet + 10000; ++n) {
+        const QString path = numberedPdfPath(chosen, n);
+        if (sheet <= 1)
+            return path;
+        QFile claim(path);
+        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return path;
+        const int reason = errno;
+        if (!QFileInfo::exists(path))
+            throw SheetError(zFileErrorFromErrno(reason, path));
+    }
+    throw SheetError(zFileError(err::FileAlreadyExists, numberedPdfPath(chosen, sheet)));
+}
+
 int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
 {
     if (refuseWhilePrinting(parent))
@@ -25,34 +60,52 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
         prompt().message(UserPrompt::Icon::Information, spec.emptyTitle, spec.emptyText, UserPrompt::Buttons::Ok);
         return 0;
     }
-    UnitListDialog& dialog = *spec.dialog;
-    // Puts the Open captions (and single selection) back on every way out.
-    UnitListDialog::Relabel relabel(dialog, QStringLiteral("Multi-Print"), QStringLiteral("&Print"), true);
-    if (!dialog.showModal())
-        return 0;
-    const std::vector<int> chosen = dialog.selectedIndexes();
+    std::vector<int> chosen;
+    {
+        UnitListDialog& dialog = *spec.dialog;
+        // Puts the Open captions (and single selection) back on every way
+        // out, and before the sheets print: the list is shared with Open.
+        UnitListDialog::Relabel relabel(dialog, QStringLiteral("Multi-Print"), QStringLiteral("&Print"), true);
+        if (!dialog.showModal())
+            return 0;
+        chosen = dialog.selectedIndexes();
+    }
     const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(parent);
     if (!choice)
         return 0;
 
     int printed = 0;
-    int sheet = 0;
+    std::vector<std::pair<QString, QString>> saved;
     std::unique_ptr<SheetTarget> printer = choice->pdfFile.isEmpty() ? targetFor(*choice) : nullptr;
     for (int index : chosen) {
         const QString name = spec.unitName ? spec.unitName(index) : QString();
+        QString path;
         try {
             std::unique_ptr<SheetTarget> file;
-            if (!printer)
-                file = std::make_unique<PdfFileTarget>(numberedPdfPath(choice->pdfFile, sheet + 1));
+            if (!printer) {
+                path = freshPdfPath(choice->pdfFile, printed + 1);
+                file = std::make_unique<PdfFileTarget>(path);
+            }
             if (spec.printUnit(index, printer ? *printer : *file) == SheetOutcome::Printed) {
                 ++printed;
-                ++sheet;
+                if (!path.isEmpty())
+                    saved.emplace_back(name, path);
+                path.clear();
             }
         } catch (const std::exception& e) {
             prompt().message(UserPrompt::Icon::Critical, multiPrintFailureTitle(),
                              multiPrintFailureText(name, QString::fromLocal8Bit(e.what())), UserPrompt::Buttons::Ok);
         }
+        // A numbered name claimed for a sheet that was not saved is given
+        // back (the claim is this program's own empty file).
+        if (printed > 0 && !path.isEmpty() && path != choice->pdfFile && QFileInfo(path).size() == 0)
+            QFile::remove(path);
     }
+    // Sheets saved into more than the one file the user named: which unit
+    // is in which file.
+    if (saved.size() > 1)
+        prompt().message(UserPrompt::Icon::Information, multiPrintFailureTitle(), multiPrintSavedText(saved),
+                         UserPrompt::Buttons::Ok);
     return printed;
 }
 

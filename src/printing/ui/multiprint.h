@@ -15,6 +15,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -41,6 +43,16 @@ struct MultiPrintSpec {
 
 // Runs a multi-print. Answers the number of sheets printed.
 int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec);
+
+// Where the sheets of a multi-print into a PDF file go: sheet 1 into the
+// file the user named, each later one into the first numbered name beside
+// it ("name-2.pdf", "name-3.pdf", ...) that no file holds yet, claimed as
+// an empty file. Throws a SheetError when no name can be claimed.
+QString freshPdfPath(const QString& chosen, int sheet);
+
+// The message after sheets were saved into several files: each unit's name
+// with its file.
+QString multiPrintSavedText(const std::vector<std::pair<QString, QString>>& sheets);
 
 // The message for a unit whose sheet could not be made.
 QString multiPrintFailureTitle();

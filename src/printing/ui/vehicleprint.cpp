@@ -9,6 +9,7 @@
 #include "printing/vehiclesheets.h"
 
 #include "core/prompt.h"
+#include "core/ui/widgetutil.h"
 #include "core/utilities.h"
 #include "core/version.h"
 #include "database/database.h"
@@ -42,6 +43,15 @@ int copiesFrom(const QString& text)
     return int(std::min(std::floor(*v), 32767.0));
 }
 
+// The shared dialogs open over the editor that asks for them, then go back
+// to the main window: closing that editor does not take them (and the
+// entries they keep) along.
+void returnToMainWindow(QDialog& dialog)
+{
+    if (gParent && dialog.parentWidget() != gParent)
+        dialog.setParent(gParent, dialog.windowFlags());
+}
+
 // Prints copies of the chosen style; a failed copy stops the rest, a
 // cancelled one does not.
 void printCopies(const Vehicle& vhl, const CrewTexts& crew, bool standard, int copies, SheetTarget& target)
@@ -57,7 +67,8 @@ void printCopies(const Vehicle& vhl, const CrewTexts& crew, bool standard, int c
 void standardPath(const Vehicle& vhl, QWidget* editor)
 {
     frmPrintSel& sel = printFormatDialog();
-    sel.showModal();
+    sel.showModal(editor);
+    returnToMainWindow(sel);
     const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(editor);
     if (!choice)
         return;
@@ -68,7 +79,8 @@ void standardPath(const Vehicle& vhl, QWidget* editor)
 void optionsPath(const Vehicle& vhl, QWidget* editor)
 {
     frmPVhl& dlg = printVehicleDialog();
-    dlg.showModal();
+    dlg.showModal(editor);
+    returnToMainWindow(dlg);
     if (dlg.wCancel) {
         delete gPVhl.data();
         return;
@@ -136,10 +148,13 @@ void CmdPrintVehicle(const Vehicle& vhl, QWidget* editor)
     // through, and the editor (with its vehicle) may be closed meanwhile.
     Vehicle copy = vhl;
     copy.frm = nullptr;
+    const QPointer<QWidget> owner(editor);
     if (zCheckParm(QStringLiteral("Use Standard Print Dialog")))
         standardPath(copy, editor);
     else
         optionsPath(copy, editor);
+    // The progress window has come and gone: the user goes on in the editor.
+    zFocusWindow(owner);
 }
 
 void mnuVhlMultiPrint_Click(QWidget* parent)

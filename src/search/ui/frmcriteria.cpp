@@ -269,6 +269,18 @@ void frmCriteria::LBoxSel_DblClick()
     avail_->addItem(sel_->takeItem(sel_->row(item)));
 }
 
+void frmCriteria::ResetControls()
+{
+    avail_->clear();
+    sel_->clear();
+    moveType_[0]->setChecked(true);
+    base_[0]->setChecked(true);
+    base_[1]->setChecked(false);
+    level_[0]->setChecked(true);
+    level_[1]->setChecked(false);
+    level_[2]->setChecked(false);
+}
+
 void frmCriteria::setOuterWidth(int twips)
 {
     outerWidthTwips_ = twips;

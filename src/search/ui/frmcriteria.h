@@ -66,6 +66,12 @@ public:
     void PButDone_Click();
     void PButCancel_Click();
 
+    // Empties both item lists, selects "Vehicle", ticks "Inner Sphere" and
+    // "Level 1" and clears "Clan", "Level 2" and "Level 3". Nothing else
+    // changes: the type list, tonnage and speed stay as they are. (The
+    // dialog starts afresh on every opening, so no command needs it.)
+    void ResetControls();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

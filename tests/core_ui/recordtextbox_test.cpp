@@ -1,0 +1,106 @@
+// Name boxes take only what a Windows-1252 record can store: typed keys,
+// pasted and dropped text holding any other character are refused with a
+// beep; the length limit still refuses its keys without one.
+#include "core/ui/recordtextbox.h"
+
+#include "gui_app.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace korvath::test {
+namespace {
+
+// Types one key per character as the keyboard (or an input method) delivers
+// it: the key's text, whatever its key code.
+void typeCharacters(QLineEdit* box, const QString& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, text.mid(i, n), Qt::NoModifier);
+        i += n - 1;
+    }
+}
+
+class StorableTextBoxTest : public ::testing::Test {
+protected:
+    StorableTextBoxTest()
+    {
+        box.setMaxLength(50);
+        zAcceptStorableTextOnly(&box);
+        box.show();
+        box.setFocus();
+    }
+
+    struct App {
+        App() { ensureGuiApp(); }
+    } app; // before any widget
+    PromptScope prompts;
+    QLineEdit box;
+};
+
+TEST_F(StorableTextBoxTest, TypedCharactersWithoutAFormAreRefusedWithABeep)
+{
+    const struct {
+        const char* typed; // UTF-8
+        const char* kept;
+        int beeps;
+    } cases[] = {
+        {"Grün \"Q\" 漢字 Tank", "Grün \"Q\"  Tank", 2},
+        {"€uro – “Œuvre” Ÿ", "€uro – “Œuvre” Ÿ", 0},
+        {"Łódź", "ód", 2},
+        {"Tank 🚀", "Tank ", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        box.clear();
+        prompts.fake.beeps = 0;
+        typeCharacters(&box, QString::fromUtf8(c.typed));
+        EXPECT_EQ(box.text(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(prompts.fake.beeps, c.beeps);
+    }
+}
+
+TEST_F(StorableTextBoxTest, PastedTextHoldingOneIsRefusedWhole)
+{
+    box.setText(QStringLiteral("Tank"));
+    box.setCursorPosition(0);
+    QApplication::clipboard()->setText(QString::fromUtf8("Grün 漢字 "));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.text(), QStringLiteral("Tank"));
+    EXPECT_EQ(prompts.fake.beeps, 1);
+
+    QApplication::clipboard()->setText(QString::fromUtf8("Grün "));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.text(), QString::fromUtf8("Grün Tank"));
+    EXPECT_EQ(prompts.fake.beeps, 1);
+}
+
+TEST_F(StorableTextBoxTest, DroppedTextHoldingOneIsRefused)
+{
+    box.setText(QStringLiteral("Tank"));
+    QMimeData data;
+    data.setText(QString::fromUtf8("漢字"));
+    const QPointF at(2, box.height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &drop);
+    EXPECT_EQ(box.text(), QStringLiteral("Tank"));
+}
+
+TEST_F(StorableTextBoxTest, TheLengthLimitStaysSilent)
+{
+    typeCharacters(&box, QString(60, QLatin1Char('x')));
+    EXPECT_EQ(box.text().size(), 50);
+    EXPECT_EQ(prompts.fake.beeps, 0);
+}
+
+} // namespace
+} // namespace korvath::test
