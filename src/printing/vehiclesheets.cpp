@@ -8,17 +8,11 @@
 
 #include "core/globals.h"
 #include "core/indicators.h"
-#include "core/names.h"
 #include "core/numeric.h"
-#include "core/prompt.h"
-#include "core/rules.h"
 #include "vehicle/editorrules.h"
 #include "vehicle/vehicleerror.h"
 
-#include <QLocale>
-
-#include <array>
-#include <cmath>
+#include <algorithm>
 
 namespace korvath::printing {
 
@@ -100,7 +94,6 @@ bool TGetWeaponsPrintData(const Vehicle& v, std::vector<WeaponPrintEntry>& list)
         return false;
     }
 }
-
 
 QString superHeavyTitle() { return QStringLiteral("Printing not available"); }
 QString superHeavyText() { return QStringLiteral("Printing is not implemented for Super Heavy Tanks yet."); }
