@@ -9,7 +9,7 @@
 #include "database/ui/mainwindow.h"
 #include "authoring/ui/conversioncommands.h"
 #include "legacy/ui/legacycommands.h"
-#include "fighter/ui/fightereditorfactory.h"
+#include "fighter_editor/fightereditorfactory.h"
 #include "search/ui/searchcommand.h"
 #include "printing/ui/registerprinting.h"
 #include "vehicle_editor/vehicleeditorfactory.h"

@@ -4,7 +4,7 @@
 
 #include "core/binio.h"
 #include "fighter/fighter.h"
-#include "fighter/ui/fightereditorfactory.h"
+#include "fighter_editor/fightereditorfactory.h"
 
 #include <QWidget>
 #include <exception>

@@ -14,5 +14,5 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$BUILD" --target fighter_editor_shots korvath_data >/dev/null
 mkdir -p shots
 xvfb-run -a -s "-screen 0 1600x1200x24" \
-  "$BUILD/tests/fighter_ui/fighter_editor_shots" "$BUILD/bin" shots \
+  "$BUILD/tests/fighter_editor_ui/fighter_editor_shots" "$BUILD/bin" shots \
   "import -window root"

@@ -3,6 +3,8 @@
 // bytes through QSaveFile. Prints both ratios at the end.
 #include "database/database.h"
 
+#include "benchdatabase.h"
+
 #include "fighter/ftrweaponentry.h"
 
 #include <QCoreApplication>
@@ -34,21 +36,17 @@ struct Fixture {
     Fixture()
     {
         path = dir.filePath(QStringLiteral("bench.krd"));
-        BinWriter w;
-        w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
-        w.i16(kDatabaseVersion);
-        w.i16(kVehicles - 1);
-        for (int i = 0; i < kVehicles; ++i) {
+        bench::DatabaseShape shape;
+        shape.vehicles = kVehicles;
+        shape.itemsPerVehicle = kItems;
+        shape.fighters = kFighters;
+        shape.vehicle = [](int i) {
             auto v = zCreateVehicle(int16_t(i % 2), 3, int16_t(i % 7));
             v->OverrideInteractiveMode();
             v->Name = QStringLiteral("Vehicle %1").arg(i);
-            v->SetWeaponsArraySize(kItems - 1);
-            for (int k = 0; k < kItems; ++k)
-                v->UpdateWeapon(int16_t(k), VhlWeaponEntry{int16_t(k + i % 50), 1, int16_t(k % 4), -1});
-            v->SaveData(w);
-        }
-        w.i16(kFighters - 1);
-        for (int i = 0; i < kFighters; ++i) {
+            return v;
+        };
+        shape.fighter = [](int i) {
             const int16_t type = int16_t(i % 3);
             auto f = zCreateFighter(type, type == 2 ? 1 : 0, 3);
             f->Name = QStringLiteral("Fighter %1").arg(i);
@@ -61,13 +59,10 @@ struct Fixture {
                     f->UpdateWeapon(int16_t(k), config);
                 }
             }
-            f->SaveData(w);
-        }
-        bytes = w.data();
-        QFile out(path);
-        out.open(QIODevice::WriteOnly);
-        out.write(bytes);
-        out.close();
+            return f;
+        };
+        bytes = bench::databaseBytes(shape);
+        bench::writeBenchFile(path, bytes);
         db.open(path);
     }
 };

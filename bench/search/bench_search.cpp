@@ -3,6 +3,8 @@
 // memory. Prints the ratio and the units searched per second at the end.
 #include "search/searchdb.h"
 
+#include "benchdatabase.h"
+
 #include "fighter/ftrweaponentry.h"
 
 #include <QCoreApplication>
@@ -35,11 +37,11 @@ struct Fixture {
     Fixture()
     {
         for (int file = 0; file < kFiles; ++file) {
-            BinWriter w;
-            w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
-            w.i16(kDatabaseVersion);
-            w.i16(kVehicles - 1);
-            for (int i = 0; i < kVehicles; ++i) {
+            bench::DatabaseShape shape;
+            shape.vehicles = kVehicles;
+            shape.itemsPerVehicle = kItems;
+            shape.fighters = kFighters;
+            shape.vehicle = [file](int i) {
                 const int16_t type = int16_t((i + file) % 7);
                 auto v = zCreateVehicle(int16_t(i % 2), int16_t(2 + i % 2), type);
                 v->OverrideInteractiveMode();
@@ -49,24 +51,19 @@ struct Fixture {
                 v->SetEngineType(int16_t(i % 3));
                 if (i % 4 == 0)
                     v->HasJumpJet = -1;
-                v->SetWeaponsArraySize(kItems - 1);
-                for (int k = 0; k < kItems; ++k)
-                    v->UpdateWeapon(int16_t(k), VhlWeaponEntry{int16_t(k + i % 50), 1, int16_t(k % 4), -1});
-                v->SaveData(w);
-            }
-            w.i16(kFighters - 1);
-            for (int i = 0; i < kFighters; ++i) {
+                return v;
+            };
+            shape.fighter = [file](int i) {
                 const int16_t type = int16_t(i % 3);
                 auto f = zCreateFighter(type, type == 2 ? 1 : 0, 3);
                 f->Name = QStringLiteral("Fighter %1-%2").arg(file).arg(i);
                 f->SetTonnage(int16_t(20 + (i * 5) % 80));
-                f->SaveData(w);
-            }
+                return f;
+            };
+            const QByteArray data = bench::databaseBytes(shape);
             const QString path = dir.filePath(QStringLiteral("db%1.krd").arg(file));
-            QFile out(path);
-            out.open(QIODevice::WriteOnly);
-            out.write(w.data());
-            bytes += w.data().size();
+            bench::writeBenchFile(path, data);
+            bytes += data.size();
             paths << path;
         }
         const auto crit = [](int16_t kind, int16_t type, bool is, bool clan, int16_t tons, int16_t tonsCmp,

@@ -11,22 +11,10 @@
 #include <QtEndian>
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 namespace korvath::legacy {
 namespace {
-
-// The addresses of a vehicle's stored values, collected through the record's
-// field list, so that the two vehicle classes can be paired value by value.
-struct ValueSlots {
-    std::vector<QString*> texts;
-    std::vector<int16_t*> ints;
-    std::vector<double*> doubles;
-    void name(QString& s) { texts.push_back(&s); }
-    void operator()(int16_t& v) { ints.push_back(&v); }
-    void operator()(double& v) { doubles.push_back(&v); }
-};
 
 // The v1 recalculations an operation of the current rules must be followed
 // by, because the current rules computed those values differently.
@@ -44,78 +32,10 @@ enum Fix : unsigned {
 
 } // namespace
 
-namespace {
-
-// Where each public value lies in the two classes, as pairs of offsets from
-// the start of an object, found once through the record's field list (and
-// the three values the record does not hold). The layout of a class is the
-// same in every object, so the pairs serve any two objects.
-struct ValuePairs {
-    std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> ints, doubles;
-};
-
-const ValuePairs& valuePairs()
-{
-    static const ValuePairs pairs = [] {
-        VehicleV1 v1;
-        Vehicle v;
-        ValueSlots a, b;
-        vehrec::recordFields(a, v1);
-        vehrec::recordFields(b, v);
-        // The current record's corner values have no version-1 counterpart.
-        for (int16_t* corner : {&v.FrontLeftArmor, &v.FrontRightArmor, &v.RearLeftArmor, &v.RearRightArmor})
-            b.ints.erase(std::find(b.ints.begin(), b.ints.end(), corner));
-        for (auto [x, y] : {std::pair{&v1.TCLocation, &v.TCLocation}, std::pair{&v1.WeaponItems, &v.WeaponItems},
-                            std::pair{&v1.AmmoItems, &v.AmmoItems}}) {
-            a.ints.push_back(x);
-            b.ints.push_back(y);
-        }
-        assert(a.ints.size() == b.ints.size() && a.doubles.size() == b.doubles.size());
-        const auto offset = [](const void* object, const void* value) {
-            return static_cast<const char*>(value) - static_cast<const char*>(object);
-        };
-        ValuePairs out;
-        for (size_t i = 0; i < a.ints.size(); ++i)
-            out.ints.emplace_back(offset(&v1, a.ints[i]), offset(&v, b.ints[i]));
-        for (size_t i = 0; i < a.doubles.size(); ++i)
-            out.doubles.emplace_back(offset(&v1, a.doubles[i]), offset(&v, b.doubles[i]));
-        return out;
-    }();
-    return pairs;
-}
-
-template <class T, class Object>
-T& valueAt(Object& object, std::ptrdiff_t offset)
-{
-    return *reinterpret_cast<T*>(reinterpret_cast<char*>(&object) + offset);
-}
-
-// Copies every paired value one way.
-void pairValues(VehicleV1& v1, Vehicle& v, bool toCurrent)
-{
-    const ValuePairs& pairs = valuePairs();
-    if (toCurrent)
-        v.Name = v1.Name;
-    else
-        v1.Name = v.Name;
-    for (const auto& [a, b] : pairs.ints) {
-        if (toCurrent)
-            valueAt<int16_t>(v, b) = valueAt<int16_t>(v1, a);
-        else
-            valueAt<int16_t>(v1, a) = valueAt<int16_t>(v, b);
-    }
-    for (const auto& [a, b] : pairs.doubles) {
-        if (toCurrent)
-            valueAt<double>(v, b) = valueAt<double>(v1, a);
-        else
-            valueAt<double>(v1, a) = valueAt<double>(v, b);
-    }
-}
-
-} // namespace
-
-void copyValues(const VehicleV1& from, Vehicle& to) { pairValues(const_cast<VehicleV1&>(from), to, true); }
-void copyValues(const Vehicle& from, VehicleV1& to) { pairValues(to, const_cast<Vehicle&>(from), false); }
+// The two classes share their values through VehicleValues; the current
+// vehicle's own values (corner armor, chosen crew) stay as they are.
+void copyValues(const VehicleV1& from, Vehicle& to) { static_cast<VehicleValues&>(to) = from; }
+void copyValues(const Vehicle& from, VehicleV1& to) { static_cast<VehicleValues&>(to) = from; }
 
 // Runs a rule of the current vehicle on a version-1 vehicle: the values and
 // items go into a current Vehicle without editor, the rule runs there, and

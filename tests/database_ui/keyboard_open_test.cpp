@@ -4,8 +4,8 @@
 #include "database/ui/databasecommands.h"
 #include "database/ui/editorfactory.h"
 #include "database/ui/mainwindow.h"
-#include "fighter/ui/fightereditorfactory.h"
-#include "fighter/ui/frmftr.h"
+#include "fighter_editor/fightereditorfactory.h"
+#include "fighter_editor/frmftr.h"
 #include "vehicle_editor/frmvhl.h"
 #include "vehicle_editor/vehicleeditorfactory.h"
 

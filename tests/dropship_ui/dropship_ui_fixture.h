@@ -4,7 +4,7 @@
 // windows through their controls.
 #include "dropship/ui/frmds.h"
 
-#include "fighter/ui/updown.h"
+#include "fighter_editor/updown.h"
 
 #include "core/indicators.h"
 #include "core/navalcatalogue.h"

@@ -9,7 +9,7 @@
 #include "dropship/ui/frmds.h"
 #include "dropship/ui/frmnds.h"
 
-#include "fighter/ui/updown.h"
+#include "fighter_editor/updown.h"
 
 #include "core/globals.h"
 #include "core/navalcatalogue.h"

@@ -6,8 +6,8 @@
 
 #include "core/convdata.h"
 #include "core/globals.h"
-#include "fighter/ui/fightereditorfactory.h"
-#include "fighter/ui/frmftr.h"
+#include "fighter_editor/fightereditorfactory.h"
+#include "fighter_editor/frmftr.h"
 #include "legacy/importv2.h"
 #include "legacy/upgradev1.h"
 #include "vehicle_editor/frmvhl.h"

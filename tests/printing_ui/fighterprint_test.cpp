@@ -18,7 +18,7 @@
 #include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
 #include "database/ui/unitlistdialog.h"
-#include "fighter/ui/frmftr.h"
+#include "fighter_editor/frmftr.h"
 #include "gui_app.h"
 #include "test_support.h"
 

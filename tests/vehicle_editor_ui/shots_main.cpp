@@ -22,7 +22,7 @@
 
 #include "fighter/fighter.h"
 #include "fighter/fightercopy.h"
-#include "fighter/ui/frmftr.h"
+#include "fighter_editor/frmftr.h"
 
 #include "printing/ui/frmpvhl.h"
 #include "printing/ui/printdialogs.h"

@@ -1,7 +1,7 @@
 #include "dropship/ui/frmds.h"
 
 #include "fighter/editorrules.h"
-#include "fighter/ui/updown.h"
+#include "fighter_editor/updown.h"
 
 #include "core/errorreport.h"
 #include "core/indicators.h"

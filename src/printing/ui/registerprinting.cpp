@@ -5,7 +5,7 @@
 #include "vehicleprint.h"
 
 #include "database/ui/mainwindow.h"
-#include "fighter/ui/frmftr.h"
+#include "fighter_editor/frmftr.h"
 #include "vehicle_editor/frmvhl.h"
 
 #include <QAction>

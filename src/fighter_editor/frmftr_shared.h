@@ -1,7 +1,7 @@
 #pragma once
 // What the fighter editor's source files share: the key role of the
 // equipment trees, the colours, and the routines the program installs.
-#include "fighter/ui/frmftr.h"
+#include "fighter_editor/frmftr.h"
 
 #include <QCheckBox>
 #include <QColor>

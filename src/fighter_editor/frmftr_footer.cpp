@@ -1,7 +1,7 @@
 // The fighter editor's footer: the save checks, Save, Print, Cost/Stats and
 // the question on closing an unsaved design.
-#include "fighter/ui/frmftr.h"
-#include "fighter/ui/frmftr_shared.h"
+#include "fighter_editor/frmftr.h"
+#include "fighter_editor/frmftr_shared.h"
 
 #include "fighter/editorrules.h"
 #include "fighter/fightercost.h"

@@ -1,10 +1,10 @@
 // The fighter editor window's set-up: the pages and the footer built, the
 // handlers connected, and the roads of a new and of an opened fighter.
-#include "fighter/ui/frmftr.h"
-#include "fighter/ui/frmftr_shared.h"
+#include "fighter_editor/frmftr.h"
+#include "fighter_editor/frmftr_shared.h"
 
-#include "fighter/ui/drawings.h"
-#include "fighter/ui/updown.h"
+#include "fighter_editor/drawings.h"
+#include "fighter_editor/updown.h"
 #include "fighter/editorrules.h"
 #include "fighter/ftrtext.h"
 #include "database/database.h"

@@ -1,7 +1,7 @@
-#include "database/sampledbeditorcheck.h"
+#include "sampledbeditorcheck.h"
 
 #include "database/database.h"
-#include "fighter/ui/frmftr.h"
+#include "fighter_editor/frmftr.h"
 #include "vehicle_editor/frmvhl.h"
 #include "vehicle_editor/vehicleeditor.h"
 

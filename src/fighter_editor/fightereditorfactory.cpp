@@ -1,6 +1,6 @@
-#include "fighter/ui/fightereditorfactory.h"
+#include "fighter_editor/fightereditorfactory.h"
 
-#include "fighter/ui/frmftr.h"
+#include "fighter_editor/frmftr.h"
 
 namespace korvath {
 

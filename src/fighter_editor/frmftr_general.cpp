@@ -1,9 +1,9 @@
 // The fighter editor's General page: name, tonnage, thrust, engine, fuel,
 // VTOL jets and the targeting computer.
-#include "fighter/ui/frmftr.h"
-#include "fighter/ui/frmftr_shared.h"
+#include "fighter_editor/frmftr.h"
+#include "fighter_editor/frmftr_shared.h"
 
-#include "fighter/ui/updown.h"
+#include "fighter_editor/updown.h"
 #include "fighter/editorrules.h"
 #include "core/prompt.h"
 

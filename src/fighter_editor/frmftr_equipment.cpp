@@ -1,9 +1,9 @@
 // The fighter editor's Equipment Select page: the trees of available and
 // selected equipment and the allocation dialog.
-#include "fighter/ui/frmftr.h"
-#include "fighter/ui/frmftr_shared.h"
+#include "fighter_editor/frmftr.h"
+#include "fighter_editor/frmftr_shared.h"
 
-#include "fighter/ui/frmfeq.h"
+#include "fighter_editor/frmfeq.h"
 #include "fighter/editorrules.h"
 #include "core/errorreport.h"
 #include "core/globals.h"

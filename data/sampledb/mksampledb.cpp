@@ -7,7 +7,7 @@
 //   korvath_mksampledb <program directory>
 #include "database/database.h"
 #include "database/sampledb.h"
-#include "database/sampledbeditorcheck.h"
+#include "sampledbeditorcheck.h"
 
 #include "core/loaders.h"
 

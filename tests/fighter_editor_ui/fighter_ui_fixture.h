@@ -2,9 +2,9 @@
 // Shared set-up of the fighter window tests: an application, a fixture
 // catalogue, a scripted prompt, a scratch database, and helpers that drive
 // the windows through their controls.
-#include "fighter/ui/frmfeq.h"
-#include "fighter/ui/frmftr.h"
-#include "fighter/ui/updown.h"
+#include "fighter_editor/frmfeq.h"
+#include "fighter_editor/frmftr.h"
+#include "fighter_editor/updown.h"
 
 #include "fighter_fixture.h"
 #include "gui_app.h"

@@ -6,8 +6,8 @@
 // Usage: fighter_editor_shots <program dir> <output dir> [grab command]
 // The grab command (default "import -window root") gets "-crop", the
 // window's geometry and the output file name as its last arguments.
-#include "fighter/ui/frmfeq.h"
-#include "fighter/ui/frmftr.h"
+#include "fighter_editor/frmfeq.h"
+#include "fighter_editor/frmftr.h"
 
 #include "fighter/fightercopy.h"
 

@@ -1,9 +1,9 @@
 // The fighter editor's Heat and Armor page: heat sinks, armor tonnage and
 // type, and the armor of each location.
-#include "fighter/ui/frmftr.h"
-#include "fighter/ui/frmftr_shared.h"
+#include "fighter_editor/frmftr.h"
+#include "fighter_editor/frmftr_shared.h"
 
-#include "fighter/ui/updown.h"
+#include "fighter_editor/updown.h"
 #include "fighter/editorrules.h"
 #include "fighter/ftrtext.h"
 #include "core/names.h"

@@ -1,9 +1,9 @@
 // The fighter editor's omni controls: the base lock, the configuration list
 // and the calls the fighter makes back into the window.
-#include "fighter/ui/frmftr.h"
-#include "fighter/ui/frmftr_shared.h"
+#include "fighter_editor/frmftr.h"
+#include "fighter_editor/frmftr_shared.h"
 
-#include "fighter/ui/updown.h"
+#include "fighter_editor/updown.h"
 #include "fighter/editorrules.h"
 #include "core/errorreport.h"
 #include "core/prompt.h"

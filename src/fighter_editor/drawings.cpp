@@ -1,4 +1,4 @@
-#include "fighter/ui/drawings.h"
+#include "fighter_editor/drawings.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 // The editors' arrow control: limits that never move the value, the bound
 // box written before the change is announced, no signal for an unchanged
 // value.
-#include "fighter/ui/updown.h"
+#include "fighter_editor/updown.h"
 
 #include "gui_app.h"
 

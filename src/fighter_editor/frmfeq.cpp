@@ -1,5 +1,5 @@
-#include "fighter/ui/frmfeq.h"
-#include "fighter/ui/drawings.h"
+#include "fighter_editor/frmfeq.h"
+#include "fighter_editor/drawings.h"
 
 #include "core/ui/widgetutil.h"
 

@@ -1,9 +1,9 @@
 // The fighter editor's refreshes: the tonnage display, the saved flag, the
 // flashing free tonnage and the armor totals.
-#include "fighter/ui/frmftr.h"
-#include "fighter/ui/frmftr_shared.h"
+#include "fighter_editor/frmftr.h"
+#include "fighter_editor/frmftr_shared.h"
 
-#include "fighter/ui/updown.h"
+#include "fighter_editor/updown.h"
 
 #include "fighter/editorrules.h"
 #include "fighter/ftrtext.h"

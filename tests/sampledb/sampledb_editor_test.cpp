@@ -3,7 +3,7 @@
 // editor untouched.
 #include "database/database.h"
 #include "database/sampledb.h"
-#include "database/sampledbeditorcheck.h"
+#include "sampledbeditorcheck.h"
 
 #include "core/globals.h"
 #include "core/loaders.h"

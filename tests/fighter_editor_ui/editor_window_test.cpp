@@ -5,7 +5,7 @@
 
 #include "core/errorreport.h"
 
-#include "fighter/ui/fightereditorfactory.h"
+#include "fighter_editor/fightereditorfactory.h"
 
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
