@@ -288,7 +288,7 @@ TEST_F(ProgramStart, NamedPipeAsLastDatabaseIsRefusedAtOnce)
     ASSERT_TRUE(ok);
     RecordProperty("pipe_start_ms", static_cast<int>(ms));
     EXPECT_FALSE(released) << "the start waited on a pipe";
-    EXPECT_LT(ms, 3000);
+    EXPECT_LT(ms, test::timeLimitMs(3000));
     ASSERT_NE(windows.mainWindow(), nullptr);
     EXPECT_TRUE(windows.mainWindow()->isVisible());
     ASSERT_EQ(prompt.fake.shown.size(), 1u);

@@ -779,7 +779,7 @@ TEST_F(UnitDatabaseTest, AHugeDamagedDatabaseIsRefusedAtOnce)
     t.start();
     EXPECT_FALSE(db.open(huge));
     const qint64 ms = t.elapsed();
-    EXPECT_LT(ms, 200);
+    EXPECT_LT(ms, test::timeLimitMs(200));
     EXPECT_LT(peakMemory() - memoryBefore, qint64(50) << 20);
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("huge.krd")));

@@ -412,7 +412,7 @@ TEST_F(ImportTest, HugeFilesAreRefusedAtTheirLimitAtOnce)
         runOn(huge);
         const qint64 ms = t.elapsed();
         QFile::remove(huge);
-        EXPECT_LT(ms, 1000);
+        EXPECT_LT(ms, test::timeLimitMs(1000));
         EXPECT_TRUE(openDatabaseUntouched());
         EXPECT_FALSE(QFileInfo::exists(target));
         ASSERT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Error")}));

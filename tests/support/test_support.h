@@ -11,6 +11,24 @@
 
 namespace korvath::test {
 
+// A time limit in milliseconds for the build at hand: the address and
+// undefined behaviour sanitizers make code several times slower, so a limit
+// meant for the normal build is stretched there.
+constexpr qint64 timeLimitMs(qint64 normalBuild)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return normalBuild * 5;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+    return normalBuild * 5;
+#else
+    return normalBuild;
+#endif
+#else
+    return normalBuild;
+#endif
+}
+
 // Records every message and answers from a queue (default: first button).
 class FakePrompt : public UserPrompt {
 public:
