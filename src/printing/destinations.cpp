@@ -10,7 +10,10 @@
 #include <QLocale>
 
 #include <cups/cups.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -197,9 +200,39 @@ QPageSize::PageSizeId destinationPaper(const QString& name)
     return media.contains(QLatin1String("a4"), Qt::CaseInsensitive) ? QPageSize::A4 : QPageSize::Letter;
 }
 
+std::optional<QPageSize::PageSizeId> paperOfSize(int widthMm, int heightMm)
+{
+    if (widthMm == 210 && heightMm == 297)
+        return QPageSize::A4;
+    if (widthMm == 216 && heightMm == 279)
+        return QPageSize::Letter;
+    return std::nullopt;
+}
+
 QPageSize::PageSizeId localPaper()
 {
-    return QLocale().measurementSystem() == QLocale::MetricSystem ? QPageSize::A4 : QPageSize::Letter;
+    // The paper category of the user's locale (LC_ALL, LC_PAPER, LANG), read
+    // through a locale object of its own so that nothing of the program's
+    // locale changes.
+    if (locale_t paper = newlocale(LC_PAPER_MASK, "", locale_t(nullptr))) {
+        // glibc answers the two numbers (millimetres) in the pointer itself.
+        const auto width = int(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, paper)));
+        const auto height = int(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, paper)));
+        freelocale(paper);
+        if (const std::optional<QPageSize::PageSizeId> p = paperOfSize(width, height))
+            return *p;
+    }
+    // A locale the system has no data for: Letter where the US units are
+    // used, A4 everywhere else.
+    return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
+}
+
+bool paperHoldsSheet(QPageSize::PageSizeId paper)
+{
+    if (paper == QPageSize::Custom)
+        return false;
+    const QSizeF mm = QPageSize::size(paper, QPageSize::Millimeter);
+    return mm.width() >= 209.5 && mm.height() >= 279;
 }
 
 void sendToPrinter(const QString& name, const QString& pdf, const QString& title, std::optional<int> quality)
@@ -248,14 +281,18 @@ std::unique_ptr<SheetSurface> PrinterTarget::open()
     checkPrinterReady(name_);
     const QString name = name_, title = title_;
     const std::optional<int> quality = quality_;
-    return std::make_unique<PainterSurface>(
-        destinationPaper(name_),
+    auto surface = std::make_unique<PainterSurface>(
+        paper_.value_or(destinationPaper(name_)),
         [name, title, quality](const QByteArray& pdf) { sendPdfToPrinter(name, pdf, title, quality); }, title_);
+    surface->setCopies(copies_);
+    return surface;
 }
 
 std::unique_ptr<SheetSurface> PdfFileTarget::open()
 {
-    return std::make_unique<PainterSurface>(localPaper(), PainterSurface::saveAs(path_));
+    auto surface = std::make_unique<PainterSurface>(paper_.value_or(localPaper()), PainterSurface::saveAs(path_));
+    surface->setCopies(copies_);
+    return surface;
 }
 
 } // namespace korvath::printing

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
@@ -46,9 +47,11 @@ class FakeDialogs : public PrintDialogs {
 public:
     std::optional<SystemPrintChoice> answer;
     int shown = 0;
-    std::optional<SystemPrintChoice> systemPrintDialog(QWidget*) override
+    QString documentName; // what the last showing was to suggest
+    std::optional<SystemPrintChoice> systemPrintDialog(QWidget*, const QString& name) override
     {
         ++shown;
+        documentName = name;
         return answer;
     }
     QString pdfFileName(QWidget*, const QString&) override { return {}; }
@@ -175,6 +178,92 @@ TEST_F(FighterPrintTest, PrintAsksThePrintDialogAndPrintsOnlyAfterOk)
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Hawk"))) << lastToolError().toStdString();
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// The system dialog suggests the fighter's name for its file (a dot in the
+// name kept); the paper and the copies chosen there are what the file
+// gets: each copy a page of its own, on that paper.
+TEST_F(FighterPrintTest, TheDialogSuggestsTheNameAndItsPaperAndCopiesAreUsed)
+{
+    const auto f = fighter("Hawk Mk.II");
+    const QString pdf = tmp.filePath(QStringLiteral("hawk.pdf"));
+    struct Case {
+        std::optional<QPageSize::PageSizeId> paper;
+        int copies;
+        double width, height; // points
+    } cases[] = {
+        {QPageSize::A4, 3, 595.3, 841.9},
+        {QPageSize::Letter, 2, 612, 792},
+        {QPageSize::Legal, 1, 612, 1008},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(pdf);
+        dialogs.answer = SystemPrintChoice{QString(), pdf, c.paper, c.copies};
+        CmdPrintFighter(*f, nullptr);
+        EXPECT_EQ(dialogs.documentName, QStringLiteral("Hawk Mk.II"));
+        const std::vector<PdfPage> pages = pdfPages(pdf);
+        ASSERT_EQ(int(pages.size()), c.copies) << lastToolError().toStdString();
+        for (const PdfPage& page : pages) {
+            EXPECT_NEAR(page.width, c.width, 0.5);
+            EXPECT_NEAR(page.height, c.height, 0.5);
+            EXPECT_TRUE(findWord(page, QStringLiteral("Mk.II"))) << c.copies;
+            EXPECT_EQ(page.words.size(), pages[0].words.size());
+        }
+    }
+    EXPECT_EQ(pdfNameFor(QStringLiteral("Hawk Mk.II")), QStringLiteral("Hawk Mk.II.pdf"));
+    EXPECT_EQ(pdfNameFor(QStringLiteral("AC/20 Carrier")), QStringLiteral("AC-20 Carrier.pdf"));
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// Multi-Print into a file: every sheet's file on the paper and with the
+// copies chosen in the system dialog.
+TEST_F(FighterPrintTest, MultiPrintFilesTakeThePaperAndCopiesOfTheDialog)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    store(fighter("Arrow"));
+    store(fighter("Comet"));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf, QPageSize::A4, 2};
+    chooseAllInTheNextList();
+    mnuFighterMultiPrint_Click(&w);
+    for (const QString& file : {pdf, numberedPdfPath(pdf, 2)}) {
+        const std::vector<PdfPage> pages = pdfPages(file);
+        ASSERT_EQ(pages.size(), 2u) << file.toStdString();
+        EXPECT_NEAR(pages[1].width, 595.3, 0.5);
+        EXPECT_NEAR(pages[1].height, 841.9, 0.5);
+    }
+}
+
+// What the system dialog leaves in its printer is what the print uses: the
+// file or the printer, a paper that holds a sheet, the copies.
+TEST(SystemPrintChoiceTest, ReadsTheFileOrPrinterThePaperAndTheCopies)
+{
+    ensureGuiApp();
+    struct Case {
+        QString file, printer;
+        QPageSize::PageSizeId paper;
+        int copies;
+        std::optional<QPageSize::PageSizeId> expectedPaper;
+    } cases[] = {
+        {QStringLiteral("/tmp/x/sheet.pdf"), {}, QPageSize::A4, 3, QPageSize::A4},
+        {QStringLiteral("/tmp/x/sheet.pdf"), {}, QPageSize::Letter, 1, QPageSize::Letter},
+        {QStringLiteral("/tmp/x/sheet.pdf"), {}, QPageSize::A3, 1, QPageSize::A3},
+        // Too small for a whole sheet: the locale's paper instead.
+        {QStringLiteral("/tmp/x/sheet.pdf"), {}, QPageSize::A5, 2, std::nullopt},
+        {QStringLiteral("/tmp/x/sheet.pdf"), {}, QPageSize::Executive, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QPrinter printer;
+        printer.setOutputFileName(c.file);
+        printer.setPageSize(QPageSize(c.paper));
+        printer.setCopyCount(c.copies);
+        const SystemPrintChoice choice = choiceFrom(printer);
+        EXPECT_EQ(choice.pdfFile, c.file);
+        EXPECT_TRUE(choice.printer.isEmpty());
+        EXPECT_EQ(choice.paper, c.expectedPaper) << int(c.paper);
+        EXPECT_EQ(choice.copies, c.copies);
+    }
 }
 
 // After the sheet is printed, its progress window come and gone, the

@@ -43,10 +43,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
@@ -63,9 +66,11 @@ struct FakeDialogs : PrintDialogs {
     std::optional<SystemPrintChoice> choice;
     QString pdfName;
     int systemShown = 0;
-    std::optional<SystemPrintChoice> systemPrintDialog(QWidget*) override
+    QString documentName; // what the last system dialog was to suggest
+    std::optional<SystemPrintChoice> systemPrintDialog(QWidget*, const QString& name) override
     {
         ++systemShown;
+        documentName = name;
         return choice;
     }
     QString pdfFileName(QWidget*, const QString&) override { return pdfName; }
@@ -273,6 +278,31 @@ TEST_F(PrintCommands, PrintVehicleLayoutAndKeys)
     d.show();
     // A picture of the dialog beside the sheets, for a person to look at.
     d.grab().save(QDir(test::sheetsDir()).filePath("print-vehicle-dialog.png"));
+    // Every label shows its whole text: as large as its text needs, inside
+    // its frame's inner area and covered by no other control.
+    for (QLabel* label : d.findChildren<QLabel*>()) {
+        const QString what = label->text();
+        const QSize need = label->sizeHint();
+        EXPECT_GE(label->width(), need.width()) << what.toStdString();
+        EXPECT_GE(label->height(), need.height()) << what.toStdString();
+        QWidget* frame = label->parentWidget();
+        EXPECT_TRUE(frame->contentsRect().contains(label->geometry())) << what.toStdString();
+        if (auto* box = qobject_cast<QGroupBox*>(frame)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect title =
+                box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+            EXPECT_FALSE(title.intersects(label->geometry())) << what.toStdString() << " under the frame's title";
+        }
+        for (QWidget* other : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != label && other->isVisible() && !qobject_cast<QLabel*>(other)) {
+                EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                    << what.toStdString() << " covered by " << other->metaObject()->className();
+            }
+        }
+    }
     QTest::keyClick(&d, Qt::Key_Return);
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());

@@ -205,7 +205,7 @@ void reportFocus(const char* after, const QWidget* expected)
 // a folder of its own, so that the sheets print without a printer.
 struct PdfOnly : printing::PrintDialogs {
     QTemporaryDir dir;
-    std::optional<printing::SystemPrintChoice> systemPrintDialog(QWidget*) override
+    std::optional<printing::SystemPrintChoice> systemPrintDialog(QWidget*, const QString&) override
     {
         return printing::SystemPrintChoice{QString(), dir.filePath(QStringLiteral("fighter.pdf"))};
     }

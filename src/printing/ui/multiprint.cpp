@@ -84,7 +84,7 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
             std::unique_ptr<SheetTarget> file;
             if (!printer) {
                 path = freshPdfPath(choice->pdfFile, printed + 1);
-                file = std::make_unique<PdfFileTarget>(path);
+                file = fileTargetFor(*choice, path);
             }
             if (spec.printUnit(index, printer ? *printer : *file) == SheetOutcome::Printed) {
                 ++printed;
