@@ -27,7 +27,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
@@ -213,6 +217,37 @@ TEST_F(FighterPrintTest, TheDialogSuggestsTheNameAndItsPaperAndCopiesAreUsed)
     EXPECT_EQ(pdfNameFor(QStringLiteral("Hawk Mk.II")), QStringLiteral("Hawk Mk.II.pdf"));
     EXPECT_EQ(pdfNameFor(QStringLiteral("AC/20 Carrier")), QStringLiteral("AC-20 Carrier.pdf"));
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// The system print dialog itself: the fighter's name is its suggested file
+// (where the toolkit suggests one, on X11), and the file and the copies it
+// is left with are what the command gets.
+TEST_F(FighterPrintTest, TheSystemDialogSuggestsTheNameAndGivesItsFileAndCopies)
+{
+    setPrintDialogs(nullptr);
+    const QString pdf = tmp.filePath(QStringLiteral("chosen.pdf"));
+    QString suggested;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QPrintDialog*>(w);
+        ASSERT_TRUE(dialog);
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        ASSERT_TRUE(printers && file && copies);
+        printers->setCurrentIndex(printers->count() - 1); // Print to File (PDF)
+        suggested = file->text();
+        file->setText(pdf);
+        copies->setValue(3);
+        dialog->accept();
+    });
+    const std::optional<SystemPrintChoice> choice =
+        printDialogs().systemPrintDialog(nullptr, QStringLiteral("Hawk Mk.II"));
+    setPrintDialogs(&dialogs);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->pdfFile, pdf);
+    EXPECT_EQ(choice->copies, 3);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Hawk Mk.II.pdf"))) << suggested.toStdString();
 }
 
 // Multi-Print into a file: every sheet's file on the paper and with the
