@@ -815,6 +815,39 @@ TEST_F(PrintCommands, AFailedSwitchIsAFailureForAnOrdinaryUser)
     QFile::setPermissions(home.path(), readAndEnter | QFile::WriteOwner);
 }
 
+// The paper and the copies chosen in the system print dialog reach the
+// queue: one job whose pages are the copies, on that paper rather than the
+// queue's own.
+TEST_F(PrintCommands, TheSystemDialogsPaperAndCopiesReachTheQueue)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    setPrinterTargetFactory({});
+    test::ScratchProgramDir scratch;
+    scratch.write("parm.txt", "Use Standard Print Dialog\r\n");
+    const QString out = cupsDir() + "/out/";
+    QFile::remove(out + "B.prn");
+    const int jobs = jobsOn("KorvathB");
+    ASSERT_EQ(destinationPaper("KorvathB"), QPageSize::Letter);
+    dialogs.choice = SystemPrintChoice{"KorvathB", {}, QPageSize::A4, 2};
+    test::onNextModal([](QWidget* w) {
+        auto* sel = qobject_cast<frmPrintSel*>(w);
+        ASSERT_TRUE(sel);
+        sel->PButPrint_Click();
+    });
+    CmdPrintVehicle(test::sheetVehicle("Grendel", 0, 50, true), nullptr);
+    EXPECT_EQ(dialogs.documentName, "Grendel");
+    ASSERT_TRUE(waitForPdf(out + "B.prn")) << run("lpstat", {"-W", "all", "-o"}).toStdString();
+    const auto pages = test::pdfPages(out + "B.prn");
+    ASSERT_EQ(pages.size(), 2u);
+    for (const test::PdfPage& page : pages) {
+        EXPECT_NEAR(page.width, 595.3, 0.5);
+        EXPECT_NEAR(page.height, 841.9, 0.5);
+        EXPECT_TRUE(test::findWord(page, "Grendel"));
+    }
+    EXPECT_EQ(jobsOn("KorvathB"), jobs + 1);
+}
+
 // A queue whose options name no paper prints on the printer's own default
 // paper, not the locale's: the Letter queue under an A4 locale.
 TEST_F(PrintCommands, TheLetterQueuePrintsLetterUnderAnA4Locale)
@@ -822,7 +855,13 @@ TEST_F(PrintCommands, TheLetterQueuePrintsLetterUnderAnA4Locale)
     if (!cupsRunning())
         GTEST_SKIP() << "needs scripts/with-cups.sh";
     const test::LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
-    ASSERT_EQ(localPaper(), QPageSize::A4);
+    // A PDF file's paper follows the C library's locale: C is an A4 one.
+    const QByteArray lcAll = qgetenv("LC_ALL");
+    const bool hadLcAll = qEnvironmentVariableIsSet("LC_ALL");
+    qputenv("LC_ALL", "C");
+    const QPageSize::PageSizeId local = localPaper();
+    hadLcAll ? qputenv("LC_ALL", lcAll) : qunsetenv("LC_ALL");
+    ASSERT_EQ(local, QPageSize::A4);
     EXPECT_EQ(destinationPaper("KorvathA"), QPageSize::Letter);
     PrinterTarget target("KorvathA", std::nullopt);
     const std::unique_ptr<SheetSurface> sheet = target.open();
