@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cups/cups.h>
@@ -46,9 +47,14 @@ QString cupsText(const char* s) { return QString::fromUtf8(s ? s : ""); }
 int writeUserDefault(const QString& name)
 {
     const QString dir = QDir::home().filePath(QStringLiteral(".cups"));
-    if (!QDir().mkpath(dir))
-        return IPP_STATUS_ERROR_INTERNAL;
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A folder made here is the user's alone, as CUPS makes it; one that is
+    // there keeps the permissions its user gave it: a folder made read-only
+    // fails the write below, which is reported, never opened up.
+    if (!QFileInfo(dir).isDir()) {
+        if (!QDir().mkpath(dir))
+            return IPP_STATUS_ERROR_INTERNAL;
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     const QString path = QDir(dir).filePath(QStringLiteral("lpoptions"));
     QStringList lines;
     QFile in(path);
@@ -84,9 +90,13 @@ int writeUserDefault(const QString& name)
     if (!found)
         lines << QStringLiteral("Default ") + name;
     // The one checked writer: on a full disk the old file stays as it was.
-    return zWriteFileAtomically(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), nullptr)
-        ? 0
-        : IPP_STATUS_ERROR_INTERNAL;
+    // The log names the file and the reason the caller's report lacks.
+    ErrorInfo error;
+    if (!zWriteFileAtomically(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &error)) {
+        zWriteLog(QStringLiteral("Set default printer: ") + error.description);
+        return IPP_STATUS_ERROR_INTERNAL;
+    }
+    return 0;
 }
 
 bool notReadyStatus(ipp_status_t s)

@@ -437,29 +437,54 @@ TEST_F(FighterEditorTest, NameHoldsOnlyCharactersTheRecordCanStore)
 
 // An item stored at a location the editor can neither list nor move (a
 // weapon at the internal location, which only cargo takes) opens
-// unallocated with a log line, and can then be placed.
-TEST_F(FighterEditorTest, ItemAtALocationTheEditorCannotMoveOpensUnallocated)
+// unallocated with a log line, and can then be placed. The window opens
+// changed (" *"), so that the user is asked to store the correction rather
+// than meeting it and its log line again at every opening; a fighter
+// without such an item opens saved.
+TEST_F(FighterEditorTest, ItemAtALocationTheEditorCannotMoveOpensUnallocatedAndUnsaved)
 {
-    gLogFile() = dir.file(QStringLiteral("test.log"));
-    Fighter stored;
-    newDesign(stored, ftrtype::Aerospace, 50, 5);
-    stored.Name = QStringLiteral("Tern");
-    stored.AddWeapon(kMediumLaser);
-    stored.UpdateWeaponLocation(0, ftrloc::Internal, -1);
-    stored.AddWeapon(kCargoSpace);
-    stored.CalcTotalTonnage();
-    openEditor(stored);
-    QFile log(gLogFile());
-    gLogFile().clear();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern"));
-    EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Not Allocated: Medium Laser (#1); Internal: Cargo Space (#1)"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), QByteArray("Open Fighter: 'Medium Laser (#1)' of 'Tern' is not allocated: location 6 "
-                                        "(internal) holds only cargo.\r\n"));
+    struct Case {
+        const char* what;
+        int16_t type;
+        bool misplaced;
+    };
+    const Case cases[] = {
+        {"aerospace", ftrtype::Aerospace, true},
+        {"omni", ftrtype::Omni, true},
+        {"aerospace, every item in its place", ftrtype::Aerospace, false},
+        {"omni, every item in its place", ftrtype::Omni, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gLogFile() = dir.file(QStringLiteral("test.log"));
+        QFile::remove(gLogFile());
+        Fighter stored;
+        newDesign(stored, c.type, 50, 5);
+        stored.Name = QStringLiteral("Tern");
+        stored.AddWeapon(kMediumLaser);
+        stored.UpdateWeaponLocation(0, c.misplaced ? ftrloc::Internal : ftrloc::Nose, c.misplaced ? -1 : 0);
+        stored.AddWeapon(kCargoSpace);
+        stored.CalcTotalTonnage();
+        openEditor(stored);
+        QFile log(gLogFile());
+        gLogFile().clear();
+        if (!c.misplaced) {
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern"));
+            EXPECT_EQ(w->wSaved, -1);
+            EXPECT_FALSE(log.exists());
+            continue;
+        }
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern *"));
+        EXPECT_EQ(w->wSaved, 0);
+        EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Not Allocated: Medium Laser (#1); Internal: Cargo Space (#1)"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll(), QByteArray("Open Fighter: 'Medium Laser (#1)' of 'Tern' is not allocated: location 6 "
+                                            "(internal) holds only cargo.\r\n"));
 
-    allocate(w, {{"Medium Laser (#1)", 0}});
-    EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Nose: Medium Laser (#1); Internal: Cargo Space (#1)"));
-    EXPECT_EQ(w->FTR->WcUnallocatedWeapons(), 0);
+        allocate(w, {{"Medium Laser (#1)", 0}});
+        EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Nose: Medium Laser (#1); Internal: Cargo Space (#1)"));
+        EXPECT_EQ(w->FTR->WcUnallocatedWeapons(), 0);
+    }
 }
 
 TEST_F(FighterEditorTest, CargoGoesInternalAndTheSettingExpandsTheTree)

@@ -38,6 +38,7 @@
 #include <thread>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
@@ -846,6 +847,58 @@ TEST_F(PrintCommands, TheSystemDialogsPaperAndCopiesReachTheQueue)
         EXPECT_TRUE(test::findWord(page, "Grendel"));
     }
     EXPECT_EQ(jobsOn("KorvathB"), jobs + 1);
+}
+
+// The user's ~/.cups keeps the permissions its user gave it: made
+// read-only (mode 555), the switch fails (and is reported) and the folder
+// is neither opened up nor written; a folder the switch makes itself is the
+// user's alone (700). Run as an ordinary user, in a child process as in the
+// test above.
+TEST_F(PrintCommands, AReadOnlyCupsFolderIsReportedNotOpenedUp)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    struct Case {
+        const char* what;
+        bool readOnly;
+    };
+    for (const Case c : {Case{"a folder made read-only", true}, Case{"no folder yet", false}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        ASSERT_TRUE(QFile::setPermissions(home.path(), QFileDevice::Permissions(0x7777)));
+        const QByteArray homePath = QFile::encodeName(home.path());
+        const QString cups = QDir(home.path()).filePath(".cups");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(30);
+            if (geteuid() == 0) {
+                const passwd* nobody = getpwnam("nobody");
+                if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0
+                    || setuid(nobody->pw_uid) != 0)
+                    _exit(3);
+            }
+            setenv("HOME", homePath.constData(), 1);
+            const QByteArray dir = QFile::encodeName(cups);
+            if (c.readOnly && (::mkdir(dir.constData(), 0555) != 0 || ::chmod(dir.constData(), 0555) != 0))
+                _exit(4);
+            int code = 0;
+            std::thread([&code] { code = zSetDefaultPrinter("KorvathB"); }).join();
+            struct stat st {};
+            if (::stat(dir.constData(), &st) != 0)
+                _exit(5);
+            const bool written = ::access((dir + "/lpoptions").constData(), F_OK) == 0;
+            if (c.readOnly)
+                _exit(code == 0 ? 1 : (st.st_mode & 07777) != 0555 ? 2 : written ? 6 : 0);
+            _exit(code != 0 ? 1 : (st.st_mode & 07777) != 0700 ? 2 : !written ? 6 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the switch answered wrongly; 2: the folder's mode changed; "
+                                             "3: could not become nobody; 6: the options file was (not) written";
+        QFile::setPermissions(cups, QFileDevice::Permissions(0x7777));
+    }
 }
 
 // A queue whose options name no paper prints on the printer's own default
