@@ -75,10 +75,10 @@ PainterSurface::Deliver PainterSurface::saveAs(const QString& path)
         // Through the one checked writer: a sheet that cannot be written
         // whole leaves the file that stood there as it was.
         ErrorInfo error;
+        // A new sheet gets the permissions the user's umask leaves; one
+        // saved over an older sheet keeps that file's.
         if (!zWriteFileAtomically(path, pdf, &error))
             throw SheetError(error);
-        // The saved sheet is an ordinary file.
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     };
 }
 

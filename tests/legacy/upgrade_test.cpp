@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -323,6 +324,27 @@ TEST_F(UpgradeTest, AFailedWriteLeavesTheOriginalAndNoBackup)
     EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("zUpgradeV1DB.SaveData")));
+}
+
+// The upgrade writes under the database lock, as every writer of a database
+// does: while another program saves the file, it waits, and past the wait it
+// says so and changes nothing.
+TEST_F(UpgradeTest, TheUpgradeTakesTheDatabaseLock)
+{
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    const QString path = write(old);
+    DatabaseLock::setWaitLimit(150);
+    auto held = std::make_unique<DatabaseLock>();
+    ASSERT_TRUE(held->acquire(path));
+    EXPECT_FALSE(zUpgradeV1DB(path));
+    DatabaseLock::setWaitLimit(10000);
+    EXPECT_EQ(test::readFile(path), old);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral(".old.krd.korvath-lock"), QStringLiteral("old.krd")}));
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Database in use"));
+    held.reset();
+    EXPECT_TRUE(zUpgradeV1DB(path));
+    EXPECT_EQ(files(), QStringList({QStringLiteral("old.krd"), QStringLiteral("old.krd.v1.bak")}));
 }
 
 // The File menu's road: the database certifies and reads the version, then
