@@ -39,7 +39,7 @@ TEST(SamplePrint, EveryDesignOfTheSampleDatabasePrintsWithoutUnprintedArmor)
     UnitList<Fighter> fighters;
     QString openPath;
     KorvathDatabase db{vehicles, fighters, openPath};
-    ASSERT_TRUE(db.open(QDir(QStringLiteral(KORVATH_PROGRAM_DIR)).filePath(QStringLiteral("Korvath.KRD"))));
+    ASSERT_TRUE(db.open(test::builtSampleDatabase()));
 
     int printed = 0;
     auto expectWhole = [&](const QString& name, SheetOutcome outcome, const RecordingTarget& target,
