@@ -83,7 +83,9 @@ if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
     xwininfo -root -children | grep -o "^ *0x[0-9a-f]* \"[^\"]*\"" | sed "s/^ *0x[0-9a-f]* //"
     kill $p' sh "$prefix/bin/korvath" >"$work/windows" 2>"$work/xerr" || true
   expected="\"The Korvath 3.0 - $database\""
-  [ "$(grep -v '^"korvath"$' "$work/windows")" = "$expected" ] ||
+  # Qt's own hidden windows ("korvath", "Qt Selection Owner for korvath")
+  # aside.
+  [ "$(grep -v -e '^"korvath"$' -e '^"Qt Selection Owner for korvath"$' "$work/windows")" = "$expected" ] ||
     { cat "$work/windows" "$work/xerr"; fail "the windows shown are not the main window alone, titled $expected"; }
 fi
 echo "install test: passed"
