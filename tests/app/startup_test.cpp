@@ -333,7 +333,8 @@ TEST(ProgramReadOnlyDir, KeepsTheLogAndDefaultDatabaseInTheUsersFolders)
     PromptScope prompt;
     UserFoldersScope folders;
     copyBuiltProgramDir(dir.path());
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+    ReadOnlyFolderScope readOnly(dir.path());
+    ASSERT_TRUE(readOnly.made());
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     const QString defaultDb = QDir(folders.dataFolder()).filePath(QStringLiteral("Korvath.KRD"));
     setIndicators(&widgetIndicators());
@@ -365,7 +366,6 @@ TEST(ProgramReadOnlyDir, KeepsTheLogAndDefaultDatabaseInTheUsersFolders)
     EXPECT_TRUE(kept) << "the second start opened the user's database, not a new copy of the sample";
     setIndicators(nullptr);
     gLogFile().clear();
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
 }
 
 // The last database named by the settings: a missing file opens nothing,

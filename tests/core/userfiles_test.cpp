@@ -101,7 +101,8 @@ TEST_F(UserFiles, ReadOnlyProgramDirectorySendsThemToTheUsersFolders)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write any folder: run as an unprivileged user";
-    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0555), 0);
+    ReadOnlyFolderScope readOnly(dir.path());
+    ASSERT_TRUE(readOnly.made());
     EXPECT_FALSE(zProgramDirIsWritable());
     EXPECT_EQ(zLogFolder(), folders.stateFolder());
     EXPECT_EQ(zDefaultDatabase(), QDir(folders.dataFolder()).filePath(QStringLiteral("Korvath.KRD")));
@@ -119,7 +120,6 @@ TEST_F(UserFiles, ReadOnlyProgramDirectorySendsThemToTheUsersFolders)
     EXPECT_EQ(zLogFolder(), folders.path() + QStringLiteral("/.local/state/korvath"));
     EXPECT_EQ(zDefaultDatabaseFolder(), folders.path() + QStringLiteral("/.local/share/korvath"));
     qputenv("HOME", home);
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
 }
 
 } // namespace

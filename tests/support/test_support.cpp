@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvath::test {
@@ -114,6 +115,17 @@ QString UserFoldersScope::stateFolder() const
 QString UserFoldersScope::dataFolder() const
 {
     return QDir(dir_.path()).filePath(QStringLiteral("data/") + QLatin1String(kUserFolderName));
+}
+
+ReadOnlyFolderScope::ReadOnlyFolderScope(const QString& path)
+    : path_(path), made_(::chmod(QFile::encodeName(path).constData(), 0555) == 0)
+{
+}
+
+ReadOnlyFolderScope::~ReadOnlyFolderScope()
+{
+    if (made_)
+        ::chmod(QFile::encodeName(path_).constData(), 0700);
 }
 
 } // namespace korvath::test

@@ -127,6 +127,20 @@ private:
     bool hadState_, hadData_;
 };
 
+// Makes a folder read-only (mode 0555) for the scope's lifetime, and
+// writable by its owner again afterwards, so that it can be removed.
+class ReadOnlyFolderScope {
+public:
+    explicit ReadOnlyFolderScope(const QString& path);
+    ~ReadOnlyFolderScope();
+    ReadOnlyFolderScope(const ReadOnlyFolderScope&) = delete;
+    ReadOnlyFolderScope& operator=(const ReadOnlyFolderScope&) = delete;
+    bool made() const { return made_; }
+private:
+    QString path_;
+    bool made_;
+};
+
 // Ensures a QCoreApplication exists for code that needs one.
 void ensureCoreApp();
 
