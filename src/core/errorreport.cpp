@@ -123,7 +123,7 @@ bool zCreateLog(const QString& path, const QString& versionText)
     if (::pwrite(fd, line.constData(), static_cast<size_t>(line.size()), 0) == line.size()
         && ::ftruncate(fd, line.size()) == 0)
         return true;
-    ::ftruncate(fd, 0); // no earlier run's entries under a broken header
+    (void)::ftruncate(fd, 0); // no earlier run's entries under a broken header
     return false;
 }
 
