@@ -63,7 +63,7 @@ protected:
         setIndicators(&indicators);
         // An open database that a failed import must leave alone.
         openDb = tmp.filePath(QStringLiteral("open.krd"));
-        ASSERT_TRUE(QFile::copy(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD")), openDb));
+        ASSERT_TRUE(QFile::copy(test::builtSampleDatabase(), openDb));
         ASSERT_TRUE(zOpenDatabase(openDb));
         openBytes = test::readFile(openDb);
         firstVehicle = gVehicles[0].Name;

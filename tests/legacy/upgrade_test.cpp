@@ -454,7 +454,7 @@ TEST_F(UpgradeTest, TheSampleDatabaseUpgradesBackByteForByte)
     ASSERT_TRUE(dir.loaded);
     test::TestDatabase t;
     auto& [vehicles, fighters, open, db] = t;
-    ASSERT_TRUE(db.open(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD"))));
+    ASSERT_TRUE(db.open(test::builtSampleDatabase()));
 
     std::vector<QByteArray> current, fighterRecords;
     const QByteArray old = test::asVersion1(vehicles, fighters, &current, &fighterRecords);

@@ -1,5 +1,5 @@
 // The sample database prints whole: every design the build stores in
-// Korvath.KRD gets a circle for every armor point, so Multi-Print of the
+// the sample database gets a circle for every armor point, so Multi-Print of the
 // sample database shows no "Unprinted armor" message and no sheet carries a
 // " (+n)" note. Every text of its sheets prints at the size of its kind.
 #include "sheet_fixture.h"
@@ -65,7 +65,7 @@ protected:
     {
         test::ensureGuiApp();
         test::loadReferenceData();
-        ASSERT_TRUE(db.open(QDir(QStringLiteral(KORVATH_PROGRAM_DIR)).filePath(QStringLiteral("Korvath.KRD"))));
+        ASSERT_TRUE(db.open(test::builtSampleDatabase()));
     }
     UnitList<Vehicle> vehicles;
     UnitList<Fighter> fighters;
