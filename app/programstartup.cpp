@@ -2,6 +2,7 @@
 
 #include "authoring/ui/authoringcommands.h"
 #include "core/prompt.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/picwindow.h"
 #include "core/ui/splash.h"
 #include "core/ui/windowservices.h"
@@ -34,6 +35,10 @@ void ProgramStartup::showSplash()
     if (!splash_)
         splash_ = new frmSplsh;
     splash_->show();
+    // A catalogue that fails to load is reported over the splash window (the
+    // window manager never activates it); the main window takes over once
+    // it is loaded.
+    setMessageHome(splash_);
     zDoEvents();
 }
 

@@ -7,12 +7,12 @@
 #include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 
 namespace korvath {
@@ -64,21 +64,19 @@ void zSetFullRowSelect(QAbstractItemView* view)
 
 int zExecOver(QDialog& dialog, QWidget* owner)
 {
-    if (owner && dialog.parentWidget() != owner)
-        dialog.setParent(owner, dialog.windowFlags());
+    if (owner) {
+        if (dialog.parentWidget() != owner)
+            dialog.setParent(owner, dialog.windowFlags());
+        // Transient for the owner's window, also when a shared dialog was
+        // made for another window before: the window manager keeps it over
+        // its owner and gives the focus straight back to the owner when it
+        // closes.
+        QWindow* handle = dialog.windowHandle();
+        if (QWindow* ownerHandle = owner->window()->windowHandle(); handle && ownerHandle)
+            handle->setTransientParent(ownerHandle);
+    }
     const int result = dialog.exec();
     zFocusWindow(owner);
-    // A window manager hands the focus on from the closed dialog by itself,
-    // and may do so after the request above (to a window of its own
-    // choosing): wait for the hand-over, then ask once more.
-    if (owner && owner->isVisible()) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 150)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        if (!owner->isActiveWindow())
-            zFocusWindow(owner);
-    }
     return result;
 }
 
