@@ -63,8 +63,7 @@ UserPrompt::Answer MessageBoxPrompt::message(Icon icon, const QString& title, co
     // The first button is the default, as in every question of the program.
     box.setDefaultButton(buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? QMessageBox::Yes
                                                                                       : QMessageBox::Ok);
-    const int answer = box.exec();
-    zFocusWindow(owner);
+    const int answer = zExecOver(box, owner);
     switch (answer) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 
 namespace korvath {
 namespace {
+
 
 double logicalDpi()
 {
@@ -64,18 +66,27 @@ void zSetFullRowSelect(QAbstractItemView* view)
 
 int zExecOver(QDialog& dialog, QWidget* owner)
 {
+    QMetaObject::Connection handBack;
     if (owner) {
         if (dialog.parentWidget() != owner)
             dialog.setParent(owner, dialog.windowFlags());
         // Transient for the owner's window, also when a shared dialog was
         // made for another window before: the window manager keeps it over
-        // its owner and gives the focus straight back to the owner when it
-        // closes.
-        QWindow* handle = dialog.windowHandle();
-        if (QWindow* ownerHandle = owner->window()->windowHandle(); handle && ownerHandle)
-            handle->setTransientParent(ownerHandle);
+        // its owner.
+        dialog.winId();
+        if (QWindow* ownerHandle = owner->window()->windowHandle())
+            dialog.windowHandle()->setTransientParent(ownerHandle);
+        // The owner takes the focus as the dialog goes, before the dialog's
+        // window leaves the screen, so that the window manager has no focus
+        // to hand on (openbox hands it to the main window, passing over tool
+        // windows such as the editors).
+        handBack = QObject::connect(dialog.windowHandle(), &QWindow::visibleChanged, owner, [owner](bool visible) {
+            if (!visible && owner->isVisible())
+                owner->window()->activateWindow();
+        });
     }
     const int result = dialog.exec();
+    QObject::disconnect(handBack);
     zFocusWindow(owner);
     return result;
 }
