@@ -665,7 +665,7 @@ TEST_F(FighterEditorTest, FocusStartsInTheNameBox)
 
 // The Equipment Allocation dialog and the Weapon Data window open over their
 // editor, centred on it and transient for it, however many editors shared
-// the Weapon Data window before.
+// the Weapon Data window before, and give the focus back to it as they go.
 TEST_F(FighterEditorTest, DialogsOpenOverTheirEditor)
 {
     newEditor(ftrtype::Aerospace, 0, 2);
@@ -696,8 +696,17 @@ TEST_F(FighterEditorTest, DialogsOpenOverTheirEditor)
             QPoint place, centred;
             QWidget* parent = nullptr;
             QWindow* transientFor = nullptr;
+            QWidget* activeAsItWent = nullptr;
             onNextModal([&](QWidget* dialog) {
                 shown = true;
+                // Which window is active once the dialog's window is about
+                // to leave the screen, with the window system's answers in.
+                QObject::connect(dialog->windowHandle(), &QWindow::visibleChanged, dialog, [&](bool visible) {
+                    if (visible)
+                        return;
+                    QCoreApplication::processEvents();
+                    activeAsItWent = QApplication::activeWindow();
+                });
                 parent = dialog->parentWidget();
                 transientFor = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
                 place = dialog->pos();
@@ -711,6 +720,10 @@ TEST_F(FighterEditorTest, DialogsOpenOverTheirEditor)
             EXPECT_EQ(parent, editor);
             EXPECT_EQ(transientFor, editor->windowHandle());
             EXPECT_EQ(place, centred);
+            // The editor has the focus before the dialog's window is gone:
+            // a window manager finds no focus to hand to another window
+            // (openbox gave it to the main window).
+            EXPECT_EQ(activeAsItWent, editor);
         }
     }
     for (frmFtr* editor : {first.data(), second.data()}) {
