@@ -3,6 +3,7 @@
 #include "authoring/ui/authoringcommands.h"
 #include "core/fileio.h"
 #include "core/prompt.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/picwindow.h"
 #include "core/ui/splash.h"
 #include "core/ui/windowservices.h"
@@ -36,6 +37,10 @@ void ProgramStartup::showSplash()
     if (!splash_)
         splash_ = new frmSplsh;
     splash_->show();
+    // A catalogue that fails to load is reported over the splash window (the
+    // window manager never activates it); the main window takes over once
+    // it is loaded.
+    setMessageHome(splash_);
     zDoEvents();
 }
 

@@ -115,6 +115,8 @@ frmFtr::frmFtr(QWidget* parent)
     Timer1->start();
 
     connectHandlers();
+    // A name typed as soon as the window opens goes into the Name box.
+    TName->setFocus();
 }
 
 frmFtr::~frmFtr()

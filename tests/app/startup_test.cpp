@@ -11,11 +11,13 @@
 #include "database/ui/mainwindow.h"
 #include "devdata.h"
 #include "gui_app.h"
+#include "message_owners.h"
 #include "programstartup.h"
 #include "settings_scope.h"
 #include "test_support.h"
 #include "../database/filebytes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -392,6 +394,55 @@ TEST_F(ProgramStart, LastDatabaseThatIsAFolderIsReported)
             EXPECT_TRUE(prompt.fake.shown[0].text.contains(QDir::toNativeSeparators(folder)));
             EXPECT_TRUE(log().contains(QDir::toNativeSeparators(folder)));
         }
+        windows.mainWindow()->close();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The start-up errors open over the window on screen at the time: the splash
+// window while the catalogues load, the main window once it is up. Neither
+// is active then under a window manager (a splash window is never
+// activated, the main window only some time after it is shown), so the
+// windows here are left inactive as a window manager leaves them.
+TEST_F(ProgramStart, StartUpErrorsOpenOverTheWindowOnScreen)
+{
+    class Inactive : public ProgramStartup {
+    public:
+        void showSplash() override
+        {
+            ProgramStartup::showSplash();
+            QApplication::setActiveWindow(nullptr);
+        }
+        void openStartupDatabase(const QString& path) override
+        {
+            QApplication::setActiveWindow(nullptr);
+            ProgramStartup::openStartupDatabase(path);
+        }
+    };
+    MessageOwners owners;
+
+    {
+        QFile::remove(dir.file("intloc.bin"));
+        Inactive windows;
+        EXPECT_FALSE(zMain(windows));
+        ASSERT_EQ(owners.owners.size(), 1u);
+        EXPECT_NE(owners.owners[0], nullptr);
+        EXPECT_EQ(owners.owners[0], windows.splash());
+        ASSERT_TRUE(writeDevData(dir.path()));
+    }
+    owners.owners.clear();
+    {
+        dir.write("damaged.krd", "This is no database of units.");
+        SettingsScope::set("General/OpenLast", 1);
+        SettingsScope::set("General/LastDB", dir.file("damaged.krd"));
+        Inactive windows;
+        ASSERT_TRUE(zMain(windows));
+        ASSERT_EQ(owners.owners.size(), 1u);
+        EXPECT_NE(owners.owners[0], nullptr);
+        EXPECT_EQ(owners.owners[0], windows.mainWindow());
         windows.mainWindow()->close();
     }
 }
