@@ -121,9 +121,9 @@ void BM_Search(benchmark::State& state)
     SearchDatabases search;
     size_t found = 0;
     for (auto _ : state) {
-        const std::vector<ResultRow> rows = search.search(fx.paths, fx.criteria);
-        found = rows.size();
-        benchmark::DoNotOptimize(rows.data());
+        const ResultList rows = search.search(fx.paths, fx.criteria);
+        found = static_cast<size_t>(rows.size());
+        benchmark::DoNotOptimize(&rows);
     }
     state.counters["found"] = double(found);
     state.counters["units/s"] = benchmark::Counter(double(state.iterations()) * kFiles * (kVehicles + kFighters),

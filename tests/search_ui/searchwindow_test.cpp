@@ -71,6 +71,19 @@ QStringList column(const QTreeWidget* list, int c)
     return out;
 }
 
+// The texts of column c of a list read from its model, as the view shows
+// them.
+QStringList column(const QTreeView* list, int c)
+{
+    QStringList out;
+    const QAbstractItemModel* model = list->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, c).data().toString();
+    return out;
+}
+
+int rowCount(const QTreeView* list) { return list->model()->rowCount(); }
+
 // Fills the criteria dialog when it comes up: kind, type entry, both bases
 // and all levels, then Done.
 void answerCriteria(bool fighter, int typeEntry)
@@ -141,10 +154,10 @@ protected:
     }
     void selectRows(std::initializer_list<int> rows)
     {
-        QTreeWidget* list = window->lvResult();
+        QTreeView* list = window->lvResult();
         list->clearSelection();
         for (int r : rows) {
-            const QPoint at = list->visualItemRect(list->topLevelItem(r)).center();
+            const QPoint at = list->visualRect(list->model()->index(r, 0)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
         }
     }
@@ -171,7 +184,7 @@ TEST_F(SearchWindow, FirstShowingAndThePageGuard)
     EXPECT_EQ(page(), frmSrch::kPageDatabases);
     EXPECT_EQ(window->lvDB()->topLevelItemCount(), 0);
     EXPECT_EQ(window->lvCriteria()->topLevelItemCount(), 0);
-    EXPECT_EQ(window->lvResult()->topLevelItemCount(), 0);
+    EXPECT_EQ(rowCount(window->lvResult()), 0);
     EXPECT_FALSE(window->PButSearch()->isEnabled());
     EXPECT_FALSE(window->PButOpenSelected()->isEnabled());
     EXPECT_EQ(window->LMatchCount()->text(), QStringLiteral("Total Matches: 0"));
@@ -309,7 +322,7 @@ TEST_F(SearchWindow, SearchSortAndOpenAVehicleAndAFighter)
     // Shown again, the window is as it was left.
     window->show();
     EXPECT_EQ(page(), frmSrch::kPageResults);
-    EXPECT_EQ(window->lvResult()->topLevelItemCount(), 3);
+    EXPECT_EQ(rowCount(window->lvResult()), 3);
     EXPECT_EQ(window->LSelectedCount()->text(), QStringLiteral("Total Selected: 2"));
 }
 
@@ -344,7 +357,7 @@ TEST_F(SearchWindow, FilesThatChangedAndASearchThatFindsNothing)
     EXPECT_EQ(titles(), (QStringList{"Unable to certify", "Error", "Search result empty"}));
     EXPECT_EQ(prompts.fake.shown.back().text,
               QStringLiteral("There were no units that fit your search criteria in the selected databases."));
-    EXPECT_EQ(window->lvResult()->topLevelItemCount(), 0);
+    EXPECT_EQ(rowCount(window->lvResult()), 0);
     EXPECT_EQ(window->LMatchCount()->text(), QStringLiteral("Total Matches: 0"));
     EXPECT_EQ(window->LSelectedCount()->text(), QStringLiteral("Total Selected: 0"));
     EXPECT_FALSE(window->PButOpenSelected()->isEnabled());
@@ -369,11 +382,11 @@ TEST_F(SearchWindow, CancelledChoicesAndARemovedDatabaseWhoseResultsStillOpen)
     EXPECT_TRUE(window->PButSearch()->isEnabled());
 
     click(window->PButSearch());
-    ASSERT_EQ(window->lvResult()->topLevelItemCount(), 2);
+    ASSERT_EQ(rowCount(window->lvResult()), 2);
     window->lvDB()->topLevelItem(0)->setSelected(true);
     click(window->PButRemoveDB());
     EXPECT_EQ(window->lvDB()->topLevelItemCount(), 0);
-    EXPECT_EQ(window->lvResult()->topLevelItemCount(), 2);
+    EXPECT_EQ(rowCount(window->lvResult()), 2);
     selectRows({1});
     click(window->PButOpenSelected());
     EXPECT_EQ(factories.vehicles, QStringList{"Light"});
