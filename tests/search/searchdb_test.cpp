@@ -425,6 +425,30 @@ TEST_F(SearchFiles, AHugeDamagedFileIsRefusedWithoutBeingRead)
     QFile::remove(huge);
 }
 
+// The units a command reads are let go when it ends: a search of large
+// files holds no file's units afterwards.
+TEST_F(SearchFiles, EveryCommandLetsGoOfTheUnitsItRead)
+{
+    const QString path = write(QStringLiteral("held.krd"), test::databaseBytes({{"H0"}, {"H1"}}, {{"HF"}}));
+    const auto expectReleased = [this](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(db.DBVehicles.count(), 1);
+        EXPECT_TRUE(db.DBVehicles.isBlank(0));
+        EXPECT_EQ(db.DBFighters.count(), 1);
+        EXPECT_TRUE(db.DBFighters.isBlank(0));
+    };
+    ASSERT_TRUE(db.TValidDatabase(path));
+    expectReleased("the test of a file");
+    DatabaseRow row;
+    ASSERT_TRUE(db.zAddDBToList(path, &row, QLocale::c()));
+    expectReleased("adding it to the list");
+    EXPECT_EQ(db.search({path}, everything()).size(), 3);
+    expectReleased("a search");
+    OpenRecorder opener;
+    EXPECT_EQ(db.openSelected({{path, 1, UnitKindCode::Vehicle, "H1", "Tracked"}}, opener), 1);
+    expectReleased("opening a result");
+}
+
 TEST_F(SearchFiles, OpenSelectedReadsEachFileAgainAndSkipsUnitsThatMoved)
 {
     const QString a = write(QStringLiteral("a.krd"), test::databaseBytes({{"A0"}, {"A1", 2}}, {{"FA", 1}}));
