@@ -36,6 +36,10 @@ void foldInto(QStringView text, char16_t* out)
             ++i;
             continue;
         }
+        if (c < 0x80) {
+            out[i] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+            continue;
+        }
         const char32_t folded = QChar::toCaseFolded(char32_t(c));
         out[i] = QChar::requiresSurrogates(folded) ? c : static_cast<char16_t>(folded);
     }
@@ -89,16 +93,27 @@ int ResultList::pathIndex(const QString& path)
     return static_cast<int>(paths_.size() - 1);
 }
 
+const ResultList::Row& ResultList::row(int i) const
+{
+    const auto at = static_cast<size_t>(i);
+    return rows_.at(at / kRowChunk).at(at % kRowChunk);
+}
+
 void ResultList::append(QStringView name, const QString& path, UnitKindCode kind, int16_t index,
                         const UnitFacts& facts)
 {
     Row row;
     // A record's name has 50 characters at most; a longer one (from a unit
-    // made elsewhere) is kept whole up to what the row can count.
-    const qsizetype length = std::min<qsizetype>(name.size(), std::numeric_limits<uint16_t>::max());
-    row.nameAt = static_cast<uint32_t>(names_.size());
-    row.nameLength = static_cast<uint16_t>(length);
-    names_.append(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<size_t>(length));
+    // made elsewhere) is cut to what a chunk holds.
+    const auto length = static_cast<size_t>(std::min<qsizetype>(name.size(), kNameChunk));
+    if (names_.empty() || names_.back().size() + length > kNameChunk) {
+        names_.emplace_back();
+        names_.back().reserve(kNameChunk);
+    }
+    std::u16string& chunk = names_.back();
+    row.nameAt = static_cast<uint32_t>(((names_.size() - 1) << kNameChunkBits) + chunk.size());
+    row.nameLength = static_cast<uint16_t>(std::min<size_t>(length, std::numeric_limits<uint16_t>::max()));
+    chunk.append(reinterpret_cast<const char16_t*>(name.utf16()), row.nameLength);
     row.path = pathIndex(path);
     row.kind = kind;
     row.index = index;
@@ -107,7 +122,12 @@ void ResultList::append(QStringView name, const QString& path, UnitKindCode kind
     row.level = facts[fTechLevel];
     row.tonnage = facts[fTonnage];
     row.speed = facts[fCruiseSpeed];
-    rows_.push_back(row);
+    if (rows_.empty() || rows_.back().size() == kRowChunk) {
+        rows_.emplace_back();
+        rows_.back().reserve(kRowChunk);
+    }
+    rows_.back().push_back(row);
+    ++size_;
 }
 
 void ResultList::append(const ResultRow& row)
@@ -124,36 +144,41 @@ void ResultList::append(const ResultRow& row)
 
 void ResultList::clear()
 {
-    std::vector<Row>().swap(rows_);
-    std::u16string().swap(names_);
+    std::vector<std::vector<Row>>().swap(rows_);
+    std::vector<std::u16string>().swap(names_);
+    size_ = 0;
     paths_ = QStringList();
 }
 
 void ResultList::squeeze()
 {
-    rows_.shrink_to_fit();
-    names_.shrink_to_fit();
+    // Only the last chunks have room left.
+    if (!rows_.empty())
+        rows_.back().shrink_to_fit();
+    if (!names_.empty())
+        names_.back().shrink_to_fit();
 }
 
 QStringView ResultList::nameView(const Row& row) const
 {
-    return QStringView(names_.data() + row.nameAt, row.nameLength);
+    const std::u16string& chunk = names_[row.nameAt >> kNameChunkBits];
+    return QStringView(chunk.data() + (row.nameAt & (kNameChunk - 1)), row.nameLength);
 }
 
-QString ResultList::name(int i) const { return nameView(rows_.at(static_cast<size_t>(i))).toString(); }
+QString ResultList::name(int i) const { return nameView(row(i)).toString(); }
 
-const QString& ResultList::path(int i) const { return paths_.at(rows_.at(static_cast<size_t>(i)).path); }
+const QString& ResultList::path(int i) const { return paths_.at(row(i).path); }
 
 ResultRow ResultList::operator[](int i) const
 {
-    const Row& r = rows_.at(static_cast<size_t>(i));
+    const Row& r = row(i);
     return ResultRow{nameView(r).toString(), paths_.at(r.path), r.kind, r.index, r.type, r.base, r.level, r.tonnage,
                      r.speed};
 }
 
 QString ResultList::text(int i, int column) const
 {
-    const Row& r = rows_.at(static_cast<size_t>(i));
+    const Row& r = row(i);
     switch (column) {
     case 0: return nameView(r).toString();
     case 1: return r.kind == UnitKindCode::Vehicle ? vehicleTypeText(r.type) : fighterTypeText(r.type);
@@ -187,11 +212,13 @@ std::vector<uint32_t> ResultList::rankKeys(int column) const
     // shows it.
     std::vector<int32_t> slot(codes, -1);
     std::vector<uint32_t> occurring;
-    for (const Row& r : rows_) {
-        const uint32_t c = code(r);
-        if (slot[c] < 0) {
-            slot[c] = 0;
-            occurring.push_back(c);
+    for (const std::vector<Row>& chunk : rows_) {
+        for (const Row& r : chunk) {
+            const uint32_t c = code(r);
+            if (slot[c] < 0) {
+                slot[c] = 0;
+                occurring.push_back(c);
+            }
         }
     }
     QStringList texts;
@@ -217,9 +244,11 @@ std::vector<uint32_t> ResultList::rankKeys(int column) const
             ++rank;
         slot[occurring[static_cast<size_t>(byText[k])]] = static_cast<int32_t>(rank);
     }
-    std::vector<uint32_t> keys(rows_.size());
-    for (size_t i = 0; i < rows_.size(); ++i)
-        keys[i] = static_cast<uint32_t>(slot[code(rows_[i])]);
+    std::vector<uint32_t> keys;
+    keys.reserve(static_cast<size_t>(size_));
+    for (const std::vector<Row>& chunk : rows_)
+        for (const Row& r : chunk)
+            keys.push_back(static_cast<uint32_t>(slot[code(r)]));
     return keys;
 }
 
@@ -233,21 +262,42 @@ void ResultList::sortByColumn(std::vector<int>& rows, int column) const
                          [&keys](int a, int b) { return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)]; });
         return;
     }
-    // Names: folded once, then compared unit by unit.
-    std::u16string folded(names_.size(), u'\0');
-    for (const Row& r : rows_)
-        foldInto(nameView(r), folded.data() + r.nameAt);
-    const auto view = [this, &folded](int i) {
-        const Row& r = rows_[static_cast<size_t>(i)];
-        return std::u16string_view(folded.data() + r.nameAt, r.nameLength);
-    };
-    std::stable_sort(rows.begin(), rows.end(), [&view](int a, int b) { return view(a) < view(b); });
+    // Names: folded once into keys whose bytes compare as the folded
+    // units do (each unit high byte first), then compared byte by byte.
+    std::vector<std::string> folded;
+    folded.reserve(names_.size());
+    for (const std::u16string& chunk : names_)
+        folded.emplace_back(2 * chunk.size(), '\0');
+    std::vector<std::string_view> keys;
+    keys.reserve(static_cast<size_t>(size_));
+    std::u16string buffer;
+    for (const std::vector<Row>& chunk : rows_) {
+        for (const Row& r : chunk) {
+            char* key = folded[r.nameAt >> kNameChunkBits].data() + 2 * (r.nameAt & (kNameChunk - 1));
+            if (buffer.size() < r.nameLength)
+                buffer.resize(r.nameLength);
+            foldInto(nameView(r), buffer.data());
+            for (uint16_t k = 0; k < r.nameLength; ++k) {
+                key[2 * k] = static_cast<char>(buffer[k] >> 8);
+                key[2 * k + 1] = static_cast<char>(buffer[k] & 0xFF);
+            }
+            keys.emplace_back(key, 2 * size_t(r.nameLength));
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [&keys](int a, int b) {
+        return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
+    });
 }
 
 size_t ResultList::bytesHeld() const
 {
-    return rows_.capacity() * sizeof(Row) + names_.capacity() * sizeof(char16_t)
+    size_t bytes = rows_.capacity() * sizeof(std::vector<Row>) + names_.capacity() * sizeof(std::u16string)
         + static_cast<size_t>(paths_.size()) * sizeof(QString);
+    for (const std::vector<Row>& chunk : rows_)
+        bytes += chunk.capacity() * sizeof(Row);
+    for (const std::u16string& chunk : names_)
+        bytes += chunk.capacity() * sizeof(char16_t);
+    return bytes;
 }
 
 } // namespace korvath::search

@@ -49,8 +49,8 @@ public:
     static constexpr int kColumns = 7;
     static QStringList captions();
 
-    int size() const { return static_cast<int>(rows_.size()); }
-    bool empty() const { return rows_.empty(); }
+    int size() const { return size_; }
+    bool empty() const { return size_ == 0; }
 
     // Appends a found unit: its name, its file and its values.
     void append(QStringView name, const QString& path, UnitKindCode kind, int16_t index, const UnitFacts& facts);
@@ -64,8 +64,8 @@ public:
     ResultRow operator[](int i) const;
     QString name(int i) const;
     const QString& path(int i) const;
-    UnitKindCode kind(int i) const { return rows_.at(static_cast<size_t>(i)).kind; }
-    int16_t index(int i) const { return rows_.at(static_cast<size_t>(i)).index; }
+    UnitKindCode kind(int i) const { return row(i).kind; }
+    int16_t index(int i) const { return row(i).index; }
     // The text of row i under column (0 "Name" to 6 "Database").
     QString text(int i, int column) const;
     QString key(int i) const;
@@ -97,7 +97,7 @@ public:
 
 private:
     struct Row {
-        uint32_t nameAt = 0;
+        uint32_t nameAt = 0; // chunk * kNameChunk + offset
         uint16_t nameLength = 0;
         int16_t index = 0;
         int32_t path = 0;
@@ -109,14 +109,23 @@ private:
         UnitKindCode kind = UnitKindCode::Vehicle;
     };
 
+    // Rows and names are kept in chunks that never move: the list grows
+    // without copying what it holds (a copy of a growing array of 327,670
+    // rows took more time than the search).
+    static constexpr int kRowChunk = 8192;
+    static constexpr uint32_t kNameChunkBits = 16;
+    static constexpr uint32_t kNameChunk = 1u << kNameChunkBits;
+
+    const Row& row(int i) const;
     int pathIndex(const QString& path);
     QStringView nameView(const Row& row) const;
     // A key per row for a column whose texts are few (every column but
     // "Name"): the rank of the row's text among the texts that occur.
     std::vector<uint32_t> rankKeys(int column) const;
 
-    std::vector<Row> rows_;
-    std::u16string names_;
+    std::vector<std::vector<Row>> rows_;
+    std::vector<std::u16string> names_;
+    int size_ = 0;
     QStringList paths_;
 };
 
