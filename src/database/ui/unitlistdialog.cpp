@@ -14,6 +14,9 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <numeric>
+
 namespace korvath {
 namespace {
 
@@ -23,7 +26,7 @@ namespace {
 // every comparison.
 class TextItem : public QTreeWidgetItem {
 public:
-    TextItem(QTreeWidget* list, const QStringList& texts) : QTreeWidgetItem(list, texts), texts_(texts) {}
+    explicit TextItem(const QStringList& texts) : QTreeWidgetItem(texts), texts_(texts) {}
     bool operator<(const QTreeWidgetItem& other) const override
     {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
@@ -146,14 +149,30 @@ void UnitListDialog::addRow(int index, const QStringList& texts) { loaded_.push_
 void UnitListDialog::fillList()
 {
     list_->clear();
-    for (const Row& row : shown_) {
-        auto* item = new TextItem(list_, row.texts);
-        item->setData(0, kKeyRole, QStringLiteral("v%1").arg(row.index));
+    // The rows are put in the sort order before they become items, all in
+    // one insertion: rows of equal texts keep the order of the unit list.
+    std::vector<size_t> order(shown_.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const int column = sortColumn_;
+    if (column >= 0) {
+        const auto text = [this, column](size_t k) -> QStringView {
+            const QStringList& texts = shown_[k].texts;
+            return column < texts.size() ? QStringView(texts.at(column)) : QStringView();
+        };
+        std::stable_sort(order.begin(), order.end(), [&text](size_t a, size_t b) {
+            return text(a).compare(text(b), Qt::CaseInsensitive) < 0;
+        });
+    }
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(order.size()));
+    for (size_t k : order) {
+        auto* item = new TextItem(shown_[k].texts);
+        item->setData(0, kKeyRole, QStringLiteral("v%1").arg(shown_[k].index));
         for (int i = 0; i < columns_.size(); ++i)
             item->setTextAlignment(i, columns_[i].alignment | Qt::AlignVCenter);
+        items << item;
     }
-    if (sortColumn_ >= 0)
-        list_->sortItems(sortColumn_, Qt::AscendingOrder);
+    list_->addTopLevelItems(items);
 }
 
 void UnitListDialog::showEvent(QShowEvent* event)
