@@ -8,6 +8,7 @@
 #include "database/database.h"
 
 #include "benchdatabase.h"
+#include "benchrun.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -58,18 +59,7 @@ struct Fixture {
     }
 };
 
-std::unique_ptr<Fixture>& fixtureHolder()
-{
-    static std::unique_ptr<Fixture> f;
-    return f;
-}
-
-Fixture& fixture()
-{
-    if (!fixtureHolder())
-        fixtureHolder() = std::make_unique<Fixture>();
-    return *fixtureHolder();
-}
+Fixture& fixture() { return bench::lazyFixture<Fixture>(); }
 
 void BM_ShowUnchanged(benchmark::State& state)
 {
@@ -108,17 +98,6 @@ void BM_ClickColumn(benchmark::State& state)
 }
 BENCHMARK(BM_ClickColumn)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class LimitReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 } // namespace korvath
@@ -129,7 +108,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    korvath::LimitReporter reporter;
+    korvath::bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
     if (t.count("BM_ShowUnchanged"))
@@ -139,7 +118,7 @@ int main(int argc, char** argv)
     if (t.count("BM_ClickColumn"))
         std::printf("a click on a column header: %.0f ms\n", t["BM_ClickColumn"]);
     std::printf("%d vehicles of %d items\n", korvath::kVehicles, korvath::kItems);
-    korvath::fixtureHolder().reset();
+    korvath::bench::heldFixture<korvath::Fixture>().reset();
     korvath::gVehicles.clear();
     korvath::gFighters.clear();
     benchmark::Shutdown();

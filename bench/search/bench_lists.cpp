@@ -7,6 +7,7 @@
 #include "search/ui/frmsrch.h"
 
 #include "benchdatabase.h"
+#include "benchrun.h"
 #include "heapinuse.h"
 
 #include <QAbstractItemModel>
@@ -94,20 +95,7 @@ struct Fixture {
     int rows() const { return window.lvResult()->model()->rowCount(); }
 };
 
-// Made on first use and dropped before the application ends: the window
-// cannot outlive it.
-std::unique_ptr<Fixture>& fixtureHolder()
-{
-    static std::unique_ptr<Fixture> f;
-    return f;
-}
-
-Fixture& fixture()
-{
-    if (!fixtureHolder())
-        fixtureHolder() = std::make_unique<Fixture>();
-    return *fixtureHolder();
-}
+Fixture& fixture() { return bench::lazyFixture<Fixture>(); }
 
 void BM_SearchAndList(benchmark::State& state)
 {
@@ -132,17 +120,6 @@ void BM_SortResults(benchmark::State& state)
 }
 BENCHMARK(BM_SortResults)->Arg(0)->Arg(1)->Arg(4)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class LimitReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 } // namespace korvath::search
@@ -153,12 +130,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    korvath::search::LimitReporter reporter;
+    korvath::bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     using namespace korvath;
     search::Fixture& fx = search::fixture();
     double slowestSort = 0;
-    for (const auto& [name, ms] : reporter.times) {
+    for (const auto& [name, ms] : reporter.withArgs) {
         if (name.rfind("BM_SearchAndList", 0) == 0)
             std::printf("search and list %d results: %.0f ms (limit 500)\n", fx.rows(), ms);
         if (name.rfind("BM_SortResults", 0) == 0)
@@ -174,7 +151,7 @@ int main(int argc, char** argv)
     std::printf("memory after Done: %.1f MB\n", bench::megabytes(done));
     std::printf("%d files of %d vehicles (%d items each), every vehicle found\n", search::kFiles, search::kVehicles,
                 search::kItems);
-    search::fixtureHolder().reset();
+    bench::heldFixture<search::Fixture>().reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "search/searchdb.h"
 
 #include "benchdatabase.h"
+#include "benchrun.h"
 
 #include "fighter/ftrweaponentry.h"
 
@@ -131,17 +132,6 @@ void BM_Search(benchmark::State& state)
 }
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 } // namespace korvath::search
@@ -150,7 +140,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    korvath::search::RatioReporter reporter;
+    korvath::bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
     using namespace korvath::search;
