@@ -63,10 +63,12 @@ void matchList(const UnitList<Unit>& list, UnitKindCode kind, const QString& pat
                ResultList* rows)
 {
     const bool vehicles = kind == UnitKindCode::Vehicle;
-    for (int i = 0; i < list.count() && i <= INT16_MAX; ++i) {
+    const ListFacts<Unit> factsAt(list);
+    const int count = std::min(list.count(), INT16_MAX + 1);
+    for (int i = 0; i < count; ++i) {
         if (list.isBlank(i))
             continue;
-        const UnitFacts facts = factsOf(list, i);
+        const UnitFacts facts = factsAt(i);
         if (!unitInRange(facts)) {
             zWriteLog(QStringLiteral("%1: the %2 '%3' (number %4) in '%5' is not searched: its %6.")
                           .arg(vehicles ? QStringLiteral("ProcessVehicle") : QStringLiteral("ProcessFighter"),
