@@ -4,6 +4,7 @@
 #include "database/database.h"
 
 #include "benchdatabase.h"
+#include "benchrun.h"
 
 #include "fighter/ftrweaponentry.h"
 
@@ -141,17 +142,6 @@ void BM_SaveDatabase(benchmark::State& state)
 BENCHMARK(BM_SaveDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each run's time per iteration so that the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 } // namespace korvath
@@ -160,7 +150,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    korvath::RatioReporter reporter;
+    korvath::bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
     if (t.count("BM_OpenDatabase") && t.count("BM_ReadFileIntoMemory"))

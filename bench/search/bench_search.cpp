@@ -4,6 +4,7 @@
 #include "search/searchdb.h"
 
 #include "benchdatabase.h"
+#include "benchrun.h"
 
 #include "fighter/ftrweaponentry.h"
 
@@ -121,9 +122,9 @@ void BM_Search(benchmark::State& state)
     SearchDatabases search;
     size_t found = 0;
     for (auto _ : state) {
-        const std::vector<ResultRow> rows = search.search(fx.paths, fx.criteria);
-        found = rows.size();
-        benchmark::DoNotOptimize(rows.data());
+        const ResultList rows = search.search(fx.paths, fx.criteria);
+        found = static_cast<size_t>(rows.size());
+        benchmark::DoNotOptimize(&rows);
     }
     state.counters["found"] = double(found);
     state.counters["units/s"] = benchmark::Counter(double(state.iterations()) * kFiles * (kVehicles + kFighters),
@@ -131,17 +132,6 @@ void BM_Search(benchmark::State& state)
 }
 BENCHMARK(BM_Search)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> times;
-};
 
 } // namespace
 } // namespace korvath::search
@@ -150,7 +140,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    korvath::search::RatioReporter reporter;
+    korvath::bench::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto& t = reporter.times;
     using namespace korvath::search;

@@ -355,8 +355,9 @@ int openRegularFile(const QString& path, struct stat* st, ErrorInfo* error)
             *error = zFileError(err::PathFileAccessError, path);
         return -1;
     }
-    // Reads of what follows are ordinary ones.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK, there so that opening a FIFO cannot hang, has no effect
+    // on reads of a regular file: nothing to switch off (two system calls
+    // for every database the search reads).
     return fd;
 }
 

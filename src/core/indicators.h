@@ -41,6 +41,17 @@ void setIndicators(Indicators* i);
 inline void zMouseBusy() { indicators().mouseBusy(); }
 inline void zMouseNormal() { indicators().mouseNormal(); }
 
+// Shows the busy pointer from its making to its end. Since the pointer does
+// not nest, a scope inside another ends the outer one's pointer too: hold
+// one scope over the whole of a command.
+class BusyPointerScope {
+public:
+    BusyPointerScope() { zMouseBusy(); }
+    ~BusyPointerScope() { zMouseNormal(); }
+    BusyPointerScope(const BusyPointerScope&) = delete;
+    BusyPointerScope& operator=(const BusyPointerScope&) = delete;
+};
+
 // The main window's progress bar and label.
 inline void zStartMainProgress(int16_t maximum, const QString& text) { indicators().startMainProgress(maximum, text); }
 inline void zStepMainProgress(int16_t value) { indicators().stepMainProgress(value); }

@@ -5,6 +5,9 @@
 
 #include <QHash>
 
+#include <bit>
+#include <cstdint>
+
 namespace korvath::search {
 namespace {
 
@@ -142,42 +145,104 @@ bool present(const ItemRule& rule, const UnitFacts& u)
     return false;
 }
 
-// A comparison section: 0 passes anything.
-bool compares(int16_t value, int16_t target, int16_t cmp)
+// The values a comparison section accepts, as a range (both ends
+// included): 0 accepts any value, an unknown comparison none.
+void acceptedRange(int16_t target, int16_t cmp, int* low, int* high)
 {
+    *low = INT16_MIN;
+    *high = INT16_MAX;
     if (target == 0)
-        return true;
+        return;
     switch (cmp) {
-    case kLessThan: return value < target;
-    case kEqualTo: return value == target;
-    case kGreaterThan: return value > target;
-    default: return false;
+    case kLessThan: *high = target - 1; break;
+    case kEqualTo: *low = *high = target; break;
+    case kGreaterThan: *low = target + 1; break;
+    default: *low = 1, *high = 0; break;
     }
 }
 
-// The values every criterion reads, taken from the unit once.
-struct CoreValues {
-    int16_t kind;
-    int16_t type;
-    int16_t base;
-    int16_t level;
-    int16_t tonnage;
-    int16_t speed;
-};
+} // namespace
 
-bool passes(const SearchCritRec& c, const CoreValues& v, const UnitFacts& u)
+CriteriaMatcher::CriteriaMatcher(const CriteriaList& criteria)
 {
-    if (c.Kind != v.kind || !isTrue(c.TechBase[static_cast<size_t>(v.base)])
-        || !isTrue(c.TechLevel[static_cast<size_t>(v.level - 1)]))
-        return false;
-    if (c.UnitType != -1 && c.UnitType != v.type)
-        return false;
-    if (!compares(v.speed, c.Speed, c.SpeedCmp) || !compares(v.tonnage, c.Tonnage, c.TonnageCmp))
-        return false;
-    return c.ExtraItems.isEmpty() || c.ExtraItems.first().isEmpty() || ProcessExtraItems(c.ExtraItems, u);
+    for (const SearchCritRec& c : criteria.entries()) {
+        // A criterion of no kind (the placeholder, a removed entry) matches
+        // nothing.
+        if (c.Kind != kKindVehicle && c.Kind != kKindFighter)
+            continue;
+        Entry e;
+        e.kind = c.Kind;
+        e.type = c.UnitType;
+        for (size_t b = 0; b < c.TechBase.size(); ++b)
+            e.baseMask |= isTrue(c.TechBase[b]) ? 1u << b : 0u;
+        for (size_t l = 0; l < c.TechLevel.size(); ++l)
+            e.levelMask |= isTrue(c.TechLevel[l]) ? 1u << l : 0u;
+        acceptedRange(c.Tonnage, c.TonnageCmp, &e.tonnageLow, &e.tonnageHigh);
+        acceptedRange(c.Speed, c.SpeedCmp, &e.speedLow, &e.speedHigh);
+        e.anyItem = c.ExtraItems.isEmpty() || c.ExtraItems.first().isEmpty();
+        if (!e.anyItem) {
+            const UnitKindCode kind = c.Kind == kKindVehicle ? UnitKindCode::Vehicle : UnitKindCode::Fighter;
+            for (const QString& text : c.ExtraItems) {
+                const ItemRule rule = ruleFor(text, kind);
+                if (rule.test != ItemTest::None)
+                    e.items.push_back(Item{static_cast<int16_t>(rule.test), rule.arg});
+            }
+        }
+        entries_.push_back(std::move(e));
+    }
+    if (entries_.size() > 64)
+        return;
+    candidates_.assign(kCandidateSlots, 0);
+    for (size_t k = 0; k < entries_.size(); ++k) {
+        const Entry& e = entries_[k];
+        for (unsigned base = 0; base < 2; ++base) {
+            for (unsigned level = 0; level < 3; ++level) {
+                if (!((e.baseMask >> base) & 1u) || !((e.levelMask >> level) & 1u))
+                    continue;
+                for (int16_t t = 0; t < kTypeSlots; ++t)
+                    if (e.type == -1 || candidateSlot(0, 0, 0, e.type) == t)
+                        candidates_[static_cast<size_t>(candidateSlot(e.kind, base, level, t))] |= uint64_t(1) << k;
+            }
+        }
+    }
 }
 
-} // namespace
+bool CriteriaMatcher::passes(const Entry& e, const UnitFacts& unit, int16_t type, int tonnage, int speed) const
+{
+    const bool sections = ((e.type == -1) | (e.type == type)) & (tonnage >= e.tonnageLow) & (tonnage <= e.tonnageHigh)
+        & (speed >= e.speedLow) & (speed <= e.speedHigh);
+    if (!sections)
+        return false;
+    if (e.anyItem)
+        return true;
+    for (const Item& item : e.items)
+        if (present(ItemRule{static_cast<ItemTest>(item.test), item.arg}, unit))
+            return true;
+    return false;
+}
+
+bool CriteriaMatcher::matchesInRange(const UnitFacts& unit) const
+{
+    const int16_t kind = unit.kind == UnitKindCode::Vehicle ? kKindVehicle : kKindFighter;
+    const auto base = static_cast<unsigned>(unit[fTechBase]);
+    const auto level = static_cast<unsigned>(unit[fTechLevel] - 1);
+    const int16_t type = unit[fType];
+    const int tonnage = unit[fTonnage];
+    const int speed = unit[fCruiseSpeed];
+    if (!candidates_.empty()) {
+        // Only the entries that accept the unit's kind, base, level and type
+        // slot are tested further.
+        for (uint64_t m = candidates_[static_cast<size_t>(candidateSlot(kind, base, level, type))]; m != 0; m &= m - 1)
+            if (passes(entries_[static_cast<size_t>(std::countr_zero(m))], unit, type, tonnage, speed))
+                return true;
+        return false;
+    }
+    for (const Entry& e : entries_)
+        if (e.kind == kind && ((e.baseMask >> base) & 1u) && ((e.levelMask >> level) & 1u)
+            && passes(e, unit, type, tonnage, speed))
+            return true;
+    return false;
+}
 
 void CriteriaList::reset()
 {
@@ -236,17 +301,7 @@ QString badUnitReason(const UnitFacts& unit)
     return {};
 }
 
-bool ProcessUnit(const CriteriaList& criteria, const UnitFacts& unit)
-{
-    if (!unitInRange(unit))
-        return false;
-    const CoreValues v{unit.kind == UnitKindCode::Vehicle ? kKindVehicle : kKindFighter,
-                       unit[fType], unit[fTechBase], unit[fTechLevel], unit[fTonnage], unit[fCruiseSpeed]};
-    for (const SearchCritRec& c : criteria.entries())
-        if (passes(c, v, unit))
-            return true;
-    return false;
-}
+bool ProcessUnit(const CriteriaList& criteria, const UnitFacts& unit) { return CriteriaMatcher(criteria).matches(unit); }
 
 bool ProcessVehicle(const CriteriaList& criteria, const Vehicle& vhl) { return ProcessUnit(criteria, factsOf(vhl)); }
 bool ProcessFighter(const CriteriaList& criteria, const Fighter& ftr) { return ProcessUnit(criteria, factsOf(ftr)); }

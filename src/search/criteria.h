@@ -85,6 +85,52 @@ bool ProcessFighter(const CriteriaList& criteria, const Fighter& ftr);
 // True when at least one of the texts names something the unit has.
 bool ProcessExtraItems(const QStringList& extraItems, const UnitFacts& unit);
 
+// The criteria made ready for matching every unit of a file: each
+// criterion's sections as flags and numbers, its extra-item texts looked up
+// once. matches() answers what ProcessUnit answers.
+class CriteriaMatcher {
+public:
+    explicit CriteriaMatcher(const CriteriaList& criteria);
+    bool matches(const UnitFacts& unit) const { return unitInRange(unit) && matchesInRange(unit); }
+    // matches() for a unit known to pass unitInRange.
+    bool matchesInRange(const UnitFacts& unit) const;
+
+    // An extra-item text resolved for a unit kind: which value it tests.
+    struct Item {
+        int16_t test = 0;
+        int16_t arg = 0;
+    };
+
+private:
+    // A criterion's sections as flags and ranges, tested together without
+    // a jump per section (the units of a file vary too much for jumps to be
+    // guessed well).
+    struct Entry {
+        int16_t kind = kKindNone;
+        int16_t type = -1; // -1: any
+        unsigned baseMask = 0; // bit b: tech base b accepted
+        unsigned levelMask = 0; // bit l: tech level l + 1 accepted
+        int tonnageLow = 0, tonnageHigh = 0; // accepted, both included
+        int speedLow = 0, speedHigh = 0;
+        bool anyItem = true;
+        std::vector<Item> items;
+    };
+    bool passes(const Entry& e, const UnitFacts& unit, int16_t type, int tonnage, int speed) const;
+
+    // For each kind, tech base, tech level and type (0 to 15, then one slot
+    // for every other type) the entries that can pass, one bit each; used
+    // while there are no more entries than bits.
+    static constexpr int kTypeSlots = 17;
+    static constexpr int kCandidateSlots = 2 * 2 * 3 * kTypeSlots;
+    static int candidateSlot(int kind, unsigned base, unsigned level, int16_t type)
+    {
+        const int typeSlot = type >= 0 && type < kTypeSlots - 1 ? type : kTypeSlots - 1;
+        return ((kind * 2 + static_cast<int>(base)) * 3 + static_cast<int>(level)) * kTypeSlots + typeSlot;
+    }
+    std::vector<Entry> entries_;
+    std::vector<uint64_t> candidates_; // empty: test every entry
+};
+
 // ---- What the criteria dialog offers ------------------------------------
 
 // The unit-type list of a kind: entry 0 the whole kind, entry i type i - 1.

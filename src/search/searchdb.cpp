@@ -13,12 +13,6 @@
 namespace korvath::search {
 namespace {
 
-class BusyPointer {
-public:
-    BusyPointer() { zMouseBusy(); }
-    ~BusyPointer() { zMouseNormal(); }
-};
-
 void info(const QString& title, const QString& text)
 {
     prompt().message(UserPrompt::Icon::Information, title, text, UserPrompt::Buttons::Ok);
@@ -65,14 +59,16 @@ void countCells(const UnitList<Unit>& list, const QLocale& locale, QStringList* 
 // Matches every named unit of one list and appends a row for each match.
 // Units that cannot be matched are written to the log.
 template <class Unit>
-void matchList(const UnitList<Unit>& list, UnitKindCode kind, const QString& path, const CriteriaList& criteria,
-               std::vector<ResultRow>* rows)
+void matchList(const UnitList<Unit>& list, UnitKindCode kind, const QString& path, const CriteriaMatcher& criteria,
+               ResultList* rows)
 {
     const bool vehicles = kind == UnitKindCode::Vehicle;
-    for (int i = 0; i < list.count() && i <= INT16_MAX; ++i) {
+    const ListFacts<Unit> factsAt(list);
+    const int count = std::min(list.count(), INT16_MAX + 1);
+    for (int i = 0; i < count; ++i) {
         if (list.isBlank(i))
             continue;
-        const UnitFacts facts = factsOf(list, i);
+        const UnitFacts facts = factsAt(i);
         if (!unitInRange(facts)) {
             zWriteLog(QStringLiteral("%1: the %2 '%3' (number %4) in '%5' is not searched: its %6.")
                           .arg(vehicles ? QStringLiteral("ProcessVehicle") : QStringLiteral("ProcessFighter"),
@@ -81,19 +77,9 @@ void matchList(const UnitList<Unit>& list, UnitKindCode kind, const QString& pat
                           .arg(shown(path), badUnitReason(facts)));
             continue;
         }
-        if (!ProcessUnit(criteria, facts))
+        if (!criteria.matchesInRange(facts))
             continue;
-        ResultRow row;
-        row.name = nameOf(list, i);
-        row.path = path;
-        row.kind = kind;
-        row.index = static_cast<int16_t>(i);
-        row.type = facts[fType];
-        row.base = facts[fTechBase];
-        row.level = facts[fTechLevel];
-        row.tonnage = facts[fTonnage];
-        row.speed = facts[fCruiseSpeed];
-        rows->push_back(std::move(row));
+        rows->append(nameOf(list, i), path, kind, static_cast<int16_t>(i), facts);
     }
 }
 
@@ -128,34 +114,6 @@ bool openIfUnchanged(const UnitList<Unit>& list, const SearchSelRec& sel, UnitOp
 }
 
 } // namespace
-
-QString vehicleTypeText(int16_t vhlType) { return zVehicleTypeName(vhlType); }
-
-QString fighterTypeText(int16_t fighterType)
-{
-    switch (fighterType) {
-    case 0: return QStringLiteral("Conventional Fighter");
-    case 1: return QStringLiteral("Aerospace Fighter");
-    case 2: return QStringLiteral("OmniFighter");
-    default: return {};
-    }
-}
-
-QStringList ResultRow::texts() const
-{
-    return {name,
-            kind == UnitKindCode::Vehicle ? vehicleTypeText(type) : fighterTypeText(type),
-            QString::number(base),
-            QString::number(level),
-            QString::number(tonnage),
-            QString::number(speed),
-            path};
-}
-
-QString ResultRow::key() const
-{
-    return path + (kind == UnitKindCode::Vehicle ? QString() : QStringLiteral("F")) + QString::number(index);
-}
 
 bool selectionFromRow(const QString& key, const QString& path, const QString& name, const QString& type,
                       SearchSelRec* out)
@@ -199,6 +157,8 @@ bool SearchDatabases::TValidDatabase(const QString& path)
         return false;
     }
     const DatabaseReadResult r = zReadDatabaseFile(path, DBVehicles, DBFighters);
+    // Only the header and the counts matter here.
+    releaseUnits();
     switch (r.status) {
     case DatabaseReadResult::Read:
         // As opening does, bytes after the last record (left by an older
@@ -259,37 +219,46 @@ bool SearchDatabases::sameFile(const QString& a, const QString& b)
 
 bool SearchDatabases::zAddDBToList(const QString& path, DatabaseRow* row, const QLocale& locale)
 {
-    BusyPointer busy;
+    BusyPointerScope busy;
     if (!zOpenDB(path))
         return false;
     row->path = path;
     row->cells.clear();
     countCells(DBVehicles, locale, &row->cells);
     countCells(DBFighters, locale, &row->cells);
+    releaseUnits();
     return true;
 }
 
-bool SearchDatabases::zSearchDB(const QString& path, const CriteriaList& criteria, std::vector<ResultRow>* rows)
+bool SearchDatabases::zSearchDB(const QString& path, const CriteriaList& criteria, ResultList* rows)
 {
     if (!zOpenDB(path))
         return false;
-    matchList(DBVehicles, UnitKindCode::Vehicle, path, criteria, rows);
-    matchList(DBFighters, UnitKindCode::Fighter, path, criteria, rows);
+    const CriteriaMatcher matcher(criteria);
+    matchList(DBVehicles, UnitKindCode::Vehicle, path, matcher, rows);
+    matchList(DBFighters, UnitKindCode::Fighter, path, matcher, rows);
     return true;
 }
 
-std::vector<ResultRow> SearchDatabases::search(const QStringList& paths, const CriteriaList& criteria)
+ResultList SearchDatabases::search(const QStringList& paths, const CriteriaList& criteria)
 {
-    BusyPointer busy;
-    std::vector<ResultRow> rows;
+    ResultList rows;
     for (const QString& path : paths)
         zSearchDB(path, criteria, &rows);
+    releaseUnits();
+    rows.squeeze();
     return rows;
+}
+
+void SearchDatabases::releaseUnits()
+{
+    DBVehicles.clear();
+    DBFighters.clear();
 }
 
 int SearchDatabases::openSelected(const std::vector<SearchSelRec>& SelUnits, UnitOpener& opener)
 {
-    BusyPointer busy;
+    BusyPointerScope busy;
     QString current;
     bool readable = false;
     bool first = true;
@@ -316,6 +285,7 @@ int SearchDatabases::openSelected(const std::vector<SearchSelRec>& SelUnits, Uni
         // The editor restores the pointer when it has opened; more follow.
         zMouseBusy();
     }
+    releaseUnits();
     return opened;
 }
 

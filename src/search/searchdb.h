@@ -8,6 +8,7 @@
 // longer a current database leaves the lists empty: its units can never be
 // listed under another file's path.
 #include "search/criteria.h"
+#include "search/resultlist.h"
 
 #include <QLocale>
 #include <QString>
@@ -22,27 +23,6 @@ namespace korvath::search {
 struct DatabaseRow {
     QString path;
     QStringList cells;
-};
-
-// One row of the result list: the found unit's values; its texts are made
-// when the row is shown.
-struct ResultRow {
-    QString name;
-    QString path;
-    UnitKindCode kind = UnitKindCode::Vehicle;
-    int16_t index = 0; // in its file's list of its kind
-    int16_t type = 0;
-    int16_t base = 0;
-    int16_t level = 0;
-    int16_t tonnage = 0;
-    int16_t speed = 0;
-
-    // "Name", "Type", "Base", "Level", "Tonnage", "Speed", "Database".
-    QStringList texts() const;
-    // The path followed at once by the unit's index; a fighter's index
-    // carries an "F" in front, so that the two lists of one file never share
-    // a key.
-    QString key() const;
 };
 
 // One row of the criteria list: its key ("key" and the criterion's index)
@@ -86,10 +66,6 @@ public:
     virtual void afterEach() {}
 };
 
-// The type texts of the result rows and the criteria rows.
-QString vehicleTypeText(int16_t vhlType);
-QString fighterTypeText(int16_t fighterType);
-
 class SearchDatabases {
 public:
     // The units of the file read last; replaced (emptied first) by every
@@ -116,12 +92,16 @@ public:
     // Searches the listed files in order and answers the result rows: each
     // file's matching vehicles, then its matching fighters, in file order.
     // A file that cannot be read is skipped (reported once); a unit whose
-    // tech base or level is out of range is logged and not matched.
-    std::vector<ResultRow> search(const QStringList& paths, const CriteriaList& criteria);
+    // tech base or level is out of range is logged and not matched. The
+    // units read are let go at the end. The caller shows the busy pointer.
+    ResultList search(const QStringList& paths, const CriteriaList& criteria);
 
     // Appends the rows of one file's matching units; false when the file
     // could not be read (reported).
-    bool zSearchDB(const QString& path, const CriteriaList& criteria, std::vector<ResultRow>* rows);
+    bool zSearchDB(const QString& path, const CriteriaList& criteria, ResultList* rows);
+
+    // Lets go of the units read last (both lists become one blank unit).
+    void releaseUnits();
 
     // Opens the chosen results in order, reading a file again whenever the
     // path changes from one to the next. A unit no longer where the search

@@ -146,11 +146,7 @@ UnitFacts fromList(const UnitList<Unit>& list, int i, UnitKindCode kind,
     // A record in a list was checked to hold at least the smallest record.
     if (!offsets || rec.size() < UnitKind<Unit>::kMinRecordBytes)
         return fromUnit(list[i], kind, fields);
-    UnitFacts f;
-    f.kind = kind;
-    f.record = rec.constData();
-    f.offsets = offsets->data();
-    return f;
+    return UnitFacts(kind, rec.constData(), offsets->data());
 }
 
 template <class Unit>
@@ -183,6 +179,12 @@ UnitFacts factsOf(const UnitList<Vehicle>& list, int i)
 UnitFacts factsOf(const UnitList<Fighter>& list, int i)
 {
     return fromList(list, i, UnitKindCode::Fighter, fighterOffsets(), kFighterFields);
+}
+
+const qsizetype* recordOffsets(UnitKindCode kind)
+{
+    const auto& offsets = kind == UnitKindCode::Vehicle ? vehicleOffsets() : fighterOffsets();
+    return offsets ? offsets->data() : nullptr;
 }
 
 bool recordFactsAvailable(UnitKindCode kind)

@@ -16,6 +16,7 @@
 #include <QtEndian>
 
 #include <cstdint>
+#include <type_traits>
 
 namespace korvath::search {
 
@@ -55,10 +56,15 @@ enum class UnitKindCode : int16_t { Vehicle = 0, Fighter = 1 };
 // The values of one unit: read from its stored record as they are asked
 // for (the record outlives the facts), or copied from a unit object.
 struct UnitFacts {
+    UnitFacts() : v{} {}
+    // Facts read from a record; v stays unused (and is not cleared: the
+    // search makes one of these for every unit it reads).
+    UnitFacts(UnitKindCode k, const char* rec, const qsizetype* offs) : kind(k), record(rec), offsets(offs) {}
+
     UnitKindCode kind = UnitKindCode::Vehicle;
     const char* record = nullptr;
     const qsizetype* offsets = nullptr;
-    int16_t v[kFactCount] = {};
+    int16_t v[kFactCount];
     int16_t operator[](Fact f) const
     {
         if (!record)
@@ -81,6 +87,30 @@ UnitFacts factsOf(const UnitList<Fighter>& list, int i);
 // blanks, which are cut at both ends.
 QString nameOf(const UnitList<Vehicle>& list, int i);
 QString nameOf(const UnitList<Fighter>& list, int i);
+
+// Where each fact lies in a record of the kind (-1: a fact the kind does
+// not have); null when the facts cannot be read from records.
+const qsizetype* recordOffsets(UnitKindCode kind);
+
+// factsOf for every entry of one list, with the record layout looked up
+// once.
+template <class Unit>
+class ListFacts {
+public:
+    explicit ListFacts(const UnitList<Unit>& list) : list_(list), offsets_(recordOffsets(kKind)) {}
+    UnitFacts operator()(int i) const
+    {
+        const QByteArray& rec = list_.storedRecord(i);
+        // A record in a list was checked to hold at least the smallest record.
+        if (offsets_ && rec.size() >= UnitKind<Unit>::kMinRecordBytes)
+            return UnitFacts(kKind, rec.constData(), offsets_);
+        return factsOf(list_[i]);
+    }
+private:
+    static constexpr UnitKindCode kKind = std::is_same_v<Unit, Vehicle> ? UnitKindCode::Vehicle : UnitKindCode::Fighter;
+    const UnitList<Unit>& list_;
+    const qsizetype* offsets_;
+};
 
 // Whether the facts come from the records directly (false: the readers
 // did not pass the layout check, and every unit is read in full).

@@ -159,6 +159,53 @@ TEST_F(UnitDialogsTest, ListsSortAscendingByTextOnly)
     EXPECT_EQ(dialog.sortColumn(), 3);
 }
 
+// A showing that finds the rows of the last one keeps them in their order
+// without sorting again (a sort of a full database took more than half a
+// second); one that finds a change lists it in its sorted place.
+TEST_F(UnitDialogsTest, TheSameRowsAreNotSortedAgain)
+{
+    openDatabase({{QStringLiteral("Mid"), 0, 25}, {QStringLiteral("Big"), 0, 100}, {QStringLiteral("Small"), 0, 5}});
+    frmVOpen dialog;
+    int sorts = 0;
+    QObject::connect(dialog.lvVHLs()->model(), &QAbstractItemModel::layoutChanged, [&sorts] { ++sorts; });
+    const auto clickName = [&dialog] {
+        QHeaderView* header = dialog.lvVHLs()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    };
+    onNextModal([&](QWidget*) {
+        clickName();
+        EXPECT_EQ(column(dialog.lvVHLs(), 0), (QStringList{"Big", "Mid", "Small"}));
+        clickRow(dialog.lvVHLs(), 1);
+        QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+    });
+    dialog.showModal();
+    EXPECT_EQ(sorts, 1);
+
+    // Nothing changed: the same order, no sort, nothing chosen.
+    onNextModal([&](QWidget*) {
+        EXPECT_EQ(column(dialog.lvVHLs(), 0), (QStringList{"Big", "Mid", "Small"}));
+        EXPECT_TRUE(dialog.lvVHLs()->selectedItems().isEmpty());
+        EXPECT_FALSE(dialog.PButOpen()->isEnabled());
+        QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+    });
+    dialog.showModal();
+    EXPECT_EQ(sorts, 1);
+
+    // A stored unit: listed again, in its place.
+    auto added = zCreateVehicle(0, 3, 0);
+    added->Name = QStringLiteral("Alpha");
+    gVehicles.place(gVehicles.count(), std::move(added), nullptr);
+    onNextModal([&](QWidget*) {
+        EXPECT_EQ(column(dialog.lvVHLs(), 0), (QStringList{"Alpha", "Big", "Mid", "Small"}));
+        clickRow(dialog.lvVHLs(), 0);
+        QTest::mouseClick(dialog.PButOpen(), Qt::LeftButton);
+        leaveIfOpen(dialog);
+    });
+    ASSERT_TRUE(dialog.showModal());
+    EXPECT_EQ(dialog.wIdxChosen, 3);
+}
+
 TEST_F(UnitDialogsTest, BorrowedDialogGetsItsLabelsBack)
 {
     openDatabase({{QStringLiteral("Alpha"), 0, 25}, {QStringLiteral("Bravo"), 1, 30}});

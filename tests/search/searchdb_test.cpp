@@ -203,8 +203,8 @@ TEST_F(SearchFiles, ResultRowsAndKeys)
     CriteriaList criteria;
     criteria.add(hover);
     criteria.add(test::everyUnit(kKindFighter));
-    const std::vector<ResultRow> rows = db.search({path}, criteria);
-    ASSERT_EQ(rows.size(), 2u);
+    const ResultList rows = db.search({path}, criteria);
+    ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].texts(), (QStringList{"Found", "Hover", "1", "2", "45", "6", path}));
     EXPECT_EQ(rows[0].key(), path + QStringLiteral("12"));
     EXPECT_EQ(rows[1].texts(), (QStringList{"Fight", "OmniFighter", "1", "3", "75", "7", path}));
@@ -220,7 +220,7 @@ TEST_F(SearchFiles, ResultRowsAndKeys)
     EXPECT_FALSE(selectionFromRow(path + QStringLiteral("x"), path, "A", "B", &sel));
 
     // Every named vehicle of the file once with a criterion for all.
-    EXPECT_EQ(db.search({path}, everything()).size(), 13u);
+    EXPECT_EQ(db.search({path}, everything()).size(), 13);
 }
 
 // SortResults: ascending by path in character codes (capitals before small
@@ -350,8 +350,8 @@ TEST_F(SearchFiles, UnitOutOfRangeIsLoggedOncePerSearchWithoutAMessage)
     const QString path = write(QStringLiteral("bad.krd"),
                                test::databaseBytes({{"Zero", 0, 0, 0}, {"Good"}, {"Base5", 0, 5, 1}}, {{"FBad", 1, 0, 9}}));
     for (int search = 1; search <= 2; ++search) {
-        const std::vector<ResultRow> rows = db.search({path}, everything());
-        ASSERT_EQ(rows.size(), 1u);
+        const ResultList rows = db.search({path}, everything());
+        ASSERT_EQ(rows.size(), 1);
         EXPECT_EQ(rows[0].name, QStringLiteral("Good"));
         EXPECT_EQ(logLines().size(), 3 * search);
     }
@@ -388,7 +388,7 @@ TEST_F(SearchFiles, AFileThatCanNoLongerBeReadIsSkippedWithOneMessageNamingIt)
         else
             test::writeFile(b, k.bytes);
         prompts.fake.shown.clear();
-        const std::vector<ResultRow> rows = db.search({a, b, c}, everything());
+        const ResultList rows = db.search({a, b, c}, everything());
         QStringList names, paths;
         for (const ResultRow& r : rows)
             names << r.name, paths << r.path;
@@ -425,12 +425,36 @@ TEST_F(SearchFiles, AHugeDamagedFileIsRefusedWithoutBeingRead)
     QFile::remove(huge);
 }
 
+// The units a command reads are let go when it ends: a search of large
+// files holds no file's units afterwards.
+TEST_F(SearchFiles, EveryCommandLetsGoOfTheUnitsItRead)
+{
+    const QString path = write(QStringLiteral("held.krd"), test::databaseBytes({{"H0"}, {"H1"}}, {{"HF"}}));
+    const auto expectReleased = [this](const char* after) {
+        SCOPED_TRACE(after);
+        EXPECT_EQ(db.DBVehicles.count(), 1);
+        EXPECT_TRUE(db.DBVehicles.isBlank(0));
+        EXPECT_EQ(db.DBFighters.count(), 1);
+        EXPECT_TRUE(db.DBFighters.isBlank(0));
+    };
+    ASSERT_TRUE(db.TValidDatabase(path));
+    expectReleased("the test of a file");
+    DatabaseRow row;
+    ASSERT_TRUE(db.zAddDBToList(path, &row, QLocale::c()));
+    expectReleased("adding it to the list");
+    EXPECT_EQ(db.search({path}, everything()).size(), 3);
+    expectReleased("a search");
+    OpenRecorder opener;
+    EXPECT_EQ(db.openSelected({{path, 1, UnitKindCode::Vehicle, "H1", "Tracked"}}, opener), 1);
+    expectReleased("opening a result");
+}
+
 TEST_F(SearchFiles, OpenSelectedReadsEachFileAgainAndSkipsUnitsThatMoved)
 {
     const QString a = write(QStringLiteral("a.krd"), test::databaseBytes({{"A0"}, {"A1", 2}}, {{"FA", 1}}));
     const QString b = write(QStringLiteral("b.krd"), test::databaseBytes({{"B0"}}));
-    std::vector<ResultRow> rows = db.search({a, b}, everything());
-    ASSERT_EQ(rows.size(), 4u);
+    const ResultList rows = db.search({a, b}, everything());
+    ASSERT_EQ(rows.size(), 4);
     std::vector<SearchSelRec> sel;
     for (const ResultRow& r : {rows[1], rows[3], rows[0], rows[2]}) {
         const QStringList t = r.texts();

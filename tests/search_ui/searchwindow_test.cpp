@@ -11,6 +11,8 @@
 #include "database/ui/editorfactory.h"
 #include "database/ui/mainwindow.h"
 
+#include "core/indicators.h"
+
 #include "gui_app.h"
 #include "searchfiles.h"
 #include "test_support.h"
@@ -29,6 +31,19 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#define KORVATH_HEAP_FROM_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/allocator_interface.h>
+#define KORVATH_HEAP_FROM_SANITIZER 1
+#endif
+#endif
+#ifndef KORVATH_HEAP_FROM_SANITIZER
+#include <malloc.h>
+#endif
 
 namespace korvath::search {
 namespace {
@@ -70,6 +85,47 @@ QStringList column(const QTreeWidget* list, int c)
         out << list->topLevelItem(r)->text(c);
     return out;
 }
+
+// The texts of column c of a list read from its model, as the view shows
+// them.
+QStringList column(const QTreeView* list, int c)
+{
+    QStringList out;
+    const QAbstractItemModel* model = list->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        out << model->index(r, c).data().toString();
+    return out;
+}
+
+int rowCount(const QTreeView* list) { return list->model()->rowCount(); }
+
+// The bytes the program's heap holds in use.
+size_t heapInUse()
+{
+#ifdef KORVATH_HEAP_FROM_SANITIZER
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// Writes down every change of the pointer with the number of result rows
+// listed at that moment, and every sort of the result list.
+class PointerLog : public Indicators {
+public:
+    explicit PointerLog(const QAbstractItemModel* results) : results_(results)
+    {
+        QObject::connect(results, &QAbstractItemModel::layoutChanged, [this] { events << QStringLiteral("sorted"); });
+        setIndicators(this);
+    }
+    ~PointerLog() override { setIndicators(nullptr); }
+    void mouseBusy() override { events << QStringLiteral("busy"); }
+    void mouseNormal() override { events << QStringLiteral("normal with %1 rows").arg(results_->rowCount()); }
+    QStringList events;
+private:
+    const QAbstractItemModel* results_;
+};
 
 // Fills the criteria dialog when it comes up: kind, type entry, both bases
 // and all levels, then Done.
@@ -141,10 +197,10 @@ protected:
     }
     void selectRows(std::initializer_list<int> rows)
     {
-        QTreeWidget* list = window->lvResult();
+        QTreeView* list = window->lvResult();
         list->clearSelection();
         for (int r : rows) {
-            const QPoint at = list->visualItemRect(list->topLevelItem(r)).center();
+            const QPoint at = list->visualRect(list->model()->index(r, 0)).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
         }
     }
@@ -171,7 +227,7 @@ TEST_F(SearchWindow, FirstShowingAndThePageGuard)
     EXPECT_EQ(page(), frmSrch::kPageDatabases);
     EXPECT_EQ(window->lvDB()->topLevelItemCount(), 0);
     EXPECT_EQ(window->lvCriteria()->topLevelItemCount(), 0);
-    EXPECT_EQ(window->lvResult()->topLevelItemCount(), 0);
+    EXPECT_EQ(rowCount(window->lvResult()), 0);
     EXPECT_FALSE(window->PButSearch()->isEnabled());
     EXPECT_FALSE(window->PButOpenSelected()->isEnabled());
     EXPECT_EQ(window->LMatchCount()->text(), QStringLiteral("Total Matches: 0"));
@@ -323,8 +379,76 @@ TEST_F(SearchWindow, SearchSortAndOpenAVehicleAndAFighter)
     // Shown again, the window is as it was left.
     window->show();
     EXPECT_EQ(page(), frmSrch::kPageResults);
-    EXPECT_EQ(window->lvResult()->topLevelItemCount(), 3);
+    EXPECT_EQ(rowCount(window->lvResult()), 3);
     EXPECT_EQ(window->LSelectedCount()->text(), QStringLiteral("Total Selected: 2"));
+}
+
+TEST_F(SearchWindow, TheBusyPointerStaysUntilTheResultsAreListedAndWhileTheySort)
+{
+    for (const QString& p : {a, b, c})
+        window->addDatabase(p);
+    addCriterion(false, 0); // every vehicle
+    PointerLog log(window->lvResult()->model());
+    click(window->PButSearch());
+    EXPECT_EQ(log.events, (QStringList{"busy", "normal with 4 rows"}));
+    log.events.clear();
+    QHeaderView* header = window->lvResult()->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+    EXPECT_EQ(log.events, (QStringList{"busy", "sorted", "normal with 4 rows"}));
+    EXPECT_EQ(column(window->lvResult(), 0), (QStringList{"Big", "Heavy", "Light", "Wheel"}));
+
+    // A search that finds nothing ends the pointer before it says so.
+    test::writeFile(a, test::databaseBytes({}));
+    test::writeFile(b, test::databaseBytes({}));
+    test::writeFile(c, test::databaseBytes({}));
+    window->SSTab1()->setCurrentIndex(frmSrch::kPageCriteria);
+    log.events.clear();
+    // The pointer's changes made before each message.
+    class Watching : public test::FakePrompt {
+    public:
+        explicit Watching(const PointerLog& log) : log_(log) {}
+        Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override
+        {
+            before << log_.events.join(QStringLiteral(", "));
+            return FakePrompt::message(icon, title, text, buttons);
+        }
+        QStringList before;
+    private:
+        const PointerLog& log_;
+    } watching(log);
+    ScopedPrompt scope(&watching);
+    click(window->PButSearch());
+    EXPECT_EQ(log.events, (QStringList{"busy", "normal with 0 rows"}));
+    ASSERT_FALSE(watching.before.isEmpty());
+    EXPECT_EQ(watching.before.last(), QStringLiteral("busy, normal with 0 rows"));
+}
+
+// A row of the result list costs a few dozen bytes, not a widget item's
+// kilobytes, and Done keeps no more than the rows.
+TEST_F(SearchWindow, ManyResultsHoldLittleMemory)
+{
+    constexpr int kFiles = 10;
+    constexpr int kVehicles = 2000;
+    std::vector<VehicleSpec> vehicles;
+    for (int i = 0; i < kVehicles; ++i)
+        vehicles.push_back({QStringLiteral("Vehicle number %1").arg(i), int16_t(i % 8), int16_t(i % 2),
+                            int16_t(1 + i % 3), int16_t(5 + i % 90), int16_t(1 + i % 9)});
+    const QByteArray bytes = test::databaseBytes(vehicles);
+    for (int f = 0; f < kFiles; ++f)
+        window->addDatabase(write(QStringLiteral("many%1.krd").arg(f).toLatin1().constData(), bytes));
+    addCriterion(false, 0);
+    constexpr size_t kRows = size_t(kFiles) * kVehicles;
+
+    const size_t before = heapInUse();
+    click(window->PButSearch());
+    ASSERT_EQ(size_t(rowCount(window->lvResult())), kRows);
+    window->lvResult()->viewport()->repaint();
+    const size_t listed = heapInUse();
+    EXPECT_LT((listed - std::min(listed, before)) / kRows, 300u);
+    click(window->PButDone());
+    const size_t done = heapInUse();
+    EXPECT_LT((done - std::min(done, before)) / kRows, 300u);
 }
 
 TEST_F(SearchWindow, FilesThatChangedAndASearchThatFindsNothing)
@@ -358,7 +482,7 @@ TEST_F(SearchWindow, FilesThatChangedAndASearchThatFindsNothing)
     EXPECT_EQ(titles(), (QStringList{"Unable to certify", "Error", "Search result empty"}));
     EXPECT_EQ(prompts.fake.shown.back().text,
               QStringLiteral("There were no units that fit your search criteria in the selected databases."));
-    EXPECT_EQ(window->lvResult()->topLevelItemCount(), 0);
+    EXPECT_EQ(rowCount(window->lvResult()), 0);
     EXPECT_EQ(window->LMatchCount()->text(), QStringLiteral("Total Matches: 0"));
     EXPECT_EQ(window->LSelectedCount()->text(), QStringLiteral("Total Selected: 0"));
     EXPECT_FALSE(window->PButOpenSelected()->isEnabled());
@@ -383,11 +507,11 @@ TEST_F(SearchWindow, CancelledChoicesAndARemovedDatabaseWhoseResultsStillOpen)
     EXPECT_TRUE(window->PButSearch()->isEnabled());
 
     click(window->PButSearch());
-    ASSERT_EQ(window->lvResult()->topLevelItemCount(), 2);
+    ASSERT_EQ(rowCount(window->lvResult()), 2);
     window->lvDB()->topLevelItem(0)->setSelected(true);
     click(window->PButRemoveDB());
     EXPECT_EQ(window->lvDB()->topLevelItemCount(), 0);
-    EXPECT_EQ(window->lvResult()->topLevelItemCount(), 2);
+    EXPECT_EQ(rowCount(window->lvResult()), 2);
     selectRows({1});
     click(window->PButOpenSelected());
     EXPECT_EQ(factories.vehicles, QStringList{"Light"});

@@ -14,19 +14,29 @@
 #include <QShowEvent>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <numeric>
+
 namespace korvath {
 namespace {
 
 // A row compares by the text of the sort column, as text: "100" comes
-// before "25".
+// before "25". It keeps its texts beside the item's own, so that a sort
+// compares them where they lie instead of copying both out of the item for
+// every comparison.
 class TextItem : public QTreeWidgetItem {
 public:
-    using QTreeWidgetItem::QTreeWidgetItem;
+    explicit TextItem(const QStringList& texts) : QTreeWidgetItem(texts), texts_(texts) {}
     bool operator<(const QTreeWidgetItem& other) const override
     {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
+        const QStringList& theirs = static_cast<const TextItem&>(other).texts_;
+        if (column < 0 || column >= texts_.size() || column >= theirs.size())
+            return false;
+        return texts_.at(column).compare(theirs.at(column), Qt::CaseInsensitive) < 0;
     }
+private:
+    QStringList texts_;
 };
 
 constexpr int kKeyRole = Qt::UserRole;
@@ -40,14 +50,22 @@ QString baseText(int16_t techBase) { return techBase == 0 ? QStringLiteral("IS")
 
 } // namespace
 
+void zSetUpUnitListView(QTreeView* view, const QString& name, bool multiSelect)
+{
+    view->setObjectName(name);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    view->setSortingEnabled(false);
+    view->header()->setSortIndicatorShown(false);
+    view->header()->setStretchLastSection(false);
+}
+
 QTreeWidget* zMakeUnitListView(QWidget* parent, const QString& name, const QList<UnitListColumn>& columns,
                                bool multiSelect)
 {
     auto* list = new QTreeWidget(parent);
-    list->setObjectName(name);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(multiSelect ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    zSetUpUnitListView(list, name, multiSelect);
     list->setColumnCount(static_cast<int>(columns.size()));
     QStringList headers;
     for (const UnitListColumn& c : columns)
@@ -57,9 +75,6 @@ QTreeWidget* zMakeUnitListView(QWidget* parent, const QString& name, const QList
         list->setColumnWidth(i, twipsToPixels(columns[i].widthTwips));
         list->headerItem()->setTextAlignment(i, columns[i].alignment | Qt::AlignVCenter);
     }
-    list->setSortingEnabled(false);
-    list->header()->setSortIndicatorShown(false);
-    list->header()->setStretchLastSection(false);
     return list;
 }
 
@@ -129,28 +144,58 @@ std::vector<int> UnitListDialog::selectedIndexes() const
     return out;
 }
 
-void UnitListDialog::addRow(int index, const QStringList& texts)
+void UnitListDialog::addRow(int index, const QStringList& texts) { loaded_.push_back(Row{index, texts}); }
+
+void UnitListDialog::fillList()
 {
-    auto* item = new TextItem(list_, texts);
-    item->setData(0, kKeyRole, QStringLiteral("v%1").arg(index));
-    for (int i = 0; i < columns_.size(); ++i)
-        item->setTextAlignment(i, columns_[i].alignment | Qt::AlignVCenter);
+    list_->clear();
+    // The rows are put in the sort order before they become items, all in
+    // one insertion: rows of equal texts keep the order of the unit list.
+    std::vector<size_t> order(shown_.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    const int column = sortColumn_;
+    if (column >= 0) {
+        const auto text = [this, column](size_t k) -> QStringView {
+            const QStringList& texts = shown_[k].texts;
+            return column < texts.size() ? QStringView(texts.at(column)) : QStringView();
+        };
+        std::stable_sort(order.begin(), order.end(), [&text](size_t a, size_t b) {
+            return text(a).compare(text(b), Qt::CaseInsensitive) < 0;
+        });
+    }
+    QList<QTreeWidgetItem*> items;
+    items.reserve(static_cast<qsizetype>(order.size()));
+    for (size_t k : order) {
+        auto* item = new TextItem(shown_[k].texts);
+        item->setData(0, kKeyRole, QStringLiteral("v%1").arg(shown_[k].index));
+        for (int i = 0; i < columns_.size(); ++i)
+            item->setTextAlignment(i, columns_[i].alignment | Qt::AlignVCenter);
+        items << item;
+    }
+    list_->addTopLevelItems(items);
 }
 
 void UnitListDialog::showEvent(QShowEvent* event)
 {
     // Every showing lists the units as they are now, with Open disabled
-    // until a row is chosen.
-    list_->clear();
+    // until a row is chosen. When they are the rows shown last time, the
+    // list keeps its rows in their order and only drops the selection.
+    loaded_.clear();
     zLoadData();
+    if (loaded_ == shown_ && list_->topLevelItemCount() == static_cast<int>(shown_.size())) {
+        list_->clearSelection();
+        list_->scrollToTop();
+    } else {
+        shown_ = std::move(loaded_);
+        fillList();
+    }
+    loaded_ = {};
     // A column needs its design width, or that of its widest text.
     needed_.clear();
     for (int i = 0; i < columns_.size(); ++i) {
         list_->resizeColumnToContents(i);
         needed_ << std::max(list_->columnWidth(i), twipsToPixels(columns_[i].widthTwips));
     }
-    if (sortColumn_ >= 0)
-        list_->sortItems(sortColumn_, Qt::AscendingOrder);
     // The first showing makes the window wide enough for its columns; from
     // then on it keeps the size the user gives it.
     if (!shownOnce_) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QPushButton;
+class QTreeView;
 class QTreeWidget;
 
 namespace korvath {
@@ -90,6 +91,17 @@ private:
     // Double click or Return: Open, when it is enabled.
     void openChosen();
     void columnClicked(int column);
+    // Makes the list's rows from shown_, sorted by the sort column.
+    void fillList();
+
+    // One row: its unit's list index and its texts.
+    struct Row {
+        int index;
+        QStringList texts;
+        bool operator==(const Row&) const = default;
+    };
+    std::vector<Row> loaded_; // the rows zLoadData gave this showing
+    std::vector<Row> shown_;  // the rows the list holds, in list order
 
     QTreeWidget* list_ = nullptr;
     QPushButton* open_ = nullptr;
@@ -126,5 +138,7 @@ protected:
 // column. Used by the unit list dialogs and the search window.
 QTreeWidget* zMakeUnitListView(QWidget* parent, const QString& name, const QList<UnitListColumn>& columns,
                                bool multiSelect);
+// The same settings for a list view that reads its rows from a model.
+void zSetUpUnitListView(QTreeView* view, const QString& name, bool multiSelect);
 
 } // namespace korvath

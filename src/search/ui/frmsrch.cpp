@@ -7,6 +7,7 @@
 #include "database/ui/unitlistdialog.h"
 
 #include "core/globals.h"
+#include "core/indicators.h"
 #include "core/prompt.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/widgetutil.h"
@@ -14,28 +15,23 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+
 namespace korvath::search {
 namespace {
 
 constexpr int kKeyRole = Qt::UserRole;
-
-// Rows compare by the text of the sort column, as text: "100" comes before
-// "45".
-class TextItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return text(column).compare(other.text(column), Qt::CaseInsensitive) < 0;
-    }
-};
 
 // Opens found units in the program's editor windows, as Open Vehicle and
 // Open Fighter do.
@@ -68,15 +64,36 @@ QTreeWidget* listView(QWidget* page, const QString& name, const QList<Column>& c
 
 void addRow(QTreeWidget* list, const QStringList& texts, const QString& key)
 {
-    auto* item = new TextItem(list, texts);
+    auto* item = new QTreeWidgetItem(list, texts);
     item->setData(0, kKeyRole, key);
     for (int i = 0; i < texts.size(); ++i)
         item->setTextAlignment(i, Qt::Alignment(list->headerItem()->textAlignment(i)));
 }
 
 
+// The result list: the unit list view's settings, reading its rows from
+// the results.
+QTreeView* resultView(QWidget* page, ResultTableModel* results)
+{
+    auto* view = new QTreeView(page);
+    zSetUpUnitListView(view, QStringLiteral("lvResult"), true);
+    view->setModel(results);
+    for (int i = 0; i < ResultList::kColumns; ++i)
+        view->setColumnWidth(i, twipsToPixels(1440));
+    zSetFullRowSelect(view);
+    return view;
+}
+
+// Gives the memory that the search let go of back to the system.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 // A column is as wide as its design gives it, or as its widest text.
-void fitColumns(QTreeWidget* list, const QList<int>& designTwips)
+void fitColumns(QTreeView* list, const QList<int>& designTwips)
 {
     for (int i = 0; i < designTwips.size(); ++i) {
         list->resizeColumnToContents(i);
@@ -132,10 +149,8 @@ frmSrch::frmSrch(QWidget* parent)
     removeCrit_ = plainButton(critPage, QStringLiteral("PButRemoveCrit"), QStringLiteral("Remove"));
     search_ = plainButton(critPage, QStringLiteral("PButSearch"), QStringLiteral("Search"));
 
-    QList<Column> resultColumns;
-    for (const char* h : {"Name", "Type", "Base", "Level", "Tonnage", "Speed", "Database"})
-        resultColumns.push_back({QLatin1String(h), 1440});
-    lvResult_ = listView(resultPage, QStringLiteral("lvResult"), resultColumns, true);
+    results_ = new ResultTableModel(this);
+    lvResult_ = resultView(resultPage, results_);
     matchCount_ = new QLabel(QStringLiteral("Total Matches: 0"), resultPage);
     matchCount_->setObjectName(QStringLiteral("LMatchCount"));
     selectedCount_ = new QLabel(QStringLiteral("Total Selected: 0"), resultPage);
@@ -157,7 +172,7 @@ frmSrch::frmSrch(QWidget* parent)
     connect(search_, &QPushButton::clicked, this, &frmSrch::PButSearch_Click);
     connect(openSelected_, &QPushButton::clicked, this, &frmSrch::PButOpenSelected_Click);
     connect(done_, &QPushButton::clicked, this, &frmSrch::PButDone_Click);
-    connect(lvResult_, &QTreeWidget::itemSelectionChanged, this, &frmSrch::lvResult_Click);
+    connect(lvResult_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &frmSrch::lvResult_Click);
     lvResult_->header()->setSectionsClickable(true);
     connect(lvResult_->header(), &QHeaderView::sectionClicked, this, &frmSrch::lvResult_ColumnClick);
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int) {
@@ -195,7 +210,7 @@ void frmSrch::layOutPages()
         const QRect r = twipsRect(left, top, width, height);
         w->setGeometry(r.translated(-origin));
     };
-    for (QTreeWidget* list : {lvDB_, lvCriteria_, lvResult_})
+    for (QTreeView* list : {static_cast<QTreeView*>(lvDB_), static_cast<QTreeView*>(lvCriteria_), lvResult_})
         placeOn(list, 120, 480, 6975, 1695);
     placeOn(addDB_, 5760, 2280, 1215, 375);
     placeOn(removeDB_, 4440, 2280, 1215, 375);
@@ -220,6 +235,14 @@ void frmSrch::closeEvent(QCloseEvent* event)
     // A close through the frame unloads the window.
     unloaded_ = true;
     QDialog::closeEvent(event);
+}
+
+void frmSrch::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    // Done or Open Selected: the units read are let go after every command;
+    // what they took goes back to the system now.
+    returnFreedMemory();
 }
 
 void frmSrch::keyPressEvent(QKeyEvent* event)
@@ -318,28 +341,52 @@ void frmSrch::PButSearch_Click()
     QStringList paths;
     for (int r = 0; r < lvDB_->topLevelItemCount(); ++r)
         paths << lvDB_->topLevelItem(r)->text(0);
-    lvResult_->clear();
-    const std::vector<ResultRow> rows = model_.search(paths, Criteria);
-    for (const ResultRow& row : rows)
-        addRow(lvResult_, row.texts(), row.key());
-    if (sortColumn_ >= 0)
-        lvResult_->sortItems(sortColumn_, Qt::AscendingOrder);
-    fitColumns(lvResult_, QList<int>(7, 1440));
-    // Every search starts the counts and Open Selected afresh.
-    matchCount_->setText(QStringLiteral("Total Matches: ") + QString::number(rows.size()));
-    lvResult_Click();
-    layOutPages();
-    if (rows.empty()) {
+    int found = 0;
+    {
+        // Busy until the result list is filled and laid out.
+        BusyPointerScope busy;
+        // The rows of the last search go first, so that they are never held
+        // together with the new ones.
+        results_->clear();
+        returnFreedMemory();
+        results_->setResults(model_.search(paths, Criteria));
+        found = results_->rowCount();
+        fitColumns(lvResult_, QList<int>(ResultList::kColumns, 1440));
+        // Every search starts the counts and Open Selected afresh.
+        matchCount_->setText(QStringLiteral("Total Matches: ") + QString::number(found));
+        lvResult_Click();
+        layOutPages();
+        if (found > 0)
+            tabs_->setCurrentIndex(kPageResults);
+    }
+    if (found == 0)
         prompt().message(UserPrompt::Icon::Information, QStringLiteral("Search result empty"),
                          QStringLiteral("There were no units that fit your search criteria in the selected databases."));
-        return;
+}
+
+std::vector<std::pair<int, int>> frmSrch::selectedResultRuns() const
+{
+    // The selection's ranges, in order and merged where they meet.
+    std::vector<std::pair<int, int>> ranges;
+    for (const QItemSelectionRange& r : lvResult_->selectionModel()->selection())
+        if (r.isValid())
+            ranges.emplace_back(r.top(), r.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    std::vector<std::pair<int, int>> runs;
+    for (const auto& r : ranges) {
+        if (!runs.empty() && r.first <= runs.back().second + 1)
+            runs.back().second = std::max(runs.back().second, r.second);
+        else
+            runs.push_back(r);
     }
-    tabs_->setCurrentIndex(kPageResults);
+    return runs;
 }
 
 void frmSrch::lvResult_Click()
 {
-    const int n = static_cast<int>(lvResult_->selectedItems().size());
+    long long n = 0;
+    for (const auto& [first, last] : selectedResultRuns())
+        n += last - first + 1;
     openSelected_->setEnabled(n != 0);
     selectedCount_->setText(QStringLiteral("Total Selected: ") + QString::number(n));
     selectedCount_->adjustSize();
@@ -348,8 +395,8 @@ void frmSrch::lvResult_Click()
 void frmSrch::lvResult_ColumnClick(int column)
 {
     // Always ascending: a second click on the same column keeps the order.
-    sortColumn_ = column;
-    lvResult_->sortItems(column, Qt::AscendingOrder);
+    BusyPointerScope busy;
+    results_->sort(column, Qt::AscendingOrder);
 }
 
 void frmSrch::PButOpenSelected_Click()
@@ -357,12 +404,14 @@ void frmSrch::PButOpenSelected_Click()
     if (opening_)
         return;
     std::vector<SearchSelRec> SelUnits;
-    for (int r = 0; r < lvResult_->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = lvResult_->topLevelItem(r);
-        SearchSelRec sel;
-        if (item->isSelected()
-            && selectionFromRow(item->data(0, kKeyRole).toString(), item->text(6), item->text(0), item->text(1), &sel))
-            SelUnits.push_back(sel);
+    const ResultList& found = results_->results();
+    for (const auto& [first, last] : selectedResultRuns()) {
+        for (int position = first; position <= last; ++position) {
+            const int r = results_->resultAt(position);
+            SearchSelRec sel;
+            if (selectionFromRow(found.key(r), found.path(r), found.name(r), found.text(r, 1), &sel))
+                SelUnits.push_back(sel);
+        }
     }
     if (SelUnits.empty()) {
         prompt().message(UserPrompt::Icon::Information, QStringLiteral("Nothing selected"),
@@ -394,7 +443,7 @@ void frmSrch::SSTab1_Click(int previousTab)
         return;
     }
     if (tabs_->currentIndex() == kPageResults
-        && (lvCriteria_->topLevelItemCount() == 0 || lvResult_->topLevelItemCount() == 0))
+        && (lvCriteria_->topLevelItemCount() == 0 || results_->rowCount() == 0))
         back(previousTab);
 }
 

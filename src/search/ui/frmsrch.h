@@ -4,6 +4,7 @@
 // first showing and only hidden by Done and Open Selected, so the next
 // showing finds everything as it was left; a close through its frame unloads
 // it. Each command reads the search model and calls one operation of it.
+#include "search/resulttable.h"
 #include "search/searchdb.h"
 
 #include <QDialog>
@@ -11,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QTreeView;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -36,7 +38,9 @@ public:
     QTabWidget* SSTab1() const { return tabs_; }
     QTreeWidget* lvDB() const { return lvDB_; }
     QTreeWidget* lvCriteria() const { return lvCriteria_; }
-    QTreeWidget* lvResult() const { return lvResult_; }
+    // The result list reads its rows from resultModel().
+    QTreeView* lvResult() const { return lvResult_; }
+    ResultTableModel* resultModel() const { return results_; }
     QLabel* LMatchCount() const { return matchCount_; }
     QLabel* LSelectedCount() const { return selectedCount_; }
     QPushButton* PButDone() const { return done_; }
@@ -62,7 +66,7 @@ public:
     void PButDone_Click();
 
     // The result list's sort column (-1 while unsorted).
-    int resultSortColumn() const { return sortColumn_; }
+    int resultSortColumn() const { return results_->sortColumn(); }
 
     static constexpr int kPageDatabases = 0;
     static constexpr int kPageCriteria = 1;
@@ -71,12 +75,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void SSTab1_Click(int previousTab);
     void zFillCritList();
     void layOutPages();
+    // The positions of the selected results, in runs from first to last.
+    std::vector<std::pair<int, int>> selectedResultRuns() const;
 
     SearchDatabases model_;
     CriteriaList Criteria;
@@ -85,7 +92,8 @@ private:
     QTabWidget* tabs_ = nullptr;
     QTreeWidget* lvDB_ = nullptr;
     QTreeWidget* lvCriteria_ = nullptr;
-    QTreeWidget* lvResult_ = nullptr;
+    QTreeView* lvResult_ = nullptr;
+    ResultTableModel* results_ = nullptr;
     QLabel* matchCount_ = nullptr;
     QLabel* selectedCount_ = nullptr;
     QPushButton* done_ = nullptr;
@@ -100,7 +108,6 @@ private:
     bool guarding_ = false;
     bool unloaded_ = false;
     bool opening_ = false;
-    int sortColumn_ = -1;
 };
 
 } // namespace korvath::search
