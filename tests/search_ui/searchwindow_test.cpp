@@ -259,11 +259,13 @@ TEST_F(SearchWindow, FirstShowingAndThePageGuard)
 TEST_F(SearchWindow, ListHeadersShowWholeOnTheFirstShowing)
 {
     window->show();
-    for (QTreeWidget* list : {window->lvDB(), window->lvCriteria(), window->lvResult()}) {
+    const QList<QTreeView*> lists{window->lvDB(), window->lvCriteria(), window->lvResult()};
+    for (QTreeView* list : lists) {
         const QHeaderView* header = list->header();
         for (int i = 0; i < header->count(); ++i)
             EXPECT_LE(header->sectionSizeHint(i), header->sectionSize(i))
-                << list->objectName().toStdString() << ": " << list->headerItem()->text(i).toStdString();
+                << list->objectName().toStdString() << ": "
+                << header->model()->headerData(i, Qt::Horizontal).toString().toStdString();
     }
 }
 
