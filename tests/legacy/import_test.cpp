@@ -464,11 +464,11 @@ TEST_F(ImportTest, AnItemTheTableLacksIsShownOnceAndOnlyWithinTheSlotsOfItsLine)
         gLogFile() = log;
         run(kHead + c.lines, QStringLiteral("new%1.krd").arg(++n)); // a new file each: no "Overwrite?"
         gLogFile().clear();
-        ASSERT_EQ(gOpenDBFile, target);
+        EXPECT_EQ(gOpenDBFile, target);
         const QStringList shown = titles();
-        ASSERT_EQ(shown.size(), c.boxes + 1);
+        EXPECT_EQ(shown.size(), c.boxes + 1);
         EXPECT_EQ(shown.count(QStringLiteral("Unable to find weapon")), c.boxes);
-        for (qsizetype i = 0; i < c.first.size(); ++i)
+        for (qsizetype i = 0; i < c.first.size() && i + 1 < shown.size(); ++i)
             EXPECT_EQ(prompts.fake.shown[static_cast<size_t>(i) + 1].text, c.first[i]);
         const QString logText = QString::fromLatin1(test::readFile(log));
         EXPECT_EQ(logText.count(QStringLiteral("is not in the conversion table")), c.logLines)
