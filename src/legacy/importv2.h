@@ -33,7 +33,9 @@ struct ConversionFailure {
 // The items of one import that the conversion table lacks, each left out of
 // its unit. A name is shown ("Unable to find weapon") the first time a unit
 // of its kind has it, among the first items of a unit's line as many as the
-// unit has item slots; every other such item goes to the log, one line a
+// unit has item slots (a vehicle never more than the heaviest vehicle of its
+// type has, whatever tonnage its line gives); every other such item goes to
+// the log, one line a
 // unit, so that a line of thousands of unknown items, or thousands of lines
 // of the same one, give a bounded number of boxes.
 class MissingItems {
@@ -62,7 +64,7 @@ private:
 // thousands of items too many gives one message, not one per item. The unit
 // keeps of its name what its record holds. Rule failures (RangeError,
 // SubscriptError) and ConversionFailure pass to the caller.
-// Without missing, the unit's report is its own.
+// The forms without missing report each unit on its own.
 std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, MissingItems& missing);
 std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, MissingItems& missing);
 std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec);
