@@ -35,9 +35,8 @@ struct ConversionFailure {
 // of its kind has it, among the first items of a unit's line as many as the
 // unit has item slots (a vehicle never more than the heaviest vehicle of its
 // type has, whatever tonnage its line gives); every other such item goes to
-// the log, one line a
-// unit, so that a line of thousands of unknown items, or thousands of lines
-// of the same one, give a bounded number of boxes.
+// the log, one line a unit, so that a line of thousands of unknown items, or
+// thousands of lines of the same one, give a bounded number of boxes.
 class MissingItems {
 public:
     // Starts a unit of kind noun ("vehicle", "fighter") with slotCount item slots.
