@@ -3,6 +3,7 @@
 #include "legacy/writedatabase.h"
 
 #include "fighter/fightercrit.h"
+#include "vehicle/editorrules.h"
 #include "vehicle/vehicleerror.h"
 #include "vehicle/vehiclerecordfields.h"
 
@@ -32,14 +33,6 @@ constexpr int16_t kUnknownLocation = -2;
 // 64 KiB is not kept whole in every converted unit.
 static_assert(vehrec::kRecordNameWidth == kFighterNameChars);
 QString storedName(const QString& name) { return name.left(vehrec::kRecordNameWidth); }
-
-void unableToFind(const QString& item, const char* noun, const QString& unit)
-{
-    prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Unable to find weapon"),
-                     QStringLiteral("Unable to find weapon '") + item
-                         + QStringLiteral("' in conversion database. This weapon will not be added to the converted ")
-                         + QLatin1String(noun) + QStringLiteral(" named ") + unit + QLatin1Char('.'));
-}
 
 void logItem(const QString& unit, const QString& item, const QString& what)
 {
@@ -95,9 +88,74 @@ bool convertAll(const std::vector<VdtLine>& lines, const QString& info, const QS
     return true;
 }
 
+// The item slots of a vehicle, never more than the heaviest vehicle of its
+// type may have: a line's tonnage is not checked against the type's range.
+size_t vehicleSlots(const Vehicle& v)
+{
+    const int16_t most = Vehicle::itemSlots(tonnageRange(v.VhlType).maximum);
+    return static_cast<size_t>(std::clamp<int16_t>(v.MaxItems, 0, most));
+}
+
+// The item slots of a fighter: those of its locations with slots.
+size_t fighterSlots()
+{
+    size_t total = 0;
+    for (int16_t location = ftrloc::Nose; location <= ftrloc::Rear; ++location)
+        total += static_cast<size_t>(FighterCrit::slotCount(location));
+    return total;
+}
+
 } // namespace
 
+void MissingItems::startUnit(const char* noun, const QString& unit, size_t slotCount)
+{
+    noun_ = noun;
+    unit_ = unit;
+    slots_ = slotCount;
+    quiet_ = 0;
+    firstQuiet_.clear();
+}
+
+void MissingItems::notFound(const QString& item, size_t field)
+{
+    const QString key = QLatin1String(noun_) + QLatin1Char('\n') + item;
+    if (field >= slots_ || shown_.contains(key)) {
+        if (quiet_++ == 0)
+            firstQuiet_ = item;
+        return;
+    }
+    shown_.insert(key);
+    prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Unable to find weapon"),
+                     QStringLiteral("Unable to find weapon '") + item
+                         + QStringLiteral("' in conversion database. This weapon will not be added to the converted ")
+                         + QLatin1String(noun_) + QStringLiteral(" named ") + unit_ + QLatin1Char('.'));
+}
+
+void MissingItems::endUnit()
+{
+    if (quiet_ > 0)
+        logItem(unit_, firstQuiet_,
+                QStringLiteral("is not in the conversion table; it and %1 more item(s) not found were left out "
+                               "without a message (a name is shown once, and only among a line's first %2 items).")
+                    .arg(quiet_ - 1)
+                    .arg(slots_));
+    quiet_ = 0;
+    firstQuiet_.clear();
+}
+
 std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec)
+{
+    MissingItems missing;
+    return convertVehicle(rec, missing);
+}
+
+std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
+{
+    MissingItems missing;
+    return convertFighter(rec, missing);
+}
+
+std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, MissingItems& missing)
 {
     auto v = std::make_unique<Vehicle>();
     v->OverrideInteractiveMode();
@@ -131,23 +189,27 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec)
         throw ConversionFailure{err::InvalidData,
                                 QStringLiteral("line %1, vehicle '%2': %3").arg(rec.line).arg(rec.Name, problem)};
     int16_t position = -1;
-    for (const V2Item& item : items) {
+    missing.startUnit("vehicle", rec.Name, vehicleSlots(*v));
+    for (size_t field = 0; field < items.size(); ++field) {
+        const V2Item& item = items[field];
         const int16_t weapon = zFindConvWeapon(item.name);
         if (!validWeapon(weapon)) {
-            unableToFind(item.name, "vehicle", rec.Name);
+            missing.notFound(item.name, field);
             continue;
         }
         // The vehicle shows its own "Cannot add item" when it refuses; no
         // entry then stands at the item's position and the conversion ends
         // here, before any later item can be refused too.
         position = ck16(position + 1);
-        if (!v->AddWeapon(weapon))
+        if (!v->AddWeapon(weapon)) {
+            missing.endUnit();
             throw ConversionFailure{err::SubscriptOutOfRange,
                                     QStringLiteral("line %1, vehicle '%2': item %3 '%4' has no free item slot")
                                         .arg(rec.line)
                                         .arg(rec.Name)
                                         .arg(position + 1)
                                         .arg(item.name)};
+        }
         int16_t location = vehicleLocation(item.location);
         if (location == kUnknownLocation) {
             logItem(rec.Name, item.name,
@@ -159,12 +221,13 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec)
         }
         v->UpdateWeaponLocation(position, location);
     }
+    missing.endUnit();
     v->CalcWeaponTonnages();
     v->CalcTotalTonnage();
     return v;
 }
 
-std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
+std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, MissingItems& missing)
 {
     auto f = std::make_unique<Fighter>();
     f->SetTechBase(0);
@@ -185,7 +248,9 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
         throw ConversionFailure{err::InvalidData,
                                 QStringLiteral("line %1, fighter '%2': %3").arg(rec.line).arg(rec.Name, problem)};
     int16_t position = -1;
-    for (const V2Item& item : items) {
+    missing.startUnit("fighter", rec.Name, fighterSlots());
+    for (size_t field = 0; field < items.size(); ++field) {
+        const V2Item& item = items[field];
         int16_t weapon = zFindConvWeapon(item.name);
         int16_t count = 1;
         if (weapon < 0 && item.name.contains(QLatin1String("ammo"))) {
@@ -196,7 +261,7 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
                 weapon = -1;
         }
         if (!validWeapon(weapon)) {
-            unableToFind(item.name, "fighter", rec.Name);
+            missing.notFound(item.name, field);
             continue;
         }
         int16_t location = fighterLocation(item.location);
@@ -223,6 +288,7 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
             f->UpdateWeaponLocation(position, location, slot);
         }
     }
+    missing.endUnit();
 
     f->SetCruiseSpeed(rec.CruiseSpeed);
     f->SetEngineType(rec.EngineType);
@@ -288,16 +354,17 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     UnitList<Vehicle> vehicles;
     UnitList<Fighter> fighters;
     bool finished = false;
+    MissingItems missing; // over the whole import
     try {
         finished =
             convertAll<V2VehicleRec>(
                 read.vehicles, QStringLiteral("Converting vehicles..."), QStringLiteral("Converting vehicles..."),
                 [&](const VdtLine& l, V2VehicleRec* r, QString* p) { return readVehicleLine(in, l, r, p); },
-                [&](const V2VehicleRec& r) { appendUnit(vehicles, convertVehicle(r)); })
+                [&](const V2VehicleRec& r) { appendUnit(vehicles, convertVehicle(r, missing)); })
             && convertAll<V2FighterRec>(
                 read.fighters, QStringLiteral("Converting Fighters..."), QStringLiteral("Converting fighters..."),
                 [&](const VdtLine& l, V2FighterRec* r, QString* p) { return readFighterLine(in, l, r, p); },
-                [&](const V2FighterRec& r) { appendUnit(fighters, convertFighter(r)); });
+                [&](const V2FighterRec& r) { appendUnit(fighters, convertFighter(r, missing)); });
     } catch (const ConversionFailure& failure) {
         zCloseProgress();
         zHandleError(kConvertStage, ErrorInfo(failure.number, failure.problem));

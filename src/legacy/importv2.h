@@ -12,6 +12,9 @@
 
 #include "database/database.h"
 
+#include <QSet>
+
+#include <cstdint>
 #include <memory>
 
 namespace korvath::legacy {
@@ -27,14 +30,42 @@ struct ConversionFailure {
     QString problem;
 };
 
+// The items of one import that the conversion table lacks, each left out of
+// its unit. A name is shown ("Unable to find weapon") the first time a unit
+// of its kind has it, among the first items of a unit's line as many as the
+// unit has item slots (a vehicle never more than the heaviest vehicle of its
+// type has, whatever tonnage its line gives); every other such item goes to
+// the log, one line a unit, so that a line of thousands of unknown items, or
+// thousands of lines of the same one, give a bounded number of boxes.
+class MissingItems {
+public:
+    // Starts a unit of kind noun ("vehicle", "fighter") with slotCount item slots.
+    void startUnit(const char* noun, const QString& unit, size_t slotCount);
+    // The unit's item at index field of its list (from 0) was not found.
+    void notFound(const QString& item, size_t field);
+    // Ends the unit: one log line for its items left out without a box.
+    void endUnit();
+
+private:
+    QSet<QString> shown_; // kind and name of every name shown
+    const char* noun_ = "";
+    QString unit_;
+    size_t slots_ = 0;
+    int64_t quiet_ = 0; // the unit's items left out without a box
+    QString firstQuiet_;
+};
+
 // One unit of the file as the import builds it. Items the conversion table
-// lacks are reported ("Unable to find weapon") and left out; an item at a
+// lacks are reported (MissingItems) and left out; an item at a
 // location the unit lacks is added unallocated, with a log line. The first
 // item a vehicle has no slot for ends the conversion: the vehicle's own
 // message "Cannot add item", then ConversionFailure, so that a line of
 // thousands of items too many gives one message, not one per item. The unit
 // keeps of its name what its record holds. Rule failures (RangeError,
 // SubscriptError) and ConversionFailure pass to the caller.
+// The forms without missing report each unit on its own.
+std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, MissingItems& missing);
+std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, MissingItems& missing);
 std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec);
 std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec);
 

@@ -53,10 +53,15 @@ void Vehicle::SetTonnage(int16_t tons)
         LiftEqTonnage = 0.0;
         break;
     }
-    MaxItems = toInt16(Int(f32Quot(Tonnage, 5)) + 5);
+    MaxItems = itemSlots(Tonnage);
     CalcMotiveEQTonnage();
     CalcBaseCrew();
     CalcEngineRating();
+}
+
+int16_t Vehicle::itemSlots(int16_t tons)
+{
+    return toInt16(Int(f32Quot(tons, 5)) + 5);
 }
 
 // The type is set before the tonnage: internal structure and lift equipment

@@ -100,6 +100,8 @@ public:
 
     // ---- Chassis rules ---------------------------------------------------
     void SetTonnage(int16_t tons);
+    // The item slots (MaxItems) of a vehicle of tons.
+    static int16_t itemSlots(int16_t tons);
     void SetType(int16_t code);
     void SetTechBase(int16_t code);
     void SetTechLevel(int16_t level);

@@ -388,6 +388,97 @@ TEST_F(ImportTest, VehiclesLookAmmunitionUpByItsExactNameFightersByItsKind)
     EXPECT_EQ(gFighters[0].WeaponCount(), 2); // 24 shots of a 12-shot kind: two tons
 }
 
+// An item name the conversion table lacks is shown once an import, the
+// first time a unit of its kind has it, and only among the first items of
+// a line as many as the unit has item slots; every other such item goes to
+// one log line of its unit. A line of 5,000 unknown items once gave 5,000
+// modal boxes, the progress dialog's Cancel out of reach behind them.
+TEST_F(ImportTest, AnItemTheTableLacksIsShownOnceAndOnlyWithinTheSlotsOfItsLine)
+{
+    const int16_t vehicleSlots = slotsOfCrowded();
+    constexpr int kFighterSlots = 20; // nose, both wings, rear
+    auto repeated = [](const QByteArray& item, int times) {
+        QByteArray items;
+        for (int i = 0; i < times; ++i)
+            items += item;
+        return items;
+    };
+    auto distinct = [](const char* location, int count) {
+        QByteArray items;
+        for (int i = 0; i < count; ++i)
+            items += "Gun " + QByteArray::number(i) + ';' + location + ';';
+        return items;
+    };
+    const QByteArray crowded = "Vhl,0,0,0,Crowded,20,4,1,1,4,4,4,4,0,0,";
+    const QByteArray hawk = "Fighter,0,0,0,Hawk,30,6,1,5,20,15,25,10,5,0,5,10,0,0,";
+    auto everyLine = [&](int count) {
+        QByteArray lines = crowded + "Small Laser;0;Zap Gun;2;\r\n";
+        for (int i = 1; i < count; ++i)
+            lines += "Vhl,0,0,0,Tank " + QByteArray::number(i) + ",20,4,1,1,4,4,4,4,0,0,Small Laser;0;Zap Gun;2;\r\n";
+        return lines;
+    };
+    auto notFound = [](const char* item, const char* noun, const char* unit) {
+        return QStringLiteral("Unable to find weapon '%1' in conversion database. This weapon will not be added to the "
+                              "converted %2 named %3.")
+            .arg(QLatin1String(item), QLatin1String(noun), QLatin1String(unit));
+    };
+    struct Case {
+        const char* what;
+        QByteArray lines;
+        int boxes;
+        QStringList first; // the texts of the first boxes
+        int logLines;      // one a unit with items left out quietly
+        QString logged;    // a log line holds this
+    };
+    const Case cases[] = {
+        {"two names in two units: a box each", crowded + "Zap Gun;0;\r\n" + hawk + "Ray Gun;1-0;\r\n", 2,
+         {notFound("Zap Gun", "vehicle", "Crowded"), notFound("Ray Gun", "fighter", "Hawk")}, 0, {}},
+        {"a name of a vehicle and a fighter: a box for each kind",
+         crowded + "Zap Gun;0;\r\n" + hawk + "Zap Gun;1-0;\r\n", 2,
+         {notFound("Zap Gun", "vehicle", "Crowded"), notFound("Zap Gun", "fighter", "Hawk")}, 0, {}},
+        {"one name 5,000 times in a vehicle line", crowded + repeated("Zap Gun;0;", 5000) + "\r\n", 1,
+         {notFound("Zap Gun", "vehicle", "Crowded")}, 1,
+         QStringLiteral("'Zap Gun' of 'Crowded' is not in the conversion table; it and 4998 more item(s)")},
+        {"one name 5,000 times in a fighter line", hawk + repeated("Zap Gun;1-0;", 5000) + "\r\n", 1,
+         {notFound("Zap Gun", "fighter", "Hawk")}, 1, QStringLiteral("and 4998 more item(s)")},
+        {"one name in 200 vehicle lines", everyLine(200), 1,
+         {notFound("Zap Gun", "vehicle", "Crowded")}, 199, QStringLiteral("it and 0 more item(s)")},
+        {"5,000 names in a vehicle line: a box for each slot", crowded + distinct("0", 5000) + "\r\n", vehicleSlots,
+         {notFound("Gun 0", "vehicle", "Crowded"), notFound("Gun 1", "vehicle", "Crowded")}, 1,
+         QStringLiteral("'Gun %1' of 'Crowded' is not in the conversion table; it and %2 more item(s)")
+             .arg(vehicleSlots)
+             .arg(5000 - vehicleSlots - 1)},
+        {"5,000 names in a line of 30,000 tons: the slots of the heaviest tank",
+         "Vhl,0,0,0,Giant,30000,1,1,1,4,4,4,4,0,0," + distinct("0", 5000) + "\r\n",
+         Vehicle::itemSlots(tonnageRange(0).maximum), {notFound("Gun 0", "vehicle", "Giant")}, 1, {}},
+        {"5,000 names in a fighter line: a box for each slot", hawk + distinct("1-0", 5000) + "\r\n", kFighterSlots,
+         {notFound("Gun 0", "fighter", "Hawk")}, 1,
+         QStringLiteral("'Gun %1' of 'Hawk' is not in the conversion table").arg(kFighterSlots)},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.fake.shown.clear();
+        const QString log = tmp.filePath(QStringLiteral("missing.log"));
+        QFile::remove(log);
+        gLogFile() = log;
+        run(kHead + c.lines, QStringLiteral("new%1.krd").arg(++n)); // a new file each: no "Overwrite?"
+        gLogFile().clear();
+        EXPECT_EQ(gOpenDBFile, target);
+        const QStringList shown = titles();
+        EXPECT_EQ(shown.size(), c.boxes + 1);
+        EXPECT_EQ(shown.count(QStringLiteral("Unable to find weapon")), c.boxes);
+        for (qsizetype i = 0; i < c.first.size() && i + 1 < shown.size(); ++i)
+            EXPECT_EQ(prompts.fake.shown[static_cast<size_t>(i) + 1].text, c.first[i]);
+        const QString logText = QString::fromLatin1(test::readFile(log));
+        EXPECT_EQ(logText.count(QStringLiteral("is not in the conversion table")), c.logLines)
+            << logText.left(2000).toStdString();
+        if (!c.logged.isEmpty()) {
+            EXPECT_TRUE(logText.contains(c.logged)) << logText.left(2000).toStdString();
+        }
+    }
+}
+
 TEST_F(ImportTest, OnlyTheCertificationLineGivesAnEmptyDatabase)
 {
     run(kHead);
