@@ -60,6 +60,7 @@ public:
     QWidget* createVehicleEditor(std::unique_ptr<Vehicle> vhl, bool) override
     {
         vehicles.push_back(vhl->Name);
+        vehicleUnits.push_back(std::move(vhl)); // an editor owns its unit as long as it lives
         auto* w = new QWidget;
         w->setObjectName(QStringLiteral("frmVhl"));
         windows.push_back(w);
@@ -68,6 +69,7 @@ public:
     QWidget* createFighterEditor(std::unique_ptr<Fighter> ftr, bool) override
     {
         fighters.push_back(ftr->Name);
+        fighterUnits.push_back(std::move(ftr));
         auto* w = new QWidget;
         w->setObjectName(QStringLiteral("frmFtr"));
         windows.push_back(w);
@@ -76,6 +78,8 @@ public:
     QStringList vehicles;
     QStringList fighters;
     std::vector<QPointer<QWidget>> windows;
+    std::vector<std::unique_ptr<Vehicle>> vehicleUnits;
+    std::vector<std::unique_ptr<Fighter>> fighterUnits;
 };
 
 QStringList column(const QTreeWidget* list, int c)
