@@ -1,6 +1,7 @@
 // The import of previous-generation text databases ("&Open V2 Database"),
 // run as the menu command runs it, on .vdt byte strings.
 #include "legacy/importv2.h"
+#include "legacy/vdtfile.h"
 
 #include "fighter/editorrules.h"
 #include "vehicle/editorrules.h"
@@ -19,7 +20,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace korvath::legacy {
 namespace {
@@ -418,6 +422,44 @@ TEST_F(ImportTest, HugeFilesAreRefusedAtTheirLimitAtOnce)
         ASSERT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Error")}));
         EXPECT_TRUE(prompts.fake.shown[1].text.contains(c.report.arg(QDir::toNativeSeparators(huge))))
             << prompts.fake.shown[1].text.toStdString();
+    }
+}
+
+// The reader looks at no byte of a line past its limit (64 KiB and the one
+// byte more that shows the line is longer): each case's bytes end just
+// before a page that cannot be read, and the bytes handed over claim to go
+// on for a MiB past it, as a huge mapped file's do. A look past the limit
+// crashes the test.
+TEST(VdtLineScan, LooksNoFurtherThanTheLineLimit)
+{
+    constexpr qsizetype kLimit = 64 * 1024;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    struct Case {
+        const char* what;
+        QByteArray head;
+        VdtRead::Outcome outcome;
+        int badLine;
+    };
+    const Case cases[] = {
+        {"a first line without an end", QByteArray(), VdtRead::Outcome::NotCertified, 1},
+        {"a second line without an end", kHead, VdtRead::Outcome::Bad, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t shown = static_cast<size_t>(c.head.size() + kLimit + 1);
+        const size_t readable = (shown + page - 1) / page * page;
+        const size_t total = readable + (size_t(1) << 20);
+        void* map = mmap(nullptr, total, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        ASSERT_NE(map, MAP_FAILED);
+        ASSERT_EQ(mprotect(map, readable, PROT_READ | PROT_WRITE), 0);
+        char* start = static_cast<char*>(map) + readable - shown;
+        std::memcpy(start, c.head.constData(), static_cast<size_t>(c.head.size()));
+        std::memset(start + c.head.size(), 'x', static_cast<size_t>(kLimit + 1));
+        const qsizetype claimed = static_cast<char*>(map) + total - start;
+        const VdtRead read = readVdt(QByteArray::fromRawData(start, claimed));
+        EXPECT_EQ(read.outcome, c.outcome);
+        EXPECT_EQ(read.badLine, c.badLine);
+        munmap(map, total);
     }
 }
 
