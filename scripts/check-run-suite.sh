@@ -131,7 +131,7 @@ expect_tree "after a run killed with SIGKILL"
 # What it left running goes too, and its scratch folder.
 kill -9 -- "-$pid" 2>/dev/null || true
 scratch_tmp=$(cat "$work/marks"/hold.* | head -n 1)
-case "$scratch_tmp" in /tmp/korvath-tests.*/*/tmp) rm -rf "${scratch_tmp%/*/tmp}" ;; esac
+case "$scratch_tmp" in /tmp/korvath-tests.*/tmp) rm -rf "${scratch_tmp%/tmp}" ;; esac
 rm -f "$work/marks/hold" "$work/marks"/*.*
 rc=0
 suite >"$work/after-kill.log" 2>&1 || rc=$?

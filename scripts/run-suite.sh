@@ -72,11 +72,13 @@ test_lists() {
   fi
 }
 
-u="$scratch/$user"
+# The user's folders lie straight in the scratch folder (root's, which the
+# user cannot change), so that its paths are no longer than they need be.
+u="$scratch"
 mkdir -p "$u/home" "$u/tmp" "$u/runtime" "$u/output"
 test_lists "$u/ctest"
 chmod 700 "$u/runtime"
-chown -R "$user:$group" "$u"
+chown -R "$user:$group" "$u/home" "$u/tmp" "$u/runtime" "$u/output" "$u/ctest"
 
 rc=0
 echo "run-suite: tests run as $user"
