@@ -1,7 +1,9 @@
 #include "programstartup.h"
 
 #include "authoring/ui/authoringcommands.h"
+#include "core/fileio.h"
 #include "core/prompt.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/picwindow.h"
 #include "core/ui/splash.h"
 #include "core/ui/windowservices.h"
@@ -15,6 +17,7 @@
 #include "vehicle_editor/vehicleeditorfactory.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
@@ -34,6 +37,10 @@ void ProgramStartup::showSplash()
     if (!splash_)
         splash_ = new frmSplsh;
     splash_->show();
+    // A catalogue that fails to load is reported over the splash window (the
+    // window manager never activates it); the main window takes over once
+    // it is loaded.
+    setMessageHome(splash_);
     zDoEvents();
 }
 
@@ -106,8 +113,16 @@ void ProgramStartup::showMainWindow()
 
 void ProgramStartup::openStartupDatabase(const QString& path)
 {
-    if (main_)
-        main_->zOpenDatabase(path);
+    if (!main_)
+        return;
+    // A missing file opens nothing, silently; a folder is there but is no
+    // database, so the user is told which, as for any other path that names
+    // something other than a file.
+    if (QFileInfo(path).isDir()) {
+        zHandleError(QStringLiteral("zOpenDatabase"), zFileError(err::PathFileAccessError, path));
+        return;
+    }
+    main_->zOpenDatabase(path);
 }
 
 namespace {

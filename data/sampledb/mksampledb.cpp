@@ -1,5 +1,6 @@
-// Writes the sample database "Korvath.KRD" into a program directory that
-// already holds the weapon catalogue. Run by the build; fails (exit 1) when
+// Writes the sample database "sample/Korvath.KRD" into a program directory
+// that already holds the weapon catalogue. The user's default database
+// "Korvath.KRD" beside it is never touched. Run by the build; fails (exit 1) when
 // a design cannot be built as a complete, legal design, or when a stored
 // design, opened in its editor (offscreen), is changed by touching the
 // editor's controls or refused by the editor's save checks.
@@ -20,7 +21,7 @@ namespace {
 using namespace korvath;
 
 // Answers the questions that building and storing the designs ask (locking
-// an omni fighter's base, replacing an earlier sample file) and keeps every
+// an omni fighter's base, replacing the earlier sample) and keeps every
 // other message as a problem.
 class BuildPrompt final : public UserPrompt {
 public:
@@ -70,7 +71,12 @@ int main(int argc, char** argv)
     UnitList<Fighter> fighterList;
     QString path;
     KorvathDatabase db(vehicleList, fighterList, path);
-    bool stored = db.create(QDir(dir).filePath(QStringLiteral("Korvath.KRD")));
+    const QDir sampleDir(QDir(dir).filePath(QStringLiteral("sample")));
+    if (!sampleDir.mkpath(QStringLiteral("."))) {
+        err << "korvath_mksampledb: cannot make " << sampleDir.path() << '\n';
+        return 1;
+    }
+    bool stored = db.create(sampleDir.filePath(QStringLiteral("Korvath.KRD")));
     for (const auto& v : vehicles)
         stored = stored && db.store(*v);
     for (const auto& f : fighters)

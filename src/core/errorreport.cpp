@@ -4,8 +4,15 @@
 #include "prompt.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace korvath {
 
@@ -44,26 +51,80 @@ QString& gLogFile()
     return path;
 }
 
+namespace {
+
+// The log this program holds locked while it runs, or -1. Closing it (at the
+// next zCreateLog, or when the program ends) releases the lock. The lock is
+// a flock() lock, which belongs to this open file: opening and closing the
+// log again for each entry leaves it in force.
+int& heldLog()
+{
+    static int fd = -1;
+    return fd;
+}
+
+void releaseLog()
+{
+    if (heldLog() >= 0)
+        ::close(heldLog());
+    heldLog() = -1;
+}
+
+// "Korvath.Log", "Korvath-2.Log", "Korvath-3.Log", ...
+QString numberedLog(const QString& path, int n)
+{
+    if (n == 1)
+        return path;
+    const QFileInfo info(path);
+    QString name = info.completeBaseName() + QLatin1Char('-') + QString::number(n);
+    if (!info.suffix().isEmpty())
+        name += QLatin1Char('.') + info.suffix();
+    return info.dir().filePath(name);
+}
+
+} // namespace
+
 bool zCreateLog(const QString& path, const QString& versionText)
 {
+    releaseLog();
     gLogFile() = path;
     const QString date = QLocale::system().toString(QDate::currentDate(), QStringLiteral("dddd, MMMM dd, yyyy"));
     const QByteArray line = toCp1252(QStringLiteral("Logging initialized for The Korvath v") + versionText
                                      + QStringLiteral(" on ") + date + QStringLiteral("\r\n"));
+    // The log of a program still running is locked by it and left alone:
+    // this program takes the first numbered log beside it that no running
+    // program holds. Where the file system has no locks, the log is used
+    // without one.
+    int fd = -1;
+    for (int n = 1; n <= kMaxLogs && fd < 0; ++n) {
+        const QString candidate = numberedLog(path, n);
+        fd = ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (n > 1)
+                gLogFile().clear(); // never the log another program holds
+            return false;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            ::close(fd);
+            fd = -1;
+            continue;
+        }
+        gLogFile() = candidate;
+    }
+    if (fd < 0) {
+        gLogFile().clear(); // every log is in use: none is written over
+        return false;
+    }
+    heldLog() = fd;
     // The earlier run's log is overwritten in place and then cut to the new
     // header. Emptying the file first would make the file system write it
     // out at once when it is closed, which costs start-up more than the
     // rest of the log's work.
-    QFile f(path);
-    if (f.open(QIODevice::ReadWrite)) {
-        if (f.write(line) == line.size() && f.resize(line.size()))
-            return true;
-        f.resize(0); // no earlier run's entries under a broken header
-        return false;
-    }
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return f.write(line) == line.size();
+    if (::pwrite(fd, line.constData(), static_cast<size_t>(line.size()), 0) == line.size()
+        && ::ftruncate(fd, line.size()) == 0)
+        return true;
+    (void)::ftruncate(fd, 0); // no earlier run's entries under a broken header
+    return false;
 }
 
 void zWriteLog(const QString& entry)

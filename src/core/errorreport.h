@@ -46,8 +46,13 @@ QString supportWebsite();
 // Path of the log file; empty until set (start-up sets it first thing).
 QString& gLogFile();
 
-// Creates the log anew with its header line. Answers false when the log
-// cannot be written; the program goes on without a log then.
+// Creates the log anew with its header line and keeps it locked until the
+// next zCreateLog or the program's end. Where another running program holds
+// the log at path, the first free numbered log beside it is taken instead
+// ("Korvath-2.Log", up to kMaxLogs), so a running program's log is never
+// erased; gLogFile() names the log taken. Answers false when no log can be
+// written; the program goes on without a log then.
+inline constexpr int kMaxLogs = 99;
 bool zCreateLog(const QString& path, const QString& versionText);
 
 // Appends one entry and CR LF, opening and closing the file each time, then

@@ -112,9 +112,18 @@ void setFileWriteOps(FileWriteOps ops) { writeOps() = std::move(ops); }
 
 namespace {
 
-// A temporary file of the writer is named ".<target's name>." and six
-// letters or digits, as mkostemp names it.
+// A temporary file of the writer is named ".<target's name>.", the
+// program's own marker and six letters or digits (as mkostemp names it).
+// The marker is what tells the writer's own files from anything else of a
+// similar name in the folder (a user's ".units.krd.backup", another tool's
+// ".units.krd.Xy12Ab"): only files that carry it are ever swept.
+constexpr char kTempMarker[] = "korvath-tmp.";
 constexpr int kTempNameChars = 6;
+
+QByteArray tempPrefix(const QString& targetName)
+{
+    return QFile::encodeName(QLatin1Char('.') + targetName + QLatin1Char('.')) + kTempMarker;
+}
 
 bool isTempName(const char* entry, const QByteArray& prefix)
 {
@@ -141,8 +150,9 @@ QByteArray randomTempName(const QByteArray& prefix)
 // Removes the temporary files of the target that saves killed before they
 // finished left behind. A save holds a lock on its temporary file from the
 // moment it has a name until the rename, and the system drops the lock when
-// the save's process ends; so a file of that name that is the user's own
-// and that nobody holds locked is a leftover. Nothing else is touched.
+// the save's process ends; so a file with the writer's marker that is the
+// user's own and that nobody holds locked is a leftover. Nothing else is
+// touched.
 void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& prefix)
 {
     DIR* d = ::opendir(dir.constData());
@@ -244,7 +254,7 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
     }
 
     const QByteArray dir = QFile::encodeName(target.absolutePath());
-    const QByteArray prefix = QFile::encodeName(QLatin1Char('.') + target.fileName() + QLatin1Char('.'));
+    const QByteArray prefix = tempPrefix(target.fileName());
     const int dirFd = ::open(dir.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return failWith(errno, path, error);

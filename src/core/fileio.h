@@ -10,8 +10,11 @@
 // removed, the target stays byte-identical and the failure is answered with
 // the platform's error. A target the user made read-only is never replaced.
 // The temporary file has no name until it is complete (where the file system
-// allows); a named one left behind by a save that was killed is removed by
-// the next save of the same target.
+// allows); a named one carries the program's own marker
+// (".<name>.korvath-tmp.XXXXXX"), and one left behind by a save that was
+// killed is removed by the next save of the same target. Files without the
+// marker are never removed, whatever their name. A new file gets the
+// permissions the user's umask leaves of 0666; a replaced file keeps its own.
 //
 // Reading: a file the user names is opened without blocking, and anything
 // but a regular file is refused at once. A file of normal size is read whole

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include "globals.h"
+#include "userfiles.h"
 #include "utilities.h"
 
 #include <QDir>
@@ -93,8 +94,9 @@ int32_t read32(const QSettings& s, const QString& section, const QString& key, i
 QString zDefaultDatabase()
 {
     const QString name = QStringLiteral("Korvath.KRD");
-    const QString found = zFindIgnoringCase(programDir(), name);
-    return found.isEmpty() ? QDir(programDir()).filePath(name) : found;
+    const QString folder = zDefaultDatabaseFolder();
+    const QString found = zFindIgnoringCase(folder, name);
+    return found.isEmpty() ? QDir(folder).filePath(name) : found;
 }
 
 QString zGetSettingChecked(const QString& section, const QString& key, const QString& defaultValue,

@@ -24,7 +24,9 @@ extern int16_t gDefFtrType, gDefFtrBase, gDefFtrLevel;
 // General: editor text-box colours (blue << 16 | green << 8 | red).
 extern int32_t gActiveEditColor, gDeActiveEditColor, gActiveTextColor, gDeActiveTextColor;
 
-// "Korvath.KRD" in the program directory (found whatever its letter case).
+// "Korvath.KRD" (found whatever its letter case) in the program directory,
+// or in the user's data folder where the program directory cannot be
+// written (see userfiles.h).
 QString zDefaultDatabase();
 
 // The stored text of section/key, or defaultValue when the key is missing;

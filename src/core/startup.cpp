@@ -5,6 +5,7 @@
 #include "indicators.h"
 #include "numeric.h"
 #include "settings.h"
+#include "userfiles.h"
 #include "utilities.h"
 #include "version.h"
 
@@ -21,6 +22,17 @@ bool passed(std::optional<int16_t> result)
     return result == kTrue || zCheckParm(QStringLiteral("Ignore Version"));
 }
 
+// The first start (in this program directory, or of this user where it
+// cannot be written) makes the default database from the build's sample.
+// One that cannot be made is logged; start-up then opens nothing, as for
+// any missing database.
+void makeDefaultDatabase()
+{
+    ErrorInfo error;
+    if (!zMakeDefaultDatabase(&error) && error.number != 0)
+        zWriteLog(QStringLiteral("The default database could not be made from the sample: ") + error.description);
+}
+
 } // namespace
 
 bool zMain(StartupWindows& windows)
@@ -28,8 +40,13 @@ bool zMain(StartupWindows& windows)
     windows.showSplash();
     zMouseBusy();
 
-    // A log that cannot be created leaves the program without a log.
-    zCreateLog(QDir(programDir()).filePath(QStringLiteral("Korvath.Log")), versionText());
+    // A log that cannot be created leaves the program without a log. Where
+    // the program directory cannot be written, the log is kept in the
+    // user's state folder.
+    const QString logFolder = zLogFolder();
+    if (!zProgramDirIsWritable())
+        zMakeUserFolder(logFolder);
+    zCreateLog(QDir(logFolder).filePath(QStringLiteral("Korvath.Log")), versionText());
 
     zCalcLoadSize();
     windows.setLoadMaximum(static_cast<int>(std::clamp<qint64>(gLoadMax, 0, INT_MAX)));
@@ -48,6 +65,7 @@ bool zMain(StartupWindows& windows)
     zReadSettings();
     windows.showMainWindow();
     zMouseNormal();
+    makeDefaultDatabase();
     windows.openStartupDatabase(gStartupDBFile);
     return true;
 }

@@ -23,11 +23,13 @@ public:
     // Shows the main window (modeless).
     virtual void showMainWindow() = 0;
     // Opens the database chosen by the settings; a missing file opens
-    // nothing, without a message.
+    // nothing, without a message; a folder is reported.
     virtual void openStartupDatabase(const QString& path) = 0;
 };
 
-// Runs the whole start-up. False when a catalogue or the pictures failed and
+// Runs the whole start-up. The log and the default database are kept where
+// userfiles.h says; the default database is made from the sample first
+// when there is none. False when a catalogue or the pictures failed and
 // "parm.txt" does not hold the line "Ignore Version": the program must end
 // at once then, without any further message or window.
 bool zMain(StartupWindows& windows);

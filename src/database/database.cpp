@@ -1,6 +1,7 @@
 #include "database/database.h"
 
 #include "fighter/fightercopy.h"
+#include "core/userfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -179,7 +180,7 @@ std::unique_ptr<Fighter> zCreateFighter(int16_t fighterType, int16_t techBase, i
 
 void zNewDB(FileDialogs& dialogs)
 {
-    const QString path = dialogs.getSaveFile(QStringLiteral("New Database"), zDatabaseFilter(), programDir());
+    const QString path = dialogs.getSaveFile(QStringLiteral("New Database"), zDatabaseFilter(), zDefaultDatabaseFolder());
     if (path.isEmpty())
         return;
     zDatabase().create(zWithDatabaseExtension(path));
@@ -187,14 +188,14 @@ void zNewDB(FileDialogs& dialogs)
 
 void zOpenDatabaseCommand(FileDialogs& dialogs)
 {
-    const QString path = dialogs.getOpenFile(QStringLiteral("Open Database"), zDatabaseFilter(), programDir());
+    const QString path = dialogs.getOpenFile(QStringLiteral("Open Database"), zDatabaseFilter(), zDefaultDatabaseFolder());
     if (!path.isEmpty())
         zDatabase().open(path);
 }
 
 void zUpgradeDBCommand(FileDialogs& dialogs)
 {
-    const QString path = dialogs.getOpenFile(QStringLiteral("Open Database"), zDatabaseFilter(), programDir());
+    const QString path = dialogs.getOpenFile(QStringLiteral("Open Database"), zDatabaseFilter(), zDefaultDatabaseFolder());
     if (!path.isEmpty())
         zDatabase().upgrade(path, upgradeV1());
 }

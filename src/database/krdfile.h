@@ -13,6 +13,7 @@
 // read by its own unit class.
 #include "core/errorreport.h"
 #include "core/fileio.h" // zWriteFileAtomically, the one writer every save goes through
+#include "core/prompt.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,22 +66,25 @@ struct DatabaseFileStamp {
 // false when there is no file there.
 DatabaseFileStamp zDatabaseFileStamp(const QString& path);
 
-// The lock a save or a delete holds for its read-modify-write of a database
-// file, so that two programs with the same database never interleave: while
-// one holds it, the other's save waits, then finds the file changed and
-// reads it again before it stores its unit.
+// The lock every writer of a database file holds for its read-modify-write
+// (a save, a delete, an import into an existing file, an upgrade), so that
+// two programs with the same database never interleave: while one holds it,
+// the other's save waits, then finds the file changed and reads it again
+// before it stores its unit.
 //
-// The lock is an exclusive advisory lock (flock) on the folder that holds
-// the file (the real folder, after symbolic links), not on the file itself:
-// every save replaces the file by renaming a new one over it, so a lock on
-// the file would stay with the replaced inode, and a program that opened the
-// path after the rename would lock the new file while the first one still
-// works. The folder stays the same across saves, so every program that
-// saves a database in it meets the one lock, and a stamp taken after a write
-// under the lock is the stamp of that write. Saves in one folder therefore
-// take turns, each for the time of its read, write and sync only; the lock
-// is never held while a question is open. Where the file system cannot lock
-// (flock is not supported there), the save goes on without it, as before.
+// The lock is an exclusive advisory lock (flock) on a lock file beside the
+// database, ".<name>.korvath-lock" (after symbolic links), opened for
+// writing: a lock on the database itself would stay with the replaced inode
+// (every save renames a new file over it), and a file opened for writing is
+// what a network file system needs for an exclusive lock. Only the folder's
+// write and search permissions are needed, so a folder the user may write but
+// not list is locked as well. The holder removes the lock file when it lets
+// go, so none is left beside the database; a program that locked the file
+// just removed checks after locking that the name still leads to the file it
+// holds, and tries again when it does not. The lock is never held while a
+// message or question is open (see UnlockBeforeMessages). Where no lock can
+// be had at all (a file system without locks), one log line says so and the
+// save goes on.
 class DatabaseLock {
 public:
     DatabaseLock() = default;
@@ -88,10 +92,12 @@ public:
     DatabaseLock& operator=(const DatabaseLock&) = delete;
     ~DatabaseLock() { release(); }
 
-    // Takes the lock for the database file at path, waiting while another
-    // program holds it. False, with error naming the file, when the wait
-    // passes its limit ("Permission denied", the file is in use).
-    bool acquire(const QString& path, ErrorInfo* error);
+    // Takes the lock for the database file at path, waiting (busy pointer,
+    // the windows still painted) while another program holds it. False when
+    // the wait passes its limit: the database is being saved by another
+    // program (reportDatabaseInUse tells the user). True also where no lock
+    // could be had, after the log line.
+    bool acquire(const QString& path);
     void release();
     bool held() const { return fd_ >= 0; }
 
@@ -99,9 +105,36 @@ public:
     // test shortens it).
     static void setWaitLimit(int milliseconds);
 
+    // The lock file of the database file at path.
+    static QString lockFilePath(const QString& path);
+
 private:
     int fd_ = -1;
+    QByteArray lockPath_;
 };
 
+// The report when another program held the lock of the database at path
+// past the wait: nothing was changed.
+void reportDatabaseInUse(const QString& path);
+
+// While it lives, any message or question the program shows first lets go
+// of lock: no other program waits on a lock while a window waits on the
+// user. After that, dropped() tells the locked work that it must not write.
+class UnlockBeforeMessages final : public UserPrompt {
+public:
+    explicit UnlockBeforeMessages(DatabaseLock& lock);
+    ~UnlockBeforeMessages() override;
+    UnlockBeforeMessages(const UnlockBeforeMessages&) = delete;
+    UnlockBeforeMessages& operator=(const UnlockBeforeMessages&) = delete;
+    Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override;
+    void beep() override { outer_.beep(); }
+    bool dropped() const { return dropped_; }
+
+private:
+    DatabaseLock& lock_;
+    UserPrompt& outer_;
+    ScopedPrompt scope_;
+    bool dropped_ = false;
+};
 
 } // namespace korvath

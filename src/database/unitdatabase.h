@@ -14,7 +14,9 @@
 // first: the lists then hold the other program's units, and the one change
 // this program makes (a unit stored, a unit deleted) is made on them. So a
 // save never drops a unit the other program stored, and never brings back
-// one it deleted.
+// one it deleted. A unit the other program changed since this program last
+// read or wrote it is replaced or deleted only when the user agrees. The
+// lock is let go before any message or question.
 //
 // Only one of these operations runs at a time: an operation started while
 // another one runs (from a window event let through by a message box or the
@@ -37,7 +39,7 @@
 #include <exception>
 #include <new>
 #include <functional>
-#include <set>
+#include <map>
 
 namespace korvath {
 
@@ -104,6 +106,7 @@ public:
         stamp_ = zDatabaseFileStamp(openPath_);
         vehicles_.clear();
         fighters_.clear();
+        forgetKnownUnits();
         changed();
         return true;
     }
@@ -117,7 +120,19 @@ public:
             return false;
         Busy busy(busy_);
         DatabaseLock lock;
-        return lockAndRefresh(lock) && saveFile();
+        UnlockBeforeMessages guard(lock);
+        return lockAndRefresh(lock) && saveFile(lock, guard);
+    }
+
+    // Brings the lists up to the file when another program changed it since
+    // this program last read or wrote it (before a unit list is shown). A
+    // file that cannot be read now is left for the next save to report.
+    void follow()
+    {
+        if (busy_ || openPath_.isEmpty())
+            return;
+        Busy busy(busy_);
+        rereadIfChanged(false);
     }
 
     // Stores a copy of an editor's unit in its list and rewrites the file.
@@ -139,10 +154,12 @@ public:
         UnitList<U>& list = listOf<U>();
         using Kind = UnitKind<U>;
         const void* owner = editorUnits_.count(&unit) ? &unit : nullptr;
-        // The question is asked without the lock; the file is looked at again
-        // after it, as another program may have saved meanwhile.
+        // Questions are asked without the lock; the file is looked at again
+        // after each, as another program may have saved meanwhile.
         bool agreed = false;
+        QByteArray agreedOver; // the other program's record the user agreed to replace
         DatabaseLock lock;
+        UnlockBeforeMessages guard(lock);
         int own = -1;
         int namesake = -1;
         for (;;) {
@@ -150,6 +167,19 @@ public:
                 return false;
             own = list.indexOwnedBy(owner);
             namesake = list.findNamesake(unit, own);
+            // The entry this store replaces that the editor knows (its own, or
+            // the one it was opened from), when another program changed it.
+            const int changed = changedElsewhere(list, owner, own >= 0 ? own : namesake);
+            if (changed >= 0 && list.storedRecord(changed) != agreedOver) {
+                lock.release();
+                if (!ask(QStringLiteral("Overwrite?"),
+                         QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ") + Kind::name(list[changed])
+                             + QStringLiteral(" was changed by another program since you opened it. Overwrite?")))
+                    return false;
+                agreedOver = copyOf(list.storedRecord(changed));
+                agreed = agreed || changed == namesake;
+                continue;
+            }
             if (namesake < 0 || agreed)
                 break;
             lock.release();
@@ -174,8 +204,11 @@ public:
         } else {
             undo.push_back(list.place(list.count(), std::move(copy), owner));
         }
-        if (saveFile())
+        if (saveFile(lock, guard)) {
+            if (owner)
+                remember(list, owner, list.indexOwnedBy(owner));
             return true;
+        }
         for (auto it = undo.rbegin(); it != undo.rend(); ++it)
             list.revert(*it);
         return false;
@@ -201,19 +234,33 @@ public:
         if (!ask(title, text))
             return false;
         // Found again by its identity when another program changed the file
-        // meanwhile; when that program deleted it already, it is gone.
+        // meanwhile; when that program deleted it already, it is gone. When
+        // it changed it, the user is asked again.
         const auto target = UnitList<U>::identityOf(list[index]);
+        const QByteArray chosen = copyOf(list.storedRecord(index));
+        QByteArray agreedOver;
         DatabaseLock lock;
+        UnlockBeforeMessages guard(lock);
         bool reread = false;
-        if (!lockAndRefresh(lock, &reread))
-            return false;
-        if (reread) {
-            index = list.find(target);
-            if (index < 0)
-                return true;
+        for (;;) {
+            if (!lockAndRefresh(lock, &reread))
+                return false;
+            if (reread) {
+                index = list.find(target);
+                if (index < 0)
+                    return true;
+            }
+            const QByteArray& now = list.storedRecord(index);
+            if (chosen.isNull() || now.isNull() || now == chosen || now == agreedOver)
+                break;
+            lock.release();
+            if (!ask(title, QStringLiteral("The ") + noun + QStringLiteral(" named ") + Kind::name(list[index])
+                                + QStringLiteral(" was changed by another program since you chose it. Delete it anyway?")))
+                return false;
+            agreedOver = copyOf(now);
         }
         auto undo = list.blank(index);
-        if (saveFile())
+        if (saveFile(lock, guard))
             return true;
         list.revert(undo);
         return false;
@@ -226,7 +273,10 @@ public:
     template <class U>
     void attach(const U* unit)
     {
-        editorUnits_.insert(unit);
+        // What the editor starts from: the stored unit of its identity (the
+        // one it was opened from), as this program last read it.
+        UnitList<U>& list = listOf<U>();
+        remember(list, unit, list.findNamesake(*unit));
     }
 
     // The editor unit is going away: its entry is no longer its own, and a
@@ -321,13 +371,16 @@ public:
     // The bytes the file would hold now (the lists as they stand, blank
     // entries left out). False after the unit that could not be written was
     // reported.
-    bool encode(QByteArray* out)
+    // starts, when given, receive where each written record begins, then
+    // where the last one ends.
+    bool encode(QByteArray* out, std::vector<qsizetype>* vehicleStarts = nullptr,
+                std::vector<qsizetype>* fighterStarts = nullptr)
     {
         BinWriter w;
         w.reserve(encodedSizeHint());
         w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
         w.i16(kDatabaseVersion);
-        if (!encodeList(vehicles_, w) || !encodeList(fighters_, w))
+        if (!encodeList(vehicles_, w, vehicleStarts) || !encodeList(fighters_, w, fighterStarts))
             return false;
         *out = std::move(w.data());
         return true;
@@ -448,6 +501,7 @@ private:
         fighters_.assign(read.records, read.fighterStarts, actual);
         stamp_ = stamp;
         openPath_ = actual;
+        forgetKnownUnits();
         changed();
         return true;
     }
@@ -508,24 +562,40 @@ private:
     }
 
     // Takes the database lock for a save or a delete, then brings the lists
-    // up to the file: when the file changed since this program last read or
-    // wrote it (another program saved it), it is read again and the lists
-    // hold its units, each editor keeping its own entry (found again by its
-    // unit's name, tech base and type). reread tells whether that happened.
-    // False after a failure was reported; the lists are then as they were.
+    // up to the file (rereadIfChanged). reread tells whether the file was
+    // read again. False after a failure was reported (the lock let go
+    // first); the lists are then as they were.
     bool lockAndRefresh(DatabaseLock& lock, bool* reread = nullptr)
     {
         if (openPath_.isEmpty())
             return true; // the save reports that no database is open
-        ErrorInfo error;
-        if (!lock.held() && !lock.acquire(openPath_, &error)) {
-            zHandleError(QStringLiteral("zSaveDatabase"), error);
+        if (!lock.held() && !lock.acquire(openPath_)) {
+            reportDatabaseInUse(openPath_);
             return false;
         }
+        const Reread r = rereadIfChanged(true);
+        if (r == Reread::Failed) {
+            lock.release();
+            return false;
+        }
+        if (reread && r == Reread::Done)
+            *reread = true;
+        return true;
+    }
+
+    // When the file changed since this program last read or wrote it
+    // (another program saved it), reads it again: the lists then hold its
+    // units, each editor keeping its own entry (found again by its unit's
+    // name, tech base and type). A file that cannot be read is not taken:
+    // with report, the failure is reported (the caller's lock is let go
+    // first by the caller's UnlockBeforeMessages), else logged.
+    enum class Reread { Unchanged, Done, Failed };
+    Reread rereadIfChanged(bool report)
+    {
         const DatabaseFileStamp now = zDatabaseFileStamp(openPath_);
         // A file that is gone holds nothing to keep: the save writes it anew.
         if (now == stamp_ || !now.exists)
-            return true;
+            return Reread::Unchanged;
         FileRead read = readFile(openPath_);
         if (read.status != FileRead::Read) {
             // A file this program cannot read is not replaced: its units
@@ -534,17 +604,60 @@ private:
                 read.error = damaged(openPath_, err::InvalidData, QStringLiteral("header"));
             else if (read.status == FileRead::WrongVersion)
                 read.error = damaged(openPath_, err::InvalidData, QStringLiteral("version %1").arg(read.version));
-            zHandleError(QStringLiteral("zSaveDatabase"), read.error);
-            return false;
+            if (report)
+                zHandleError(QStringLiteral("zSaveDatabase"), read.error);
+            else
+                zWriteLog(QStringLiteral("zOpenDatabase: ") + read.error.description);
+            return Reread::Failed;
         }
-        zWriteLog(QStringLiteral("zSaveDatabase: '") + QDir::toNativeSeparators(openPath_)
-                  + QStringLiteral("' was changed by another program; its units were read again before this save."));
+        zWriteLog(QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(openPath_)
+                  + QStringLiteral("' was changed by another program; its units were read again."));
         adoptList(vehicles_, read.records, read.vehicleStarts);
         adoptList(fighters_, read.records, read.fighterStarts);
         stamp_ = now;
-        if (reread)
-            *reread = true;
-        return true;
+        return Reread::Done;
+    }
+
+    // The unit the editor unit owner knows, as this program last read or
+    // wrote it: the entry at index (none when index is -1).
+    template <class U>
+    void remember(const UnitList<U>& list, const void* owner, int index)
+    {
+        Known& known = editorUnits_[owner];
+        known = Known{};
+        if (index < 0 || list.isBlank(index))
+            return;
+        const auto id = UnitList<U>::identityOf(list[index]);
+        known = Known{id.name, id.techBase, id.typeCode, copyOf(list.storedRecord(index))};
+    }
+
+    // index, when it is the unit the editor unit owner knows and another
+    // program changed its record since; else -1.
+    template <class U>
+    int changedElsewhere(const UnitList<U>& list, const void* owner, int index) const
+    {
+        const auto it = editorUnits_.find(owner);
+        if (!owner || index < 0 || it == editorUnits_.end() || it->second.record.isNull())
+            return -1;
+        const Known& k = it->second;
+        const auto id = UnitList<U>::identityOf(list[index]);
+        const QByteArray& now = list.storedRecord(index);
+        if (id.name != k.name || id.techBase != k.techBase || id.typeCode != k.typeCode || now.isNull())
+            return -1;
+        return now == k.record ? -1 : index;
+    }
+
+    // Another database: what the editors knew was of the one before.
+    void forgetKnownUnits()
+    {
+        for (auto& entry : editorUnits_)
+            entry.second = Known{};
+    }
+
+    // Bytes that stay when the list's copy of the file goes.
+    static QByteArray copyOf(const QByteArray& bytes)
+    {
+        return bytes.isNull() ? QByteArray() : QByteArray(bytes.constData(), bytes.size());
     }
 
     // Replaces list with the records read again, keeping each editor's own
@@ -611,13 +724,17 @@ private:
     // When a unit cannot be written, "Error while writing" follows its own
     // report and nothing is written.
     template <class U>
-    static bool encodeList(UnitList<U>& list, BinWriter& w)
+    static bool encodeList(UnitList<U>& list, BinWriter& w, std::vector<qsizetype>* starts)
     {
         using Kind = UnitKind<U>;
         w.i16(static_cast<int16_t>(list.namedCount() - 1));
+        if (starts)
+            starts->clear();
         for (int i = 0; i < list.count(); ++i) {
             if (list.isBlank(i))
                 continue;
+            if (starts)
+                starts->push_back(w.data().size());
             bool saved = false;
             try {
                 saved = list.write(i, w);
@@ -634,10 +751,12 @@ private:
                 return false;
             }
         }
+        if (starts)
+            starts->push_back(w.data().size());
         return true;
     }
 
-    bool saveFile()
+    bool saveFile(DatabaseLock& lock, UnlockBeforeMessages& guard)
     {
         if (openPath_.isEmpty()) {
             noDatabaseMessage();
@@ -649,25 +768,54 @@ private:
             return false;
         }
         QByteArray bytes;
-        if (!encode(&bytes))
+        std::vector<qsizetype> vehicleStarts;
+        std::vector<qsizetype> fighterStarts;
+        if (!encode(&bytes, &vehicleStarts, &fighterStarts))
+            return false;
+        // A message shown meanwhile let the lock go: taken again, the file
+        // must still be the one the lists were brought up to.
+        if (guard.dropped() && !relock(lock))
             return false;
         ErrorInfo error;
         if (!zWriteFileAtomically(openPath_, bytes, &error)) {
+            lock.release();
             zHandleError(QStringLiteral("zSaveDatabase"), error);
             return false;
         }
         // Taken under the lock, so it is the stamp of this write.
         stamp_ = zDatabaseFileStamp(openPath_);
+        lock.release();
         vehicles_.compact();
         fighters_.compact();
+        vehicles_.rebase(bytes, vehicleStarts);
+        fighters_.rebase(bytes, fighterStarts);
         return true;
+    }
+
+    // Takes the lock again after a message let it go; false (reported) when
+    // another program holds it past the wait or saved the file meanwhile.
+    bool relock(DatabaseLock& lock)
+    {
+        if (lock.acquire(openPath_) && zDatabaseFileStamp(openPath_) == stamp_)
+            return true;
+        lock.release();
+        reportDatabaseInUse(openPath_);
+        return false;
     }
 
     UnitList<V>& vehicles_;
     UnitList<F>& fighters_;
     QString& openPath_;
     DatabaseObserver* observer_ = nullptr;
-    std::set<const void*> editorUnits_;
+    // What each editor unit knows of the stored unit it edits: its identity
+    // and its record as this program last read or wrote it.
+    struct Known {
+        QString name;
+        int16_t techBase = 0;
+        int16_t typeCode = 0;
+        QByteArray record;
+    };
+    std::map<const void*, Known> editorUnits_;
     // The database file as this program last read or wrote it.
     DatabaseFileStamp stamp_;
     bool busy_ = false;

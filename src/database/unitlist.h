@@ -92,7 +92,9 @@ public:
         return Kind::name(*e.unit).isEmpty();
     }
 
-    // The bytes entry i was read from (null for a unit a store put there).
+    // The bytes entry i was last read from or written as (null for a unit a
+    // store put there, until the save). They point into the list's copy of
+    // the file: copy them to keep them past the next open or save.
     const QByteArray& storedRecord(int i) const { return entries_.at(static_cast<size_t>(i)).record; }
 
     // Number of entries with a name.
@@ -148,6 +150,18 @@ public:
         entries_ = std::move(kept);
         if (entries_.empty())
             clear();
+    }
+
+    // After a save wrote the list (compacted) into file: entry i's record is
+    // now the byte range [starts[i], starts[i + 1]) of file, so that every
+    // entry holds the bytes last read or written for it. The units stay.
+    void rebase(const QByteArray& file, const std::vector<qsizetype>& starts)
+    {
+        if (starts.size() < 2 || starts.size() - 1 != entries_.size())
+            return;
+        for (size_t i = 0; i + 1 < starts.size(); ++i)
+            entries_[i].record = QByteArray::fromRawData(file.constData() + starts[i], starts[i + 1] - starts[i]);
+        source_ = file;
     }
 
     // Two units are the same unit when their names are exactly equal (letter

@@ -217,7 +217,10 @@ frmFEQ::frmFEQ(QWidget* parent)
         "critical slot per location."));
     // The user starts from the available list.
     LBoxAvail->setFocus();
-    zCenterForm(this);
+    // Over its editor the dialog opens on the editor's centre; a dialog no
+    // window owns opens in the middle of the screen.
+    if (!parent)
+        zCenterForm(this);
 }
 
 frmFEQ::~frmFEQ() = default;

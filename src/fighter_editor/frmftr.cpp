@@ -115,6 +115,8 @@ frmFtr::frmFtr(QWidget* parent)
     Timer1->start();
 
     connectHandlers();
+    // A name typed as soon as the window opens goes into the Name box.
+    TName->setFocus();
 }
 
 frmFtr::~frmFtr()
@@ -570,7 +572,9 @@ void frmFtr::zFillFromFighter()
     // An item stored at a location this window can neither list nor move
     // (damaged data, or an older database's weapon at the internal location)
     // is shown unallocated, where the user can place it; the log names it.
-    f.UnallocateMisplacedItems();
+    // The window then opens changed, so that the user is asked to store the
+    // correction instead of meeting it again at every opening.
+    const bool corrected = !f.UnallocateMisplacedItems().empty();
     // The window starts on the base: its controls must not pass another
     // configuration's computer, fuel or items into it.
     if (f.isOmni())
@@ -627,7 +631,7 @@ void frmFtr::zFillFromFighter()
     // configuration, as a new one does; only a locked one opens on Primary.
     if (locked)
         cmboOmniConfig->setCurrentIndex(1);
-    zSetSaved(true);
+    zSetSaved(!corrected);
 }
 
 } // namespace korvath

@@ -4,6 +4,7 @@
 
 #include "fighter/fightercrit.h"
 #include "vehicle/vehicleerror.h"
+#include "vehicle/vehiclerecordfields.h"
 
 #include "core/convdata.h"
 #include "core/errorreport.h"
@@ -26,6 +27,11 @@ const QString kConvertStage = QStringLiteral("ConvertV2DB");
 const QString kSaveStage = QStringLiteral("SaveV2DB");
 
 constexpr int16_t kUnknownLocation = -2;
+
+// The part of a name that a unit's record holds: a line's name of up to
+// 64 KiB is not kept whole in every converted unit.
+static_assert(vehrec::kRecordNameWidth == kFighterNameChars);
+QString storedName(const QString& name) { return name.left(vehrec::kRecordNameWidth); }
 
 void unableToFind(const QString& item, const char* noun, const QString& unit)
 {
@@ -70,14 +76,19 @@ int16_t fighterLocation(int16_t number)
     }
 }
 
-// The progress dialog over one kind of unit; false once the user pressed
-// Cancel.
-template <class Rec, class Convert>
-bool convertAll(const std::vector<Rec>& recs, const QString& info, const QString& stepInfo, Convert convert)
+// The progress dialog over one kind of unit, each read again from the
+// source when its turn comes; false once the user pressed Cancel.
+template <class Rec, class Convert, class ReadLine>
+bool convertAll(const std::vector<VdtLine>& lines, const QString& info, const QString& stepInfo, ReadLine readLine,
+                Convert convert)
 {
-    zOpenProgress(QStringLiteral("Converting"), info, static_cast<int16_t>(std::max<size_t>(recs.size(), 1)));
-    for (size_t i = 0; i < recs.size(); ++i) {
-        convert(recs[i]);
+    zOpenProgress(QStringLiteral("Converting"), info, static_cast<int16_t>(std::max<size_t>(lines.size(), 1)));
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Rec rec;
+        QString problem;
+        if (!readLine(lines[i], &rec, &problem))
+            throw ConversionFailure{err::DeviceIOError, problem};
+        convert(rec);
         if (zUpdateProgress(stepInfo, static_cast<int16_t>(i + 1)) == kFalse)
             return false;
     }
@@ -94,7 +105,7 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec)
     v->SetTechLevel(rec.TechLevel);
     v->SetType(rec.VhlType);
     v->SetTonnage(rec.Tonnage);
-    v->SetName(rec.Name);
+    v->SetName(storedName(rec.Name));
     v->SetCruiseSpeed(rec.CruiseSpeed);
     v->SetEngineType(rec.EngineType);
     v->CalcEngineRating();
@@ -117,7 +128,8 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec)
     std::vector<V2Item> items;
     QString problem;
     if (!cutVehicleItems(rec.ItemList, &items, &problem))
-        throw MalformedItemList{QStringLiteral("line %1, vehicle '%2': %3").arg(rec.line).arg(rec.Name, problem)};
+        throw ConversionFailure{err::InvalidData,
+                                QStringLiteral("line %1, vehicle '%2': %3").arg(rec.line).arg(rec.Name, problem)};
     int16_t position = -1;
     for (const V2Item& item : items) {
         const int16_t weapon = zFindConvWeapon(item.name);
@@ -125,11 +137,17 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec)
             unableToFind(item.name, "vehicle", rec.Name);
             continue;
         }
-        if (!v->AddWeapon(weapon)) {
-            logItem(rec.Name, item.name, QStringLiteral("was left out: no free item slot."));
-            continue;
-        }
+        // The vehicle shows its own "Cannot add item" when it refuses; no
+        // entry then stands at the item's position and the conversion ends
+        // here, before any later item can be refused too.
         position = ck16(position + 1);
+        if (!v->AddWeapon(weapon))
+            throw ConversionFailure{err::SubscriptOutOfRange,
+                                    QStringLiteral("line %1, vehicle '%2': item %3 '%4' has no free item slot")
+                                        .arg(rec.line)
+                                        .arg(rec.Name)
+                                        .arg(position + 1)
+                                        .arg(item.name)};
         int16_t location = vehicleLocation(item.location);
         if (location == kUnknownLocation) {
             logItem(rec.Name, item.name,
@@ -153,7 +171,7 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
     f->SetTechLevel(rec.TechLevel);
     f->SetType(rec.FighterType);
     f->SetTonnage(rec.Tonnage);
-    f->SetName(rec.Name);
+    f->SetName(storedName(rec.Name));
     f->CalcEngineRating();
     f->SetVTOLJets(rec.HasVTOLJets);
     f->SetFuelTonnage(rec.FuelTonnage);
@@ -164,7 +182,8 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
     std::vector<V2Item> items;
     QString problem;
     if (!cutFighterItems(rec.ItemList, &items, &problem))
-        throw MalformedItemList{QStringLiteral("line %1, fighter '%2': %3").arg(rec.line).arg(rec.Name, problem)};
+        throw ConversionFailure{err::InvalidData,
+                                QStringLiteral("line %1, fighter '%2': %3").arg(rec.line).arg(rec.Name, problem)};
     int16_t position = -1;
     for (const V2Item& item : items) {
         int16_t weapon = zFindConvWeapon(item.name);
@@ -225,19 +244,18 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
 
 bool writeImportedDatabase(const QString& source, const QString& target)
 {
-    // Reading stage.
-    // The file is mapped, not read whole; the reader goes line by line.
-    MappedFile in;
+    // Reading stage: the file a piece at a time; of each unit only where
+    // its line is, is kept.
+    QFile in;
     {
         ErrorInfo e;
-        if (!in.open(source, &e)) {
+        if (!zOpenForReading(in, source, &e)) {
             zHandleError(kReadStage, e);
             return false;
         }
     }
-    const QByteArray bytes = in.bytes();
     zShowMiniProg(QStringLiteral("Reading old database..."));
-    const VdtRead read = readVdt(bytes);
+    const VdtRead read = readVdt(in);
     zHideMiniProg();
     if (read.outcome == VdtRead::Outcome::NotCertified) {
         const QString text = QStringLiteral("This database file cannot be read. It may not be a version 2 database.");
@@ -247,6 +265,11 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     }
     if (read.outcome == VdtRead::Outcome::Empty) {
         zHandleError(kReadStage, zDamagedFileError(err::InputPastEndOfFile, source, QStringLiteral("line 1")));
+        return false;
+    }
+    if (read.outcome == VdtRead::Outcome::Unreadable) {
+        zHandleError(kReadStage, zDamagedFileError(err::DeviceIOError, source,
+                                                   QStringLiteral("line %1: %2").arg(read.badLine).arg(read.problem)));
         return false;
     }
     if (read.outcome == VdtRead::Outcome::Bad) {
@@ -266,15 +289,18 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     UnitList<Fighter> fighters;
     bool finished = false;
     try {
-        finished = convertAll(read.db.vehicles, QStringLiteral("Converting vehicles..."),
-                              QStringLiteral("Converting vehicles..."),
-                              [&](const V2VehicleRec& r) { appendUnit(vehicles, convertVehicle(r)); })
-            && convertAll(read.db.fighters, QStringLiteral("Converting Fighters..."),
-                          QStringLiteral("Converting fighters..."),
-                          [&](const V2FighterRec& r) { appendUnit(fighters, convertFighter(r)); });
-    } catch (const MalformedItemList& bad) {
+        finished =
+            convertAll<V2VehicleRec>(
+                read.vehicles, QStringLiteral("Converting vehicles..."), QStringLiteral("Converting vehicles..."),
+                [&](const VdtLine& l, V2VehicleRec* r, QString* p) { return readVehicleLine(in, l, r, p); },
+                [&](const V2VehicleRec& r) { appendUnit(vehicles, convertVehicle(r)); })
+            && convertAll<V2FighterRec>(
+                read.fighters, QStringLiteral("Converting Fighters..."), QStringLiteral("Converting fighters..."),
+                [&](const VdtLine& l, V2FighterRec* r, QString* p) { return readFighterLine(in, l, r, p); },
+                [&](const V2FighterRec& r) { appendUnit(fighters, convertFighter(r)); });
+    } catch (const ConversionFailure& failure) {
         zCloseProgress();
-        zHandleError(kConvertStage, ErrorInfo(err::InvalidData, bad.problem));
+        zHandleError(kConvertStage, ErrorInfo(failure.number, failure.problem));
         return false;
     } catch (const std::exception& e) {
         zCloseProgress();
@@ -282,6 +308,7 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         return false;
     }
     zCloseProgress();
+    in.close();
     if (!finished)
         return false; // Cancel: nothing is written
 

@@ -19,17 +19,22 @@ namespace korvath::legacy {
 // The menu command.
 void mnuFileOpenV2_Click(FileDialogs& dialogs);
 
-// Thrown by the conversion of one unit when its item list is malformed.
-struct MalformedItemList {
+// Thrown by the conversion of one unit when it cannot be converted: its
+// item list is malformed, or the vehicle refused an item. The conversion
+// stage ends with it.
+struct ConversionFailure {
+    int32_t number; // the error report's number
     QString problem;
 };
 
 // One unit of the file as the import builds it. Items the conversion table
-// lacks are reported ("Unable to find weapon") and left out; an item a
-// vehicle has no slot for is left out after the vehicle's own message; an
-// item at a location the unit lacks is added unallocated. Every such item is
-// logged. Rule failures (RangeError, SubscriptError) and MalformedItemList
-// pass to the caller.
+// lacks are reported ("Unable to find weapon") and left out; an item at a
+// location the unit lacks is added unallocated, with a log line. The first
+// item a vehicle has no slot for ends the conversion: the vehicle's own
+// message "Cannot add item", then ConversionFailure, so that a line of
+// thousands of items too many gives one message, not one per item. The unit
+// keeps of its name what its record holds. Rule failures (RangeError,
+// SubscriptError) and ConversionFailure pass to the caller.
 std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec);
 std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec);
 

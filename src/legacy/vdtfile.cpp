@@ -2,6 +2,7 @@
 
 #include "core/cp1252.h"
 
+#include <QBuffer>
 #include <QLocale>
 
 #include <algorithm>
@@ -121,20 +122,22 @@ template <class ReadLocation>
 bool cutItems(const QString& list, bool fighter, std::vector<V2Item>* items, QString* problem, ReadLocation location)
 {
     items->clear();
-    QString rest = list;
-    while (rest.contains(QLatin1Char(';'))) {
-        const qsizetype cut = rest.indexOf(QLatin1Char(';'));
+    // The rest of the list is list[from...]; walked by position, so that a
+    // long list is not copied once per item.
+    qsizetype from = 0;
+    const qsizetype end = list.size();
+    for (qsizetype cut = list.indexOf(QLatin1Char(';'), from); cut >= 0; cut = list.indexOf(QLatin1Char(';'), from)) {
         V2Item item;
-        item.name = rest.left(cut);
-        rest = rest.mid(cut + 1);
+        item.name = list.mid(from, cut - from);
+        from = cut + 1;
         QString part;
-        const qsizetype next = rest.indexOf(QLatin1Char(';'));
+        const qsizetype next = list.indexOf(QLatin1Char(';'), from);
         if (next < 0) {
-            part = rest;
-            rest.clear();
+            part = list.mid(from);
+            from = end;
         } else {
-            part = rest.left(next);
-            rest = rest.mid(next + 1);
+            part = list.mid(from, next - from);
+            from = next + 1;
         }
         if (fighter && item.name == QLatin1String("Ferro Aluminum"))
             continue; // no item: the armor is the fighter's armor type
@@ -144,8 +147,8 @@ bool cutItems(const QString& list, bool fighter, std::vector<V2Item>* items, QSt
         }
         items->push_back(item);
     }
-    if (!rest.isEmpty()) {
-        *problem = QStringLiteral("the item list ends in '%1' without a location").arg(rest);
+    if (from < end) {
+        *problem = QStringLiteral("the item list ends in '%1' without a location").arg(list.mid(from));
         return false;
     }
     return true;
@@ -224,50 +227,182 @@ QStringList vdtFields(const QString& line)
     return fields;
 }
 
-VdtRead readVdt(const QByteArray& bytes)
+namespace {
+
+// The lines of a device, read a piece at a time: at most the longest line
+// allowed and a piece beyond it are held at once.
+class LineReader {
+public:
+    explicit LineReader(QIODevice& in) : in_(in), base_(in.pos()) {}
+
+    // The next line (CR LF or a lone CR ends it) as its offset in the file
+    // and its bytes. A line that does not end within kMaxVdtLineBytes + 1
+    // bytes is answered with that many bytes, whatever its real length.
+    // False when no line is left or the device failed (failed() tells).
+    bool next(qint64* offset, QByteArray* line)
+    {
+        if (!fill(kMaxVdtLineBytes + 2) || pos_ >= buf_.size())
+            return false;
+        *offset = base_ + pos_;
+        const qsizetype window = std::min(buf_.size() - pos_, kMaxVdtLineBytes + 1);
+        const void* cr = std::memchr(buf_.constData() + pos_, '\r', static_cast<size_t>(window));
+        const qsizetype length = cr ? static_cast<const char*>(cr) - (buf_.constData() + pos_) : window;
+        *line = buf_.mid(pos_, length);
+        pos_ += length;
+        if (cr) {
+            ++pos_;
+            if (pos_ < buf_.size() && buf_.at(pos_) == '\n')
+                ++pos_;
+        }
+        return true;
+    }
+    bool failed() const { return failed_; }
+    QString error() const { return in_.errorString(); }
+
+private:
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+
+    // Makes at least need bytes from pos_ available, or all that is left.
+    bool fill(qsizetype need)
+    {
+        if (buf_.size() - pos_ >= need || atEnd_)
+            return true;
+        buf_.remove(0, pos_);
+        base_ += pos_;
+        pos_ = 0;
+        while (buf_.size() < need + kPiece && !atEnd_) {
+            const qsizetype had = buf_.size();
+            buf_.resize(had + kPiece);
+            const qint64 got = in_.read(buf_.data() + had, kPiece);
+            buf_.resize(had + std::max<qint64>(got, 0));
+            if (got < 0) {
+                failed_ = true;
+                return false;
+            }
+            atEnd_ = got == 0;
+        }
+        return true;
+    }
+
+    QIODevice& in_;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    qint64 base_ = 0;
+    bool atEnd_ = false;
+    bool failed_ = false;
+};
+
+} // namespace
+
+VdtRead readVdt(QIODevice& in)
 {
     VdtRead out;
     const auto refuse = [&out](VdtRead::Outcome outcome, int line, const QString& problem) {
         out.outcome = outcome;
         out.badLine = line;
         out.problem = problem;
-        out.db = {};
+        out.vehicles = {};
+        out.fighters = {};
         return out;
     };
-    // One line at a time, straight from the file's bytes; no line is looked
-    // at past its length limit, and no more units are kept than a database
-    // can list.
-    qsizetype pos = 0, start = 0, length = 0;
-    if (!nextVdtLine(bytes, pos, &start, &length, kMaxVdtLineBytes))
+    // One line at a time, a piece of the file at a time; no line is looked
+    // at past its length limit, and no more units are listed than a
+    // database can hold. Of a unit only where its line is, is kept.
+    LineReader reader(in);
+    qint64 offset = 0;
+    QByteArray line;
+    const auto unreadable = [&](int number) {
+        return refuse(VdtRead::Outcome::Unreadable, number, reader.error());
+    };
+    if (!reader.next(&offset, &line)) {
+        if (reader.failed())
+            return unreadable(1);
         return refuse(VdtRead::Outcome::Empty, 1, QStringLiteral("the file holds no line"));
-    if (length > kMaxVdtLineBytes || fromCp1252(bytes.constData() + start, length) != QLatin1String(kVdtCertification))
+    }
+    if (line.size() > kMaxVdtLineBytes || fromCp1252(line) != QLatin1String(kVdtCertification))
         return refuse(VdtRead::Outcome::NotCertified, 1, QString());
-    for (int number = 2; nextVdtLine(bytes, pos, &start, &length, kMaxVdtLineBytes); ++number) {
+    int number = 2;
+    for (; reader.next(&offset, &line); ++number) {
         try {
             if (number == INT_MAX)
                 throw LineRefused{QStringLiteral("the file has too many lines")};
-            if (length > kMaxVdtLineBytes)
+            if (line.size() > kMaxVdtLineBytes)
                 throw LineRefused{QStringLiteral("it is longer than %1 bytes").arg(kMaxVdtLineBytes)};
-            const QStringList f = vdtFields(fromCp1252(bytes.constData() + start, length));
+            const QStringList f = vdtFields(fromCp1252(line));
+            const VdtLine where{offset, static_cast<int32_t>(line.size()), number};
             if (f.first() == QLatin1String("Vhl")) {
-                if (out.db.vehicles.size() == kMaxVdtUnits)
+                if (out.vehicles.size() == kMaxVdtUnits)
                     return refuse(VdtRead::Outcome::TooMany, number,
                                   QStringLiteral("more than %1 vehicles").arg(kMaxVdtUnits));
-                out.db.vehicles.push_back(vehicleLine(f));
-                out.db.vehicles.back().line = number;
+                vehicleLine(f); // refuses the line when it does not read
+                out.vehicles.push_back(where);
             } else if (f.first() == QLatin1String("Fighter")) {
-                if (out.db.fighters.size() == kMaxVdtUnits)
+                if (out.fighters.size() == kMaxVdtUnits)
                     return refuse(VdtRead::Outcome::TooMany, number,
                                   QStringLiteral("more than %1 fighters").arg(kMaxVdtUnits));
-                out.db.fighters.push_back(fighterLine(f));
-                out.db.fighters.back().line = number;
+                fighterLine(f);
+                out.fighters.push_back(where);
             }
         } catch (const LineRefused& refused) {
             return refuse(VdtRead::Outcome::Bad, number, refused.problem);
         }
     }
+    if (reader.failed())
+        return unreadable(number);
     out.outcome = VdtRead::Outcome::Ok;
     return out;
+}
+
+VdtRead readVdt(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readVdt(buffer);
+}
+
+namespace {
+
+// The fields of a listed line read again; false with problem set when it
+// cannot be read as it was.
+template <class Rec, class Parse>
+bool readLineAgain(QIODevice& in, const VdtLine& line, Rec* rec, QString* problem, Parse parse)
+{
+    QByteArray bytes;
+    if (line.length >= 0 && in.seek(line.offset))
+        bytes = in.read(line.length);
+    if (bytes.size() != line.length) {
+        *problem = QStringLiteral("line %1 cannot be read again: %2").arg(line.number).arg(in.errorString());
+        return false;
+    }
+    try {
+        *rec = parse(vdtFields(fromCp1252(bytes)));
+    } catch (const LineRefused& refused) {
+        *problem = QStringLiteral("line %1 changed while it was read: %2").arg(line.number).arg(refused.problem);
+        return false;
+    }
+    rec->line = line.number;
+    return true;
+}
+
+} // namespace
+
+bool readVehicleLine(QIODevice& in, const VdtLine& line, V2VehicleRec* rec, QString* problem)
+{
+    return readLineAgain(in, line, rec, problem, [](const QStringList& f) {
+        if (f.first() != QLatin1String("Vhl"))
+            throw LineRefused{QStringLiteral("it is no vehicle line")};
+        return vehicleLine(f);
+    });
+}
+
+bool readFighterLine(QIODevice& in, const VdtLine& line, V2FighterRec* rec, QString* problem)
+{
+    return readLineAgain(in, line, rec, problem, [](const QStringList& f) {
+        if (f.first() != QLatin1String("Fighter"))
+            throw LineRefused{QStringLiteral("it is no fighter line")};
+        return fighterLine(f);
+    });
 }
 
 bool cutVehicleItems(const QString& list, std::vector<V2Item>* items, QString* problem)

@@ -14,6 +14,7 @@
 // nearest whole number (a half to the even neighbour); numbers are read in
 // the C locale whatever the user's locale.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -69,17 +70,24 @@ struct V2FighterRec {
     int line = 0;
 };
 
-struct VdtDatabase {
-    std::vector<V2VehicleRec> vehicles;
-    std::vector<V2FighterRec> fighters;
+// Where the reader found a unit's line: the reading stage keeps no more of a
+// unit than this, so that a file of long lines never sits in memory whole;
+// the conversion reads each line again when it comes to its unit.
+struct VdtLine {
+    qint64 offset = 0;  // of its first byte in the file
+    int32_t length = 0; // in bytes, without its line end
+    int32_t number = 0; // line number in the file, from 1
 };
 
 struct VdtRead {
     // Empty: the file holds no line at all. TooMany: a line would be the
-    // 32,768th unit of its kind, more than a database lists.
-    enum class Outcome { Ok, Empty, NotCertified, Bad, TooMany };
+    // 32,768th unit of its kind, more than a database lists. Unreadable:
+    // the device failed to read.
+    enum class Outcome { Ok, Empty, NotCertified, Bad, TooMany, Unreadable };
     Outcome outcome = Outcome::Bad;
-    VdtDatabase db;   // empty unless Ok
+    // The vehicle and fighter lines in file order; empty unless Ok.
+    std::vector<VdtLine> vehicles;
+    std::vector<VdtLine> fighters;
     int badLine = 0;  // the first line refused, from 1
     QString problem;  // what is wrong with it
 };
@@ -88,13 +96,21 @@ struct VdtRead {
 QStringList vdtLines(const QByteArray& bytes);
 // The fields of one line, quotes grouping and removed.
 QStringList vdtFields(const QString& line);
-// Reads a whole file. A line of the wrong field count, a number that cannot
-// be read, a code outside its table or a line longer than 64 KiB refuses the
-// whole file with its line, and so does a line that would be the 32,768th
-// unit of its kind. Each refusal comes as soon as the reader reaches it: no
-// line is scanned past 64 KiB, and no more than 32,767 units of a kind are
-// kept.
+// Reads a whole file from in (from its current position), a piece at a
+// time. A line of the wrong field count, a number that cannot be read, a
+// code outside its table or a line longer than 64 KiB refuses the whole
+// file with its line, and so does a line that would be the 32,768th unit of
+// its kind. Each refusal comes as soon as the reader reaches it: no line is
+// scanned past 64 KiB, and no more than 32,767 units of a kind are listed.
+// Memory stays within a few pieces of the file whatever its size.
+VdtRead readVdt(QIODevice& in);
 VdtRead readVdt(const QByteArray& bytes);
+
+// The record of a line that readVdt listed, read again from in. False with
+// problem set when the line no longer reads as a line of its kind (the file
+// changed since it was read).
+bool readVehicleLine(QIODevice& in, const VdtLine& line, V2VehicleRec* rec, QString* problem);
+bool readFighterLine(QIODevice& in, const VdtLine& line, V2FighterRec* rec, QString* problem);
 
 // One item of an item list: the older name, the location number and, for a
 // fighter, the critical slot.

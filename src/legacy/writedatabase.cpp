@@ -11,10 +11,23 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
     QByteArray bytes;
     if (!db.encode(&bytes))
         return false;
+    // A program saving into this file meanwhile takes turns with this write
+    // (and then reads what it wrote); the lock goes before any message.
+    DatabaseLock lock;
+    UnlockBeforeMessages guard(lock);
+    if (!lock.acquire(path)) {
+        reportDatabaseInUse(path);
+        return false;
+    }
     if (beforeWrite && !beforeWrite())
         return false;
+    if (guard.dropped() && !lock.acquire(path)) {
+        reportDatabaseInUse(path);
+        return false;
+    }
     ErrorInfo error;
     if (!zWriteFileAtomically(path, bytes, &error)) {
+        lock.release();
         if (afterFailedWrite)
             afterFailedWrite();
         zHandleError(operation, error);

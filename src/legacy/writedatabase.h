@@ -1,7 +1,8 @@
 #pragma once
 // The one way the older-database support writes a current database: the
 // whole file built in memory by the database's own encoder over lists of the
-// caller's, then written to its place in one step by the atomic writer.
+// caller's, then written to its place in one step by the atomic writer, under
+// the database lock that every writer of a database takes.
 #include "database/database.h"
 
 #include <functional>

@@ -7,10 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cups/cups.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -43,9 +47,14 @@ QString cupsText(const char* s) { return QString::fromUtf8(s ? s : ""); }
 int writeUserDefault(const QString& name)
 {
     const QString dir = QDir::home().filePath(QStringLiteral(".cups"));
-    if (!QDir().mkpath(dir))
-        return IPP_STATUS_ERROR_INTERNAL;
-    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A folder made here is the user's alone, as CUPS makes it; one that is
+    // there keeps the permissions its user gave it: a folder made read-only
+    // fails the write below, which is reported, never opened up.
+    if (!QFileInfo(dir).isDir()) {
+        if (!QDir().mkpath(dir))
+            return IPP_STATUS_ERROR_INTERNAL;
+        QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
     const QString path = QDir(dir).filePath(QStringLiteral("lpoptions"));
     QStringList lines;
     QFile in(path);
@@ -81,9 +90,13 @@ int writeUserDefault(const QString& name)
     if (!found)
         lines << QStringLiteral("Default ") + name;
     // The one checked writer: on a full disk the old file stays as it was.
-    return zWriteFileAtomically(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), nullptr)
-        ? 0
-        : IPP_STATUS_ERROR_INTERNAL;
+    // The log names the file and the reason the caller's report lacks.
+    ErrorInfo error;
+    if (!zWriteFileAtomically(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8(), &error)) {
+        zWriteLog(QStringLiteral("Set default printer: ") + error.description);
+        return IPP_STATUS_ERROR_INTERNAL;
+    }
+    return 0;
 }
 
 bool notReadyStatus(ipp_status_t s)
@@ -197,9 +210,39 @@ QPageSize::PageSizeId destinationPaper(const QString& name)
     return media.contains(QLatin1String("a4"), Qt::CaseInsensitive) ? QPageSize::A4 : QPageSize::Letter;
 }
 
+std::optional<QPageSize::PageSizeId> paperOfSize(int widthMm, int heightMm)
+{
+    if (widthMm == 210 && heightMm == 297)
+        return QPageSize::A4;
+    if (widthMm == 216 && heightMm == 279)
+        return QPageSize::Letter;
+    return std::nullopt;
+}
+
 QPageSize::PageSizeId localPaper()
 {
-    return QLocale().measurementSystem() == QLocale::MetricSystem ? QPageSize::A4 : QPageSize::Letter;
+    // The paper category of the user's locale (LC_ALL, LC_PAPER, LANG), read
+    // through a locale object of its own so that nothing of the program's
+    // locale changes.
+    if (locale_t paper = newlocale(LC_PAPER_MASK, "", locale_t(nullptr))) {
+        // glibc answers the two numbers (millimetres) in the pointer itself.
+        const auto width = int(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_WIDTH, paper)));
+        const auto height = int(reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_PAPER_HEIGHT, paper)));
+        freelocale(paper);
+        if (const std::optional<QPageSize::PageSizeId> p = paperOfSize(width, height))
+            return *p;
+    }
+    // A locale the system has no data for: Letter where the US units are
+    // used, A4 everywhere else.
+    return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter : QPageSize::A4;
+}
+
+bool paperHoldsSheet(QPageSize::PageSizeId paper)
+{
+    if (paper == QPageSize::Custom)
+        return false;
+    const QSizeF mm = QPageSize::size(paper, QPageSize::Millimeter);
+    return mm.width() >= 209.5 && mm.height() >= 279;
 }
 
 void sendToPrinter(const QString& name, const QString& pdf, const QString& title, std::optional<int> quality)
@@ -248,14 +291,18 @@ std::unique_ptr<SheetSurface> PrinterTarget::open()
     checkPrinterReady(name_);
     const QString name = name_, title = title_;
     const std::optional<int> quality = quality_;
-    return std::make_unique<PainterSurface>(
-        destinationPaper(name_),
+    auto surface = std::make_unique<PainterSurface>(
+        paper_.value_or(destinationPaper(name_)),
         [name, title, quality](const QByteArray& pdf) { sendPdfToPrinter(name, pdf, title, quality); }, title_);
+    surface->setCopies(copies_);
+    return surface;
 }
 
 std::unique_ptr<SheetSurface> PdfFileTarget::open()
 {
-    return std::make_unique<PainterSurface>(localPaper(), PainterSurface::saveAs(path_));
+    auto surface = std::make_unique<PainterSurface>(paper_.value_or(localPaper()), PainterSurface::saveAs(path_));
+    surface->setCopies(copies_);
+    return surface;
 }
 
 } // namespace korvath::printing

@@ -67,24 +67,49 @@ public:
     std::unique_ptr<SheetSurface> open() override;
     // The job title of the next sheets.
     void setTitle(const QString& title) { title_ = title; }
+    // The paper of the next sheets (by default the destination's).
+    void setPaper(std::optional<QPageSize::PageSizeId> paper) { paper_ = paper; }
+    // Each job prints its sheet this many times, as pages of the one job.
+    void setCopies(int copies) { copies_ = copies; }
     const QString& name() const { return name_; }
 private:
     QString name_;
     std::optional<int> quality_;
     QString title_;
+    std::optional<QPageSize::PageSizeId> paper_;
+    int copies_ = 1;
 };
 
-// Sheets saved into one PDF file (each job replaces the file).
+// Sheets saved into one PDF file (each job replaces the file), on the paper
+// given or else the locale's.
 class PdfFileTarget final : public SheetTarget {
 public:
-    explicit PdfFileTarget(QString path) : path_(std::move(path)) {}
+    explicit PdfFileTarget(QString path, std::optional<QPageSize::PageSizeId> paper = std::nullopt)
+        : path_(std::move(path)), paper_(paper)
+    {
+    }
     std::unique_ptr<SheetSurface> open() override;
     const QString& path() const { return path_; }
+    // Each job writes its sheet this many times, one page each.
+    void setCopies(int copies) { copies_ = copies; }
 private:
     QString path_;
+    std::optional<QPageSize::PageSizeId> paper_;
+    int copies_ = 1;
 };
 
-// The paper for a PDF file: A4 unless the locale measures in inches.
+// The paper for a PDF file: the paper of the user's locale (its LC_PAPER
+// category: A4 for en_GB, de_DE or C, Letter for en_US or en_CA). A locale
+// the system has no data for gives Letter where the US units are used, A4
+// elsewhere.
 QPageSize::PageSizeId localPaper();
+
+// The paper of a locale's paper size in millimetres: A4 (210 x 297) or
+// Letter (216 x 279); nothing for any other size.
+std::optional<QPageSize::PageSizeId> paperOfSize(int widthMm, int heightMm);
+
+// Whether a whole sheet goes on a paper: at least as wide as A4 and as tall
+// as Letter (A4, Letter, Legal, A3 do; A5 and custom sizes do not).
+bool paperHoldsSheet(QPageSize::PageSizeId paper);
 
 } // namespace korvath::printing

@@ -13,6 +13,7 @@
 #include <QPageLayout>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -74,17 +75,37 @@ PainterSurface::Deliver PainterSurface::saveAs(const QString& path)
         // Through the one checked writer: a sheet that cannot be written
         // whole leaves the file that stood there as it was.
         ErrorInfo error;
+        // A new sheet gets the permissions the user's umask leaves; one
+        // saved over an older sheet keeps that file's.
         if (!zWriteFileAtomically(path, pdf, &error))
             throw SheetError(error);
-        // The saved sheet is an ordinary file.
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     };
 }
 
 QStringList PainterSurface::families() const { return QFontDatabase::families(); }
 
+void PainterSurface::setCopies(int copies)
+{
+    copies_ = std::max(1, copies);
+    steps_.clear();
+    // Each copy starts in the font the page starts in.
+    keep([this, font = font_, ascent = ascent_, height = height_] {
+        font_ = font;
+        ascent_ = ascent;
+        height_ = height;
+        fontDirty_ = true;
+    });
+}
+
+void PainterSurface::keep(std::function<void()> step)
+{
+    if (copies_ > 1 && !replaying_)
+        steps_.push_back(std::move(step));
+}
+
 void PainterSurface::setFont(const QString& family, double points, bool bold)
 {
+    keep([this, family, points, bold] { setFont(family, points, bold); });
     font_ = sheetFont(family, points, bold);
     ascent_ = twipAscent(font_);
     height_ = twipHeight(font_);
@@ -97,6 +118,7 @@ double PainterSurface::textHeight(const QString&) const { return height_; }
 
 double PainterSurface::printLine(double x, double y, const QString& s)
 {
+    keep([this, x, y, s] { printLine(x, y, s); });
     if (fontDirty_) {
         painter_.setFont(font_);
         fontDirty_ = false;
@@ -126,6 +148,7 @@ const QImage& PainterSurface::ringPicture(double radius)
 
 void PainterSurface::paint(const QImage& image, const QRectF& rect, Blend blend)
 {
+    keep([this, image, rect, blend] { paint(image, rect, blend); });
     if (blend == Blend::And)
         painter_.drawImage(rect, andMask(image));
     else
@@ -134,6 +157,7 @@ void PainterSurface::paint(const QImage& image, const QRectF& rect, Blend blend)
 
 void PainterSurface::circle(QPointF centre, double radius)
 {
+    keep([this, centre, radius] { circle(centre, radius); });
     // Circles are gathered into one path and drawn together: one fill and
     // one stroke for a sheet's worth of circles.
     // Every circle of a sheet is one picture of a ring (white inside, a
@@ -148,6 +172,7 @@ void PainterSurface::circle(QPointF centre, double radius)
 
 void PainterSurface::line(QPointF from, QPointF to)
 {
+    keep([this, from, to] { line(from, to); });
     usePen(Pen::Circle);
     painter_.drawLine(from, to);
 }
@@ -179,6 +204,22 @@ bool PainterSurface::finishPainting()
 
 void PainterSurface::end()
 {
+    // The further copies: the page drawn again on a page of its own.
+    if (!finished_ && copies_ > 1) {
+        replaying_ = true;
+        for (int k = 1; k < copies_; ++k) {
+            if (!writer_->newPage()) {
+                discard();
+                throw SheetError(ErrorInfo(err::DeviceIOError));
+            }
+            pen_ = Pen::None;
+            fontDirty_ = true;
+            for (const auto& step : steps_)
+                step();
+        }
+        replaying_ = false;
+        steps_.clear();
+    }
     const bool whole = finishPainting();
     const QByteArray pdf = std::exchange(pdf_, QByteArray());
     if (!whole)
@@ -189,6 +230,7 @@ void PainterSurface::end()
 
 void PainterSurface::discard()
 {
+    steps_.clear();
     finishPainting();
     pdf_.clear();
 }

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QBuffer;
 class QPdfWriter;
@@ -41,6 +42,10 @@ public:
     // that stood there as it was.
     static Deliver saveAs(const QString& path);
 
+    // The sheet is handed over as this many pages, each the whole sheet
+    // (1 unless told; set before anything is drawn).
+    void setCopies(int copies);
+
     SheetArea area() const override { return area_; }
     double paperWidth() const override { return paperWidth_; }
     QStringList families() const override;
@@ -58,6 +63,8 @@ private:
     enum class Pen { None, Text, Circle };
     void usePen(Pen pen);
     bool finishPainting();
+    // Keeps a drawing step for the further copies.
+    void keep(std::function<void()> step);
     const QImage& ringPicture(double radius);
 
     QByteArray pdf_;
@@ -75,6 +82,10 @@ private:
     Pen pen_ = Pen::None;
     QImage ring_;
     double ringRadius_ = 0;
+    int copies_ = 1;
+    // The drawing steps of the page, replayed on each further copy.
+    std::vector<std::function<void()>> steps_;
+    bool replaying_ = false;
 };
 
 } // namespace korvath::printing

@@ -5,8 +5,34 @@
 namespace korvath::printing {
 
 namespace {
-constexpr double kSmallestSize = 1;
+
+// Below this a text is no longer read at the table: it is cut instead.
+constexpr double kSmallestSize = 4;
+
+// The longest start of text that, with an ellipsis after it, is at most
+// room wide in the job's current font ("" and the ellipsis alone when not
+// even one character fits).
+QString cutToFit(const SheetJob& job, const QString& prefix, const QString& text, double room)
+{
+    const QString ellipsis(QChar(0x2026));
+    qsizetype lo = 0, hi = text.size();
+    while (lo < hi) {
+        const qsizetype mid = (lo + hi + 1) / 2;
+        if (job.textWidth(prefix + text.left(mid) + ellipsis) <= room)
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    // A cut never ends in a blank or splits a surrogate pair.
+    QString kept = text.left(lo);
+    if (!kept.isEmpty() && kept.back().isHighSurrogate())
+        kept.chop(1);
+    while (!kept.isEmpty() && kept.back().isSpace())
+        kept.chop(1);
+    return kept + ellipsis;
 }
+
+} // namespace
 
 double fittedSize(double size, double width, double room)
 {
@@ -38,8 +64,11 @@ void placeWithin(SheetJob& job, QPointF origin, const CanvasLabel& label, bool b
         job.setSize(fitted);
     }
     // The smaller text keeps the foot of the line it stands in, so it reads
-    // on the same line as its neighbours.
+    // on the same line as its neighbours. One that does not fit even at the
+    // smallest size is cut with an ellipsis: it never crosses its field.
     CanvasLabel lowered = label;
+    if (width > room)
+        lowered.Caption = cutToFit(job, prefix, label.Caption, room);
     lowered.Top += height - job.textHeight(text);
     job.placeAs(origin, lowered, bold, prefix);
     job.setSize(size);

@@ -29,10 +29,11 @@ constexpr double kUnit = 15;        // twips per circle position unit
 constexpr double kCircleRadius = 45;
 
 // Where the texts of a data picture end (twips from its left edge). The
-// unit data stand in the left column, whose ruling is at 3620; the item
-// rows run to the end of their ruled lines, short of the elevation track
-// where the picture has one.
-constexpr double kDataColumnRight = 3560;
+// unit data stand in the left column, which ends at its ruling: a 1.2-point
+// line centred on 3620, so its ink begins 12 twips before; the item rows run
+// to the end of their ruled lines, short of the elevation track where the
+// picture has one.
+constexpr double kDataColumnRight = 3620 - 12;
 constexpr double kFieldGap = 60; // between a text and the next one on its line
 constexpr double kItemsRightFull = 7100;
 constexpr double kItemsRightDouble = 7175;

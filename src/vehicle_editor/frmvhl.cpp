@@ -146,6 +146,8 @@ frmVhl::frmVhl(std::unique_ptr<Vehicle> vehicle, QWidget* parent)
     // Every text box starts with the colours of a box without the focus.
     for (QLineEdit* box : findChildren<QLineEdit*>())
         setFocusColours(box, false);
+    // A name typed as soon as the window opens goes into the Name box.
+    TName->setFocus();
     registerWindow(this);
 }
 

@@ -3,15 +3,21 @@
 #include "core/indicators.h"
 #include "core/loaders.h"
 #include "core/numeric.h"
+#include "core/userfiles.h"
 #include "core/ui/widgetindicators.h"
 #include "core/ui/windowregistry.h"
+#include "database/database.h"
+#include "database/sampledb.h"
 #include "database/ui/mainwindow.h"
 #include "devdata.h"
 #include "gui_app.h"
+#include "message_owners.h"
 #include "programstartup.h"
 #include "settings_scope.h"
 #include "test_support.h"
+#include "../database/filebytes.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -297,6 +303,148 @@ TEST_F(ProgramStart, NamedPipeAsLastDatabaseIsRefusedAtOnce)
     windows.mainWindow()->close();
     QFile::remove(pipe);
     QFile::remove(parm);
+}
+
+// The catalogues, pictures and sample database the build assembled, copied
+// into a scratch program directory.
+void copyBuiltProgramDir(const QString& to)
+{
+    const QDir built(QStringLiteral(KORVATH_PROGRAM_DIR));
+    QDir(to).mkdir(QStringLiteral("krp"));
+    QDir(to).mkdir(QStringLiteral("sample"));
+    for (const QString& name : built.entryList({QStringLiteral("*.bin")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(built.filePath(name), QDir(to).filePath(name))) << name.toStdString();
+    for (const QString& name : QDir(built.filePath(QStringLiteral("krp"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(built.filePath(QStringLiteral("krp/") + name), QDir(to).filePath(QStringLiteral("krp/") + name)));
+    ASSERT_TRUE(QFile::copy(test::builtSampleDatabase(), QDir(to).filePath(QStringLiteral("sample/Korvath.KRD"))));
+}
+
+
+// An installed or shared program directory that the user cannot write: the
+// program starts with its log in the user's state folder and the default
+// database made from the sample in the user's data folder, open, without a
+// message; nothing is written beside the program. The next start keeps the
+// designs the user saved.
+TEST(ProgramReadOnlyDir, KeepsTheLogAndDefaultDatabaseInTheUsersFolders)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any folder: run as an unprivileged user";
+    ensureGuiApp();
+    ScratchProgramDir dir;
+    SettingsScope settings;
+    PromptScope prompt;
+    UserFoldersScope folders;
+    copyBuiltProgramDir(dir.path());
+    ReadOnlyFolderScope readOnly(dir.path());
+    ASSERT_TRUE(readOnly.made());
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QString defaultDb = QDir(folders.dataFolder()).filePath(QStringLiteral("Korvath.KRD"));
+    setIndicators(&widgetIndicators());
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        ProgramStartup windows;
+        ASSERT_TRUE(zMain(windows));
+        ASSERT_NE(windows.mainWindow(), nullptr);
+        EXPECT_TRUE(windows.mainWindow()->isVisible());
+        EXPECT_EQ(gOpenDBFile, defaultDb);
+        EXPECT_EQ(windows.mainWindow()->windowTitle(), "The Korvath 3.0 - " + defaultDb);
+        EXPECT_TRUE(prompt.fake.shown.empty()) << prompt.fake.shown[0].text.toStdString();
+        EXPECT_EQ(gLogFile(), QDir(folders.stateFolder()).filePath(QStringLiteral("Korvath.Log")));
+        EXPECT_TRUE(readFile(gLogFile()).startsWith("Logging initialized for The Korvath v3.0.18 on "));
+        if (start == 1) {
+            EXPECT_EQ(readFile(defaultDb), readFile(test::builtSampleDatabase()));
+            // The user's own design, saved into the default database.
+            auto mine = std::move(zSampleVehicles(nullptr).front());
+            mine->Name = QStringLiteral("My own design");
+            ASSERT_TRUE(zDatabase().store(*mine));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        windows.mainWindow()->close();
+    }
+    bool kept = false;
+    for (int i = 0; i < gVehicles.count(); ++i)
+        kept = kept || (!gVehicles.isBlank(i) && gVehicles[i].Name == QLatin1String("My own design"));
+    EXPECT_TRUE(kept) << "the second start opened the user's database, not a new copy of the sample";
+    setIndicators(nullptr);
+    gLogFile().clear();
+}
+
+// The last database named by the settings: a missing file opens nothing,
+// silently; a folder is no database and is reported once, naming it.
+TEST_F(ProgramStart, LastDatabaseThatIsAFolderIsReported)
+{
+    const QString folder = dir.file("units.krd");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("units.krd"));
+    const struct {
+        QString last;
+        bool reported;
+    } cases[] = {{dir.file("gone.krd"), false}, {folder, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last.toStdString());
+        prompt.fake.shown.clear();
+        SettingsScope::set("General/OpenLast", 1);
+        SettingsScope::set("General/LastDB", c.last);
+        ProgramStartup windows;
+        ASSERT_TRUE(zMain(windows));
+        EXPECT_NE(gOpenDBFile, c.last);
+        ASSERT_EQ(prompt.fake.shown.size(), c.reported ? 1u : 0u);
+        if (c.reported) {
+            EXPECT_EQ(prompt.fake.shown[0].title, "Error");
+            EXPECT_TRUE(prompt.fake.shown[0].text.contains(QDir::toNativeSeparators(folder)));
+            EXPECT_TRUE(log().contains(QDir::toNativeSeparators(folder)));
+        }
+        windows.mainWindow()->close();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The start-up errors open over the window on screen at the time: the splash
+// window while the catalogues load, the main window once it is up. Neither
+// is active then under a window manager (a splash window is never
+// activated, the main window only some time after it is shown), so the
+// windows here are left inactive as a window manager leaves them.
+TEST_F(ProgramStart, StartUpErrorsOpenOverTheWindowOnScreen)
+{
+    class Inactive : public ProgramStartup {
+    public:
+        void showSplash() override
+        {
+            ProgramStartup::showSplash();
+            QApplication::setActiveWindow(nullptr);
+        }
+        void openStartupDatabase(const QString& path) override
+        {
+            QApplication::setActiveWindow(nullptr);
+            ProgramStartup::openStartupDatabase(path);
+        }
+    };
+    MessageOwners owners;
+
+    {
+        QFile::remove(dir.file("intloc.bin"));
+        Inactive windows;
+        EXPECT_FALSE(zMain(windows));
+        ASSERT_EQ(owners.owners.size(), 1u);
+        EXPECT_NE(owners.owners[0], nullptr);
+        EXPECT_EQ(owners.owners[0], windows.splash());
+        ASSERT_TRUE(writeDevData(dir.path()));
+    }
+    owners.owners.clear();
+    {
+        dir.write("damaged.krd", "This is no database of units.");
+        SettingsScope::set("General/OpenLast", 1);
+        SettingsScope::set("General/LastDB", dir.file("damaged.krd"));
+        Inactive windows;
+        ASSERT_TRUE(zMain(windows));
+        ASSERT_EQ(owners.owners.size(), 1u);
+        EXPECT_NE(owners.owners[0], nullptr);
+        EXPECT_EQ(owners.owners[0], windows.mainWindow());
+        windows.mainWindow()->close();
+    }
 }
 
 } // namespace

@@ -5,7 +5,10 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace korvath;
 using namespace korvath::test;
@@ -89,6 +92,40 @@ TEST_F(Log, UnwritableLogNeverFailsItsCaller)
     zHandleError("zLoadWeapons", ErrorInfo(err::InputPastEndOfFile));
     ASSERT_EQ(prompt.fake.shown.size(), 1u) << "the report is still shown";
     EXPECT_FALSE(QFile::exists(nowhere));
+}
+
+// A program that is running holds its log locked; a second program started
+// from the same folder writes a numbered log of its own beside it and
+// leaves the running program's log as it is. A log whose program has ended
+// is taken again.
+TEST_F(Log, RunningProgramsLogIsNeverErased)
+{
+    // Another program's run, holding its log open and locked.
+    const auto running = [&](const QString& name) {
+        dir.write(name, "a running program's entries\r\n");
+        const int fd = ::open(QFile::encodeName(dir.file(name)).constData(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        return fd;
+    };
+    const int first = running("Korvath.Log");
+    ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
+    EXPECT_EQ(gLogFile(), dir.file("Korvath-2.Log"));
+    zWriteLog("second program");
+    EXPECT_EQ(readBytes(path()), "a running program's entries\r\n");
+    EXPECT_TRUE(readBytes(dir.file("Korvath-2.Log")).endsWith("\r\nsecond program\r\n"));
+
+    // This program starts again while a third holds the second log.
+    const int third = running("Korvath-3.Log");
+    ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
+    EXPECT_EQ(gLogFile(), dir.file("Korvath-2.Log")) << "its own earlier log is free again";
+    EXPECT_EQ(readBytes(dir.file("Korvath-3.Log")), "a running program's entries\r\n");
+
+    ::close(first);
+    ::close(third);
+    ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
+    EXPECT_EQ(gLogFile(), path()) << "the first log, once its program ended";
+    EXPECT_TRUE(readBytes(path()).startsWith("Logging initialized for The Korvath v3.0.18 on "));
 }
 
 } // namespace

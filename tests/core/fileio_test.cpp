@@ -200,7 +200,7 @@ TEST(FileWriter, KilledSaveLeavesNoTemporaryFileBehind)
                                  QStringLiteral("units.krd.Ab12Cd")};
         for (const QString& name : others)
             dir.write(name, "keep");
-        const QString running = QStringLiteral(".units.krd.Zz99Yy");
+        const QString running = QStringLiteral(".units.krd.korvath-tmp.Zz99Yy");
         dir.write(running, "in progress");
         const int held = ::open(QFile::encodeName(dir.file(running)).constData(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(held, 0);
@@ -220,6 +220,32 @@ TEST(FileWriter, KilledSaveLeavesNoTemporaryFileBehind)
         expected.sort();
         EXPECT_EQ(everyEntry(dir.path()), expected);
     }
+}
+
+// The sweep takes only what the writer itself left: a user's own backup and
+// another tool's temporary file of the usual form (both regular, unlocked,
+// the user's) survive every save, while a leftover of the writer is removed.
+TEST(FileWriter, TheSweepRemovesOnlyTheWritersOwnLeftovers)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    const QString path = dir.file(QStringLiteral("units.krd"));
+    dir.write(QStringLiteral("units.krd"), "old");
+    const QStringList theirs{QStringLiteral(".units.krd.backup"), QStringLiteral(".units.krd.Xy12Ab")};
+    for (const QString& name : theirs)
+        dir.write(name, "the user's own " + name.toUtf8());
+    const QString leftover = QStringLiteral(".units.krd.korvath-tmp.Ab12Cd");
+    dir.write(leftover, "a killed save's");
+    for (int save = 0; save < 3; ++save) {
+        ErrorInfo e;
+        ASSERT_TRUE(zWriteFileAtomically(path, "save " + QByteArray::number(save), &e)) << e.description.toStdString();
+        for (const QString& name : theirs)
+            EXPECT_EQ(readAll(dir.file(name)), "the user's own " + name.toUtf8()) << name.toStdString();
+    }
+    QStringList expected = theirs;
+    expected << QStringLiteral("units.krd");
+    expected.sort();
+    EXPECT_EQ(everyEntry(dir.path()), expected);
 }
 
 // Anything but a regular file is refused at once, naming it, by both ways

@@ -95,6 +95,86 @@ TEST_F(StorableTextBoxTest, DroppedTextHoldingOneIsRefused)
     EXPECT_EQ(box.text(), QStringLiteral("Tank"));
 }
 
+// A refused drop is reported to the drag source as ignored, not done: a
+// source that moves its text would otherwise delete its copy. The box does
+// not take the drag when it enters or moves (the drag shows that it cannot
+// drop here, and the drop is not delivered); a text the box takes is
+// dropped as before.
+TEST_F(StorableTextBoxTest, ARefusedDropIsReportedAsIgnored)
+{
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {{"漢字", false}, {"Grey\tWolf", false}, {"Grey\nWolf", false}, {"Grey Wolf", true}};
+    const QPoint at(2, box.height() / 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        box.setText(QStringLiteral("Tank"));
+        QMimeData data;
+        data.setText(QString::fromUtf8(c.text));
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &enter);
+        EXPECT_EQ(enter.isAccepted(), c.taken);
+        QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &move);
+        EXPECT_EQ(move.isAccepted(), c.taken);
+        QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&box, &drop);
+        EXPECT_EQ(drop.isAccepted(), c.taken);
+        if (c.taken)
+            EXPECT_EQ(drop.dropAction(), Qt::MoveAction);
+        EXPECT_EQ(box.text(), c.taken ? QString::fromUtf8(c.text) + QStringLiteral("Tank") : QStringLiteral("Tank"));
+    }
+
+    // A drop that brings a refused text after its drag entered with one the
+    // box takes is ignored at the drop, with a beep.
+    box.setText(QStringLiteral("Tank"));
+    prompts.fake.beeps = 0;
+    QMimeData fine;
+    fine.setText(QStringLiteral("Grey Wolf"));
+    QDragEnterEvent enter(at, Qt::MoveAction, &fine, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QMimeData refused;
+    refused.setText(QStringLiteral("Grey\tWolf"));
+    QDropEvent drop(QPointF(at), Qt::MoveAction, &refused, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &drop);
+    EXPECT_FALSE(drop.isAccepted());
+    EXPECT_EQ(drop.dropAction(), Qt::IgnoreAction);
+    EXPECT_EQ(box.text(), QStringLiteral("Tank"));
+    EXPECT_EQ(prompts.fake.beeps, 1);
+}
+
+// Tabs and line breaks (pasted from a table or a text with several lines)
+// are refused as the characters the record cannot store are: the lists show
+// a unit's name on one line.
+TEST_F(StorableTextBoxTest, ControlCharactersAreRefusedWithABeep)
+{
+    const char* const pasted[] = {"Grey\tWolf", "Grey\nWolf", "Grey\r\nWolf", "Wolf\x7f", "\x1b"};
+    for (const char* text : pasted) {
+        SCOPED_TRACE(QString::fromUtf8(text).toUtf8().toPercentEncoding().toStdString());
+        box.setText(QStringLiteral("Tank"));
+        prompts.fake.beeps = 0;
+        QApplication::clipboard()->setText(QString::fromUtf8(text));
+        QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box.text(), QStringLiteral("Tank"));
+        EXPECT_EQ(prompts.fake.beeps, 1);
+    }
+
+    // A name stored with a tab before they were refused stays editable: only
+    // more of them are refused.
+    box.setText(QStringLiteral("Old\tName"));
+    box.end(false);
+    prompts.fake.beeps = 0;
+    typeCharacters(&box, QStringLiteral("s"));
+    EXPECT_EQ(box.text(), QStringLiteral("Old\tNames"));
+    QApplication::clipboard()->setText(QStringLiteral("\t"));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.text(), QStringLiteral("Old\tNames"));
+    EXPECT_EQ(prompts.fake.beeps, 1);
+}
+
 TEST_F(StorableTextBoxTest, TheLengthLimitStaysSilent)
 {
     typeCharacters(&box, QString(60, QLatin1Char('x')));

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace korvath;
@@ -72,6 +73,76 @@ TEST(MessageBoxPrompt, ShowsPlainTextWithTheRightIconAndAnswers)
         EXPECT_EQ(boxes.message(c.icon, "Save?", "<b>Atlas</b> & co", c.buttons), c.answer);
         EXPECT_TRUE(checked);
     }
+}
+
+// A message opens over the window it belongs to, also while no window is
+// active: a window manager activates a window some time after it is shown or
+// after a dialog over it closes, and a box without an owner opens in the
+// middle of the screen, apart from the window it speaks of.
+TEST(MessageBoxPrompt, OpensOverTheWindowTheMessageBelongsTo)
+{
+    test::ensureGuiApp();
+    MessageBoxPrompt boxes;
+    QWidget home;
+    QWidget editor;
+    for (QWidget* w : {&home, &editor}) {
+        w->resize(300, 200);
+        w->show();
+    }
+    setMessageHome(&home);
+
+    // The parent of the next message box, which is then closed.
+    const auto ownerOfMessage = [&] {
+        QWidget* parent = nullptr;
+        bool seen = false;
+        std::function<void()> watch = [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(0, watch);
+                return;
+            }
+            seen = true;
+            parent = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        };
+        QTimer::singleShot(0, watch);
+        boxes.message(UserPrompt::Icon::Information, "Note", "Text", UserPrompt::Buttons::Ok);
+        EXPECT_TRUE(seen);
+        return parent;
+    };
+
+    struct Case {
+        const char* what;
+        QWidget* active;  // the active window when the message comes
+        QWidget* command; // the window whose command runs, if any
+        QWidget* owner;
+    };
+    const Case cases[] = {
+        {"no window active, no command: the home window", nullptr, nullptr, &home},
+        {"no window active, the editor's command", nullptr, &editor, &editor},
+        {"the editor active", &editor, nullptr, &editor},
+        {"the home window's command while the editor is active", &editor, &home, &home},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<CommandWindowScope> command;
+        if (c.command)
+            command.emplace(c.command);
+        QApplication::setActiveWindow(c.active);
+        EXPECT_EQ(ownerOfMessage(), c.owner);
+    }
+
+    // A dialog open over the editor owns the messages shown while it is up.
+    QDialog dialog(&editor);
+    QWidget* owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        CommandWindowScope command(&home);
+        owner = ownerOfMessage();
+        dialog.reject();
+    });
+    dialog.exec();
+    EXPECT_EQ(owner, &dialog);
+    setMessageHome(nullptr);
 }
 
 TEST(FileDialogs, CancelGivesAnEmptyTextAndAcceptGivesThePath)

@@ -330,6 +330,37 @@ TEST_F(Commands, DeleteVehicleAsksForTheChosenOneAndRestoresTheDialog)
     EXPECT_EQ(commands->vehicleList().PButOpen()->text(), QStringLiteral("&Open"));
 }
 
+// Another program saved units into the open database: Open and Delete list
+// them at once, and Open no longer answers that there are none.
+TEST_F(Commands, TheUnitListsShowWhatAnotherProgramSaved)
+{
+    const QString path = openDatabase({});
+    UnitList<Vehicle> theirVehicles;
+    UnitList<Fighter> theirFighters;
+    QString theirPath;
+    KorvathDatabase other(theirVehicles, theirFighters, theirPath);
+    ASSERT_TRUE(other.open(path));
+    for (const char* name : {"From B", "Also B"}) {
+        auto v = zCreateVehicle(0, 1, 0);
+        v->Name = QLatin1String(name);
+        ASSERT_TRUE(other.store(*v));
+    }
+    for (const char* command : {"mnuVhlOpen", "butVHLDel"}) {
+        SCOPED_TRACE(command);
+        QStringList listed;
+        onNextModal([this, &listed](QWidget*) {
+            QTreeWidget* list = commands->vehicleList().lvVHLs();
+            for (int r = 0; r < list->topLevelItemCount(); ++r)
+                listed << list->topLevelItem(r)->text(0);
+            QTest::mouseClick(commands->vehicleList().PButCancel(), Qt::LeftButton);
+        });
+        run(command);
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{"Also B", "From B"}));
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
 TEST_F(Commands, FighterCommands)
 {
     run("butOpenFtr");

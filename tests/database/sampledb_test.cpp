@@ -24,7 +24,7 @@ protected:
         test::ensureCoreApp();
         setProgramDir(QStringLiteral(KORVATH_PROGRAM_DIR));
         ASSERT_EQ(zLoadWeapons(), kTrue);
-        ASSERT_TRUE(db.open(QDir(QStringLiteral(KORVATH_PROGRAM_DIR)).filePath(QStringLiteral("Korvath.KRD"))));
+        ASSERT_TRUE(db.open(test::builtSampleDatabase()));
         EXPECT_TRUE(prompts.fake.shown.empty());
     }
     void TearDown() override { setProgramDir(QString()); }

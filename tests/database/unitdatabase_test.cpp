@@ -4,6 +4,8 @@
 // database_test.cpp.
 #include "database/unitdatabase.h"
 
+#include "core/indicators.h"
+
 #include "filebytes.h"
 #include "test_support.h"
 
@@ -15,11 +17,13 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -962,13 +966,82 @@ protected:
         return list.find({name, 0, 0});
     }
 
-    // Another program's lock on the folder of path.
-    static int lockFolderOf(const QString& path)
+    // The value of the vehicle named name in the file at path; -1 when
+    // there is none.
+    static int valueInFile(const QString& path, const QString& name)
     {
-        const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-        return fd;
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db reader(v, f, p);
+        EXPECT_TRUE(reader.open(path));
+        const int i = indexOf(v, name);
+        return i < 0 ? -1 : v[i].Value;
+    }
+
+    // A second program, in a process of its own, stores the vehicle named
+    // name with value into the database at path (answering Yes to its own
+    // "Overwrite?").
+    static void storeInAnotherProcess(const QString& path, const QString& name, int16_t value)
+    {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PromptScope yes;
+            UnitList<FakeVehicle> v;
+            UnitList<FakeFighter> f;
+            QString p;
+            Db b(v, f, p);
+            FakeVehicle u = vhl(name, 0, 0, value);
+            ::_exit(b.open(path) && b.store(u) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+    }
+
+    // Both programs store 25 units each into path as fast as they can, one
+    // in a second process: every one of the 50 is in the file.
+    void twoProcessesStoreAtOnce(const QString& path)
+    {
+        constexpr int kEach = 25;
+        const auto storeMany = [&path](Db& target, const QString& prefix) {
+            int failed = 0;
+            if (!target.open(path))
+                return kEach;
+            for (int i = 0; i < kEach; ++i) {
+                FakeVehicle u = vhl(prefix + QString::number(i));
+                failed += target.store(u) ? 0 : 1;
+            }
+            return failed;
+        };
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            PromptScope quiet;
+            ::_exit(storeMany(other, QStringLiteral("Child ")));
+        }
+        const int failed = storeMany(db, QStringLiteral("Parent "));
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(failed, 0);
+        const QStringList stored = namesInFile(path);
+        EXPECT_EQ(stored.size(), 2 * kEach);
+        for (int i = 0; i < kEach; ++i) {
+            EXPECT_TRUE(stored.contains(QStringLiteral("Parent %1").arg(i)));
+            EXPECT_TRUE(stored.contains(QStringLiteral("Child %1").arg(i)));
+        }
+        EXPECT_TRUE(fake.shown.empty());
+    }
+
+    // Every entry of the folder, hidden ones too.
+    QStringList entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                          QDir::Name);
     }
 
     UnitList<FakeVehicle> otherVehicles;
@@ -1021,6 +1094,8 @@ TEST_F(SharedDatabaseTest, NeitherProgramUndoesTheOthersStoresOrDeletes)
     ASSERT_TRUE(other.store(late));
     ASSERT_TRUE(db.save());
     EXPECT_EQ(namesInFile(path), (QStringList{"From B", "Fighter A", "Fighter B"}));
+    // Neither lock file nor temporary file is left beside the database.
+    EXPECT_EQ(entries(), QStringList{"shared.krd"});
 }
 
 TEST_F(SharedDatabaseTest, AnEditorKeepsItsOwnEntryAfterTheFileIsReadAgain)
@@ -1085,38 +1160,183 @@ TEST_F(SharedDatabaseTest, AUnitTheOtherProgramStoredIsANamesakeAndTheQuestionHo
     EXPECT_EQ(vehicles[0].Value, 2);
 }
 
+// Counts the busy pointer's calls.
+class PointerCount final : public Indicators {
+public:
+    int busy = 0;
+    int normal = 0;
+    void mouseBusy() override { ++busy; }
+    void mouseNormal() override { ++normal; }
+};
+
 TEST_F(SharedDatabaseTest, ASaveWaitsForTheOtherProgramsLock)
 {
     const QString path = makeDatabase(QStringLiteral("locked.krd"), {QStringLiteral("Alpha")});
     ASSERT_TRUE(db.open(path));
     const QByteArray before = readFile(path);
+    PointerCount pointer;
+    setIndicators(&pointer);
 
-    // Held past the wait: refused with the file named, nothing changed.
+    // Held past the wait: the busy pointer while waiting, then a report
+    // that names the file and says why, and nothing changed.
     DatabaseLock::setWaitLimit(150);
-    int fd = lockFolderOf(path);
+    auto held = std::make_unique<DatabaseLock>();
+    ASSERT_TRUE(held->acquire(path));
+    ASSERT_TRUE(held->held());
     FakeVehicle u = vhl(QStringLiteral("Waiting"));
+    QElapsedTimer t;
+    t.start();
     EXPECT_FALSE(db.store(u));
+    const qint64 toReport = t.elapsed();
     ASSERT_EQ(fake.shown.size(), 1u);
-    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Permission denied (") + QDir::toNativeSeparators(path) + ')'))
-        << fake.shown[0].text.toStdString();
-    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("zSaveDatabase")));
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Database in use"));
+    EXPECT_EQ(fake.shown[0].text, QStringLiteral("The database '") + QDir::toNativeSeparators(path)
+                                      + QStringLiteral("' is being saved by another program. Nothing was changed; "
+                                                       "please try again in a moment."));
+    EXPECT_GE(toReport, 150);
+    EXPECT_GE(pointer.busy, 1);
+    EXPECT_GE(pointer.normal, 1);
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(names(vehicles), QStringList{"Alpha"});
 
     // Let go while the save waits: the save goes on once it is free.
     DatabaseLock::setWaitLimit(5000);
-    std::thread releaser([fd] {
+    std::thread releaser([&held] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ::close(fd);
+        held.reset();
     });
-    QElapsedTimer t;
-    t.start();
+    t.restart();
     const bool stored = db.store(u);
     const qint64 waited = t.elapsed();
     releaser.join();
+    setIndicators(nullptr);
     EXPECT_TRUE(stored);
     EXPECT_GE(waited, 250);
     EXPECT_EQ(namesInFile(path), (QStringList{"Alpha", "Waiting"}));
+    EXPECT_EQ(entries(), QStringList{"locked.krd"});
+}
+
+// Two programs with one unit: after this program last read or wrote it, the
+// other one saved "Alpha" at 20 t; this program's editor then saves its
+// "Alpha" at 25 t. Whether the editor saved it before or only opened it, the
+// user is asked, and No stores nothing, keeping the other program's record.
+// A delete of the unit the other program changed is asked about as well.
+TEST_F(SharedDatabaseTest, AUnitTheOtherProgramChangedIsReplacedOnlyWhenTheUserAgrees)
+{
+    const QString changedText =
+        QStringLiteral("The vehicle named Alpha was changed by another program since you opened it. Overwrite?");
+    struct Case {
+        const char* name;
+        bool savedBefore;
+    } cases[] = {{"saved by the editor before", true}, {"opened in the editor", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeDatabase(QString::fromLatin1(c.name) + QStringLiteral(".krd"), {QStringLiteral("Alpha")});
+        ASSERT_TRUE(db.open(path));
+        FakeVehicle mine = vhl(QStringLiteral("Alpha"));
+        db.attach(&mine);
+        if (c.savedBefore) {
+            mine.Value = 10;
+            fake.answers = {Answer::Yes}; // its first save meets the stored Alpha
+            ASSERT_TRUE(db.store(mine));
+        }
+        storeInAnotherProcess(path, QStringLiteral("Alpha"), 20);
+
+        fake.shown.clear();
+        fake.answers = {Answer::No};
+        mine.Value = 25;
+        EXPECT_FALSE(db.store(mine));
+        ASSERT_EQ(fake.shown.size(), 1u);
+        EXPECT_EQ(fake.shown[0].title, QStringLiteral("Overwrite?"));
+        EXPECT_EQ(fake.shown[0].text, changedText);
+        EXPECT_EQ(valueInFile(path, QStringLiteral("Alpha")), 20);
+
+        fake.shown.clear();
+        fake.answers = {Answer::Yes};
+        EXPECT_TRUE(db.store(mine));
+        ASSERT_EQ(fake.shown.size(), 1u);
+        EXPECT_EQ(fake.shown[0].text, changedText);
+        EXPECT_EQ(valueInFile(path, QStringLiteral("Alpha")), 25);
+        EXPECT_EQ(namesInFile(path), QStringList{"Alpha"});
+        // Its own again: the next save asks nothing.
+        fake.shown.clear();
+        mine.Value = 30;
+        EXPECT_TRUE(db.store(mine));
+        EXPECT_TRUE(fake.shown.empty());
+        db.release(&mine);
+    }
+
+    const QString path = makeDatabase(QStringLiteral("delete.krd"), {QStringLiteral("Alpha"), QStringLiteral("Bravo")});
+    ASSERT_TRUE(db.open(path));
+    const int chosen = indexOf(vehicles, QStringLiteral("Alpha"));
+    storeInAnotherProcess(path, QStringLiteral("Alpha"), 20);
+    fake.shown.clear();
+    fake.answers = {Answer::Yes, Answer::No};
+    EXPECT_FALSE(db.remove<FakeVehicle>(chosen));
+    ASSERT_EQ(fake.shown.size(), 2u);
+    EXPECT_EQ(fake.shown[1].title, QStringLiteral("Delete Vehicle?"));
+    EXPECT_EQ(fake.shown[1].text, QStringLiteral("The vehicle named Alpha was changed by another program since you "
+                                                 "chose it. Delete it anyway?"));
+    EXPECT_EQ(valueInFile(path, QStringLiteral("Alpha")), 20);
+    fake.answers = {Answer::Yes, Answer::Yes};
+    EXPECT_TRUE(db.remove<FakeVehicle>(indexOf(vehicles, QStringLiteral("Alpha"))));
+    EXPECT_EQ(namesInFile(path), QStringList{"Bravo"});
+}
+
+// A save that fails keeps no lock while its report is open: a second
+// program saving meanwhile goes on at once instead of waiting out the limit
+// and being refused.
+TEST_F(SharedDatabaseTest, NoLockIsHeldWhileAFailedSaveIsReported)
+{
+    const QString path = makeDatabase(QStringLiteral("report.krd"), {QStringLiteral("Alpha")});
+    ASSERT_TRUE(db.open(path));
+    DatabaseLock::setWaitLimit(3000);
+    int childStatus = -1;
+    qint64 childMs = -1;
+    QuestionHook hook;
+    hook.whileAsking = [&] {
+        QElapsedTimer t;
+        t.start();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            setFileWriteOps({});
+            PromptScope quiet;
+            FakeVehicle b = vhl(QStringLiteral("From B"));
+            ::_exit(other.open(path) && other.store(b) ? 0 : 1);
+        }
+        int status = 0;
+        if (child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+            childStatus = WEXITSTATUS(status);
+        childMs = t.elapsed();
+    };
+    {
+        ScopedPrompt scope(&hook);
+        FileWriteOps full;
+        full.write = [](int, const char*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        setFileWriteOps(full);
+        FakeVehicle a = vhl(QStringLiteral("From A"));
+        EXPECT_FALSE(db.store(a));
+        setFileWriteOps({});
+    }
+    ASSERT_EQ(hook.titles, std::vector<QString>{QStringLiteral("Error")});
+    EXPECT_EQ(childStatus, 0) << "the second program was refused after " << childMs << " ms";
+    EXPECT_LT(childMs, 3000);
+    EXPECT_EQ(namesInFile(path), (QStringList{"Alpha", "From B"}));
+}
+
+// Lists shown to the user follow the file: a unit the other program stored
+// is there before this program saves anything.
+TEST_F(SharedDatabaseTest, TheListsFollowTheFile)
+{
+    const QString path = makeDatabase(QStringLiteral("follow.krd"), {QStringLiteral("Alpha")});
+    ASSERT_TRUE(db.open(path));
+    storeInAnotherProcess(path, QStringLiteral("From B"), 1);
+    db.follow();
+    EXPECT_EQ(names(vehicles), (QStringList{"Alpha", "From B"}));
+    EXPECT_TRUE(fake.shown.empty());
 }
 
 TEST_F(SharedDatabaseTest, AFileTheOtherProgramLeftUnreadableIsNotReplaced)
@@ -1135,38 +1355,22 @@ TEST_F(SharedDatabaseTest, AFileTheOtherProgramLeftUnreadableIsNotReplaced)
 
 TEST_F(SharedDatabaseTest, TwoProcessesSavingAtOnceLoseNothing)
 {
-    const QString path = makeDatabase(QStringLiteral("race.krd"), {});
-    constexpr int kEach = 25;
-    // Both programs store their units as fast as they can.
-    const auto storeMany = [&path](Db& target, const QString& prefix) {
-        int failed = 0;
-        if (!target.open(path))
-            return kEach;
-        for (int i = 0; i < kEach; ++i) {
-            FakeVehicle u = vhl(prefix + QString::number(i));
-            failed += target.store(u) ? 0 : 1;
-        }
-        return failed;
-    };
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        PromptScope quiet;
-        ::_exit(storeMany(other, QStringLiteral("Child ")));
-    }
-    const int failed = storeMany(db, QStringLiteral("Parent "));
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(failed, 0);
-    const QStringList stored = namesInFile(path);
-    EXPECT_EQ(stored.size(), 2 * kEach);
-    for (int i = 0; i < kEach; ++i) {
-        EXPECT_TRUE(stored.contains(QStringLiteral("Parent %1").arg(i)));
-        EXPECT_TRUE(stored.contains(QStringLiteral("Child %1").arg(i)));
-    }
-    EXPECT_TRUE(fake.shown.empty());
+    twoProcessesStoreAtOnce(makeDatabase(QStringLiteral("race.krd"), {}));
+}
+
+// A folder the user may write in but not list (mode 0300) is locked as well:
+// two programs saving at once still lose nothing. Root passes over the
+// folder's permissions, so the case shows only for an ordinary user.
+TEST_F(SharedDatabaseTest, AFolderThatCannotBeListedIsLockedAsWell)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as root, who may list any folder; the suite runs this as an ordinary user";
+    const QString path = makeDatabase(QStringLiteral("hidden.krd"), {});
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chmod(folder.constData(), 0300), 0);
+    twoProcessesStoreAtOnce(path);
+    ::chmod(folder.constData(), 0700);
+    EXPECT_EQ(entries(), QStringList{"hidden.krd"});
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
         new DatabaseCommands(*main);
         // A copy of the sample database, so that nothing writes the build's.
         const QString copy = QDir(scratch.path()).filePath(QStringLiteral("Keyboard.KRD"));
-        ASSERT_TRUE(QFile::copy(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD")), copy));
+        ASSERT_TRUE(QFile::copy(test::builtSampleDatabase(), copy));
         main->zOpenDatabase(copy);
         ASSERT_FALSE(gVehicles.isBlank(0));
         ASSERT_FALSE(gFighters.isBlank(0));

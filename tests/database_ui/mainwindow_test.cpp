@@ -5,10 +5,15 @@
 #include "core/ui/windowregistry.h"
 #include "database/ui/mainwindow.h"
 #include "gui_app.h"
+#include "message_owners.h"
 #include "settings_scope.h"
 #include "test_support.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -325,6 +330,33 @@ TEST_F(MainWindow, LastDBIsStoredOnlyWhenOpenLastIsOne)
     }
 }
 
+// A command's messages open over the main window even when, as the command
+// runs, another window is active or none is (a window manager hands the
+// focus back some time after a file dialog of the command has closed, and
+// may hand it to another window first).
+TEST_F(MainWindow, ItsCommandsMessagesOpenOverIt)
+{
+    frmMain w;
+    w.show();
+    QWidget editor;
+    editor.show();
+    MessageOwners owners;
+    for (QWidget* active : {static_cast<QWidget*>(nullptr), &editor}) {
+        w.bindCommand(QStringLiteral("mnuVhlMultiPrint"), [active] {
+            QApplication::setActiveWindow(active);
+            korvath::prompt().message(UserPrompt::Icon::Information, "Multi-Print", "Done");
+        });
+        w.command(QStringLiteral("mnuVhlMultiPrint"))->trigger();
+    }
+    ASSERT_EQ(owners.owners.size(), 2u);
+    EXPECT_EQ(owners.owners[0], &w);
+    EXPECT_EQ(owners.owners[1], &w);
+    // After the command the active window has its messages again.
+    QApplication::setActiveWindow(&editor);
+    korvath::prompt().message(UserPrompt::Icon::Information, "Editor", "Note");
+    EXPECT_EQ(owners.owners.back(), &editor);
+}
+
 TEST_F(MainWindow, CascadePlacesEditorsBelowTheMainWindow)
 {
     frmMain w;
@@ -408,6 +440,108 @@ TEST_F(MainWindow, ACascadeOfAThousandEditorsStartsAgainBeforeTheScreensEdge)
         EXPECT_GT(restarts, 0);
         EXPECT_TRUE(prompt.fake.shown.empty());
     }
+}
+
+// The cascade keeps each editor's whole frame on the screen. When an
+// editor is placed it is not shown yet: it has neither the frame the window
+// manager gives it nor, when a layout sets its size, that size.
+TEST_F(MainWindow, CascadeKeepsTheWholeFrameOfEachEditorOnTheScreen)
+{
+    frmMain w;
+    w.show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    // A window as wide as the screen starts the cascade again below the
+    // main window as it stands framed.
+    QWidget wide;
+    wide.resize(screen.width(), 10);
+    w.zSetStartPos(&wide);
+    const int top = twipsToPixels(w.mlStartTop());
+
+    // The frame of a shown window, and what an editor's layout adds.
+    QWidget probe;
+    probe.resize(100, 100);
+    probe.show();
+    const int frame = probe.frameGeometry().height() - probe.height();
+    ASSERT_GT(frame, 0) << "the test platform gives windows no frame";
+    const auto editorOfHeight = [](int height) {
+        auto editor = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(editor.get());
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        auto* body = new QWidget;
+        body->setFixedSize(300, height);
+        layout->addWidget(body);
+        return editor;
+    };
+    const int layoutExtra = [&] {
+        auto e = editorOfHeight(100);
+        e->layout()->activate();
+        return e->height() - 100;
+    }();
+
+    // Editors that fit below the main window with their frame, a few pixels
+    // to forty to spare: a step or two of the cascade takes each to the
+    // bottom edge. Each one is placed new and then shown, as the commands do.
+    for (int spare = 0; spare <= 40; ++spare) {
+        for (int step = 0; step < 4; ++step) {
+            auto editor = editorOfHeight(screen.bottom() + 1 - top - frame - spare - layoutExtra);
+            w.zSetStartPos(editor.get());
+            editor->show();
+            const QRect placed = editor->frameGeometry();
+            ASSERT_TRUE(screen.contains(placed))
+                << "spare " << spare << ", step " << step << ": frame " << placed.top() << ".." << placed.bottom()
+                << " on a screen to " << screen.bottom();
+        }
+    }
+    EXPECT_TRUE(prompt.fake.shown.empty());
+}
+
+// The cascade's offset starts again before it leaves 16 bits (at the 274th
+// step, 32,880 twips) also on a screen so large that no edge stops the
+// cascade first. The test runs itself again in a process with a screen of
+// 4,000 pixels a side (60,000 twips).
+TEST_F(MainWindow, CascadeStartsAgainBeforeItsOffsetLeavesSixteenBits)
+{
+    if (qEnvironmentVariableIsSet("KORVATH_LARGE_SCREEN_RUN")) {
+        ASSERT_GT(screenWidthTwips(), 32767 + 2000);
+        ASSERT_GT(screenHeightTwips(), 32767 + 4000);
+        frmMain w;
+        w.show();
+        QWidget editor;
+        editor.resize(10, 10);
+        QPoint last;
+        int restartedAt = -1;
+        for (int i = 0; i < 400; ++i) {
+            w.zSetStartPos(&editor);
+            ASSERT_TRUE(prompt.fake.shown.empty()) << "placement " << i;
+            const QPoint at(pixelsToTwips(editor.x()), pixelsToTwips(editor.y()));
+            if (i > 0 && at.x() < last.x() && restartedAt < 0)
+                restartedAt = i;
+            else if (i > 0)
+                ASSERT_NEAR(at.x() - last.x(), 120, 15) << "placement " << i;
+            last = at;
+        }
+        EXPECT_EQ(restartedAt, 274);
+        return;
+    }
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    QFile config(tmp.filePath("screen.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(R"({"screens": [{"name": "large", "x": 0, "y": 0, "width": 4000, "height": 4000,)"
+                 R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    config.close();
+    const QString name = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    env.insert("KORVATH_LARGE_SCREEN_RUN", "1");
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=MainWindow." + name});
+    ASSERT_TRUE(run.waitForFinished(test::timeLimitMs(60000)));
+    const QString output = QString::fromLocal8Bit(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
 } // namespace

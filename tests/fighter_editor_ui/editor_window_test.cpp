@@ -29,6 +29,8 @@
 
 #include <limits>
 #include <QTimer>
+#include <QWindow>
+#include <functional>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -443,29 +445,54 @@ TEST_F(FighterEditorTest, NameHoldsOnlyCharactersTheRecordCanStore)
 
 // An item stored at a location the editor can neither list nor move (a
 // weapon at the internal location, which only cargo takes) opens
-// unallocated with a log line, and can then be placed.
-TEST_F(FighterEditorTest, ItemAtALocationTheEditorCannotMoveOpensUnallocated)
+// unallocated with a log line, and can then be placed. The window opens
+// changed (" *"), so that the user is asked to store the correction rather
+// than meeting it and its log line again at every opening; a fighter
+// without such an item opens saved.
+TEST_F(FighterEditorTest, ItemAtALocationTheEditorCannotMoveOpensUnallocatedAndUnsaved)
 {
-    gLogFile() = dir.file(QStringLiteral("test.log"));
-    Fighter stored;
-    newDesign(stored, ftrtype::Aerospace, 50, 5);
-    stored.Name = QStringLiteral("Tern");
-    stored.AddWeapon(kMediumLaser);
-    stored.UpdateWeaponLocation(0, ftrloc::Internal, -1);
-    stored.AddWeapon(kCargoSpace);
-    stored.CalcTotalTonnage();
-    openEditor(stored);
-    QFile log(gLogFile());
-    gLogFile().clear();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern"));
-    EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Not Allocated: Medium Laser (#1); Internal: Cargo Space (#1)"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_EQ(log.readAll(), QByteArray("Open Fighter: 'Medium Laser (#1)' of 'Tern' is not allocated: location 6 "
-                                        "(internal) holds only cargo.\r\n"));
+    struct Case {
+        const char* what;
+        int16_t type;
+        bool misplaced;
+    };
+    const Case cases[] = {
+        {"aerospace", ftrtype::Aerospace, true},
+        {"omni", ftrtype::Omni, true},
+        {"aerospace, every item in its place", ftrtype::Aerospace, false},
+        {"omni, every item in its place", ftrtype::Omni, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gLogFile() = dir.file(QStringLiteral("test.log"));
+        QFile::remove(gLogFile());
+        Fighter stored;
+        newDesign(stored, c.type, 50, 5);
+        stored.Name = QStringLiteral("Tern");
+        stored.AddWeapon(kMediumLaser);
+        stored.UpdateWeaponLocation(0, c.misplaced ? ftrloc::Internal : ftrloc::Nose, c.misplaced ? -1 : 0);
+        stored.AddWeapon(kCargoSpace);
+        stored.CalcTotalTonnage();
+        openEditor(stored);
+        QFile log(gLogFile());
+        gLogFile().clear();
+        if (!c.misplaced) {
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern"));
+            EXPECT_EQ(w->wSaved, -1);
+            EXPECT_FALSE(log.exists());
+            continue;
+        }
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Tern *"));
+        EXPECT_EQ(w->wSaved, 0);
+        EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Not Allocated: Medium Laser (#1); Internal: Cargo Space (#1)"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        EXPECT_EQ(log.readAll(), QByteArray("Open Fighter: 'Medium Laser (#1)' of 'Tern' is not allocated: location 6 "
+                                            "(internal) holds only cargo.\r\n"));
 
-    allocate(w, {{"Medium Laser (#1)", 0}});
-    EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Nose: Medium Laser (#1); Internal: Cargo Space (#1)"));
-    EXPECT_EQ(w->FTR->WcUnallocatedWeapons(), 0);
+        allocate(w, {{"Medium Laser (#1)", 0}});
+        EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Nose: Medium Laser (#1); Internal: Cargo Space (#1)"));
+        EXPECT_EQ(w->FTR->WcUnallocatedWeapons(), 0);
+    }
 }
 
 TEST_F(FighterEditorTest, CargoGoesInternalAndTheSettingExpandsTheTree)
@@ -649,6 +676,92 @@ TEST_F(FighterEditorTest, ClosingAnUnsavedWindowAsks)
 
 namespace korvath::test {
 namespace {
+
+// A new editor, and one opened on a stored fighter, start with the focus in
+// the Name box: a name typed at once is kept.
+TEST_F(FighterEditorTest, FocusStartsInTheNameBox)
+{
+    Fighter stored;
+    newDesign(stored, ftrtype::Aerospace, 50, 5);
+    for (const bool opened : {false, true}) {
+        SCOPED_TRACE(opened ? "stored" : "new");
+        frmFtr* editor = opened ? openEditor(stored) : newEditor(ftrtype::Aerospace, 0, 2);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+        ASSERT_EQ(QApplication::focusWidget(), editor->TName);
+        editor->TName->clear();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Swift"));
+        EXPECT_EQ(editor->TName->text(), QStringLiteral("Swift"));
+    }
+}
+
+// The Equipment Allocation dialog and the Weapon Data window open over their
+// editor, centred on it and transient for it, however many editors shared
+// the Weapon Data window before, and give the focus back to it as they go.
+TEST_F(FighterEditorTest, DialogsOpenOverTheirEditor)
+{
+    newEditor(ftrtype::Aerospace, 0, 2);
+    QPointer<frmFtr> first = w;
+    w = nullptr; // the fixture's next window must not delete the first
+    newEditor(ftrtype::Aerospace, 0, 2);
+    QPointer<frmFtr> second = w;
+    second->move(first->x() + 200, first->y() + 150);
+    for (frmFtr* editor : {first.data(), second.data(), first.data()}) {
+        ASSERT_TRUE(editor);
+        editor->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+        addItem(editor, kISMediumLaser);
+        struct Step {
+            const char* what;
+            std::function<void()> open;
+        };
+        const Step steps[] = {
+            {"allocation", [&] { click(editor->PButAllocatedEQ); }},
+            {"weapon data", [&] {
+                 ASSERT_TRUE(selectNode(editor->tvAvailEQ, QStringLiteral("w%1").arg(kISMediumLaser)));
+                 emit editor->tvAvailEQ->itemDoubleClicked(editor->tvAvailEQ->currentItem(), 0);
+             }},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.what);
+            bool shown = false;
+            QPoint place, centred;
+            QWidget* parent = nullptr;
+            QWindow* transientFor = nullptr;
+            QWidget* activeAsItWent = nullptr;
+            onNextModal([&](QWidget* dialog) {
+                shown = true;
+                // Which window is active once the dialog's window is about
+                // to leave the screen, with the window system's answers in.
+                QObject::connect(dialog->windowHandle(), &QWindow::visibleChanged, dialog, [&](bool visible) {
+                    if (visible)
+                        return;
+                    QCoreApplication::processEvents();
+                    activeAsItWent = QApplication::activeWindow();
+                });
+                parent = dialog->parentWidget();
+                transientFor = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+                place = dialog->pos();
+                centred = placeOverOwner(editor, dialog->size());
+                static_cast<QDialog*>(dialog)->done(0);
+                dialog->hide();
+            });
+            step.open();
+            QApplication::processEvents();
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(parent, editor);
+            EXPECT_EQ(transientFor, editor->windowHandle());
+            EXPECT_EQ(place, centred);
+            // The editor has the focus before the dialog's window is gone:
+            // a window manager finds no focus to hand to another window
+            // (openbox gave it to the main window).
+            EXPECT_EQ(activeAsItWent, editor);
+        }
+    }
+    for (frmFtr* editor : {first.data(), second.data()}) {
+        editor->wSaved = kTrue;
+        editor->close();
+    }
+}
 
 // The main window's New Fighter and Open Fighter commands get their windows
 // from the fighter editor once it is registered.

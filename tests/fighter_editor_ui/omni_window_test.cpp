@@ -311,7 +311,7 @@ namespace {
 // and passes the editor's save checks.
 TEST_F(OmniEditorTest, SampleDatabaseFightersOpenAndPassTheSaveChecks)
 {
-    const QString sample = QDir(QStringLiteral(KORVATH_PROGRAM_DIR)).filePath(QStringLiteral("Korvath.KRD"));
+    const QString sample = test::builtSampleDatabase();
     if (!QFileInfo::exists(sample))
         GTEST_SKIP() << "no sample database built";
     CatalogueScope real{{}};

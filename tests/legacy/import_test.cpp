@@ -20,10 +20,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <functional>
 #include <optional>
-#include <sys/mman.h>
-#include <unistd.h>
+
+#include <malloc.h>
 
 namespace korvath::legacy {
 namespace {
@@ -42,10 +42,13 @@ public:
     int cancelAt = -1; // the update that answers Cancel
     int closes = 0;
     QStringList busy;
+    std::function<void()> onUpdate; // runs at every update
 
     void openProgress(const QString& t, const QString& i, int16_t m) override { opened.push_back({t, i, m}); }
     bool updateProgress(const QString& info, int16_t) override
     {
+        if (onUpdate)
+            onUpdate();
         updates.push_back(info);
         return static_cast<int>(updates.size()) != cancelAt;
     }
@@ -61,7 +64,7 @@ protected:
         setIndicators(&indicators);
         // An open database that a failed import must leave alone.
         openDb = tmp.filePath(QStringLiteral("open.krd"));
-        ASSERT_TRUE(QFile::copy(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD")), openDb));
+        ASSERT_TRUE(QFile::copy(test::builtSampleDatabase(), openDb));
         ASSERT_TRUE(zOpenDatabase(openDb));
         openBytes = test::readFile(openDb);
         firstVehicle = gVehicles[0].Name;
@@ -223,26 +226,126 @@ TEST_F(ImportTest, UnitsAreBuiltByTheirRules)
     EXPECT_EQ(gFighters[1].TechLevel, 2);
 }
 
-TEST_F(ImportTest, AnItemWithoutAFreeSlotIsLeftOutAndTheImportGoesOn)
+// The item slots of the 20-ton vehicle of the lines below.
+int16_t slotsOfCrowded()
 {
-    // Ammunition the vehicle already carries still goes in when the slots
-    // are full; it must land at its own place, not at a refused item's.
+    V2VehicleRec probe;
+    probe.Name = QStringLiteral("Crowded");
+    probe.TechLevel = 1;
+    probe.Tonnage = 20;
+    probe.CruiseSpeed = 4;
+    probe.EngineType = 1;
+    probe.ArmorTonnage = 1;
+    return convertVehicle(probe)->MaxItems;
+}
+
+// Ammunition the vehicle already carries still goes in when its slots are
+// full, and lands at its own place.
+TEST_F(ImportTest, CarriedAmmunitionStillGoesInWhenTheSlotsAreFull)
+{
+    const int16_t itemSlots = slotsOfCrowded();
+    ASSERT_GT(itemSlots, 1);
     QByteArray items = "Machine Gun ammo (200);0;";
-    for (int i = 0; i < 20; ++i)
+    for (int i = 1; i < itemSlots; ++i)
         items += "Small Laser;0;";
     items += "Machine Gun ammo (200);5;";
     run(kHead + "Vhl,0,0,0,Crowded,20,4,1,1,4,4,4,4,0,0," + items + "\r\nVhl,0,0,0,After,20,4,1,1,4,4,4,4,0,0,\r\n");
     ASSERT_EQ(gOpenDBFile, target);
-    EXPECT_TRUE(titles().contains(QStringLiteral("Cannot add item")));
+    EXPECT_EQ(titles(), QStringList{appTitle()});
     ASSERT_EQ(gVehicles.count(), 2);
     const Vehicle& crowded = gVehicles[0];
     EXPECT_EQ(crowded.NumItems, crowded.MaxItems);
     const std::vector<VhlWeaponEntry> used = crowded.usedItems();
-    ASSERT_GE(used.size(), 3u);
+    ASSERT_EQ(used.size(), static_cast<size_t>(itemSlots) + 1);
     EXPECT_EQ(used.front().Location, 0);
     EXPECT_EQ(used.back().Location, vloc::Body);
     for (size_t i = 1; i + 1 < used.size(); ++i)
         EXPECT_EQ(used[i].Location, 0);
+}
+
+// The first item a vehicle has no slot for ends the conversion: the
+// vehicle's "Cannot add item", then the stage's error report, once each,
+// however many items follow (a line of 65,000 bytes once gave a box for
+// each of its 4,315 items too many, the progress dialog's Cancel out of
+// reach behind them). Nothing is written, and the conversion goes no
+// further: the line after it is not converted.
+TEST_F(ImportTest, TheFirstItemAVehicleRefusesEndsTheConversionWithOneMessage)
+{
+    const int16_t itemSlots = slotsOfCrowded();
+    ASSERT_GT(itemSlots, 1);
+    struct Case {
+        const char* what;
+        int tooMany;
+    };
+    const Case cases[] = {{"one item too many", 1}, {"a line of 65,000 bytes", 4600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.fake.shown.clear();
+        indicators = FakeIndicators();
+        const QString log = tmp.filePath(QStringLiteral("refused.log"));
+        QFile::remove(log);
+        gLogFile() = log;
+        QByteArray items;
+        for (int i = 0; i < itemSlots + c.tooMany; ++i)
+            items += "Small Laser;0;";
+        const QByteArray line = "Vhl,0,0,0,Crowded,20,4,1,1,4,4,4,4,0,0," + items;
+        ASSERT_LE(line.size(), 65000);
+        run(kHead + line + "\r\nVhl,0,0,0,After,20,4,1,1,4,4,4,4,0,0,\r\n");
+        gLogFile().clear();
+        EXPECT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Cannot add item"), QStringLiteral("Error")}));
+        ASSERT_EQ(prompts.fake.shown.size(), 3u);
+        EXPECT_TRUE(prompts.fake.shown[2].text.contains(QStringLiteral("Function: ConvertV2DB")));
+        EXPECT_TRUE(prompts.fake.shown[2].text.contains(QStringLiteral("line 2, vehicle 'Crowded': item %1 'Small Laser'")
+                                                            .arg(itemSlots + 1)))
+            << prompts.fake.shown[2].text.toStdString();
+        // The progress dialog closed before the report, after the first
+        // vehicle's line and no further.
+        EXPECT_EQ(indicators.closes, 1);
+        EXPECT_TRUE(indicators.updates.empty());
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(openDatabaseUntouched());
+        // One report in the log, no line per item.
+        EXPECT_EQ(test::readFile(log).count("Small Laser"), 1);
+    }
+}
+
+// The memory the heap holds in use now (0 where the allocator does not
+// tell, as under the sanitizers).
+size_t heapInUse()
+{
+    const struct mallinfo2 m = ::mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// The import keeps of each unit only what the unit holds: not its line of
+// up to 64 KiB (as a text, 130 KB a unit), nor the whole file. 300 lines of
+// 65,000 bytes (a long name each) once held some 60 MB while they converted;
+// the heap in use is looked at after every unit.
+TEST_F(ImportTest, LongLinesAreNotKeptWholeWhileTheyConvert)
+{
+    constexpr int kLines = 300;
+    source = tmp.filePath(QStringLiteral("long.vdt"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kHead);
+        const QByteArray tail = ",20,4,1,1,4,4,4,4,0,0,Small Laser;0;Small Laser;2;";
+        for (int i = 0; i < kLines; ++i) {
+            QByteArray line = "Vhl,0,0,0,Long " + QByteArray::number(i) + ' ';
+            line += QByteArray(65000 - line.size() - tail.size(), 'N') + tail + "\r\n";
+            ASSERT_EQ(f.write(line), line.size());
+        }
+    }
+    const size_t before = heapInUse();
+    size_t peak = before;
+    indicators.onUpdate = [&peak] { peak = std::max(peak, heapInUse()); };
+    runOn(source);
+    ASSERT_EQ(gOpenDBFile, target);
+    ASSERT_EQ(gVehicles.count(), kLines);
+    EXPECT_EQ(gVehicles[kLines - 1].Name.size(), 50);
+    EXPECT_TRUE(gVehicles[kLines - 1].Name.startsWith(QStringLiteral("Long 299 NNN")));
+    EXPECT_EQ(indicators.updates.size(), static_cast<size_t>(kLines));
+    EXPECT_LT(peak - before, size_t(16) << 20) << "heap in use grew by " << (peak - before) / 1024 << " KiB";
 }
 
 // The internal location of the older format holds cargo only: anything
@@ -425,15 +528,35 @@ TEST_F(ImportTest, HugeFilesAreRefusedAtTheirLimitAtOnce)
     }
 }
 
-// The reader looks at no byte of a line past its limit (64 KiB and the one
-// byte more that shows the line is longer): each case's bytes end just
-// before a page that cannot be read, and the bytes handed over claim to go
-// on for a MiB past it, as a huge mapped file's do. A look past the limit
-// crashes the test.
-TEST(VdtLineScan, LooksNoFurtherThanTheLineLimit)
+// A device of size bytes: head, then 'x' without a line end. Counts what
+// it hands out.
+class EndlessLine : public QIODevice {
+public:
+    EndlessLine(QByteArray head, qint64 size) : head_(std::move(head)), size_(size) { open(ReadOnly | Unbuffered); }
+    bool isSequential() const override { return true; }
+    qint64 delivered = 0;
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min(max, size_ - delivered);
+        for (qint64 i = 0; i < n; ++i)
+            data[i] = delivered + i < head_.size() ? head_.at(delivered + i) : 'x';
+        delivered += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray head_;
+    qint64 size_;
+};
+
+// The reader reads no more of a line without an end than its limit (64 KiB
+// and a byte) and the piece it reads ahead need: of 64 MiB it takes a few,
+// counted, not timed, and refuses the line with its number.
+TEST(VdtLineScan, ReadsNoFurtherThanTheLineLimitNeeds)
 {
-    constexpr qsizetype kLimit = 64 * 1024;
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     struct Case {
         const char* what;
         QByteArray head;
@@ -446,20 +569,11 @@ TEST(VdtLineScan, LooksNoFurtherThanTheLineLimit)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const size_t shown = static_cast<size_t>(c.head.size() + kLimit + 1);
-        const size_t readable = (shown + page - 1) / page * page;
-        const size_t total = readable + (size_t(1) << 20);
-        void* map = mmap(nullptr, total, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        ASSERT_NE(map, MAP_FAILED);
-        ASSERT_EQ(mprotect(map, readable, PROT_READ | PROT_WRITE), 0);
-        char* start = static_cast<char*>(map) + readable - shown;
-        std::memcpy(start, c.head.constData(), static_cast<size_t>(c.head.size()));
-        std::memset(start + c.head.size(), 'x', static_cast<size_t>(kLimit + 1));
-        const qsizetype claimed = static_cast<char*>(map) + total - start;
-        const VdtRead read = readVdt(QByteArray::fromRawData(start, claimed));
+        EndlessLine device(c.head, qint64(64) << 20);
+        const VdtRead read = readVdt(device);
         EXPECT_EQ(read.outcome, c.outcome);
         EXPECT_EQ(read.badLine, c.badLine);
-        munmap(map, total);
+        EXPECT_LE(device.delivered, qint64(4) << 20);
     }
 }
 

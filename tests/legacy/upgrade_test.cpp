@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -325,6 +326,27 @@ TEST_F(UpgradeTest, AFailedWriteLeavesTheOriginalAndNoBackup)
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("zUpgradeV1DB.SaveData")));
 }
 
+// The upgrade writes under the database lock, as every writer of a database
+// does: while another program saves the file, it waits, and past the wait it
+// says so and changes nothing.
+TEST_F(UpgradeTest, TheUpgradeTakesTheDatabaseLock)
+{
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    const QString path = write(old);
+    DatabaseLock::setWaitLimit(150);
+    auto held = std::make_unique<DatabaseLock>();
+    ASSERT_TRUE(held->acquire(path));
+    EXPECT_FALSE(zUpgradeV1DB(path));
+    DatabaseLock::setWaitLimit(10000);
+    EXPECT_EQ(test::readFile(path), old);
+    EXPECT_EQ(files(), (QStringList{QStringLiteral(".old.krd.korvath-lock"), QStringLiteral("old.krd")}));
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Database in use"));
+    held.reset();
+    EXPECT_TRUE(zUpgradeV1DB(path));
+    EXPECT_EQ(files(), QStringList({QStringLiteral("old.krd"), QStringLiteral("old.krd.v1.bak")}));
+}
+
 // The File menu's road: the database certifies and reads the version, then
 // hands a version-1 file to the upgrade and opens the result.
 TEST_F(UpgradeTest, TheUpgradeCommandOpensTheResultOrSaysItFailed)
@@ -432,7 +454,7 @@ TEST_F(UpgradeTest, TheSampleDatabaseUpgradesBackByteForByte)
     ASSERT_TRUE(dir.loaded);
     test::TestDatabase t;
     auto& [vehicles, fighters, open, db] = t;
-    ASSERT_TRUE(db.open(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD"))));
+    ASSERT_TRUE(db.open(test::builtSampleDatabase()));
 
     std::vector<QByteArray> current, fighterRecords;
     const QByteArray old = test::asVersion1(vehicles, fighters, &current, &fighterRecords);

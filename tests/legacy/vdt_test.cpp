@@ -2,6 +2,7 @@
 // refused and item lists.
 #include "legacy/vdtfile.h"
 
+#include <QBuffer>
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -9,6 +10,32 @@ namespace korvath::legacy {
 namespace {
 
 const QByteArray kHead = "Korvath Database, Certified\r\n";
+
+// The file read as the import reads it, and every line listed read again
+// into its record.
+struct Parsed : VdtRead {
+    struct {
+        std::vector<V2VehicleRec> vehicles;
+        std::vector<V2FighterRec> fighters;
+    } db;
+};
+
+Parsed parse(const QByteArray& bytes)
+{
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    Parsed p;
+    static_cast<VdtRead&>(p) = readVdt(in);
+    QString problem;
+    for (const VdtLine& line : p.vehicles) {
+        EXPECT_TRUE(readVehicleLine(in, line, &p.db.vehicles.emplace_back(), &problem)) << problem.toStdString();
+    }
+    for (const VdtLine& line : p.fighters) {
+        EXPECT_TRUE(readFighterLine(in, line, &p.db.fighters.emplace_back(), &problem)) << problem.toStdString();
+    }
+    return p;
+}
 
 TEST(VdtLines, CrLfAndALoneCrEndALineALoneLfDoesNot)
 {
@@ -42,11 +69,60 @@ TEST(VdtFields, AQuoteOpeningAFieldGroupsCommasAndEveryQuoteIsRemoved)
 
 TEST(VdtRead, ANameWithAnInchMarkReadsWithTheMarkRemoved)
 {
-    const VdtRead r = readVdt(kHead + "Vhl,0,0,0,Long Tom 6\" Gun,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n");
+    const Parsed r = parse(kHead + "Vhl,0,0,0,Long Tom 6\" Gun,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n");
     ASSERT_EQ(r.outcome, VdtRead::Outcome::Ok) << r.problem.toStdString();
     ASSERT_EQ(r.db.vehicles.size(), 1u);
     EXPECT_EQ(r.db.vehicles[0].Name, QStringLiteral("Long Tom 6 Gun"));
     EXPECT_EQ(r.db.vehicles[0].ItemList, QStringLiteral("Medium Laser;0;"));
+}
+
+// The reader takes the file a piece at a time: lines that straddle its
+// pieces, ended by CR LF or by a lone CR, are found where they stand and
+// read again from there.
+TEST(VdtRead, LinesAcrossPiecesAreFoundAgainWhereTheyStand)
+{
+    QByteArray file = kHead;
+    QStringList names;
+    for (int i = 0; file.size() < (5 << 20); ++i) {
+        const QByteArray name = "V" + QByteArray::number(i) + QByteArray((i * 37) % 3001, 'N');
+        names << QString::fromLatin1(name);
+        file += "Vhl,0,0,0," + name + ",20,4,1,1,4,4,4,4,0,0,\r" + (i % 3 ? "\n" : "");
+    }
+    const Parsed r = parse(file);
+    ASSERT_EQ(r.outcome, VdtRead::Outcome::Ok) << r.problem.toStdString();
+    ASSERT_EQ(r.db.vehicles.size(), static_cast<size_t>(names.size()));
+    for (size_t i = 0; i < r.db.vehicles.size(); ++i) {
+        ASSERT_EQ(r.db.vehicles[i].Name, names[static_cast<qsizetype>(i)]) << i;
+        ASSERT_EQ(r.db.vehicles[i].line, static_cast<int>(i) + 2);
+    }
+}
+
+// A line read again that no longer reads as it did (the file changed
+// between the reading and the conversion) is a failure with its line, never
+// a unit made of whatever stands there now.
+TEST(VdtRead, ALineThatChangedSinceItWasReadIsRefused)
+{
+    const QByteArray line = "Vhl,0,0,0,Tank,20,4,1,1,4,4,4,4,0,0,MG;0\r\n";
+    QBuffer in;
+    in.setData(kHead + line + line);
+    in.open(QIODevice::ReadOnly);
+    const VdtRead r = readVdt(in);
+    ASSERT_EQ(r.outcome, VdtRead::Outcome::Ok);
+    ASSERT_EQ(r.vehicles.size(), 2u);
+    in.close();
+    in.setData(kHead + line + "Fighter,0,0,0,Tank,20,4,1,1,4,4,4,4,0,0\r\n");
+    in.open(QIODevice::ReadOnly);
+    V2VehicleRec rec;
+    QString problem;
+    EXPECT_TRUE(readVehicleLine(in, r.vehicles[0], &rec, &problem));
+    EXPECT_EQ(rec.Name, QStringLiteral("Tank"));
+    EXPECT_FALSE(readVehicleLine(in, r.vehicles[1], &rec, &problem));
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("line 3 changed while it was read"))) << problem.toStdString();
+    in.close();
+    in.setData(kHead + line);
+    in.open(QIODevice::ReadOnly);
+    EXPECT_FALSE(readVehicleLine(in, r.vehicles[1], &rec, &problem));
+    EXPECT_TRUE(problem.startsWith(QStringLiteral("line 3 cannot be read again"))) << problem.toStdString();
 }
 
 TEST(VdtRead, CertificationIsTheExactFirstLine)
@@ -68,7 +144,7 @@ TEST(VdtRead, ALineLongerThan64KiBIsABadLine)
     const QByteArray plain = "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n";
     for (const QByteArray& line : {"Vhl,0,0,0," + QByteArray(70000, 'N') + ",20,4,1,1,4,4,4,4,0,0,\r\n",
                                    "Note," + QByteArray(70000, 'x') + "\r\n"}) {
-        const VdtRead r = readVdt(kHead + plain + line + plain);
+        const Parsed r = parse(kHead + plain + line + plain);
         EXPECT_EQ(r.outcome, VdtRead::Outcome::Bad);
         EXPECT_EQ(r.badLine, 3);
         EXPECT_TRUE(r.db.vehicles.empty());
@@ -91,7 +167,7 @@ TEST(VdtRead, NoMoreThan32767UnitsOfAKindAreKept)
         return b;
     };
     const QByteArray full = kHead + repeated(vehicle, 32767) + repeated(fighter, 32767) + "Note,1\r\n";
-    const VdtRead atLimit = readVdt(full);
+    const Parsed atLimit = parse(full);
     ASSERT_EQ(atLimit.outcome, VdtRead::Outcome::Ok) << atLimit.problem.toStdString();
     EXPECT_EQ(atLimit.db.vehicles.size(), 32767u);
     EXPECT_EQ(atLimit.db.fighters.size(), 32767u);
@@ -108,7 +184,7 @@ TEST(VdtRead, NoMoreThan32767UnitsOfAKindAreKept)
         {kHead + repeated(vehicle, 40000) + "Vhl,not even a vehicle line", 2 + 32767, "more than 32767 vehicles"},
     };
     for (const Case& c : cases) {
-        const VdtRead r = readVdt(c.bytes);
+        const Parsed r = parse(c.bytes);
         EXPECT_EQ(r.outcome, VdtRead::Outcome::TooMany) << c.problem;
         EXPECT_EQ(r.badLine, c.line);
         EXPECT_EQ(r.problem, QLatin1String(c.problem));
@@ -118,7 +194,7 @@ TEST(VdtRead, NoMoreThan32767UnitsOfAKindAreKept)
 
 TEST(VdtRead, VehicleAndFighterLinesFieldByField)
 {
-    const VdtRead r = readVdt(kHead
+    const Parsed r = parse(kHead
                               + "vhl,ignored\r\n\r\nOther,1\r\n"
                                 "Vhl, 7 ,2,3,\"Rotor, One\",25,9,1,2.5, 8 ,8,6,2,1,0,MG;0\r\n"
                                 "Fighter,0,0,0,Hawk,30,6,2,5,20,15,25,10,5,1,5,10,1,1,X;1-0\r"
@@ -159,7 +235,7 @@ TEST(VdtRead, NumbersRoundHalfToEvenInTheCLocaleWhateverTheUserLocale)
 {
     const QLocale saved;
     QLocale::setDefault(QLocale(QLocale::German));
-    const VdtRead r = readVdt(kHead + "Vhl,0,0,0,A,2.5,3.5,0,1.25,0,0,0,0,0,0,\r\n");
+    const Parsed r = parse(kHead + "Vhl,0,0,0,A,2.5,3.5,0,1.25,0,0,0,0,0,0,\r\n");
     QLocale::setDefault(saved);
     ASSERT_EQ(r.outcome, VdtRead::Outcome::Ok) << r.problem.toStdString();
     EXPECT_EQ(r.db.vehicles[0].Tonnage, 2);
@@ -188,7 +264,7 @@ TEST(VdtRead, ABadLineRefusesTheFileWithItsNumber)
         {"Fighter,0,0,0,A,20,4,0,1,0,0,0,0,0,2,0,0,0,0,", "armor type"},
     };
     for (const Case& c : cases) {
-        const VdtRead r = readVdt(kHead + "Vhl,0,0,0,Good,20,4,0,1,0,0,0,0,0,0,\r\n" + c.line + "\r\n");
+        const Parsed r = parse(kHead + "Vhl,0,0,0,Good,20,4,0,1,0,0,0,0,0,0,\r\n" + c.line + "\r\n");
         EXPECT_EQ(r.outcome, VdtRead::Outcome::Bad) << c.line;
         EXPECT_EQ(r.badLine, 3) << c.line;
         EXPECT_TRUE(r.problem.contains(QLatin1String(c.problem))) << c.line << " -> " << r.problem.toStdString();

@@ -156,7 +156,7 @@ TEST_F(EditorsTakeTheUnits, OfTheUpgradedSampleDatabase)
     UnitList<Fighter> fighters;
     QString open;
     KorvathDatabase db(vehicles, fighters, open);
-    ASSERT_TRUE(db.open(QDir(programDir()).filePath(QStringLiteral("Korvath.KRD"))));
+    ASSERT_TRUE(db.open(test::builtSampleDatabase()));
     const QString path = tmp.filePath(QStringLiteral("old.krd"));
     ASSERT_TRUE(test::writeFile(path, test::asVersion1(vehicles, fighters)));
     ASSERT_TRUE(legacy::zUpgradeV1DB(path));

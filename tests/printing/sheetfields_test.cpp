@@ -262,32 +262,100 @@ TEST_F(SheetFields, EveryTextStaysInsideItsFieldAtMaximumArmor)
     EXPECT_TRUE(pageText().contains(QStringLiteral("(+"))) << pageText().toStdString();
 }
 
+// The smallest size a text fitted to its field prints at; a text that does
+// not fit even then is cut with an ellipsis.
+constexpr double kSmallestFitted = 4;
+
+// The texts of the last page printed below the smallest size.
+QStringList tooSmall(const RecordingSurface& page)
+{
+    QStringList out;
+    for (const SurfaceOp& t : page.texts())
+        if (t.points < kSmallestFitted)
+            out << t.text + QStringLiteral(" at ") + QString::number(t.points);
+    return out;
+}
+
 TEST_F(SheetFields, AFiftyCharacterNameFitsItsFieldOnEverySheet)
 {
-    const QString names[] = {QString(50, QLatin1Char('W')),
-                             QStringLiteral("Warhammer WWM-7 Mobile Missile Platform MkII Royal")};
-    for (const QString& name : names) {
+    // A real name fits at a smaller size, whole; 50 'W's do not fit even at
+    // 4 points and are cut there with an ellipsis.
+    const struct {
+        QString name;
+        bool whole;
+    } names[] = {{QStringLiteral("Warhammer WWM-7 Mobile Missile Platform MkII Royal"), true},
+                 {QString(50, QLatin1Char('W')), false}};
+    const QString ellipsis(QChar(0x2026));
+    for (const auto& [name, whole] : names) {
         ASSERT_EQ(name.size(), 50);
         for (const VehicleSheet& s : vehicleSheets()) {
             const Vehicle v = designFor(s, name);
             const QString file = QString::fromLatin1(s.file) + "-name";
             const QStringList faults = check([&](SheetTarget& t) { return printVehicle(v, s.mini, t); }, file);
             EXPECT_TRUE(faults.isEmpty()) << file.toStdString() << ":\n" << faults.join('\n').toStdString();
-            // Never cut: every word of the name is on the page, once per copy.
-            for (const QString& word : name.split(' '))
-                EXPECT_EQ(int(test::findWords({0, 0, words}, word).size()), s.mini ? 2 : 1)
-                    << file.toStdString() << ": " << word.toStdString();
             ASSERT_TRUE(last);
-            const SurfaceOp* printed = last->findText(name);
-            ASSERT_TRUE(printed) << file.toStdString();
-            EXPECT_LE(printed->points, 8) << file.toStdString();
+            EXPECT_TRUE(tooSmall(*last).isEmpty()) << file.toStdString() << ": " << tooSmall(*last).join(", ").toStdString();
+            if (whole) {
+                // Every word of the name is on the page, once per copy.
+                for (const QString& word : name.split(' '))
+                    EXPECT_EQ(int(test::findWords({0, 0, words}, word).size()), s.mini ? 2 : 1)
+                        << file.toStdString() << ": " << word.toStdString();
+                const SurfaceOp* printed = last->findText(name);
+                ASSERT_TRUE(printed) << file.toStdString();
+                EXPECT_LE(printed->points, 8) << file.toStdString();
+            } else {
+                int cut = 0;
+                for (const SurfaceOp& t : last->texts())
+                    if (t.text.startsWith(QStringLiteral("WWWW")) && t.text.endsWith(ellipsis)) {
+                        EXPECT_EQ(t.points, kSmallestFitted) << file.toStdString();
+                        ++cut;
+                    }
+                EXPECT_EQ(cut, s.mini ? 2 : 1) << file.toStdString();
+            }
         }
         const auto f = fighterNamed(name, false);
         const QStringList faults = check([&](SheetTarget& t) { return PrintFighter(*f, t); }, "fighter-name");
         EXPECT_TRUE(faults.isEmpty()) << "fighter:\n" << faults.join('\n').toStdString();
-        for (const QString& word : name.split(' '))
-            EXPECT_EQ(int(test::findWords({0, 0, words}, word).size()), 1) << word.toStdString();
         ASSERT_TRUE(last);
-        EXPECT_TRUE(last->findText(QStringLiteral("Type: ") + name + QStringLiteral(" - Primary")));
+        EXPECT_TRUE(tooSmall(*last).isEmpty()) << tooSmall(*last).join(", ").toStdString();
+        if (whole) {
+            for (const QString& word : name.split(' '))
+                EXPECT_EQ(int(test::findWords({0, 0, words}, word).size()), 1) << word.toStdString();
+            EXPECT_TRUE(last->findText(QStringLiteral("Type: ") + name + QStringLiteral(" - Primary")));
+        } else {
+            EXPECT_TRUE(last->allText().contains(QStringLiteral("Type: WWWW"))) << last->allText().toStdString();
+            EXPECT_TRUE(last->allText().contains(ellipsis));
+        }
+    }
+}
+
+// The crew texts of Print Vehicle have no length limit: a 600-character
+// pilot name (and long skills) is cut with an ellipsis at its field's edge
+// on every vehicle sheet, never printed over the column rule or below the
+// smallest size.
+TEST_F(SheetFields, ALongPilotNameIsCutAtItsFieldsEdge)
+{
+    QString pilot;
+    while (pilot.size() < 600)
+        pilot += QStringLiteral("Mara Voss ");
+    pilot.truncate(600);
+    const CrewTexts crew{pilot, QString(80, QLatin1Char('4')), QString(80, QLatin1Char('3'))};
+    const QString ellipsis(QChar(0x2026));
+    for (const VehicleSheet& s : vehicleSheets()) {
+        const Vehicle v = designFor(s, QStringLiteral("Grendel"));
+        const QString file = QString::fromLatin1(s.file) + "-pilot";
+        const QStringList faults = check(
+            [&](SheetTarget& t) { return s.mini ? PrintVehicleMini(v, crew, t) : PrintVehicle(v, crew, t); }, file);
+        EXPECT_TRUE(faults.isEmpty()) << file.toStdString() << ":\n" << faults.join('\n').toStdString();
+        ASSERT_TRUE(last);
+        EXPECT_TRUE(tooSmall(*last).isEmpty()) << file.toStdString() << ": " << tooSmall(*last).join(", ").toStdString();
+        int cut = 0;
+        for (const SurfaceOp& t : last->texts())
+            if (t.text.contains(QStringLiteral("Mara Voss"))) {
+                EXPECT_TRUE(t.text.endsWith(ellipsis)) << file.toStdString();
+                EXPECT_EQ(t.points, kSmallestFitted) << file.toStdString();
+                ++cut;
+            }
+        EXPECT_EQ(cut, s.mini ? 2 : 1) << file.toStdString();
     }
 }

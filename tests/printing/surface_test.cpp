@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace korvath;
 using namespace korvath::printing;
@@ -151,6 +152,39 @@ TEST_F(SurfaceTest, ASheetSavedOnAFullDiskLeavesTheOldFile)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("old sheet"));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"t.pdf"});
+    }
+}
+
+// A saved sheet is an ordinary new file: the user's umask decides its
+// permissions. A sheet saved over an older one keeps that file's.
+TEST_F(SurfaceTest, ASavedSheetTakesItsPermissionsFromTheUmask)
+{
+    struct Case {
+        mode_t umask;
+        mode_t old; // 0: no file there before
+        mode_t expected;
+    } cases[] = {{077, 0, 0600}, {027, 0, 0640}, {002, 0, 0664}, {022, 0640, 0640}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::oct << "umask " << c.umask << " old " << c.old);
+        QTemporaryDir dir;
+        const QString out = dir.filePath("t.pdf");
+        const QByteArray native = QFile::encodeName(out);
+        if (c.old) {
+            QFile old(out);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old sheet") == 9);
+            old.close();
+            ASSERT_EQ(::chmod(native.constData(), c.old), 0);
+        }
+        const mode_t before = ::umask(c.umask);
+        {
+            PainterSurface s(QPageSize::Letter, PainterSurface::saveAs(out));
+            s.printLine(1000, 2000, "Tonnage:");
+            s.end();
+        }
+        ::umask(before);
+        struct stat st {};
+        ASSERT_EQ(::stat(native.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
     }
 }
 

@@ -26,7 +26,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QProcess>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTemporaryDir>
@@ -46,9 +54,11 @@ class FakeDialogs : public PrintDialogs {
 public:
     std::optional<SystemPrintChoice> answer;
     int shown = 0;
-    std::optional<SystemPrintChoice> systemPrintDialog(QWidget*) override
+    QString documentName; // what the last showing was to suggest
+    std::optional<SystemPrintChoice> systemPrintDialog(QWidget*, const QString& name) override
     {
         ++shown;
+        documentName = name;
         return answer;
     }
     QString pdfFileName(QWidget*, const QString&) override { return {}; }
@@ -106,6 +116,44 @@ void chooseAllInTheNextList()
         list->selectAll();
         d->PButOpen()->click();
     });
+}
+
+// The closing message of a multi-print into several files, as the user
+// sees it: caught when it is up, noted, and closed.
+struct SavedSheetsBox {
+    bool seen = false;
+    bool stop = false;
+    QWidget* parent = nullptr;
+    QString text, details;
+    int height = 0, screenHeight = 0;
+};
+
+std::shared_ptr<SavedSheetsBox> catchSavedSheetsBox()
+{
+    auto box = std::make_shared<SavedSheetsBox>();
+    std::shared_ptr<std::function<void()>> poll = std::make_shared<std::function<void()>>();
+    *poll = [box, weak = std::weak_ptr<std::function<void()>>(poll)] {
+        if (box->stop)
+            return;
+        auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!up || up->windowTitle() != QStringLiteral("Multi-Print")) {
+            if (auto again = weak.lock())
+                QTimer::singleShot(10, *again);
+            return;
+        }
+        box->seen = true;
+        box->parent = up->parentWidget();
+        box->text = up->text();
+        box->details = up->detailedText();
+        box->height = up->frameGeometry().height();
+        box->screenHeight = up->screen()->availableGeometry().height();
+        up->accept();
+    };
+    QTimer::singleShot(10, *poll);
+    // The poll holds itself until the box is seen or the test stops it.
+    static std::vector<std::shared_ptr<std::function<void()>>> polls;
+    polls.push_back(poll);
+    return box;
 }
 
 class FighterPrintTest : public ::testing::Test {
@@ -175,6 +223,123 @@ TEST_F(FighterPrintTest, PrintAsksThePrintDialogAndPrintsOnlyAfterOk)
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Hawk"))) << lastToolError().toStdString();
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// The system dialog suggests the fighter's name for its file (a dot in the
+// name kept); the paper and the copies chosen there are what the file
+// gets: each copy a page of its own, on that paper.
+TEST_F(FighterPrintTest, TheDialogSuggestsTheNameAndItsPaperAndCopiesAreUsed)
+{
+    const auto f = fighter("Hawk Mk.II");
+    const QString pdf = tmp.filePath(QStringLiteral("hawk.pdf"));
+    struct Case {
+        std::optional<QPageSize::PageSizeId> paper;
+        int copies;
+        double width, height; // points
+    } cases[] = {
+        {QPageSize::A4, 3, 595.3, 841.9},
+        {QPageSize::Letter, 2, 612, 792},
+        {QPageSize::Legal, 1, 612, 1008},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(pdf);
+        dialogs.answer = SystemPrintChoice{QString(), pdf, c.paper, c.copies};
+        CmdPrintFighter(*f, nullptr);
+        EXPECT_EQ(dialogs.documentName, QStringLiteral("Hawk Mk.II"));
+        const std::vector<PdfPage> pages = pdfPages(pdf);
+        ASSERT_EQ(int(pages.size()), c.copies) << lastToolError().toStdString();
+        for (const PdfPage& page : pages) {
+            EXPECT_NEAR(page.width, c.width, 0.5);
+            EXPECT_NEAR(page.height, c.height, 0.5);
+            EXPECT_TRUE(findWord(page, QStringLiteral("Mk.II"))) << c.copies;
+            EXPECT_EQ(page.words.size(), pages[0].words.size());
+        }
+    }
+    EXPECT_EQ(pdfNameFor(QStringLiteral("Hawk Mk.II")), QStringLiteral("Hawk Mk.II.pdf"));
+    EXPECT_EQ(pdfNameFor(QStringLiteral("AC/20 Carrier")), QStringLiteral("AC-20 Carrier.pdf"));
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// The system print dialog itself: the fighter's name is its suggested file
+// (where the toolkit suggests one, on X11), and the file and the copies it
+// is left with are what the command gets.
+TEST_F(FighterPrintTest, TheSystemDialogSuggestsTheNameAndGivesItsFileAndCopies)
+{
+    setPrintDialogs(nullptr);
+    const QString pdf = tmp.filePath(QStringLiteral("chosen.pdf"));
+    QString suggested;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QPrintDialog*>(w);
+        ASSERT_TRUE(dialog);
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        auto* copies = dialog->findChild<QSpinBox*>(QStringLiteral("copies"));
+        ASSERT_TRUE(printers && file && copies);
+        printers->setCurrentIndex(printers->count() - 1); // Print to File (PDF)
+        suggested = file->text();
+        file->setText(pdf);
+        copies->setValue(3);
+        dialog->accept();
+    });
+    const std::optional<SystemPrintChoice> choice =
+        printDialogs().systemPrintDialog(nullptr, QStringLiteral("Hawk Mk.II"));
+    setPrintDialogs(&dialogs);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->pdfFile, pdf);
+    EXPECT_EQ(choice->copies, 3);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Hawk Mk.II.pdf"))) << suggested.toStdString();
+}
+
+// Multi-Print into a file: every sheet's file on the paper and with the
+// copies chosen in the system dialog.
+TEST_F(FighterPrintTest, MultiPrintFilesTakeThePaperAndCopiesOfTheDialog)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    store(fighter("Arrow"));
+    store(fighter("Comet"));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf, QPageSize::A4, 2};
+    chooseAllInTheNextList();
+    mnuFighterMultiPrint_Click(&w);
+    for (const QString& file : {pdf, numberedPdfPath(pdf, 2)}) {
+        const std::vector<PdfPage> pages = pdfPages(file);
+        ASSERT_EQ(pages.size(), 2u) << file.toStdString();
+        EXPECT_NEAR(pages[1].width, 595.3, 0.5);
+        EXPECT_NEAR(pages[1].height, 841.9, 0.5);
+    }
+}
+
+// What the system dialog leaves in its printer is what the print uses: the
+// file or the printer, a paper that holds a sheet, the copies.
+TEST(SystemPrintChoiceTest, ReadsTheFileOrPrinterThePaperAndTheCopies)
+{
+    ensureGuiApp();
+    struct Case {
+        QString file, printer;
+        QPageSize::PageSizeId paper;
+        int copies;
+        std::optional<QPageSize::PageSizeId> expectedPaper;
+    } cases[] = {
+        {QStringLiteral("/tmp/x/sheet.pdf"), {}, QPageSize::A4, 3, QPageSize::A4},
+        {QStringLiteral("/tmp/x/sheet.pdf"), {}, QPageSize::Letter, 1, QPageSize::Letter},
+        {QStringLiteral("/tmp/x/sheet.pdf"), {}, QPageSize::A3, 1, QPageSize::A3},
+        // Too small for a whole sheet: the locale's paper instead.
+        {QStringLiteral("/tmp/x/sheet.pdf"), {}, QPageSize::A5, 2, std::nullopt},
+        {QStringLiteral("/tmp/x/sheet.pdf"), {}, QPageSize::Executive, 1, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        QPrinter printer;
+        printer.setOutputFileName(c.file);
+        printer.setPageSize(QPageSize(c.paper));
+        printer.setCopyCount(c.copies);
+        const SystemPrintChoice choice = choiceFrom(printer);
+        EXPECT_EQ(choice.pdfFile, c.file);
+        EXPECT_TRUE(choice.printer.isEmpty());
+        EXPECT_EQ(choice.paper, c.expectedPaper) << int(c.paper);
+        EXPECT_EQ(choice.copies, c.copies);
+    }
 }
 
 // After the sheet is printed, its progress window come and gone, the
@@ -306,11 +471,18 @@ TEST_F(FighterPrintTest, MultiPrintSkipsUnallocatedAndPrintsEachChosenFighter)
     const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
     dialogs.answer = SystemPrintChoice{QString(), pdf};
     chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
     mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
     EXPECT_EQ(dialogs.shown, 1);
-    // The skipped fighter's message, then which fighter is in which file.
-    ASSERT_EQ(prompts.fake.shown.size(), 2u);
-    EXPECT_EQ(prompts.fake.shown[1].text, multiPrintSavedText({{"Arrow", pdf}, {"Comet", numberedPdfPath(pdf, 2)}}));
+    // The skipped fighter's message, then which fighter is in which file,
+    // over the main window.
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->parent, &w);
+    const std::vector<std::pair<QString, QString>> sheets = {{"Arrow", pdf}, {"Comet", numberedPdfPath(pdf, 2)}};
+    EXPECT_EQ(summary->text, multiPrintSavedText(sheets));
+    EXPECT_EQ(summary->details, multiPrintSavedList(sheets));
     EXPECT_EQ(prompts.fake.shown[0].title, unallocatedSkipTitle());
     EXPECT_EQ(prompts.fake.shown[0].text, unallocatedSkipText(QStringLiteral("Bolt")));
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("\"Bolt\"")));
@@ -399,7 +571,9 @@ TEST_F(FighterPrintTest, MultiPrintIntoAPdfFileReplacesNoFileNobodyChose)
     setIndicators(&progress);
     dialogs.answer = SystemPrintChoice{QString(), pdf};
     chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
     mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
     setIndicators(nullptr);
 
     EXPECT_EQ(progress.captions, QStringList(3, QStringLiteral("Open Fighter")));
@@ -410,8 +584,89 @@ TEST_F(FighterPrintTest, MultiPrintIntoAPdfFileReplacesNoFileNobodyChose)
     EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Arrow")));
     EXPECT_TRUE(sheetText(third).contains(QStringLiteral("Type: Comet")));
     EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, 4)));
-    ASSERT_EQ(prompts.fake.shown.size(), 1u);
-    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Multi-Print"));
-    EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("The record sheets have been saved:\n\"Arrow\" in ") + pdf
-                                              + QStringLiteral("\n\"Comet\" in ") + third);
+    EXPECT_TRUE(prompts.fake.shown.empty());
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->parent, &w);
+    EXPECT_EQ(summary->text, QStringLiteral("The record sheets have been saved into 2 files, the first one ") + pdf
+                                 + QStringLiteral(". Which unit is in which file is listed in the details."));
+    EXPECT_EQ(summary->details,
+              QStringLiteral("\"Arrow\" in ") + pdf + QStringLiteral("\n\"Comet\" in ") + third);
 }
+
+namespace {
+
+// The closing message stays within the screen however many sheets were
+// saved: the list of 50 sheets (790 pixels as lines of the message) goes
+// into the scrolling detail part. It belongs to the window given.
+TEST(MultiPrintSummary, FiftySheetsFitOnTheScreen)
+{
+    ensureGuiApp();
+    QWidget owner;
+    owner.resize(400, 300);
+    owner.show();
+    std::vector<std::pair<QString, QString>> sheets;
+    for (int i = 1; i <= 50; ++i)
+        sheets.emplace_back(QStringLiteral("Fighter %1").arg(i),
+                            numberedPdfPath(QStringLiteral("/home/user/sheets/multi.pdf"), i));
+    const std::unique_ptr<QMessageBox> box = savedSheetsBox(&owner, sheets);
+    EXPECT_EQ(box->parentWidget(), &owner);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->detailedText().count(QLatin1Char('\n')), 49);
+    EXPECT_TRUE(box->detailedText().contains(QStringLiteral("\"Fighter 50\" in ")
+                                             + numberedPdfPath(QStringLiteral("/home/user/sheets/multi.pdf"), 50)));
+    box->show();
+    QCoreApplication::processEvents();
+    const int screen = box->screen()->availableGeometry().height();
+    EXPECT_LE(box->frameGeometry().height(), screen / 2) << "of a screen of " << screen;
+    box->hide();
+}
+
+// The numbered names pass over whatever stands under a name: a symbolic
+// link to nowhere (which cannot be created and is not followed), a link to a
+// file, a folder, a file. What stood there is left as it was.
+TEST(MultiPrintNames, EveryNameThatIsTakenIsPassedOver)
+{
+    QTemporaryDir tmp;
+    const QString chosen = tmp.filePath(QStringLiteral("sheet.pdf"));
+    const QString elsewhere = tmp.filePath(QStringLiteral("elsewhere.pdf"));
+    const auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> make;
+    };
+    const Case cases[] = {
+        {"a link to nowhere", [&](const QString& p) { ASSERT_TRUE(QFile::link(tmp.filePath("nowhere.pdf"), p)); }},
+        {"a link to a file",
+         [&](const QString& p) {
+             writeFile(elsewhere, "theirs");
+             ASSERT_TRUE(QFile::link(elsewhere, p));
+         }},
+        {"a folder", [](const QString& p) { ASSERT_TRUE(QDir().mkdir(p)); }},
+        {"a file", [&](const QString& p) { writeFile(p, "theirs"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString second = numberedPdfPath(chosen, 2);
+        c.make(second);
+        const QFileInfo before(second);
+        QString path;
+        EXPECT_NO_THROW(path = freshPdfPath(chosen, 2));
+        EXPECT_EQ(path, numberedPdfPath(chosen, 3));
+        EXPECT_EQ(QFileInfo(path).size(), 0);
+        // A later sheet takes the name after it.
+        EXPECT_EQ(freshPdfPath(chosen, 2), numberedPdfPath(chosen, 4));
+        const QFileInfo after(second);
+        EXPECT_EQ(after.isSymLink(), before.isSymLink());
+        EXPECT_EQ(after.exists(), before.exists());
+        EXPECT_FALSE(QFileInfo::exists(tmp.filePath("nowhere.pdf")));
+        // Cleared for the next case.
+        for (const QString& p : {second, numberedPdfPath(chosen, 3), numberedPdfPath(chosen, 4), elsewhere})
+            if (!QFile::remove(p))
+                QDir().rmdir(p);
+    }
+}
+
+} // namespace

@@ -38,15 +38,19 @@
 #include <thread>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QThread>
 #include <QTreeWidget>
@@ -63,9 +67,11 @@ struct FakeDialogs : PrintDialogs {
     std::optional<SystemPrintChoice> choice;
     QString pdfName;
     int systemShown = 0;
-    std::optional<SystemPrintChoice> systemPrintDialog(QWidget*) override
+    QString documentName; // what the last system dialog was to suggest
+    std::optional<SystemPrintChoice> systemPrintDialog(QWidget*, const QString& name) override
     {
         ++systemShown;
+        documentName = name;
         return choice;
     }
     QString pdfFileName(QWidget*, const QString&) override { return pdfName; }
@@ -273,6 +279,31 @@ TEST_F(PrintCommands, PrintVehicleLayoutAndKeys)
     d.show();
     // A picture of the dialog beside the sheets, for a person to look at.
     d.grab().save(QDir(test::sheetsDir()).filePath("print-vehicle-dialog.png"));
+    // Every label shows its whole text: as large as its text needs, inside
+    // its frame's inner area and covered by no other control.
+    for (QLabel* label : d.findChildren<QLabel*>()) {
+        const QString what = label->text();
+        const QSize need = label->sizeHint();
+        EXPECT_GE(label->width(), need.width()) << what.toStdString();
+        EXPECT_GE(label->height(), need.height()) << what.toStdString();
+        QWidget* frame = label->parentWidget();
+        EXPECT_TRUE(frame->contentsRect().contains(label->geometry())) << what.toStdString();
+        if (auto* box = qobject_cast<QGroupBox*>(frame)) {
+            QStyleOptionGroupBox option;
+            option.initFrom(box);
+            option.text = box->title();
+            option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+            const QRect title =
+                box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+            EXPECT_FALSE(title.intersects(label->geometry())) << what.toStdString() << " under the frame's title";
+        }
+        for (QWidget* other : frame->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other != label && other->isVisible() && !qobject_cast<QLabel*>(other)) {
+                EXPECT_FALSE(other->geometry().intersects(label->geometry()))
+                    << what.toStdString() << " covered by " << other->metaObject()->className();
+            }
+        }
+    }
     QTest::keyClick(&d, Qt::Key_Return);
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_TRUE(d.isVisible());
@@ -785,6 +816,91 @@ TEST_F(PrintCommands, AFailedSwitchIsAFailureForAnOrdinaryUser)
     QFile::setPermissions(home.path(), readAndEnter | QFile::WriteOwner);
 }
 
+// The paper and the copies chosen in the system print dialog reach the
+// queue: one job whose pages are the copies, on that paper rather than the
+// queue's own.
+TEST_F(PrintCommands, TheSystemDialogsPaperAndCopiesReachTheQueue)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    setPrinterTargetFactory({});
+    test::ScratchProgramDir scratch;
+    scratch.write("parm.txt", "Use Standard Print Dialog\r\n");
+    const QString out = cupsDir() + "/out/";
+    QFile::remove(out + "B.prn");
+    const int jobs = jobsOn("KorvathB");
+    ASSERT_EQ(destinationPaper("KorvathB"), QPageSize::Letter);
+    dialogs.choice = SystemPrintChoice{"KorvathB", {}, QPageSize::A4, 2};
+    test::onNextModal([](QWidget* w) {
+        auto* sel = qobject_cast<frmPrintSel*>(w);
+        ASSERT_TRUE(sel);
+        sel->PButPrint_Click();
+    });
+    CmdPrintVehicle(test::sheetVehicle("Grendel", 0, 50, true), nullptr);
+    EXPECT_EQ(dialogs.documentName, "Grendel");
+    ASSERT_TRUE(waitForPdf(out + "B.prn")) << run("lpstat", {"-W", "all", "-o"}).toStdString();
+    const auto pages = test::pdfPages(out + "B.prn");
+    ASSERT_EQ(pages.size(), 2u);
+    for (const test::PdfPage& page : pages) {
+        EXPECT_NEAR(page.width, 595.3, 0.5);
+        EXPECT_NEAR(page.height, 841.9, 0.5);
+        EXPECT_TRUE(test::findWord(page, "Grendel"));
+    }
+    EXPECT_EQ(jobsOn("KorvathB"), jobs + 1);
+}
+
+// The user's ~/.cups keeps the permissions its user gave it: made
+// read-only (mode 555), the switch fails (and is reported) and the folder
+// is neither opened up nor written; a folder the switch makes itself is the
+// user's alone (700). Run as an ordinary user, in a child process as in the
+// test above.
+TEST_F(PrintCommands, AReadOnlyCupsFolderIsReportedNotOpenedUp)
+{
+    if (!cupsRunning())
+        GTEST_SKIP() << "needs scripts/with-cups.sh";
+    struct Case {
+        const char* what;
+        bool readOnly;
+    };
+    for (const Case c : {Case{"a folder made read-only", true}, Case{"no folder yet", false}}) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir home;
+        ASSERT_TRUE(QFile::setPermissions(home.path(), QFileDevice::Permissions(0x7777)));
+        const QByteArray homePath = QFile::encodeName(home.path());
+        const QString cups = QDir(home.path()).filePath(".cups");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(30);
+            if (geteuid() == 0) {
+                const passwd* nobody = getpwnam("nobody");
+                if (!nobody || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0
+                    || setuid(nobody->pw_uid) != 0)
+                    _exit(3);
+            }
+            setenv("HOME", homePath.constData(), 1);
+            const QByteArray dir = QFile::encodeName(cups);
+            if (c.readOnly && (::mkdir(dir.constData(), 0555) != 0 || ::chmod(dir.constData(), 0555) != 0))
+                _exit(4);
+            int code = 0;
+            std::thread([&code] { code = zSetDefaultPrinter("KorvathB"); }).join();
+            struct stat st {};
+            if (::stat(dir.constData(), &st) != 0)
+                _exit(5);
+            const bool written = ::access((dir + "/lpoptions").constData(), F_OK) == 0;
+            if (c.readOnly)
+                _exit(code == 0 ? 1 : (st.st_mode & 07777) != 0555 ? 2 : written ? 6 : 0);
+            _exit(code != 0 ? 1 : (st.st_mode & 07777) != 0700 ? 2 : !written ? 6 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the switch answered wrongly; 2: the folder's mode changed; "
+                                             "3: could not become nobody; 6: the options file was (not) written";
+        QFile::setPermissions(cups, QFileDevice::Permissions(0x7777));
+    }
+}
+
 // A queue whose options name no paper prints on the printer's own default
 // paper, not the locale's: the Letter queue under an A4 locale.
 TEST_F(PrintCommands, TheLetterQueuePrintsLetterUnderAnA4Locale)
@@ -792,7 +908,13 @@ TEST_F(PrintCommands, TheLetterQueuePrintsLetterUnderAnA4Locale)
     if (!cupsRunning())
         GTEST_SKIP() << "needs scripts/with-cups.sh";
     const test::LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
-    ASSERT_EQ(localPaper(), QPageSize::A4);
+    // A PDF file's paper follows the C library's locale: C is an A4 one.
+    const QByteArray lcAll = qgetenv("LC_ALL");
+    const bool hadLcAll = qEnvironmentVariableIsSet("LC_ALL");
+    qputenv("LC_ALL", "C");
+    const QPageSize::PageSizeId local = localPaper();
+    hadLcAll ? qputenv("LC_ALL", lcAll) : qunsetenv("LC_ALL");
+    ASSERT_EQ(local, QPageSize::A4);
     EXPECT_EQ(destinationPaper("KorvathA"), QPageSize::Letter);
     PrinterTarget target("KorvathA", std::nullopt);
     const std::unique_ptr<SheetSurface> sheet = target.open();

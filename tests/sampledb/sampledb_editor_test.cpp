@@ -68,7 +68,7 @@ TEST_F(SampleInEditorTest, EveryStoredDesignComesThroughItsEditorUntouched)
     UnitList<Fighter> fighters;
     QString openPath;
     KorvathDatabase db{vehicles, fighters, openPath};
-    ASSERT_TRUE(db.open(QDir(QStringLiteral(KORVATH_PROGRAM_DIR)).filePath(QStringLiteral("Korvath.KRD"))));
+    ASSERT_TRUE(db.open(test::builtSampleDatabase()));
     int checked = 0;
     for (int i = 0; i < vehicles.count(); ++i) {
         if (vehicles.isBlank(i))

@@ -197,6 +197,20 @@ TEST_F(SearchWindow, FirstShowingAndThePageGuard)
     EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
+// The database list's headers show whole from the first showing, before a
+// database is added ("Vehicles" and "Fighters" were cut to "hicles" and
+// "ghters"); so do the other lists' headers.
+TEST_F(SearchWindow, ListHeadersShowWholeOnTheFirstShowing)
+{
+    window->show();
+    for (QTreeWidget* list : {window->lvDB(), window->lvCriteria(), window->lvResult()}) {
+        const QHeaderView* header = list->header();
+        for (int i = 0; i < header->count(); ++i)
+            EXPECT_LE(header->sectionSizeHint(i), header->sectionSize(i))
+                << list->objectName().toStdString() << ": " << list->headerItem()->text(i).toStdString();
+    }
+}
+
 TEST_F(SearchWindow, DatabaseListRowsDuplicatesAndRemoval)
 {
     for (const QString& p : {a, b, c})

@@ -2,6 +2,7 @@
 
 #include "core/fileio.h"
 #include "core/globals.h"
+#include "core/userfiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvath::test {
@@ -91,6 +93,47 @@ void ensureCoreApp()
         static char* argv[] = {name, nullptr};
         new QCoreApplication(argc, argv);
     }
+}
+
+UserFoldersScope::UserFoldersScope()
+    : state_(qgetenv("XDG_STATE_HOME")), data_(qgetenv("XDG_DATA_HOME")), hadState_(qEnvironmentVariableIsSet("XDG_STATE_HOME")),
+      hadData_(qEnvironmentVariableIsSet("XDG_DATA_HOME"))
+{
+    qputenv("XDG_STATE_HOME", QFile::encodeName(QDir(dir_.path()).filePath(QStringLiteral("state"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(QDir(dir_.path()).filePath(QStringLiteral("data"))));
+}
+
+UserFoldersScope::~UserFoldersScope()
+{
+    const auto restore = [](const char* name, bool had, const QByteArray& value) {
+        if (had)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    };
+    restore("XDG_STATE_HOME", hadState_, state_);
+    restore("XDG_DATA_HOME", hadData_, data_);
+}
+
+QString UserFoldersScope::stateFolder() const
+{
+    return QDir(dir_.path()).filePath(QStringLiteral("state/") + QLatin1String(kUserFolderName));
+}
+
+QString UserFoldersScope::dataFolder() const
+{
+    return QDir(dir_.path()).filePath(QStringLiteral("data/") + QLatin1String(kUserFolderName));
+}
+
+ReadOnlyFolderScope::ReadOnlyFolderScope(const QString& path)
+    : path_(path), made_(::chmod(QFile::encodeName(path).constData(), 0555) == 0)
+{
+}
+
+ReadOnlyFolderScope::~ReadOnlyFolderScope()
+{
+    if (made_)
+        ::chmod(QFile::encodeName(path_).constData(), 0700);
 }
 
 } // namespace korvath::test

@@ -111,6 +111,43 @@ bool writeSparseFile(const QString& path, const QByteArray& head, qint64 size);
 // tree.
 QString outputDir(const QString& name);
 
+// The sample database the build made. Tests read this one, never the
+// default database "Korvath.KRD" beside the program, which is the user's.
+inline QString builtSampleDatabase() { return QStringLiteral(KORVATH_PROGRAM_DIR "/sample/Korvath.KRD"); }
+
+// Points the user's state and data folders ($XDG_STATE_HOME, $XDG_DATA_HOME)
+// at a temporary directory for the scope's lifetime, so that a program
+// directory that cannot be written sends its log and default database there.
+class UserFoldersScope {
+public:
+    UserFoldersScope();
+    ~UserFoldersScope();
+    UserFoldersScope(const UserFoldersScope&) = delete;
+    UserFoldersScope& operator=(const UserFoldersScope&) = delete;
+    QString path() const { return dir_.path(); }
+    // The program's folders in them.
+    QString stateFolder() const;
+    QString dataFolder() const;
+private:
+    QTemporaryDir dir_;
+    QByteArray state_, data_;
+    bool hadState_, hadData_;
+};
+
+// Makes a folder read-only (mode 0555) for the scope's lifetime, and
+// writable by its owner again afterwards, so that it can be removed.
+class ReadOnlyFolderScope {
+public:
+    explicit ReadOnlyFolderScope(const QString& path);
+    ~ReadOnlyFolderScope();
+    ReadOnlyFolderScope(const ReadOnlyFolderScope&) = delete;
+    ReadOnlyFolderScope& operator=(const ReadOnlyFolderScope&) = delete;
+    bool made() const { return made_; }
+private:
+    QString path_;
+    bool made_;
+};
+
 // Ensures a QCoreApplication exists for code that needs one.
 void ensureCoreApp();
 

@@ -281,7 +281,13 @@ TEST_F(EditorWindowTest, NameBoxAndCaption)
 TEST_F(EditorWindowTest, FocusColoursFollowTheSettings)
 {
     frmVhl* w = openNew(0, 0, 3);
+    // A new editor's name box has the focus, with the active colours; it
+    // takes the inactive ones when the focus leaves it.
+    ASSERT_TRUE(w->TName->hasFocus());
+    EXPECT_EQ(w->TName->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
+    w->SSTab1->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(w->TName->palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_EQ(w->TName->palette().color(QPalette::Text), QColor(0, 0, 0));
     w->TName->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(w->TName->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xC0));
     EXPECT_EQ(w->TName->palette().color(QPalette::Text), QColor(0, 0, 0x80));
@@ -297,6 +303,22 @@ TEST_F(EditorWindowTest, FocusColoursFollowTheSettings)
         EXPECT_EQ(box->palette().color(QPalette::Text), QColor(0, 0, 0)) << box->objectName().toStdString();
     }
     EXPECT_EQ(w->TName->palette().color(QPalette::Base), QColor(255, 255, 255));
+}
+
+// A new editor, and one opened on a stored vehicle, start with the focus in
+// the Name box: a name typed at once is kept.
+TEST_F(EditorWindowTest, FocusStartsInTheNameBox)
+{
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "new");
+        frmVhl* w = stored ? openStored(newDesign(0, 0, 3)) : openNew(0, 0, 3);
+        ASSERT_EQ(QApplication::focusWidget(), w->TName);
+        w->TName->clear();
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Grey Wolf"));
+        EXPECT_EQ(w->TName->text(), QStringLiteral("Grey Wolf"));
+        w->wSaved = kTrue;
+        w->close();
+    }
 }
 
 // Every dialog and message box of the editor opens over the editor, and the

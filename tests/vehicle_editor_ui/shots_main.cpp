@@ -205,7 +205,7 @@ void reportFocus(const char* after, const QWidget* expected)
 // a folder of its own, so that the sheets print without a printer.
 struct PdfOnly : printing::PrintDialogs {
     QTemporaryDir dir;
-    std::optional<printing::SystemPrintChoice> systemPrintDialog(QWidget*) override
+    std::optional<printing::SystemPrintChoice> systemPrintDialog(QWidget*, const QString&) override
     {
         return printing::SystemPrintChoice{QString(), dir.filePath(QStringLiteral("fighter.pdf"))};
     }
@@ -292,7 +292,7 @@ int main(int argc, char** argv)
     }
 
     // Both unit lists at their smallest size, over the sample database.
-    if (zDatabase().open(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("Korvath.KRD")))) {
+    if (zDatabase().open(QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("sample/Korvath.KRD")))) {
         frmVOpen vehicles;
         frmFOpen fighters;
         const std::pair<UnitListDialog*, const char*> lists[] = {{&vehicles, "vehicle-list-minimum.png"},

@@ -31,22 +31,39 @@ QMessageBox::StandardButtons boxButtons(UserPrompt::Buttons buttons)
     return QMessageBox::Ok;
 }
 
+QPointer<QWidget> gHome;
+QPointer<QWidget> gCommandWindow;
+
+QWidget* shown(QWidget* w) { return w && w->isVisible() ? w : nullptr; }
+
 } // namespace
+
+QWidget* zMessageOwner()
+{
+    for (QWidget* candidate : {QApplication::activeModalWidget(), gCommandWindow.data(), QApplication::activeWindow(),
+                               gHome.data()})
+        if (QWidget* w = shown(candidate))
+            return w->window();
+    return nullptr;
+}
+
+void setMessageHome(QWidget* window) { gHome = window; }
+
+CommandWindowScope::CommandWindowScope(QWidget* window) : previous_(gCommandWindow) { gCommandWindow = window; }
+
+CommandWindowScope::~CommandWindowScope() { gCommandWindow = previous_; }
 
 UserPrompt::Answer MessageBoxPrompt::message(Icon icon, const QString& title, const QString& text, Buttons buttons)
 {
-    // Over the window the user works in: a dialog open there, or the active
-    // window; the focus goes back to it afterwards.
-    QWidget* owner = QApplication::activeModalWidget();
-    if (!owner)
-        owner = QApplication::activeWindow();
+    // Over the window the message belongs to; the focus goes back to it
+    // afterwards.
+    QWidget* owner = zMessageOwner();
     QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), owner);
     box.setTextFormat(Qt::PlainText);
     // The first button is the default, as in every question of the program.
     box.setDefaultButton(buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? QMessageBox::Yes
                                                                                       : QMessageBox::Ok);
-    const int answer = box.exec();
-    zFocusWindow(owner);
+    const int answer = zExecOver(box, owner);
     switch (answer) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

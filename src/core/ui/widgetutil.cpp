@@ -5,18 +5,20 @@
 #include <QTabWidget>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QWidget>
+#include <QWindow>
 #include <cmath>
 
 namespace korvath {
 namespace {
+
 
 double logicalDpi()
 {
@@ -64,21 +66,28 @@ void zSetFullRowSelect(QAbstractItemView* view)
 
 int zExecOver(QDialog& dialog, QWidget* owner)
 {
-    if (owner && dialog.parentWidget() != owner)
-        dialog.setParent(owner, dialog.windowFlags());
-    const int result = dialog.exec();
-    zFocusWindow(owner);
-    // A window manager hands the focus on from the closed dialog by itself,
-    // and may do so after the request above (to a window of its own
-    // choosing): wait for the hand-over, then ask once more.
-    if (owner && owner->isVisible()) {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 150)
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        if (!owner->isActiveWindow())
-            zFocusWindow(owner);
+    QMetaObject::Connection handBack;
+    if (owner) {
+        if (dialog.parentWidget() != owner)
+            dialog.setParent(owner, dialog.windowFlags());
+        // Transient for the owner's window, also when a shared dialog was
+        // made for another window before: the window manager keeps it over
+        // its owner.
+        dialog.winId();
+        if (QWindow* ownerHandle = owner->window()->windowHandle())
+            dialog.windowHandle()->setTransientParent(ownerHandle);
+        // The owner takes the focus as the dialog goes, before the dialog's
+        // window leaves the screen, so that the window manager has no focus
+        // to hand on (openbox hands it to the main window, passing over tool
+        // windows such as the editors).
+        handBack = QObject::connect(dialog.windowHandle(), &QWindow::visibleChanged, owner, [owner](bool visible) {
+            if (!visible && owner->isVisible())
+                owner->window()->activateWindow();
+        });
     }
+    const int result = dialog.exec();
+    QObject::disconnect(handBack);
+    zFocusWindow(owner);
     return result;
 }
 

@@ -38,9 +38,10 @@ void fitTabsToDesign(QTabWidget* tabs);
 // Makes a list view select whole rows.
 void zSetFullRowSelect(QAbstractItemView* view);
 
-// Runs a dialog modally over the window it belongs to (parented to it, so it
-// opens centred on it and the focus goes back to it), then gives that window
-// the focus again. Answers the dialog's result.
+// Runs a dialog modally over the window it belongs to: parented to it and
+// transient for it, so it opens centred on it and stays over it; the owner
+// takes the focus back as the dialog goes (before a window manager could hand
+// it to another window). Answers the dialog's result.
 int zExecOver(QDialog& dialog, QWidget* owner);
 
 // Gives a window the focus: raised and activated.

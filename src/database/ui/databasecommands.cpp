@@ -94,6 +94,7 @@ void DatabaseCommands::refreshCommands()
 
 frmVOpen& DatabaseCommands::vehicleList()
 {
+    zDatabase().follow();
     if (!vehicleList_)
         vehicleList_ = new frmVOpen(&main_);
     return *vehicleList_;
@@ -101,6 +102,7 @@ frmVOpen& DatabaseCommands::vehicleList()
 
 frmFOpen& DatabaseCommands::fighterList()
 {
+    zDatabase().follow();
     if (!fighterList_)
         fighterList_ = new frmFOpen(&main_);
     return *fighterList_;
@@ -181,11 +183,11 @@ void DatabaseCommands::zOpenVehicle()
 {
     if (!vehicleEditorFactory() || zDatabase().busy())
         return;
+    frmVOpen& dialog = vehicleList();
     if (gVehicles.isBlank(0)) {
         noUnitsMessage(QStringLiteral("No Vehicles"), QStringLiteral("There are no vehicles within this database."));
         return;
     }
-    frmVOpen& dialog = vehicleList();
     if (!dialog.showModal())
         return;
     // Each chosen vehicle in a window of its own; one that fails to open is
@@ -214,11 +216,11 @@ void DatabaseCommands::zOpenFighter()
 {
     if (!fighterEditorFactory() || zDatabase().busy())
         return;
+    frmFOpen& dialog = fighterList();
     if (gFighters.isBlank(0)) {
         noUnitsMessage(QStringLiteral("No Fighters"), QStringLiteral("There are no fighters within this database."));
         return;
     }
-    frmFOpen& dialog = fighterList();
     if (!dialog.showModal())
         return;
     const int index = dialog.wIdxChosen;

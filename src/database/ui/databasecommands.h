@@ -49,7 +49,9 @@ public:
     void mnuFileOpne_Click();
     void mnuFileUpgDB_Click();
 
-    // The unit list dialogs, made on first use and kept for the run.
+    // The unit list dialogs, made on first use and kept for the run. The
+    // lists are first brought up to the database file, which another
+    // program may have saved since this one read it.
     frmVOpen& vehicleList();
     frmFOpen& fighterList();
 

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "core/ui/about.h"
 #include "core/ui/icons.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/preferences.h"
 #include "core/ui/widgetindicators.h"
 #include "core/ui/widgetutil.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -67,6 +69,8 @@ frmMain::frmMain(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmMain"));
     registerWindow(this);
+    // Messages that no other window claims open over the main window.
+    setMessageHome(this);
     setWindowIcon(programIcon());
     setWindowTitle(appTitle());
 
@@ -250,8 +254,12 @@ void frmMain::bindCommand(const QString& name, std::function<void()> run)
 void frmMain::runCommand(const QString& name)
 {
     const auto it = commands_.constFind(name);
-    if (it != commands_.cend() && *it)
-        (*it)();
+    if (it == commands_.cend() || !*it)
+        return;
+    // The command's messages open over this window, also while no window is
+    // active (a file dialog of the command has just closed).
+    CommandWindowScope owner(this);
+    (*it)();
 }
 
 void frmMain::TBarMain_ButtonClick(QAction* button)
@@ -289,6 +297,23 @@ void frmMain::zOpenDatabase(const QString& path)
         zSetCaption();
 }
 
+QSize frmMain::outerSizeOnScreen(QWidget* frm) const
+{
+    // A window whose layout sets its size has that size only once the
+    // layout has run, which showing it would do: run it now.
+    if (QLayout* layout = frm->layout())
+        layout->activate();
+    const QSize outer = frm->frameGeometry().size();
+    if (outer != frm->size())
+        return outer; // framed already
+    // Not framed yet: the window manager will give it the frame the main
+    // window has (a title bar at least, while this window has none yet).
+    QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(0, 0));
+    if (frame.height() == 0)
+        frame.setHeight(style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    return outer + frame;
+}
+
 void frmMain::zSetStartPos(QWidget* frm)
 {
     if (!frm)
@@ -306,7 +331,7 @@ void frmMain::zSetStartPos(QWidget* frm)
         };
         if (static_cast<long long>(miWinCount_) * kCascadeStep > INT16_MAX)
             restart();
-        const QSize outer = frm->frameGeometry().size();
+        const QSize outer = outerSizeOnScreen(frm);
         const auto passesEdge = [&](long long left, long long top) {
             return static_cast<float>(pixelsToTwips(outer.width()) + left) > static_cast<float>(screenWidthTwips())
                 || static_cast<float>(pixelsToTwips(outer.height()) + top) > static_cast<float>(screenHeightTwips());

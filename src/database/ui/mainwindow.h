@@ -83,6 +83,9 @@ private:
     QAction* addSeparator(QMenu* menu, const QString& name);
     QMenu* addMenu(const QString& name, const QString& caption);
     void runCommand(const QString& name);
+    // The size frm will take on the screen with the window manager's frame,
+    // measured before it is shown.
+    QSize outerSizeOnScreen(QWidget* frm) const;
 
     QToolBar* TBarMain_ = nullptr;
     QLabel* LProgInfo_ = nullptr;

@@ -34,7 +34,7 @@ void CmdPrintFighter(const Fighter& ftr, QWidget* editor)
     if (refuseWhilePrinting(editor))
         return;
     // Only the dialog's OK prints, and on what was chosen there.
-    const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(editor);
+    const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(editor, ftr.Name);
     if (!choice)
         return;
     // The sheet prints from a copy: the editor may close while it prints.

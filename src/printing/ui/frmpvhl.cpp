@@ -62,8 +62,17 @@ frmPVhl::frmPVhl(QWidget* parent) : QDialog(parent)
     scrlCopies->setFocusPolicy(Qt::NoFocus);
 
     Frame3 = place(new QGroupBox(QStringLiteral("Crew Stats"), this), 120, 1920, 3495, 1695);
-    fittedLabel(Frame3, QStringLiteral("Pilot/Commander Name:"), 240, 240);
+    QLabel* pilotLabel = fittedLabel(Frame3, QStringLiteral("Pilot/Commander Name:"), 240, 240);
     TPilotName = place(new QLineEdit(Frame3), 960, 480, 2415, 285);
+    // The design puts the first label of the frame where this style draws
+    // the frame's title and top line: it goes below them, and the name box
+    // below it.
+    Frame3->ensurePolished();
+    const int contentTop = Frame3->contentsRect().top();
+    if (pilotLabel->y() < contentTop)
+        pilotLabel->move(pilotLabel->x(), contentTop);
+    if (TPilotName->y() <= pilotLabel->geometry().bottom())
+        TPilotName->move(TPilotName->x(), pilotLabel->geometry().bottom() + 1);
     fittedLabel(Frame3, QStringLiteral("Pilotting Skill:"), 240, 960);
     TPilotSkill = place(new QLineEdit(Frame3), 1440, 960, 735, 285);
     fittedLabel(Frame3, QStringLiteral("Gunnery Skill:"), 240, 1320);

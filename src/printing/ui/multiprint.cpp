@@ -6,12 +6,17 @@
 
 #include "core/fileio.h"
 #include "core/prompt.h"
+#include "core/ui/widgetutil.h"
 #include "database/ui/unitlistdialog.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 
 #include <cerrno>
+
+#include <sys/stat.h>
 
 namespace korvath::printing {
 
@@ -25,10 +30,29 @@ QString multiPrintFailureText(const QString& unitName, const QString& reason)
 
 QString multiPrintSavedText(const std::vector<std::pair<QString, QString>>& sheets)
 {
-    QString text = QStringLiteral("The record sheets have been saved:");
+    if (sheets.empty())
+        return QString();
+    return QStringLiteral("The record sheets have been saved into %1 files, the first one %2. Which unit is in "
+                          "which file is listed in the details.")
+        .arg(sheets.size())
+        .arg(sheets.front().second);
+}
+
+QString multiPrintSavedList(const std::vector<std::pair<QString, QString>>& sheets)
+{
+    QStringList lines;
     for (const auto& [unitName, path] : sheets)
-        text += QStringLiteral("\n\"") + unitName + QStringLiteral("\" in ") + path;
-    return text;
+        lines << QStringLiteral("\"") + unitName + QStringLiteral("\" in ") + path;
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::unique_ptr<QMessageBox> savedSheetsBox(QWidget* owner, const std::vector<std::pair<QString, QString>>& sheets)
+{
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Information, multiPrintFailureTitle(),
+                                             multiPrintSavedText(sheets), QMessageBox::Ok, owner);
+    box->setTextFormat(Qt::PlainText);
+    box->setDetailedText(multiPrintSavedList(sheets));
+    return box;
 }
 
 QString freshPdfPath(const QString& chosen, int sheet)
@@ -37,7 +61,9 @@ QString freshPdfPath(const QString& chosen, int sheet)
     // numbered names beside it, passing over every name that is taken: a
     // file nobody chose is never replaced. The name is claimed at once (an
     // empty file made only if none is there), so no other program takes it
-    // meanwhile.
+    // meanwhile. Taken means anything stands under the name, a symbolic
+    // link to nowhere included (it cannot be created, and must not be
+    // followed).
     for (int n = sheet; n < sheet + 10000; ++n) {
         const QString path = numberedPdfPath(chosen, n);
         if (sheet <= 1)
@@ -46,7 +72,9 @@ QString freshPdfPath(const QString& chosen, int sheet)
         if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return path;
         const int reason = errno;
-        if (!QFileInfo::exists(path))
+        struct stat st {};
+        const bool taken = reason == EEXIST || ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+        if (!taken)
             throw SheetError(zFileErrorFromErrno(reason, path));
     }
     throw SheetError(zFileError(err::FileAlreadyExists, numberedPdfPath(chosen, sheet)));
@@ -84,7 +112,7 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
             std::unique_ptr<SheetTarget> file;
             if (!printer) {
                 path = freshPdfPath(choice->pdfFile, printed + 1);
-                file = std::make_unique<PdfFileTarget>(path);
+                file = fileTargetFor(*choice, path);
             }
             if (spec.printUnit(index, printer ? *printer : *file) == SheetOutcome::Printed) {
                 ++printed;
@@ -102,10 +130,12 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
             QFile::remove(path);
     }
     // Sheets saved into more than the one file the user named: which unit
-    // is in which file.
-    if (saved.size() > 1)
-        prompt().message(UserPrompt::Icon::Information, multiPrintFailureTitle(), multiPrintSavedText(saved),
-                         UserPrompt::Buttons::Ok);
+    // is in which file, over the window of the command.
+    if (saved.size() > 1) {
+        QWidget* owner = parent ? parent->window() : QApplication::activeWindow();
+        const std::unique_ptr<QMessageBox> box = savedSheetsBox(owner, saved);
+        zExecOver(*box, owner);
+    }
     return printed;
 }
 

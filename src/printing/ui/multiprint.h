@@ -15,9 +15,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 namespace korvath {
@@ -50,9 +52,14 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec);
 // an empty file. Throws a SheetError when no name can be claimed.
 QString freshPdfPath(const QString& chosen, int sheet);
 
-// The message after sheets were saved into several files: each unit's name
-// with its file.
+// The message after sheets were saved into several files: a short text
+// (how many files, and the first), and each unit's name with its file, one
+// line a sheet.
 QString multiPrintSavedText(const std::vector<std::pair<QString, QString>>& sheets);
+QString multiPrintSavedList(const std::vector<std::pair<QString, QString>>& sheets);
+// That message as a box over owner: the list goes into its scrolling detail
+// part, so the box stays within the screen however many sheets there were.
+std::unique_ptr<QMessageBox> savedSheetsBox(QWidget* owner, const std::vector<std::pair<QString, QString>>& sheets);
 
 // The message for a unit whose sheet could not be made.
 QString multiPrintFailureTitle();

@@ -11,28 +11,32 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace korvath::printing {
 
 namespace {
 
 class QtPrintDialogs final : public PrintDialogs {
 public:
-    std::optional<SystemPrintChoice> systemPrintDialog(QWidget* parent) override
+    std::optional<SystemPrintChoice> systemPrintDialog(QWidget* parent, const QString& documentName) override
     {
         QPrinter printer;
         const QString def = currentDefaultPrinter();
         if (!def.isEmpty())
             printer.setPrinterName(def);
+        else
+            printer.setPageSize(QPageSize(localPaper()));
+        // The dialog suggests the document's name, less what follows its
+        // last dot, with ".pdf" as the file: the ".pdf" given here keeps a
+        // dot inside a unit's name.
+        if (!documentName.isEmpty())
+            printer.setDocName(pdfNameFor(documentName));
         QPrintDialog dialog(&printer, parent);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        SystemPrintChoice c;
-        if (!printer.outputFileName().isEmpty())
-            c.pdfFile = printer.outputFileName();
-        else
-            c.printer = printer.printerName();
-        return c;
+        return choiceFrom(printer);
     }
 
     QString pdfFileName(QWidget* parent, const QString& suggestedName) override
@@ -67,11 +71,42 @@ std::unique_ptr<SheetTarget> printerTarget(const QString& printer, std::optional
     return t;
 }
 
+SystemPrintChoice choiceFrom(const QPrinter& printer)
+{
+    SystemPrintChoice c;
+    if (!printer.outputFileName().isEmpty())
+        c.pdfFile = printer.outputFileName();
+    else
+        c.printer = printer.printerName();
+    const QPageSize::PageSizeId paper = printer.pageLayout().pageSize().id();
+    if (paperHoldsSheet(paper))
+        c.paper = paper;
+    c.copies = std::max(1, printer.copyCount());
+    return c;
+}
+
+QString pdfNameFor(const QString& unitName)
+{
+    return QString(unitName).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".pdf");
+}
+
+std::unique_ptr<SheetTarget> fileTargetFor(const SystemPrintChoice& choice, const QString& path)
+{
+    auto file = std::make_unique<PdfFileTarget>(path, choice.paper);
+    file->setCopies(choice.copies);
+    return file;
+}
+
 std::unique_ptr<SheetTarget> targetFor(const SystemPrintChoice& choice, const QString& title)
 {
     if (!choice.pdfFile.isEmpty())
-        return std::make_unique<PdfFileTarget>(choice.pdfFile);
-    return printerTarget(choice.printer, std::nullopt, title);
+        return fileTargetFor(choice, choice.pdfFile);
+    std::unique_ptr<SheetTarget> target = printerTarget(choice.printer, std::nullopt, title);
+    if (auto* printer = dynamic_cast<PrinterTarget*>(target.get())) {
+        printer->setPaper(choice.paper);
+        printer->setCopies(choice.copies);
+    }
+    return target;
 }
 
 QString numberedPdfPath(const QString& path, int n)

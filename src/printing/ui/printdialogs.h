@@ -5,27 +5,34 @@
 // starting inside a running one.
 #include "printing/sheetsurface.h"
 
+#include <QPageSize>
 #include <QString>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace korvath::printing {
 
-// What the system print dialog was left with: a printer or a PDF file.
+// What the system print dialog was left with: a printer or a PDF file, the
+// paper chosen there (nothing when it holds no whole sheet: the printer's
+// or the locale's paper is used) and the number of copies.
 struct SystemPrintChoice {
     QString printer;
     QString pdfFile;
+    std::optional<QPageSize::PageSizeId> paper = std::nullopt;
+    int copies = 1;
 };
 
 class PrintDialogs {
 public:
     virtual ~PrintDialogs() = default;
-    // The system print dialog; nothing when it was cancelled.
-    virtual std::optional<SystemPrintChoice> systemPrintDialog(QWidget* parent) = 0;
+    // The system print dialog; nothing when it was cancelled. Its PDF file
+    // is suggested as documentName with ".pdf" ("print.pdf" when empty).
+    virtual std::optional<SystemPrintChoice> systemPrintDialog(QWidget* parent, const QString& documentName = {}) = 0;
     // The name of the PDF file to write; empty when cancelled.
     virtual QString pdfFileName(QWidget* parent, const QString& suggestedName) = 0;
 };
@@ -42,8 +49,18 @@ using PrinterTargetFactory =
 void setPrinterTargetFactory(PrinterTargetFactory f);
 std::unique_ptr<SheetTarget> printerTarget(const QString& printer, std::optional<int> quality, const QString& title);
 
-// Where a system print dialog's choice prints.
+// What a system print dialog left its printer with.
+SystemPrintChoice choiceFrom(const QPrinter& printer);
+
+// A unit's name as a file name: "Name.pdf", any "/" made a "-".
+QString pdfNameFor(const QString& unitName);
+
+// Where a system print dialog's choice prints: on its paper, each sheet as
+// many times as its copies.
 std::unique_ptr<SheetTarget> targetFor(const SystemPrintChoice& choice, const QString& title = {});
+// The PDF file at path, on the choice's paper with its copies (a sheet of
+// several going to the file chosen there).
+std::unique_ptr<SheetTarget> fileTargetFor(const SystemPrintChoice& choice, const QString& path);
 
 // The path for sheet n (from 1) of several going to one chosen PDF file:
 // the file itself for the first, "name-n.pdf" beside it for the others.

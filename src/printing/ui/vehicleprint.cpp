@@ -69,7 +69,7 @@ void standardPath(const Vehicle& vhl, QWidget* editor)
     frmPrintSel& sel = printFormatDialog();
     sel.showModal(editor);
     returnToMainWindow(sel);
-    const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(editor);
+    const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(editor, vhl.Name);
     if (!choice)
         return;
     const std::unique_ptr<SheetTarget> target = targetFor(*choice, vhl.Name);
@@ -94,7 +94,7 @@ void optionsPath(const Vehicle& vhl, QWidget* editor)
         const bool standard = dlg.RButPrintStd->isChecked();
         if (dest.isPdfFile) {
             // A file holds one sheet, whatever the number of copies.
-            const QString path = printDialogs().pdfFileName(editor, vhl.Name + QStringLiteral(".pdf"));
+            const QString path = printDialogs().pdfFileName(editor, pdfNameFor(vhl.Name));
             if (path.isEmpty())
                 return;
             PdfFileTarget target(path);

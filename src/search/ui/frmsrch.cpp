@@ -56,6 +56,9 @@ public:
 
 using Column = UnitListColumn;
 
+// Design widths of the database list's columns.
+const QList<int> kDatabaseColumnTwips{1440, 500, 500, 500, 500};
+
 QTreeWidget* listView(QWidget* page, const QString& name, const QList<Column>& columns, bool multiSelect)
 {
     QTreeWidget* list = zMakeUnitListView(page, name, columns, multiSelect);
@@ -116,6 +119,8 @@ frmSrch::frmSrch(QWidget* parent)
                       {QStringLiteral("Fighters"), 500, Qt::AlignRight},
                       {QStringLiteral("IS/Clan"), 500}},
                      false);
+    // The headers show whole from the first showing, before any row.
+    fitColumns(lvDB_, kDatabaseColumnTwips);
     addDB_ = plainButton(dbPage, QStringLiteral("PButAddDB"), QStringLiteral("Add"));
     removeDB_ = plainButton(dbPage, QStringLiteral("PButRemoveDB"), QStringLiteral("Remove"));
 
@@ -245,7 +250,7 @@ void frmSrch::addDatabase(const QString& path)
     DatabaseRow row;
     if (model_.zAddDBToList(path, &row)) {
         addRow(lvDB_, QStringList{row.path} + row.cells, row.path);
-        fitColumns(lvDB_, {1440, 500, 500, 500, 500});
+        fitColumns(lvDB_, kDatabaseColumnTwips);
     }
 }
 
