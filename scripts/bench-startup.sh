@@ -20,9 +20,10 @@ cmake --build "$build" --parallel "${JOBS:-$(nproc)}" \
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$build/bench/app/korvath_startup_probe" "$build/bench/app/empty_window_probe" "$build/bench/app/text_window_probe" "$work/"
-# The catalogues, pictures and default database the build assembled.
+# The catalogues, pictures and sample database the build assembled.
 find "$build/bin" -maxdepth 1 -type f \( -iname '*.bin' -o -iname '*.krd' \) -exec cp {} "$work/" \;
 cp -r "$build/bin/krp" "$work/"
+[ ! -d "$build/bin/sample" ] || cp -r "$build/bin/sample" "$work/"
 data="the build's catalogues"
 
 export QT_QPA_PLATFORM=offscreen
