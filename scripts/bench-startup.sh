@@ -5,30 +5,48 @@
 # of their median times is printed.
 #
 #   scripts/bench-startup.sh [RUNS] [BUILD_DIR]
+# JOBS sets the number of parallel build jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-40}"
 build="${2:-build}"
 
-[ -f "$build/build.ninja" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" --target korvath_startup_probe empty_window_probe text_window_probe korvath_data korvath_sampledb >/dev/null
+# The probes are built with the benchmarks (Google Benchmark).
+bash scripts/deps.sh
+bash scripts/configure.sh "$build" -DKORVATH_BUILD_BENCH=ON
+cmake --build "$build" --parallel "${JOBS:-$(nproc)}" \
+  --target korvath_startup_probe empty_window_probe text_window_probe korvath_data korvath_sampledb >/dev/null
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$build/bench/app/korvath_startup_probe" "$build/bench/app/empty_window_probe" "$build/bench/app/text_window_probe" "$work/"
-# The catalogues, pictures and default database the build assembled.
+# The catalogues, pictures and sample database the build assembled.
 find "$build/bin" -maxdepth 1 -type f \( -iname '*.bin' -o -iname '*.krd' \) -exec cp {} "$work/" \;
 cp -r "$build/bin/krp" "$work/"
+[ ! -d "$build/bin/sample" ] || cp -r "$build/bin/sample" "$work/"
 data="the build's catalogues"
 
 export QT_QPA_PLATFORM=offscreen
 # Settings and runtime files of the runs stay in the scratch directory.
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_STATE_HOME="$work/state" \
+  XDG_CACHE_HOME="$work/cache" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 
-# Warm the file cache once.
-"$work/korvath_startup_probe" >/dev/null 2>&1 || { echo "start-up failed; see $work/Korvath.Log" >&2; exit 1; }
+# Warm the file cache once. The scratch directory goes when the script
+# ends, so a failed start shows its output and its log here.
+if ! "$work/korvath_startup_probe" >"$work/probe.out" 2>&1; then
+  echo "start-up failed; its output:" >&2
+  cat "$work/probe.out" >&2
+  log=$(find "$work" -name Korvath.Log -print -quit)
+  if [ -n "$log" ]; then
+    echo "its log (Korvath.Log):" >&2
+    cat "$log" >&2
+  else
+    echo "(it wrote no log)" >&2
+  fi
+  exit 1
+fi
 "$work/empty_window_probe" >/dev/null 2>&1
 
 if command -v hyperfine >/dev/null; then

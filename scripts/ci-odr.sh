@@ -3,11 +3,12 @@
 # area) with link-time optimisation, where a type or function defined
 # differently in two places is an error.
 #
-# Usage: scripts/ci-odr.sh [jobs]   (builds into build-odr/)
+# Usage: scripts/ci-odr.sh [jobs]   (builds into build-odr/; the jobs
+# default to JOBS, else the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="${1:-$(nproc)}"
-bash scripts/deps.sh
+jobs="${1:-${JOBS:-$(nproc)}}"
+bash scripts/deps.sh run
 cmake -S . -B build-odr -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER=g++ \
   -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=OFF \

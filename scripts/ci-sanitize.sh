@@ -3,10 +3,11 @@
 # build of everything with clang (build-asan/, see configure-asan.sh), then
 # the whole suite in it.
 #
-# Usage: scripts/ci-sanitize.sh [jobs]
+# Usage: scripts/ci-sanitize.sh [jobs]   (default: JOBS, else the number
+# of cores; the tests run as many at a time)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs="${1:-$(nproc)}"
+jobs="${1:-${JOBS:-$(nproc)}}"
 source scripts/sanitizer-env.sh
 bash scripts/configure-asan.sh
 cmake --build build-asan --parallel "$jobs"

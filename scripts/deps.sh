@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the program and the tests need,
-# but only those that are missing. Runs as root or through sudo.
+# Installs the Debian packages that are missing, and only those. Runs as
+# root or through sudo.
+#   scripts/deps.sh [run|test] [more packages...]
+#     run    what building and starting the program needs
+#     test   that, and what the tests, the benchmarks and the private print
+#            scheduler need (the default)
+# Packages named after the profile are added (the screenshot scripts add
+# the screen grabber, the sanitizer build clang).
 set -euo pipefail
+profile=test
+case "${1:-}" in
+  run|test) profile=$1; shift ;;
+esac
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  poppler-utils xvfb xauth fonts-dejavu-core fonts-liberation2
-  cups cups-client libcups2-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libcups2-dev
+  fonts-dejavu-core fonts-liberation2
 )
-# Extra packages named on the command line (the screenshot scripts add the
-# screen grabber).
+if [ "$profile" = test ]; then
+  packages+=(
+    libgtest-dev libgmock-dev libbenchmark-dev
+    poppler-utils xvfb xauth python3
+    cups cups-client
+  )
+fi
 packages+=("$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -2,8 +2,9 @@
 # Runs every libFuzzer target in fuzz/ for a while on its corpus.
 #
 # Usage: scripts/fuzz.sh [seconds per target, default 30] [targets...]
-#   FUZZ_JOBS   targets run at the same time (default 3)
-#   BUILD_JOBS  compile jobs (default: the number of cores)
+#   FUZZ_JOBS   targets run at the same time (default 3, or JOBS when
+#               that is less)
+#   BUILD_JOBS  compile jobs (default: JOBS, else the number of cores)
 #
 # Builds in build-asan/ (clang, -fsanitize=fuzzer,address,undefined; see
 # configure-asan.sh). Each target starts from the committed seeds in
@@ -15,9 +16,9 @@ cd "$(dirname "$0")/.."
 mkdir -p build-fuzz/findings
 seconds="${1:-30}"
 shift || true
-cores=$(nproc)
+cores=${JOBS:-$(nproc)}
 fuzz_jobs="${FUZZ_JOBS:-$(( cores < 3 ? cores : 3 ))}"
-build_jobs="${BUILD_JOBS:-$(nproc)}"
+build_jobs="${BUILD_JOBS:-$cores}"
 source scripts/sanitizer-env.sh
 bash scripts/configure-asan.sh
 mapfile -t all < build-asan/fuzz/targets.txt

@@ -10,8 +10,8 @@ bash scripts/deps.sh
 # The screen grabber comes with imagemagick, which only these scripts need.
 command -v import >/dev/null || bash scripts/deps.sh imagemagick
 BUILD="${1:-build}"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target fighter_editor_shots korvath_data >/dev/null
+bash scripts/configure.sh "$BUILD" -DKORVATH_BUILD_TESTS=ON
+cmake --build "$BUILD" --parallel "${JOBS:-$(nproc)}" --target fighter_editor_shots korvath_data >/dev/null
 mkdir -p shots
 xvfb-run -a -s "-screen 0 1600x1200x24" \
   "$BUILD/tests/fighter_editor_ui/fighter_editor_shots" "$BUILD/bin" shots \

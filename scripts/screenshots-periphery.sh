@@ -10,14 +10,14 @@ bash scripts/deps.sh
 # The screen grabber comes with imagemagick, which only these scripts need.
 command -v import >/dev/null || bash scripts/deps.sh imagemagick
 BUILD="${1:-build}"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash scripts/configure.sh "$BUILD" -DKORVATH_BUILD_TESTS=ON
 targets=(dropship_shots korvath_data)
 periphery=0
 if cmake --build "$BUILD" --target help | grep -q periphery_shots; then
   targets+=(periphery_shots)
   periphery=1
 fi
-cmake --build "$BUILD" --parallel 3 --target "${targets[@]}" >/dev/null
+cmake --build "$BUILD" --parallel "${JOBS:-3}" --target "${targets[@]}" >/dev/null
 mkdir -p shots
 # The windows go to the virtual X server, whatever the shell set.
 export QT_QPA_PLATFORM=xcb

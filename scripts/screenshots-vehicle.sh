@@ -16,8 +16,8 @@ command -v import >/dev/null || bash scripts/deps.sh imagemagick
 command -v openbox >/dev/null || bash scripts/deps.sh openbox
 command -v xdotool >/dev/null || bash scripts/deps.sh xdotool
 BUILD="${1:-build}"
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" --target vehicle_editor_shots korvath_data korvath_sampledb >/dev/null
+bash scripts/configure.sh "$BUILD" -DKORVATH_BUILD_TESTS=ON
+cmake --build "$BUILD" --parallel "${JOBS:-$(nproc)}" --target vehicle_editor_shots korvath_data korvath_sampledb >/dev/null
 mkdir -p shots
 xvfb-run -a -s "-screen 0 1600x1200x24" bash -c '
   openbox & wm=$!

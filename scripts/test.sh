@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (windows offscreen).
+# Installs what is missing, builds everything, and runs every test (windows
+# offscreen). JOBS sets the number of parallel build jobs and tests
+# (default: the number of cores).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/build.sh
+bash scripts/build.sh test
 export QT_QPA_PLATFORM=offscreen
 # The print tests talk to a private CUPS scheduler; run as root, the tests
 # run as an unprivileged user (scripts/run-suite.sh).
-bash scripts/run-suite.sh build --parallel "$(nproc)" --timeout 300
+bash scripts/run-suite.sh build --parallel "${JOBS:-$(nproc)}" --timeout 300

@@ -92,7 +92,8 @@ public:
     QByteArray bytes() const;
     // The first n bytes as an array that owns them and outlives this
     // object: the buffer itself when the file was read whole (no copy),
-    // else a copy. May throw std::bad_alloc.
+    // else a copy (with KORVATH_EXACT_BUFFERS always a copy in a heap block
+    // of exactly n bytes). May throw std::bad_alloc.
     QByteArray keep(qint64 n) const;
 
 private:

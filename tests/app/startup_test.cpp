@@ -245,8 +245,8 @@ TEST_F(ProgramStart, HugeDamagedFilesCostStartUpNothing)
     RecordProperty("plain_start_ms", static_cast<int>(plain));
     RecordProperty("huge_start_ms", static_cast<int>(withHugeFiles));
     RecordProperty("huge_open_ms", static_cast<int>(windows.openMs));
-    EXPECT_LT(windows.openMs, 200);
-    EXPECT_LT(withHugeFiles - windows.openMs - plain, 100) << "parm.txt cost start-up that much";
+    EXPECT_LT(windows.openMs, test::timeLimitMs(200));
+    EXPECT_LT(withHugeFiles - windows.openMs - plain, test::timeLimitMs(100)) << "parm.txt cost start-up that much";
     EXPECT_LT((after.ru_maxrss - before.ru_maxrss) / 1024, 50) << "MB more memory";
     ASSERT_EQ(prompt.fake.shown.size(), 1u);
     EXPECT_TRUE(prompt.fake.shown[0].text.contains("huge.krd"));

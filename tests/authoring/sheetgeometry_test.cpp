@@ -253,8 +253,8 @@ TEST(SheetGeometry, FighterDiagramHoldsTheFighterCircleTable)
 TEST(SheetGeometry, WritesAProofImagePerArmorDiagram)
 {
     ensureGuiApp();
-    const QString dir = QStringLiteral(KORVATH_PROOF_DIR);
-    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString dir = korvath::test::outputDir(QStringLiteral("proof"));
+    ASSERT_TRUE(QDir(dir).exists());
     struct Pic { const char* name; DotSheet sheet; int last; };
     const Pic pics[] = {{"ad111", DotSheet::Ground, 3}, {"ad121", DotSheet::Ground, 3}, {"ad131", DotSheet::Ground, 3},
                         {"ad011", DotSheet::Ground, 4}, {"ad021", DotSheet::Ground, 4}, {"ad031", DotSheet::Ground, 4},

@@ -338,20 +338,37 @@ TEST(MappedFile, KeepsWhatItReadWithoutACopy)
 
 #if defined(KORVATH_EXACT_BUFFERS) && defined(__has_feature)
 #if __has_feature(address_sanitizer)
-// In sanitizer builds a reader's buffer ends exactly where the file does, so
-// that a read past its end is reported.
+// In sanitizer builds a reader's buffer ends exactly where the file does,
+// and so do the bytes it keeps (decoded later, after the file is closed):
+// a read of the one byte past their end is reported.
 TEST(MappedFileDeathTest, SanitizerSeesAReadPastTheEnd)
 {
     ensureCoreApp();
     ScratchProgramDir dir;
     MappedFile m;
-    openWritten(dir, QStringLiteral("cut.bin"), "cut", m);
-    EXPECT_DEATH(
-        {
-            volatile char past = m.data()[m.size() + 1];
-            (void)past;
-        },
-        "heap-buffer-overflow");
+    openWritten(dir, QStringLiteral("cut.bin"), "cut+junk", m);
+    const QByteArray whole = m.keep(m.size());
+    const QByteArray part = m.keep(3);
+    ASSERT_EQ(part, QByteArray("cut"));
+    struct Case {
+        const char* what;
+        const char* data;
+        qint64 size;
+    };
+    const Case cases[] = {
+        {"the buffer read", m.data(), m.size()},
+        {"the whole file kept", whole.constData(), whole.size()},
+        {"a part kept", part.constData(), part.size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_DEATH(
+            {
+                volatile char past = c.data[c.size];
+                (void)past;
+            },
+            "heap-buffer-overflow");
+    }
 }
 #endif
 #endif

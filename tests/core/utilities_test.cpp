@@ -76,7 +76,7 @@ TEST(CheckParm, AHugeFileCostsNothing)
     t.start();
     EXPECT_FALSE(zCheckParm("Special Menu"));
     EXPECT_FALSE(zCheckParm("Ignore Version"));
-    EXPECT_LT(t.elapsed(), 100);
+    EXPECT_LT(t.elapsed(), test::timeLimitMs(100));
     QFile::remove(dir.file("parm.txt"));
 }
 

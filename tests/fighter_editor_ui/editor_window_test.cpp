@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -272,10 +273,15 @@ TEST_F(FighterEditorTest, FreeTonnageRedWhenOverAndFlashingFromATon)
     EXPECT_EQ(w->LTonnageFree->text(), QStringLiteral("-0.5"));
     EXPECT_EQ(w->freeTonnageColor(), QColor(255, 0, 0));
     EXPECT_FALSE(w->Timer1->isActive());
+    // The flash turns the colour at each tick of the timer: the test waits
+    // for the first tick itself, however late a loaded machine brings it.
+    QSignalSpy tick(w->Timer1, &QTimer::timeout);
     clickUp(w->scrlArmorTonnage, 1);
     EXPECT_EQ(w->LTonnageFree->text(), QStringLiteral("-1"));
     EXPECT_TRUE(w->Timer1->isActive());
-    QTest::qWait(560);
+    if (tick.isEmpty())
+        ASSERT_TRUE(tick.wait(30000));
+    ASSERT_EQ(tick.size(), 1);
     EXPECT_EQ(w->freeTonnageColor(), QColor(0, 255, 0));
     clickDown(w->scrlArmorTonnage, 3);
     EXPECT_FALSE(w->Timer1->isActive());

@@ -1,6 +1,7 @@
 // The import of previous-generation text databases ("&Open V2 Database"),
 // run as the menu command runs it, on .vdt byte strings.
 #include "legacy/importv2.h"
+#include "legacy/vdtfile.h"
 
 #include "fighter/editorrules.h"
 #include "vehicle/editorrules.h"
@@ -615,6 +616,55 @@ TEST_F(ImportTest, HugeFilesAreRefusedAtTheirLimitAtOnce)
         ASSERT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Error")}));
         EXPECT_TRUE(prompts.fake.shown[1].text.contains(c.report.arg(QDir::toNativeSeparators(huge))))
             << prompts.fake.shown[1].text.toStdString();
+    }
+}
+
+// A device of size bytes: head, then 'x' without a line end. Counts what
+// it hands out.
+class EndlessLine : public QIODevice {
+public:
+    EndlessLine(QByteArray head, qint64 size) : head_(std::move(head)), size_(size) { open(ReadOnly | Unbuffered); }
+    bool isSequential() const override { return true; }
+    qint64 delivered = 0;
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min(max, size_ - delivered);
+        for (qint64 i = 0; i < n; ++i)
+            data[i] = delivered + i < head_.size() ? head_.at(delivered + i) : 'x';
+        delivered += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray head_;
+    qint64 size_;
+};
+
+// The reader reads no more of a line without an end than its limit (64 KiB
+// and a byte) and the piece it reads ahead need: of 64 MiB it takes a few,
+// counted, not timed, and refuses the line with its number.
+TEST(VdtLineScan, ReadsNoFurtherThanTheLineLimitNeeds)
+{
+    struct Case {
+        const char* what;
+        QByteArray head;
+        VdtRead::Outcome outcome;
+        int badLine;
+    };
+    const Case cases[] = {
+        {"a first line without an end", QByteArray(), VdtRead::Outcome::NotCertified, 1},
+        {"a second line without an end", kHead, VdtRead::Outcome::Bad, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EndlessLine device(c.head, qint64(64) << 20);
+        const VdtRead read = readVdt(device);
+        EXPECT_EQ(read.outcome, c.outcome);
+        EXPECT_EQ(read.badLine, c.badLine);
+        EXPECT_LE(device.delivered, qint64(4) << 20);
     }
 }
 

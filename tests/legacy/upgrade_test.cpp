@@ -181,7 +181,7 @@ TEST_F(UpgradeTest, AHugeDamagedFileIsRefusedAtOnce)
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(zUpgradeV1DB(path));
-    EXPECT_LT(t.elapsed(), 200);
+    EXPECT_LT(t.elapsed(), test::timeLimitMs(200));
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("zUpgradeV1DB.LoadData")))
         << prompts.fake.shown[0].text.toStdString();

@@ -33,7 +33,6 @@ protected:
         savedKrp_ = gKrpPath;
         savedHeader_ = gAeroPrintHeader;
         gKrpPath = QStringLiteral(KORVATH_PROGRAM_DIR "/krp/");
-        ASSERT_TRUE(QDir().mkpath(QStringLiteral(KORVATH_SHEETS_DIR)));
     }
     void TearDown() override
     {
@@ -44,7 +43,7 @@ protected:
     // Prints f into the sheets directory as name.pdf and answers the path.
     QString printPdf(const Fighter& f, const QString& name)
     {
-        const QString path = QDir(QStringLiteral(KORVATH_SHEETS_DIR)).filePath(name + QStringLiteral(".pdf"));
+        const QString path = QDir(outputDir(QStringLiteral("sheets"))).filePath(name + QStringLiteral(".pdf"));
         QFile::remove(path);
         FunctionTarget target([&] { return std::make_unique<PainterSurface>(QPageSize::Letter, PainterSurface::saveAs(path), f.Name); });
         EXPECT_EQ(PrintFighter(f, target), SheetOutcome::Printed) << name.toStdString();

@@ -170,9 +170,7 @@ std::map<QString, Vehicle> sampleVehicles()
 
 QString sheetsDir()
 {
-    const QString dir = QStringLiteral(KORVATH_SHEETS_DIR);
-    QDir().mkpath(dir);
-    return dir;
+    return outputDir(QStringLiteral("sheets"));
 }
 
 } // namespace korvath::test

@@ -432,7 +432,9 @@ TEST_F(FighterPrintTest, PrintGoesToTheQueueChosenInTheDialog)
     // One job, on the queue chosen; Cancel sent none and the default queue
     // got none.
     EXPECT_EQ(waitForJobs(QStringLiteral("KorvathB"), b + 1, 15000), b + 1);
-    QThread::msleep(500);
+    // A job is on the scheduler before the print command returns (it waits
+    // for cupsPrintFile2's answer), so the counts below are final: a job
+    // too many would be listed already, however loaded the machine.
     EXPECT_EQ(jobsOf(QStringLiteral("KorvathB")), b + 1);
     EXPECT_EQ(jobsOf(QStringLiteral("KorvathA")), a);
     EXPECT_TRUE(prompts.fake.shown.empty());
@@ -510,7 +512,7 @@ TEST_F(FighterPrintTest, MultiPrintSkipsUnallocatedAndPrintsEachChosenFighter)
     chooseAllInTheNextList();
     mnuFighterMultiPrint_Click(&w);
     EXPECT_EQ(waitForJobs(QStringLiteral("KorvathB"), b + 2, 15000), b + 2);
-    QThread::msleep(500);
+    // Final counts, as above: the command returned after its last job.
     EXPECT_EQ(jobsOf(QStringLiteral("KorvathB")), b + 2);
     EXPECT_EQ(jobsOf(QStringLiteral("KorvathA")), a);
 }

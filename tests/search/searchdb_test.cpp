@@ -418,7 +418,7 @@ TEST_F(SearchFiles, AHugeDamagedFileIsRefusedWithoutBeingRead)
     QElapsedTimer t;
     t.start();
     EXPECT_FALSE(db.zOpenDB(huge));
-    EXPECT_LT(t.elapsed(), 200);
+    EXPECT_LT(t.elapsed(), test::timeLimitMs(200));
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QDir::toNativeSeparators(huge)));
     EXPECT_TRUE(db.DBVehicles.isBlank(0));

@@ -38,6 +38,14 @@ void ScratchProgramDir::write(const QString& name, const QByteArray& data) const
         f.write(data);
 }
 
+QString outputDir(const QString& name)
+{
+    const QString root = qEnvironmentVariable("KORVATH_TEST_OUTPUT_DIR", QStringLiteral(KORVATH_BUILD_DIR));
+    const QString dir = QDir(root).filePath(name);
+    QDir().mkpath(dir);
+    return dir;
+}
+
 ScopedFullDisk::ScopedFullDisk(qint64 room, Mode mode) : room_(room)
 {
     FileWriteOps ops;

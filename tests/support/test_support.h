@@ -104,6 +104,13 @@ private:
 // when the file system cannot.
 bool writeSparseFile(const QString& path, const QByteArray& head, qint64 size);
 
+// The folder <name> for what a test writes for people to look at (sheets,
+// proof pictures), made if missing: under KORVATH_TEST_OUTPUT_DIR when that
+// is set (scripts/run-suite.sh points it into the scratch folder of a run
+// as another user, who cannot write the build tree), else in the build
+// tree.
+QString outputDir(const QString& name);
+
 // The sample database the build made. Tests read this one, never the
 // default database "Korvath.KRD" beside the program, which is the user's.
 inline QString builtSampleDatabase() { return QStringLiteral(KORVATH_PROGRAM_DIR "/sample/Korvath.KRD"); }

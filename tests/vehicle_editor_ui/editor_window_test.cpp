@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -241,7 +242,10 @@ TEST_F(EditorWindowTest, FreeTonnageColourAndFlashing)
     EXPECT_EQ(textColour(w->LTonnageFree), QColor(0, 0, 0));
     EXPECT_FALSE(w->Timer1->isActive());
 
-    // Armor up to a free tonnage of -1 and more.
+    // Armor up to a free tonnage of -1 and more. The flash turns the colour
+    // at each tick of the timer: the test waits for the first tick itself,
+    // however late a loaded machine brings it.
+    QSignalSpy tick(w->Timer1, &QTimer::timeout);
     const double free = w->vhl->FreeTonnage;
     const int halfTons = static_cast<int>((free + 1.25) * 2);
     w->scrlArmorTonnage->setValue(w->scrlArmorTonnage->value() + halfTons);
@@ -249,7 +253,9 @@ TEST_F(EditorWindowTest, FreeTonnageColourAndFlashing)
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->Timer1->interval(), 500);
     EXPECT_EQ(textColour(w->LTonnageFree), QColor(255, 0, 0));
-    QTest::qWait(600);
+    if (tick.isEmpty())
+        ASSERT_TRUE(tick.wait(30000));
+    ASSERT_EQ(tick.size(), 1);
     EXPECT_EQ(textColour(w->LTonnageFree), QColor(0, 255, 0));
 
     // Less than a ton over: steady red.
