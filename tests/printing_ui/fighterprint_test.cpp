@@ -302,7 +302,10 @@ TEST_F(FighterPrintTest, MultiPrintFilesTakeThePaperAndCopiesOfTheDialog)
     const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
     dialogs.answer = SystemPrintChoice{QString(), pdf, QPageSize::A4, 2};
     chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox(); // the closing message, answered
     mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
+    EXPECT_TRUE(summary->seen);
     for (const QString& file : {pdf, numberedPdfPath(pdf, 2)}) {
         const std::vector<PdfPage> pages = pdfPages(file);
         ASSERT_EQ(pages.size(), 2u) << file.toStdString();
