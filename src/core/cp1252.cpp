@@ -1,5 +1,6 @@
 #include "cp1252.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -73,6 +74,21 @@ QStringList cp1252Unstorable(const QString& text)
             out.append(c);
         i += n - 1;
     }
+    return out;
+}
+
+QStringList nameRefusedCharacters(const QString& text)
+{
+    QStringList out;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control && !out.contains(QString(c)))
+            out.append(QString(c));
+    for (const QString& c : cp1252Unstorable(text))
+        if (!out.contains(c))
+            out.append(c);
+    // In the order of their first appearance.
+    std::stable_sort(out.begin(), out.end(),
+                     [&text](const QString& a, const QString& b) { return text.indexOf(a) < text.indexOf(b); });
     return out;
 }
 

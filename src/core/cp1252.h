@@ -17,6 +17,11 @@ QByteArray toCp1252(const QString& text);
 // of its two halves); empty when every character can be stored as it is.
 // A text is stored unchanged exactly when this is empty.
 QStringList cp1252Unstorable(const QString& text);
+// The characters a unit name may not hold, each once, in the order they
+// first appear: those without a Windows-1252 form, and control characters
+// (tabs, line breaks), which the record could store but every list would
+// show garbled.
+QStringList nameRefusedCharacters(const QString& text);
 // Names such characters for a message, each with its code point:
 // "漢 (U+6F22), 字 (U+5B57)".
 QString cp1252CharacterNames(const QStringList& characters);

@@ -377,8 +377,9 @@ std::optional<Refusal> saveRefusal(const Fighter& ftr, const QString& name)
     if (name.isEmpty())
         return refusal(Icon::Critical, "No name", "You must supply a name for this fighter!");
     // The record keeps the name in Windows-1252; a character without a form
-    // there would be stored as "?" while the editor showed it.
-    if (const QStringList unstorable = cp1252Unstorable(name); !unstorable.isEmpty())
+    // there would be stored as "?" while the editor showed it, and a control
+    // character would show garbled in every list.
+    if (const QStringList unstorable = nameRefusedCharacters(name); !unstorable.isEmpty())
         return Refusal{Icon::Critical, QStringLiteral("Invalid name"),
                        QStringLiteral("The name of this fighter contains characters that cannot be stored in the "
                                       "database: ")

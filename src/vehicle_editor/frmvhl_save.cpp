@@ -29,8 +29,9 @@ bool frmVhl::zValidateSave()
     if (trimmed != TName->text())
         TName->setText(trimmed);
     // The record keeps the name in Windows-1252; a character without a form
-    // there would be stored as "?" while the editor showed it.
-    if (const QStringList unstorable = cp1252Unstorable(trimmed); !unstorable.isEmpty()) {
+    // there would be stored as "?" while the editor showed it, and a control
+    // character would show garbled in every list.
+    if (const QStringList unstorable = nameRefusedCharacters(trimmed); !unstorable.isEmpty()) {
         showRefusal({UserPrompt::Icon::Critical, QStringLiteral("Invalid name"),
                      QStringLiteral("The name of this vehicle contains characters that cannot be stored in the "
                                     "database: ")

@@ -51,5 +51,25 @@ TEST(Cp1252Storable, NamesEachRefusedCharacterOnce)
     EXPECT_EQ(cp1252Unstorable(lone), QStringList{QString(QChar(0xD83D))});
 }
 
+// A unit name holds neither what the record cannot store nor control
+// characters (a pasted tab or line break), which every list shows garbled;
+// each is named once, in the order it first appears.
+TEST(Cp1252, NamesRefuseControlCharactersToo)
+{
+    const struct {
+        QString text;
+        QStringList refused;
+    } cases[] = {
+        {QStringLiteral("Grey Wolf"), {}},
+        {QStringLiteral("Grey\tWolf\t"), {QStringLiteral("\t")}},
+        {QString::fromUtf8("漢\r\nWolf\n漢"), {QString::fromUtf8("漢"), QStringLiteral("\r"), QStringLiteral("\n")}},
+        {QString::fromUtf8("\u0080x\u0007"), {QString::fromUtf8("\u0080"), QStringLiteral("\u0007")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        EXPECT_EQ(nameRefusedCharacters(c.text), c.refused);
+    }
+}
+
 } // namespace
 } // namespace korvath

@@ -432,6 +432,14 @@ TEST_F(FighterEditorTest, NameHoldsOnlyCharactersTheRecordCanStore)
                                 "漢 (U+6F22), 字 (U+5B57). Please remove them before saving."));
     EXPECT_EQ(w->wSaved, 0);
 
+    // A line break stored before the box refused it: Save names it too.
+    w->TName->setText(QStringLiteral("Grey\nWolf"));
+    click(w->PButSave);
+    EXPECT_EQ(prompts.fake.shown.back().text,
+              QStringLiteral("The name of this fighter contains characters that cannot be stored in the database: "
+                             "\n (U+000A). Please remove them before saving."));
+    EXPECT_EQ(w->wSaved, 0);
+
     // The one design in the file is the one saved next, under the name shown.
     w->TName->setText(QString::fromUtf8("Grün \"Q\" Tank"));
     const auto before = prompts.fake.shown.size();

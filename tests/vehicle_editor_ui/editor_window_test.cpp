@@ -1030,6 +1030,15 @@ TEST_F(SaveTest, NameHoldsOnlyCharactersTheRecordCanStore)
     EXPECT_TRUE(stored.empty());
     EXPECT_EQ(w->wSaved, kFalse);
 
+    // A tab stored before the box refused it: Save names it too.
+    prompts.fake.shown.clear();
+    w->TName->setText(QStringLiteral("Grey\tWolf"));
+    w->PButSave_Click();
+    EXPECT_EQ(messages(), QStringList{QStringLiteral(
+                              "Invalid name|The name of this vehicle contains characters that cannot be stored in "
+                              "the database: \t (U+0009). Please remove them before saving.")});
+    EXPECT_TRUE(stored.empty());
+
     w->TName->setText(QString::fromUtf8("Grün \"Q\" Tank"));
     w->PButSave_Click();
     EXPECT_EQ(messages().size(), 1);
