@@ -204,7 +204,10 @@ protected:
         QTreeView* list = window->lvResult();
         list->clearSelection();
         for (int r : rows) {
-            const QPoint at = list->visualRect(list->model()->index(r, 0)).center();
+            // Within the part of the cell on view: a long path makes the
+            // first column wider than the list.
+            const QPoint at =
+                list->visualRect(list->model()->index(r, 0)).intersected(list->viewport()->rect()).center();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
         }
     }
