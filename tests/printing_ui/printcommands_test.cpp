@@ -622,14 +622,16 @@ TEST_F(PrintCommands, PrivateSchedulerQueues)
     }
     const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
 
-    // Cancel in the progress dialog: nothing reaches either queue.
+    // Cancel in the progress dialog: nothing reaches either queue. (The
+    // scheduler keeps the jobs of tests run before this one.)
+    const int jobsBefore = jobsOn("KorvathA") + jobsOn("KorvathB");
     {
         CancelJobs cancel;
         cancel.cancel = {1};
         IndicatorScope scope(&cancel);
         printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathA"); });
     }
-    EXPECT_EQ(jobsOn("KorvathA") + jobsOn("KorvathB"), 0);
+    EXPECT_EQ(jobsOn("KorvathA") + jobsOn("KorvathB"), jobsBefore);
 
     // Printing on B makes B the user's default and B's file gets the sheet.
     printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathB"); });
