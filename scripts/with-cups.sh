@@ -9,6 +9,9 @@
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }
 
+# The scheduler and lpadmin live in /usr/sbin, which an ordinary user's PATH
+# leaves out on Debian.
+export PATH="$PATH:/usr/sbin:/sbin"
 cupsd_bin=$(command -v cupsd || echo /usr/sbin/cupsd)
 if [ ! -x "$cupsd_bin" ]; then
   echo "with-cups: cupsd not found (install cups, see scripts/deps.sh); running without a scheduler" >&2
