@@ -2,6 +2,7 @@
 // editor's Print on both paths, Vehicle Multi-Print, and the private CUPS
 // scheduler's queues (these run under scripts/with-cups.sh and are skipped
 // without it).
+#include "message_box_seen.h"
 #include "pdf_helpers.h"
 #include "sheet_fixture.h"
 
@@ -508,7 +509,7 @@ TEST_F(PrintCommands, PdfFileDestinationGetsEachCopyAsAPage)
             d.TCopies->setText(c.copies);
             (c.standard ? d.RButPrintStd : d.RButPrintDouble)->setChecked(true);
         });
-        EXPECT_EQ(dialogs.suggestedFile, c.suggested);
+        EXPECT_EQ(dialogs.suggestedFile.toStdString(), c.suggested);
         const auto pages = test::pdfPages(dialogs.pdfName);
         ASSERT_EQ(pages.size(), c.pages) << test::lastToolError().toStdString();
         for (const test::PdfPage& page : pages) {
@@ -621,26 +622,18 @@ TEST_F(PrintCommands, APrintErrorOpensOverTheEditor)
     QTemporaryDir dir;
     dialogs.pdfName = QDir(dir.filePath("no such folder")).filePath("grendel.pdf");
 
-    QString title;
-    QWidget* parent = nullptr;
-    QPoint place, centred;
+    test::MessageBoxSeen report;
     test::onNextModal([&](QWidget* w) {
         auto* d = qobject_cast<frmPVhl*>(w);
         ASSERT_TRUE(d);
         d->cmboPrinters->setCurrentIndex(d->cmboPrinters->findText("PDF file"));
         d->PButOK_Click();
-        test::onNextModal([&](QWidget* box) {
-            title = box->windowTitle();
-            parent = box->parentWidget();
-            place = box->pos();
-            centred = test::placeOverOwner(&editor, box->size());
-            qobject_cast<QDialog*>(box)->accept();
-        });
+        test::noteNextMessageBox(report, &editor);
     });
     CmdPrintVehicle(test::sheetVehicle("Grendel", 0, 50, true), &editor);
-    EXPECT_EQ(title, "Error");
-    EXPECT_EQ(parent, &editor);
-    EXPECT_EQ(place, centred);
+    EXPECT_EQ(report.title, "Error");
+    EXPECT_EQ(report.parent, &editor);
+    EXPECT_EQ(report.place, report.centredOverOwner);
     EXPECT_FALSE(QFile::exists(dialogs.pdfName));
 }
 
