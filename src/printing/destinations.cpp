@@ -11,9 +11,11 @@
 #include <QLocale>
 
 #include <cups/cups.h>
+#include <cups/pwg.h>
 #include <langinfo.h>
 #include <locale.h>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <unistd.h>
@@ -245,13 +247,27 @@ bool paperHoldsSheet(QPageSize::PageSizeId paper)
     return mm.width() >= 209.5 && mm.height() >= 279;
 }
 
-void sendToPrinter(const QString& name, const QString& pdf, const QString& title, std::optional<int> quality)
+QString pwgMediaName(QPageSize::PageSizeId paper)
+{
+    if (paper == QPageSize::Custom)
+        return {};
+    // PWG sizes are in hundredths of a millimetre.
+    const QSizeF mm = QPageSize::size(paper, QPageSize::Millimeter);
+    const pwg_media_t* media = pwgMediaForSize(int(std::lround(mm.width() * 100)), int(std::lround(mm.height() * 100)));
+    return media && media->pwg ? QString::fromUtf8(media->pwg) : QString();
+}
+
+void sendToPrinter(const QString& name, const QString& pdf, const QString& title, std::optional<int> quality,
+                   std::optional<QPageSize::PageSizeId> paper)
 {
     checkPrinterReady(name);
     cups_option_t* options = nullptr;
     int count = 0;
     if (quality)
         count = cupsAddOption("print-quality", QByteArray::number(*quality).constData(), count, &options);
+    const QByteArray media = paper ? pwgMediaName(*paper).toUtf8() : QByteArray();
+    if (!media.isEmpty())
+        count = cupsAddOption("media", media.constData(), count, &options);
     count = cupsAddOption("document-format", "application/pdf", count, &options);
     const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), QFile::encodeName(pdf).constData(),
                                    title.toUtf8().constData(), count, options);
@@ -264,7 +280,8 @@ void sendToPrinter(const QString& name, const QString& pdf, const QString& title
     }
 }
 
-void sendPdfToPrinter(const QString& name, const QByteArray& pdf, const QString& title, std::optional<int> quality)
+void sendPdfToPrinter(const QString& name, const QByteArray& pdf, const QString& title, std::optional<int> quality,
+                      std::optional<QPageSize::PageSizeId> paper)
 {
     // The job is sent from a file in the temporary folder, written whole
     // through the checked writer first: a folder that is full stops the
@@ -283,7 +300,7 @@ void sendPdfToPrinter(const QString& name, const QByteArray& pdf, const QString&
     ErrorInfo error;
     if (!zWriteFileAtomically(path, pdf, &error))
         throw SheetError(error);
-    sendToPrinter(name, path, title, quality);
+    sendToPrinter(name, path, title, quality, paper);
 }
 
 std::unique_ptr<SheetSurface> PrinterTarget::open()
@@ -291,9 +308,13 @@ std::unique_ptr<SheetSurface> PrinterTarget::open()
     checkPrinterReady(name_);
     const QString name = name_, title = title_;
     const std::optional<int> quality = quality_;
+    // A paper chosen for the sheet goes with the job; without one the sheet
+    // is drawn on the queue's own paper, which needs no asking.
+    const std::optional<QPageSize::PageSizeId> paper = paper_;
     auto surface = std::make_unique<PainterSurface>(
         paper_.value_or(destinationPaper(name_)),
-        [name, title, quality](const QByteArray& pdf) { sendPdfToPrinter(name, pdf, title, quality); }, title_);
+        [name, title, quality, paper](const QByteArray& pdf) { sendPdfToPrinter(name, pdf, title, quality, paper); },
+        title_);
     surface->setCopies(copies_);
     return surface;
 }

@@ -49,15 +49,23 @@ void checkPrinterReady(const QString& name);
 // the locale's paper only when CUPS cannot tell.
 QPageSize::PageSizeId destinationPaper(const QString& name);
 
-// Sends a finished PDF to a destination as one job. Throws PrinterNotReady
-// (see checkPrinterReady) or another failure with CUPS's text.
-void sendToPrinter(const QString& name, const QString& pdf, const QString& title, std::optional<int> quality);
+// The PWG name of a paper as a job's media ("iso_a4_210x297mm",
+// "na_letter_8.5x11in"); empty for a paper that has none.
+QString pwgMediaName(QPageSize::PageSizeId paper);
+
+// Sends a finished PDF to a destination as one job; with a paper, the job
+// asks for it (its media), so that the queue neither scales the sheet nor
+// prints it on the paper it loads by default. Throws PrinterNotReady (see
+// checkPrinterReady) or another failure with CUPS's text.
+void sendToPrinter(const QString& name, const QString& pdf, const QString& title, std::optional<int> quality,
+                   std::optional<QPageSize::PageSizeId> paper = std::nullopt);
 
 // Sends a finished PDF held in memory: it is written whole into a file of
 // the temporary folder, sent as above, and the file is removed. A file that
 // cannot be written throws a SheetError naming it ("Disk full (...)"), and
 // nothing is sent.
-void sendPdfToPrinter(const QString& name, const QByteArray& pdf, const QString& title, std::optional<int> quality);
+void sendPdfToPrinter(const QString& name, const QByteArray& pdf, const QString& title, std::optional<int> quality,
+                      std::optional<QPageSize::PageSizeId> paper = std::nullopt);
 
 // Sheets for a CUPS destination: every job checks the printer first and is
 // sent when finished.
@@ -67,7 +75,8 @@ public:
     std::unique_ptr<SheetSurface> open() override;
     // The job title of the next sheets.
     void setTitle(const QString& title) { title_ = title; }
-    // The paper of the next sheets (by default the destination's).
+    // The paper of the next sheets (by default the destination's); a paper
+    // set here is also the media their jobs ask for.
     void setPaper(std::optional<QPageSize::PageSizeId> paper) { paper_ = paper; }
     // Each job prints its sheet this many times, as pages of the one job.
     void setCopies(int copies) { copies_ = copies; }

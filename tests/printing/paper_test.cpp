@@ -2,6 +2,7 @@
 // user's locale (LC_ALL, LC_PAPER, LANG as the C library reads them), with
 // the locales built for the test into a folder of its own (LOCPATH), so the
 // test does not depend on the locales the machine has installed.
+#include "paper_locales.h"
 #include "pdf_helpers.h"
 
 #include "printing/destinations.h"
@@ -11,69 +12,17 @@
 #include "gui_app.h"
 #include "test_support.h"
 
-#include <QDir>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <map>
 
 using namespace korvath;
 using namespace korvath::printing;
 
 namespace {
 
-// Sets or unsets environment variables for a scope.
-class EnvScope {
-public:
-    void set(const char* name, const QByteArray& value)
-    {
-        if (!saved_.count(name))
-            saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~EnvScope()
-    {
-        for (const auto& [name, value] : saved_)
-            value ? qputenv(name.c_str(), *value) : qunsetenv(name.c_str());
-    }
-private:
-    std::map<std::string, std::optional<QByteArray>> saved_;
-};
-
-// Builds the paper category of a system locale (e.g. "en_GB") as a locale
-// of that name in dir; false when the system's locale sources are missing.
-bool buildPaperLocale(const QString& dir, const QString& name)
-{
-    if (!QFile::exists(QStringLiteral("/usr/share/i18n/locales/") + name))
-        return false;
-    const QString source = QDir(dir).filePath(name + QStringLiteral(".src"));
-    QFile f(source);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write("LC_PAPER\ncopy \"" + name.toLatin1() + "\"\nEND LC_PAPER\n");
-    f.close();
-    // Only the paper category is wanted: the others are left to the
-    // defaults (localedef warns and answers 1), in plain ASCII, which is
-    // quick to build.
-    QProcess p;
-    p.start(QStringLiteral("localedef"), {QStringLiteral("-c"), QStringLiteral("-i"), source, QStringLiteral("-f"),
-                                          QStringLiteral("ANSI_X3.4-1968"), QDir(dir).filePath(name)});
-    return p.waitForFinished(120000) && QFile::exists(QDir(dir).filePath(name + QStringLiteral("/LC_PAPER")));
-}
-
 class LocalePaper : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        locales = new QTemporaryDir;
-        for (const char* name : {"en_GB", "de_DE", "en_US", "en_CA"})
-            built &= buildPaperLocale(locales->path(), QLatin1String(name));
-    }
+    static void SetUpTestSuite() { locales = new test::PaperLocales({"en_GB", "de_DE", "en_US", "en_CA"}); }
     static void TearDownTestSuite()
     {
         delete locales;
@@ -82,19 +31,15 @@ protected:
     void SetUp() override
     {
         test::ensureGuiApp();
-        if (!built)
+        if (!locales->built())
             GTEST_SKIP() << "needs localedef and the system's locale sources (package locales)";
-        env.set("LOCPATH", QFile::encodeName(locales->path()));
-        for (const char* name : {"LC_ALL", "LC_PAPER", "LANG"})
-            env.set(name, QByteArray());
+        locales->use(env);
     }
-    static QTemporaryDir* locales;
-    static bool built;
-    EnvScope env;
+    static test::PaperLocales* locales;
+    test::EnvScope env;
 };
 
-QTemporaryDir* LocalePaper::locales = nullptr;
-bool LocalePaper::built = true;
+test::PaperLocales* LocalePaper::locales = nullptr;
 
 } // namespace
 
@@ -109,6 +54,23 @@ TEST(PaperOfSize, TheTwoPapersOfTheLocalesAndNoOther)
     EXPECT_TRUE(paperHoldsSheet(QPageSize::Legal));
     EXPECT_FALSE(paperHoldsSheet(QPageSize::A5));
     EXPECT_FALSE(paperHoldsSheet(QPageSize::Custom));
+}
+
+// The media a job asks for, by the paper's PWG name.
+TEST(PaperOfSize, TheMediaNameOfAJobsPaper)
+{
+    const struct {
+        QPageSize::PageSizeId paper;
+        const char* media;
+    } cases[] = {
+        {QPageSize::A4, "iso_a4_210x297mm"},
+        {QPageSize::Letter, "na_letter_8.5x11in"},
+        {QPageSize::Legal, "na_legal_8.5x14in"},
+        {QPageSize::A3, "iso_a3_297x420mm"},
+        {QPageSize::Custom, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pwgMediaName(c.paper).toStdString(), c.media) << int(c.paper);
 }
 
 TEST_F(LocalePaper, ThePaperCategoryOfTheLocaleDecides)

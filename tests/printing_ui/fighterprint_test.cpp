@@ -3,6 +3,7 @@
 // or to the queues of the private scheduler when one runs
 // (scripts/with-cups.sh sets KORVATH_CUPS_DIR).
 #include "fighter_sheet_fixture.h"
+#include "message_box_seen.h"
 #include "pdf_helpers.h"
 
 #include "printing/fightersheet.h"
@@ -13,6 +14,7 @@
 
 #include "core/indicators.h"
 #include "core/loaders.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/widgetindicators.h"
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
@@ -196,6 +198,15 @@ protected:
         return f;
     }
 
+    // A stand-in for the editor whose Print it is, shown and active.
+    static bool showActiveEditor(QWidget& editor)
+    {
+        editor.setGeometry(10, 150, 500, 420);
+        editor.show();
+        editor.activateWindow();
+        return QTest::qWaitForWindowActive(&editor);
+    }
+
     CatalogueScope catalogue{sheetCatalogue()};
     PromptScope prompts;
     FakeDialogs dialogs;
@@ -353,10 +364,7 @@ TEST_F(FighterPrintTest, TheEditorHasTheFocusAfterPrinting)
     main.setGeometry(0, 0, 780, 40);
     main.show();
     QWidget editor;
-    editor.setGeometry(10, 150, 500, 420);
-    editor.show();
-    editor.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    ASSERT_TRUE(showActiveEditor(editor));
     setIndicators(&widgetIndicators());
     const auto f = fighter("Hawk");
     const QString pdf = tmp.filePath(QStringLiteral("hawk.pdf"));
@@ -365,6 +373,28 @@ TEST_F(FighterPrintTest, TheEditorHasTheFocusAfterPrinting)
     setIndicators(nullptr);
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(QApplication::activeWindow(), &editor);
+}
+
+// A sheet that fails (its file goes into a folder that is not there) is
+// reported over the editor whose Print it was, centred on it, not over the
+// progress window that is up at the time.
+TEST_F(FighterPrintTest, APrintErrorOpensOverTheEditor)
+{
+    QWidget editor;
+    ASSERT_TRUE(showActiveEditor(editor));
+    setIndicators(&widgetIndicators());
+    MessageBoxPrompt boxes;
+    const ScopedPrompt onScreen(&boxes);
+    const QString pdf = QDir(tmp.filePath(QStringLiteral("no such folder"))).filePath(QStringLiteral("hawk.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    MessageBoxSeen report;
+    noteNextMessageBox(report, &editor);
+    CmdPrintFighter(*fighter("Hawk"), &editor);
+    setIndicators(nullptr);
+    EXPECT_EQ(report.title, QStringLiteral("Error"));
+    EXPECT_EQ(report.parent, &editor);
+    EXPECT_EQ(report.place, report.centredOverOwner);
+    EXPECT_FALSE(QFile::exists(pdf));
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // editor's Print on both paths, Vehicle Multi-Print, and the private CUPS
 // scheduler's queues (these run under scripts/with-cups.sh and are skipped
 // without it).
+#include "message_box_seen.h"
 #include "pdf_helpers.h"
 #include "sheet_fixture.h"
 
@@ -18,6 +19,7 @@
 
 #include "core/globals.h"
 #include "core/indicators.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/widgetindicators.h"
 #include "core/loaders.h"
 #include "core/version.h"
@@ -68,13 +70,18 @@ struct FakeDialogs : PrintDialogs {
     QString pdfName;
     int systemShown = 0;
     QString documentName; // what the last system dialog was to suggest
+    QString suggestedFile; // what the last file question suggested
     std::optional<SystemPrintChoice> systemPrintDialog(QWidget*, const QString& name) override
     {
         ++systemShown;
         documentName = name;
         return choice;
     }
-    QString pdfFileName(QWidget*, const QString&) override { return pdfName; }
+    QString pdfFileName(QWidget*, const QString& suggested) override
+    {
+        suggestedFile = suggested;
+        return pdfName;
+    }
 };
 
 // Forwards the jobs of one command to a recording target the test keeps.
@@ -129,6 +136,31 @@ int jobsOn(const QString& queue)
     const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
     cupsFreeJobs(n, jobs);
     return std::max(n, 0);
+}
+
+// The media the newest job of a queue asked for, as the scheduler keeps it
+// ("" when the job named none, "?" when the queue has no job).
+QString mediaOfNewestJob(const QString& queue)
+{
+    cups_job_t* jobs = nullptr;
+    const int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.toUtf8().constData(), 0, CUPS_WHICHJOBS_ALL);
+    int newest = 0;
+    for (int k = 0; k < n; ++k)
+        newest = std::max(newest, jobs[k].id);
+    cupsFreeJobs(n, jobs);
+    if (newest == 0)
+        return QStringLiteral("?");
+    ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr,
+                 ("ipp://localhost/printers/" + queue).toUtf8().constData());
+    ippAddInteger(request, IPP_TAG_OPERATION, IPP_TAG_INTEGER, "job-id", newest);
+    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "media");
+    ipp_t* response = cupsDoRequest(CUPS_HTTP_DEFAULT, request, "/");
+    QString media;
+    if (ipp_attribute_t* a = response ? ippFindAttribute(response, "media", IPP_TAG_ZERO) : nullptr)
+        media = QString::fromUtf8(ippGetString(a, 0, nullptr));
+    ippDelete(response);
+    return media;
 }
 
 // The sheets this program composes that are still in a folder.
@@ -450,19 +482,42 @@ TEST_F(PrintCommands, DoubleStyleFallsBackWithOneMessage)
     EXPECT_TRUE(mini);
 }
 
-TEST_F(PrintCommands, PdfFileDestinationGetsOneSheet)
+// Print Vehicle's own PDF file gets the copies asked for, each a page of
+// its own (as the system dialog's file has them), in either style; the file
+// suggested is the vehicle's name, never a hidden one.
+TEST_F(PrintCommands, PdfFileDestinationGetsEachCopyAsAPage)
 {
     QTemporaryDir dir;
-    dialogs.pdfName = dir.filePath("grendel.pdf");
-    printThroughDialog(test::sheetVehicle("Grendel", 0, 50, true), [](frmPVhl& d) {
-        d.cmboPrinters->setCurrentIndex(d.cmboPrinters->findText("PDF file"));
-        EXPECT_EQ(d.LPrinterWhere->text(), "");
-        d.TCopies->setText("3");
-    });
+    const struct {
+        const char* name;
+        int tons;
+        bool standard;
+        const char* copies;
+        size_t pages;
+        const char* suggested;
+    } cases[] = {
+        {"Grendel", 50, true, "3", 3, "Grendel.pdf"},
+        {"Harrow", 35, false, "2", 2, "Harrow.pdf"}, // a double sheet
+        {".Harrow", 35, true, "1", 1, "Harrow.pdf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.pdfName = dir.filePath(QString(c.name) + "-sheet.pdf");
+        printThroughDialog(test::sheetVehicle(c.name, 0, c.tons, true), [&c](frmPVhl& d) {
+            d.cmboPrinters->setCurrentIndex(d.cmboPrinters->findText("PDF file"));
+            EXPECT_EQ(d.LPrinterWhere->text(), "");
+            d.TCopies->setText(c.copies);
+            (c.standard ? d.RButPrintStd : d.RButPrintDouble)->setChecked(true);
+        });
+        EXPECT_EQ(dialogs.suggestedFile.toStdString(), c.suggested);
+        const auto pages = test::pdfPages(dialogs.pdfName);
+        ASSERT_EQ(pages.size(), c.pages) << test::lastToolError().toStdString();
+        for (const test::PdfPage& page : pages) {
+            EXPECT_TRUE(test::findWord(page, c.name));
+            EXPECT_EQ(page.words.size(), pages[0].words.size());
+        }
+    }
     EXPECT_TRUE(printers.isEmpty());
-    const auto pages = test::pdfPages(dialogs.pdfName);
-    ASSERT_EQ(pages.size(), 1u);
-    EXPECT_TRUE(test::findWord(pages[0], "Grendel"));
 }
 
 TEST_F(PrintCommands, StandardPathUsesTheSystemDialogsChoice)
@@ -547,6 +602,39 @@ TEST_F(PrintCommands, DialogsOpenOverTheEditorAndItGetsTheFocusBack)
     EXPECT_EQ(test::pdfPages(dir.filePath("options.pdf")).size(), 1u);
     EXPECT_EQ(test::pdfPages(dir.filePath("standard.pdf")).size(), 1u);
     setPrintDialogParent(nullptr);
+}
+
+// A sheet that fails (its PDF file goes into a folder that is not there)
+// is reported over the editor whose Print it was, centred on it, not over
+// the progress window that is up at the time.
+TEST_F(PrintCommands, APrintErrorOpensOverTheEditor)
+{
+    test::ScratchProgramDir scratch;
+    QWidget editor;
+    editor.setWindowTitle("editor");
+    editor.setGeometry(10, 150, 500, 420);
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    IndicatorScope progress(&widgetIndicators());
+    MessageBoxPrompt boxes;
+    const ScopedPrompt onScreen(&boxes);
+    QTemporaryDir dir;
+    dialogs.pdfName = QDir(dir.filePath("no such folder")).filePath("grendel.pdf");
+
+    test::MessageBoxSeen report;
+    test::onNextModal([&](QWidget* w) {
+        auto* d = qobject_cast<frmPVhl*>(w);
+        ASSERT_TRUE(d);
+        d->cmboPrinters->setCurrentIndex(d->cmboPrinters->findText("PDF file"));
+        d->PButOK_Click();
+        test::noteNextMessageBox(report, &editor);
+    });
+    CmdPrintVehicle(test::sheetVehicle("Grendel", 0, 50, true), &editor);
+    EXPECT_EQ(report.title, "Error");
+    EXPECT_EQ(report.parent, &editor);
+    EXPECT_EQ(report.place, report.centredOverOwner);
+    EXPECT_FALSE(QFile::exists(dialogs.pdfName));
 }
 
 TEST_F(PrintCommands, MultiPrintSkipsTheSuperHeavyTankAndRestoresTheList)
@@ -640,6 +728,8 @@ TEST_F(PrintCommands, PrivateSchedulerQueues)
     EXPECT_TRUE(run("lpstat", {"-d"}).contains("KorvathB"));
     EXPECT_FALSE(QFile::exists(cupsDir() + "/lpoptions"));
     EXPECT_EQ(currentDefaultPrinter(), "KorvathB");
+    // Drawn on the queue's own paper, the job asks for no other.
+    EXPECT_EQ(mediaOfNewestJob("KorvathB").toStdString(), "");
     const auto pages = test::pdfPages(out + "B.prn");
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_TRUE(test::findWord(pages[0], "Grendel"));
@@ -841,6 +931,9 @@ TEST_F(PrintCommands, TheSystemDialogsPaperAndCopiesReachTheQueue)
     CmdPrintVehicle(test::sheetVehicle("Grendel", 0, 50, true), nullptr);
     EXPECT_EQ(dialogs.documentName, "Grendel");
     ASSERT_TRUE(waitForPdf(out + "B.prn")) << run("lpstat", {"-W", "all", "-o"}).toStdString();
+    // The job asks for the paper the sheet is drawn on: the queue neither
+    // shrinks it onto its Letter nor prints it on that.
+    EXPECT_EQ(mediaOfNewestJob("KorvathB").toStdString(), "iso_a4_210x297mm");
     const auto pages = test::pdfPages(out + "B.prn");
     ASSERT_EQ(pages.size(), 2u);
     for (const test::PdfPage& page : pages) {

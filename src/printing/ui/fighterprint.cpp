@@ -7,6 +7,7 @@
 #include "printing/fightersheet.h"
 
 #include "core/prompt.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/widgetutil.h"
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
@@ -39,6 +40,11 @@ void CmdPrintFighter(const Fighter& ftr, QWidget* editor)
         return;
     // The sheet prints from a copy: the editor may close while it prints.
     const QPointer<QWidget> owner(editor);
+    // A failed sheet's report opens over the editor, not over the progress
+    // window.
+    std::optional<CommandWindowScope> messagesOver;
+    if (editor)
+        messagesOver.emplace(editor);
     const std::unique_ptr<Fighter> copy = zFighterEditorCopy(ftr);
     const std::unique_ptr<SheetTarget> target = targetFor(*choice, copy->Name);
     PrintFighter(*copy, *target);

@@ -5,6 +5,7 @@
 
 #include "core/prompt.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,36 @@ namespace korvath::printing {
 
 namespace {
 
+// The paper the system print dialog shows for its destination: a queue's
+// own paper; for a PDF file (or with no printer at all) the locale's.
+QPageSize::PageSizeId paperShownFor(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::NativeFormat && !printer.printerName().isEmpty())
+        return destinationPaper(printer.printerName());
+    return localPaper();
+}
+
+// The system print dialog, which keeps the user in it while the paper
+// chosen cannot hold a whole sheet, saying which paper that is.
+class SheetPrintDialog final : public QPrintDialog {
+public:
+    using QPrintDialog::QPrintDialog;
+
+    void done(int result) override
+    {
+        // Print has already put the dialog's choices into the printer.
+        if (result == Accepted) {
+            const QPageSize paper = printer()->pageLayout().pageSize();
+            if (!paperHoldsSheet(paper.id())) {
+                prompt().message(UserPrompt::Icon::Warning, paperRefusedTitle(), paperRefusedText(paper.name()),
+                                 UserPrompt::Buttons::Ok);
+                return;
+            }
+        }
+        QPrintDialog::done(result);
+    }
+};
+
 class QtPrintDialogs final : public PrintDialogs {
 public:
     std::optional<SystemPrintChoice> systemPrintDialog(QWidget* parent, const QString& documentName) override
@@ -25,15 +56,22 @@ public:
         const QString def = currentDefaultPrinter();
         if (!def.isEmpty())
             printer.setPrinterName(def);
-        else
-            printer.setPageSize(QPageSize(localPaper()));
         // The dialog suggests the document's name, less what follows its
         // last dot, with ".pdf" as the file: the ".pdf" given here keeps a
         // dot inside a unit's name.
         if (!documentName.isEmpty())
             printer.setDocName(pdfNameFor(documentName));
-        QPrintDialog dialog(&printer, parent);
+        SheetPrintDialog dialog(&printer, parent);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        // The paper shown starts as the destination's: the queue's own, or
+        // the locale's for a file. (The printer keeps whichever paper it was
+        // made with, A4, while the queue takes it.) Choosing another
+        // destination in the dialog starts again from that one's paper; the
+        // toolkit forgets a paper picked for the one before all the same.
+        printer.setPageSize(QPageSize(paperShownFor(printer)));
+        if (auto* destinations = dialog.findChild<QComboBox*>(QStringLiteral("printers")))
+            QObject::connect(destinations, &QComboBox::currentIndexChanged, &dialog,
+                             [&printer] { printer.setPageSize(QPageSize(paperShownFor(printer))); });
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return choiceFrom(printer);
@@ -87,7 +125,24 @@ SystemPrintChoice choiceFrom(const QPrinter& printer)
 
 QString pdfNameFor(const QString& unitName)
 {
-    return QString(unitName).replace(QLatin1Char('/'), QLatin1Char('-')) + QStringLiteral(".pdf");
+    QString name = QString(unitName).replace(QLatin1Char('/'), QLatin1Char('-'));
+    // A name that starts with a dot is a hidden file, which the save
+    // dialog's list does not show.
+    qsizetype dots = 0;
+    while (dots < name.size() && name[dots] == QLatin1Char('.'))
+        ++dots;
+    name.remove(0, dots);
+    if (name.isEmpty())
+        name = QStringLiteral("print");
+    return name + QStringLiteral(".pdf");
+}
+
+QString paperRefusedTitle() { return QStringLiteral("Paper"); }
+
+QString paperRefusedText(const QString& paperName)
+{
+    return QStringLiteral("A record sheet is printed on A4, Letter or a larger standard paper, not on ") + paperName
+        + QStringLiteral(". Please choose another paper.");
 }
 
 std::unique_ptr<SheetTarget> fileTargetFor(const SystemPrintChoice& choice, const QString& path)

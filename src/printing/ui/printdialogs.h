@@ -18,8 +18,9 @@ class QWidget;
 namespace korvath::printing {
 
 // What the system print dialog was left with: a printer or a PDF file, the
-// paper chosen there (nothing when it holds no whole sheet: the printer's
-// or the locale's paper is used) and the number of copies.
+// paper chosen there and the number of copies. The dialog is not left with
+// a paper that holds no whole sheet (see paperRefusedText); should one come
+// all the same, the paper is nothing: the printer's or the locale's is used.
 struct SystemPrintChoice {
     QString printer;
     QString pdfFile;
@@ -32,6 +33,9 @@ public:
     virtual ~PrintDialogs() = default;
     // The system print dialog; nothing when it was cancelled. Its PDF file
     // is suggested as documentName with ".pdf" ("print.pdf" when empty).
+    // The paper it shows starts as the chosen queue's, or the locale's for a
+    // PDF file; Print on a paper too small for a sheet is refused there with
+    // a message naming the paper.
     virtual std::optional<SystemPrintChoice> systemPrintDialog(QWidget* parent, const QString& documentName = {}) = 0;
     // The name of the PDF file to write; empty when cancelled.
     virtual QString pdfFileName(QWidget* parent, const QString& suggestedName) = 0;
@@ -52,8 +56,13 @@ std::unique_ptr<SheetTarget> printerTarget(const QString& printer, std::optional
 // What a system print dialog left its printer with.
 SystemPrintChoice choiceFrom(const QPrinter& printer);
 
-// A unit's name as a file name: "Name.pdf", any "/" made a "-".
+// A unit's name as a file name: "Name.pdf", any "/" made a "-", leading
+// dots left out (no hidden file); "print.pdf" when nothing is left.
 QString pdfNameFor(const QString& unitName);
+
+// The message that refuses a paper too small for a record sheet.
+QString paperRefusedTitle();
+QString paperRefusedText(const QString& paperName);
 
 // Where a system print dialog's choice prints: on its paper, each sheet as
 // many times as its copies.

@@ -9,6 +9,7 @@
 #include "printing/vehiclesheets.h"
 
 #include "core/prompt.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/widgetutil.h"
 #include "core/utilities.h"
 #include "core/version.h"
@@ -93,11 +94,14 @@ void optionsPath(const Vehicle& vhl, QWidget* editor)
         const CrewTexts crew{dlg.TPilotName->text(), dlg.TPilotSkill->text(), dlg.TGunSkill->text()};
         const bool standard = dlg.RButPrintStd->isChecked();
         if (dest.isPdfFile) {
-            // A file holds one sheet, whatever the number of copies.
+            // The copies go into the one file, each a page of its own, as
+            // the system dialog's file has them: printed, the file gives the
+            // copies asked for.
             const QString path = printDialogs().pdfFileName(editor, pdfNameFor(vhl.Name));
             if (path.isEmpty())
                 return;
             PdfFileTarget target(path);
+            target.setCopies(copiesFrom(dlg.TCopies->text()));
             printCopies(vhl, crew, standard, 1, target);
             return;
         }
@@ -149,6 +153,11 @@ void CmdPrintVehicle(const Vehicle& vhl, QWidget* editor)
     Vehicle copy = vhl;
     copy.frm = nullptr;
     const QPointer<QWidget> owner(editor);
+    // Its messages (a failed sheet's report among them) open over the
+    // editor, not over the progress window that is up at the time.
+    std::optional<CommandWindowScope> messagesOver;
+    if (editor)
+        messagesOver.emplace(editor);
     if (zCheckParm(QStringLiteral("Use Standard Print Dialog")))
         standardPath(copy, editor);
     else
