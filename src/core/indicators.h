@@ -23,8 +23,13 @@ public:
     virtual void endMainProgress() {}
 
     virtual void openProgress(const QString& title, const QString& info, int16_t maximum) {}
-    // False once the user pressed Cancel.
+    // False once the user pressed Cancel, a press that waited among the
+    // pending window events included.
     virtual bool updateProgress(const QString& info, int16_t value) { return true; }
+    // True once the user pressed Cancel. Called often within one step of the
+    // work, so an implementation lets pending window events run only every
+    // so often.
+    virtual bool progressCancelled() { return false; }
     virtual void closeProgress() {}
 
     virtual void showMiniProg(const QString& text) {}
@@ -67,6 +72,9 @@ inline int16_t zUpdateProgress(const QString& info, int16_t value)
 {
     return indicators().updateProgress(info, value) ? -1 : 0;
 }
+// Asks within a long step whether the user pressed Cancel, without moving
+// the bar: a step of any length can be cancelled.
+inline bool zProgressCancelled() { return indicators().progressCancelled(); }
 inline void zCloseProgress() { indicators().closeProgress(); }
 
 // The busy window.

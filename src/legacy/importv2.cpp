@@ -33,11 +33,16 @@ constexpr int16_t kUnknownLocation = -2;
 // 64 KiB is not kept whole in every converted unit.
 static_assert(vehrec::kRecordNameWidth == kFighterNameChars);
 QString storedName(const QString& name) { return name.left(vehrec::kRecordNameWidth); }
+static_assert(ImportReport::kLoggedNameChars == vehrec::kRecordNameWidth);
 
-void logItem(const QString& unit, const QString& item, const QString& what)
+const QString kLogPrefix = QStringLiteral("Open V2 Database: ");
+
+// Ends the conversion when the user pressed Cancel: asked between the items
+// of a unit, so that a line of thousands of items can be cancelled too.
+void stopOnCancel()
 {
-    zWriteLog(QStringLiteral("Open V2 Database: '") + item + QStringLiteral("' of '") + unit + QStringLiteral("' ")
-              + what);
+    if (zProgressCancelled())
+        throw ConversionCancelled{};
 }
 
 // The vehicle location of a location number of the older format.
@@ -107,55 +112,110 @@ size_t fighterSlots()
 
 } // namespace
 
-void MissingItems::startUnit(const char* noun, const QString& unit, size_t slotCount)
+QString ImportReport::shortName(const QString& name)
 {
-    noun_ = noun;
-    unit_ = unit;
-    slots_ = slotCount;
-    quiet_ = 0;
-    firstQuiet_.clear();
+    return name.size() <= kLoggedNameChars ? name : name.left(kLoggedNameChars) + QStringLiteral("...");
 }
 
-void MissingItems::notFound(const QString& item, size_t field)
+void ImportReport::startUnit(const char* noun, const QString& unit, size_t slotCount)
+{
+    if (inUnit_)
+        endUnit();
+    noun_ = noun;
+    unit_ = shortName(unit);
+    slots_ = slotCount;
+    unitLines_ = 0;
+    inUnit_ = true;
+}
+
+void ImportReport::notFound(const QString& item, size_t field)
 {
     const QString key = QLatin1String(noun_) + QLatin1Char('\n') + item;
-    if (field >= slots_ || shown_.contains(key)) {
-        if (quiet_++ == 0)
-            firstQuiet_ = item;
+    if (field < slots_ && shown_.size() < kNotFoundBoxes && !shown_.contains(key)) {
+        shown_.insert(key);
+        prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Unable to find weapon"),
+                         QStringLiteral("Unable to find weapon '") + shortName(item)
+                             + QStringLiteral("' in conversion database. This weapon will not be added to the "
+                                              "converted ")
+                             + QLatin1String(noun_) + QStringLiteral(" named ") + unit_ + QLatin1Char('.'));
         return;
     }
-    shown_.insert(key);
-    prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Unable to find weapon"),
-                     QStringLiteral("Unable to find weapon '") + item
-                         + QStringLiteral("' in conversion database. This weapon will not be added to the converted ")
-                         + QLatin1String(noun_) + QStringLiteral(" named ") + unit_ + QLatin1Char('.'));
+    ++quiet_;
+    const int64_t written = written_;
+    log(item, QStringLiteral("is not in the conversion table: it was left out without a message."));
+    if (written_ > written)
+        ++quietLogged_;
 }
 
-void MissingItems::endUnit()
+void ImportReport::log(const QString& item, const QString& what)
 {
-    if (quiet_ > 0)
-        logItem(unit_, firstQuiet_,
-                QStringLiteral("is not in the conversion table; it and %1 more item(s) not found were left out "
-                               "without a message (a name is shown once, and only among a line's first %2 items).")
-                    .arg(quiet_ - 1)
-                    .arg(slots_));
+    if (unitLines_++ >= kUnitLogLines)
+        return; // counted by the unit's last line
+    writeLine(QLatin1Char('\'') + shortName(item) + QStringLiteral("' of '") + unit_ + QStringLiteral("' ") + what,
+              1);
+}
+
+void ImportReport::endUnit()
+{
+    if (inUnit_ && unitLines_ > kUnitLogLines)
+        writeLine(QStringLiteral("%1 more line(s) about '%2' were left out of the log.")
+                      .arg(unitLines_ - kUnitLogLines)
+                      .arg(unit_),
+                  unitLines_ - kUnitLogLines);
+    inUnit_ = false;
+    unitLines_ = 0;
+}
+
+void ImportReport::writeLine(const QString& line, int64_t stands)
+{
+    if (written_ >= kImportLogLines) {
+        dropped_ += stands;
+        return;
+    }
+    ++written_;
+    zWriteLog(kLogPrefix + line);
+}
+
+void ImportReport::finish(bool tell)
+{
+    endUnit();
+    if (dropped_ > 0)
+        zWriteLog(kLogPrefix
+                  + QStringLiteral("%1 more line(s) were left out of the log, which takes no more than %2 lines of "
+                                   "one import.")
+                        .arg(dropped_)
+                        .arg(kImportLogLines));
+    dropped_ = 0;
+    if (tell && quiet_ > 0) {
+        const QString named = quietLogged_ == quiet_ ? QStringLiteral("them")
+                                                     : QStringLiteral("%1 of them").arg(quietLogged_);
+        prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Unable to find weapon"),
+                         QStringLiteral("Unable to find %1 more weapon(s) in conversion database. They will not be "
+                                        "added to the converted units; the log names %2.")
+                             .arg(quiet_)
+                             .arg(named));
+    }
     quiet_ = 0;
-    firstQuiet_.clear();
+    quietLogged_ = 0;
 }
 
 std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec)
 {
-    MissingItems missing;
-    return convertVehicle(rec, missing);
+    ImportReport report;
+    auto v = convertVehicle(rec, report);
+    report.finish(true);
+    return v;
 }
 
 std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
 {
-    MissingItems missing;
-    return convertFighter(rec, missing);
+    ImportReport report;
+    auto f = convertFighter(rec, report);
+    report.finish(true);
+    return f;
 }
 
-std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, MissingItems& missing)
+std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, ImportReport& report)
 {
     auto v = std::make_unique<Vehicle>();
     v->OverrideInteractiveMode();
@@ -170,6 +230,7 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, MissingItems& m
     v->SetArmorType(rec.ArmorType);
     v->SetArmorTonnage(rec.ArmorTonnage);
     v->SetTurret(rec.HasTurret == 0 ? kFalse : kTrue);
+    report.startUnit("vehicle", rec.Name, vehicleSlots(*v));
 
     v->SetArmorLoc(0, rec.FrontArmor);
     v->SetArmorLoc(1, rec.SideArmor);
@@ -180,54 +241,52 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, MissingItems& m
     else if (v->HasTurret == kTrue)
         v->SetArmorLoc(vloc::MainTurret, rec.TurretArmor);
     else if (rec.TurretArmor != 0)
-        logItem(rec.Name, QStringLiteral("turret armor"),
-                QStringLiteral("was not placed: the vehicle has no turret (%1 points).").arg(rec.TurretArmor));
+        report.log(QStringLiteral("turret armor"),
+                   QStringLiteral("was not placed: the vehicle has no turret (%1 points).").arg(rec.TurretArmor));
 
     std::vector<V2Item> items;
     QString problem;
     if (!cutVehicleItems(rec.ItemList, &items, &problem))
-        throw ConversionFailure{err::InvalidData,
-                                QStringLiteral("line %1, vehicle '%2': %3").arg(rec.line).arg(rec.Name, problem)};
+        throw ConversionFailure{err::InvalidData, QStringLiteral("line %1, vehicle '%2': %3")
+                                                      .arg(rec.line)
+                                                      .arg(ImportReport::shortName(rec.Name), problem)};
     int16_t position = -1;
-    missing.startUnit("vehicle", rec.Name, vehicleSlots(*v));
     for (size_t field = 0; field < items.size(); ++field) {
+        stopOnCancel();
         const V2Item& item = items[field];
         const int16_t weapon = zFindConvWeapon(item.name);
         if (!validWeapon(weapon)) {
-            missing.notFound(item.name, field);
+            report.notFound(item.name, field);
             continue;
         }
         // The vehicle shows its own "Cannot add item" when it refuses; no
         // entry then stands at the item's position and the conversion ends
         // here, before any later item can be refused too.
         position = ck16(position + 1);
-        if (!v->AddWeapon(weapon)) {
-            missing.endUnit();
+        if (!v->AddWeapon(weapon))
             throw ConversionFailure{err::SubscriptOutOfRange,
                                     QStringLiteral("line %1, vehicle '%2': item %3 '%4' has no free item slot")
                                         .arg(rec.line)
-                                        .arg(rec.Name)
+                                        .arg(ImportReport::shortName(rec.Name))
                                         .arg(position + 1)
-                                        .arg(item.name)};
-        }
+                                        .arg(ImportReport::shortName(item.name))};
         int16_t location = vehicleLocation(item.location);
         if (location == kUnknownLocation) {
-            logItem(rec.Name, item.name,
-                    QStringLiteral("is not allocated: location %1 is unknown.").arg(item.location));
+            report.log(item.name, QStringLiteral("is not allocated: location %1 is unknown.").arg(item.location));
             location = vloc::Unallocated;
         } else if (location == vloc::MainTurret && v->HasTurret != kTrue) {
-            logItem(rec.Name, item.name, QStringLiteral("is not allocated: the vehicle has no turret."));
+            report.log(item.name, QStringLiteral("is not allocated: the vehicle has no turret."));
             location = vloc::Unallocated;
         }
         v->UpdateWeaponLocation(position, location);
     }
-    missing.endUnit();
+    report.endUnit();
     v->CalcWeaponTonnages();
     v->CalcTotalTonnage();
     return v;
 }
 
-std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, MissingItems& missing)
+std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& report)
 {
     auto f = std::make_unique<Fighter>();
     f->SetTechBase(0);
@@ -241,15 +300,17 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, MissingItems& m
     // The armor type first, so that the slots ferro-aluminum armor takes are
     // never given to an item.
     f->SetArmorType(rec.ArmorType);
+    report.startUnit("fighter", rec.Name, fighterSlots());
 
     std::vector<V2Item> items;
     QString problem;
     if (!cutFighterItems(rec.ItemList, &items, &problem))
-        throw ConversionFailure{err::InvalidData,
-                                QStringLiteral("line %1, fighter '%2': %3").arg(rec.line).arg(rec.Name, problem)};
+        throw ConversionFailure{err::InvalidData, QStringLiteral("line %1, fighter '%2': %3")
+                                                      .arg(rec.line)
+                                                      .arg(ImportReport::shortName(rec.Name), problem)};
     int16_t position = -1;
-    missing.startUnit("fighter", rec.Name, fighterSlots());
     for (size_t field = 0; field < items.size(); ++field) {
+        stopOnCancel();
         const V2Item& item = items[field];
         int16_t weapon = zFindConvWeapon(item.name);
         int16_t count = 1;
@@ -261,7 +322,7 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, MissingItems& m
                 weapon = -1;
         }
         if (!validWeapon(weapon)) {
-            missing.notFound(item.name, field);
+            report.notFound(item.name, field);
             continue;
         }
         int16_t location = fighterLocation(item.location);
@@ -278,17 +339,19 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, MissingItems& m
         else if (hasSlots && wing && rec.ArmorType != 0 && slot <= 1)
             why = QStringLiteral("slot %1 is taken by the ferro-aluminum armor.").arg(slot);
         if (!why.isEmpty()) {
-            logItem(rec.Name, item.name, QStringLiteral("is not allocated: ") + why);
+            report.log(item.name, QStringLiteral("is not allocated: ") + why);
             location = ftrloc::Unallocated;
             slot = -1;
         }
         for (int16_t k = 0; k < count; ++k) {
+            if (k > 0)
+                stopOnCancel();
             f->AddWeapon(weapon);
             position = ck16(position + 1);
             f->UpdateWeaponLocation(position, location, slot);
         }
     }
-    missing.endUnit();
+    report.endUnit();
 
     f->SetCruiseSpeed(rec.CruiseSpeed);
     f->SetEngineType(rec.EngineType);
@@ -354,28 +417,35 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     UnitList<Vehicle> vehicles;
     UnitList<Fighter> fighters;
     bool finished = false;
-    MissingItems missing; // over the whole import
+    ImportReport report; // over the whole import
     try {
         finished =
             convertAll<V2VehicleRec>(
                 read.vehicles, QStringLiteral("Converting vehicles..."), QStringLiteral("Converting vehicles..."),
                 [&](const VdtLine& l, V2VehicleRec* r, QString* p) { return readVehicleLine(in, l, r, p); },
-                [&](const V2VehicleRec& r) { appendUnit(vehicles, convertVehicle(r, missing)); })
+                [&](const V2VehicleRec& r) { appendUnit(vehicles, convertVehicle(r, report)); })
             && convertAll<V2FighterRec>(
                 read.fighters, QStringLiteral("Converting Fighters..."), QStringLiteral("Converting fighters..."),
                 [&](const VdtLine& l, V2FighterRec* r, QString* p) { return readFighterLine(in, l, r, p); },
-                [&](const V2FighterRec& r) { appendUnit(fighters, convertFighter(r, missing)); });
+                [&](const V2FighterRec& r) { appendUnit(fighters, convertFighter(r, report)); });
+    } catch (const ConversionCancelled&) {
+        zCloseProgress();
+        report.finish(false);
+        return false; // nothing is written
     } catch (const ConversionFailure& failure) {
         zCloseProgress();
+        report.finish(false);
         zHandleError(kConvertStage, ErrorInfo(failure.number, failure.problem));
         return false;
     } catch (const std::exception& e) {
         zCloseProgress();
+        report.finish(false);
         zHandleError(kConvertStage, fighterErrorInfo(e));
         return false;
     }
     zCloseProgress();
     in.close();
+    report.finish(finished);
     if (!finished)
         return false; // Cancel: nothing is written
 

@@ -30,42 +30,80 @@ struct ConversionFailure {
     QString problem;
 };
 
-// The items of one import that the conversion table lacks, each left out of
-// its unit. A name is shown ("Unable to find weapon") the first time a unit
-// of its kind has it, among the first items of a unit's line as many as the
-// unit has item slots (a vehicle never more than the heaviest vehicle of its
-// type has, whatever tonnage its line gives); every other such item goes to
-// the log, one line a unit, so that a line of thousands of unknown items, or
-// thousands of lines of the same one, give a bounded number of boxes.
-class MissingItems {
+// Thrown by the conversion of one unit when the user pressed Cancel in the
+// progress dialog while it ran; the import then writes nothing.
+struct ConversionCancelled {};
+
+// What one import tells the user about the items it leaves out or cannot
+// place, bounded whatever the file holds:
+// - An item the conversion table lacks is shown ("Unable to find weapon")
+//   the first time a unit of its kind has it, among the first items of a
+//   unit's line as many as the unit has item slots (a vehicle never more
+//   than the heaviest vehicle of its type has), and in no more than
+//   kNotFoundBoxes boxes an import. Every other such item goes to the log,
+//   and the end of a finished conversion shows one message counting them.
+// - The log takes no more than kUnitLogLines lines about one unit and
+//   kImportLogLines lines an import; one line counts the lines left out of
+//   a unit, one more those left out of the import. A line holds of each
+//   name the kLoggedNameChars characters a unit's record keeps, "..."
+//   marking a name cut there.
+// Memory stays bounded too: of the names shown only kNotFoundBoxes are kept.
+class ImportReport {
 public:
+    static constexpr int kNotFoundBoxes = 10;
+    static constexpr int kUnitLogLines = 3;
+    static constexpr int kImportLogLines = 500;
+    static constexpr qsizetype kLoggedNameChars = 50;
+
     // Starts a unit of kind noun ("vehicle", "fighter") with slotCount item slots.
     void startUnit(const char* noun, const QString& unit, size_t slotCount);
     // The unit's item at index field of its list (from 0) was not found.
     void notFound(const QString& item, size_t field);
-    // Ends the unit: one log line for its items left out without a box.
+    // One log line about the unit's item (or part) named item: "'<item>' of
+    // '<unit>' <what>", within the bounds above.
+    void log(const QString& item, const QString& what);
+    // Ends the unit: the line that counts its log lines left out.
     void endUnit();
+    // Ends the import: ends a unit still open, writes the line that counts
+    // the log lines left out and, when tell is true (the conversion went to
+    // its end), shows the message that counts the items left out without a
+    // box of their own.
+    void finish(bool tell);
+
+    // The name as a message or the log shows it: at most kLoggedNameChars
+    // characters and "..." where it was cut.
+    static QString shortName(const QString& name);
 
 private:
-    QSet<QString> shown_; // kind and name of every name shown
+    // Writes line to the log while the import has room; stands: the number
+    // of lines it stands for, counted when it is left out.
+    void writeLine(const QString& line, int64_t stands);
+
+    QSet<QString> shown_; // kind and name of the names shown, kNotFoundBoxes at most
     const char* noun_ = "";
-    QString unit_;
+    QString unit_; // shortName of the unit's name
+    bool inUnit_ = false;
     size_t slots_ = 0;
-    int64_t quiet_ = 0; // the unit's items left out without a box
-    QString firstQuiet_;
+    int64_t unitLines_ = 0;   // log lines about the unit so far, written or not
+    int64_t written_ = 0;     // log lines of the import written
+    int64_t dropped_ = 0;     // log lines left out for want of room in the import
+    int64_t quiet_ = 0;       // items not found and left out without a box
+    int64_t quietLogged_ = 0; // those of them that a log line names
 };
 
 // One unit of the file as the import builds it. Items the conversion table
-// lacks are reported (MissingItems) and left out; an item at a
+// lacks are reported (ImportReport) and left out; an item at a
 // location the unit lacks is added unallocated, with a log line. The first
 // item a vehicle has no slot for ends the conversion: the vehicle's own
 // message "Cannot add item", then ConversionFailure, so that a line of
 // thousands of items too many gives one message, not one per item. The unit
 // keeps of its name what its record holds. Rule failures (RangeError,
-// SubscriptError) and ConversionFailure pass to the caller.
-// The forms without missing report each unit on its own.
-std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, MissingItems& missing);
-std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, MissingItems& missing);
+// SubscriptError) and ConversionFailure pass to the caller, and so does
+// ConversionCancelled: between its items the unit asks the progress dialog
+// whether the user pressed Cancel. The forms without report report each
+// unit on its own.
+std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, ImportReport& report);
+std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& report);
 std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec);
 std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec);
 

@@ -12,7 +12,10 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace korvath;
 
@@ -69,6 +72,43 @@ TEST_F(Indicators, CancelStopsEveryLaterUpdateUntilTheNextOpen)
     EXPECT_EQ(widgetIndicators().progressDialog(), nullptr) << "closing unloads the dialog";
     zOpenProgress("Again", "x", 5);
     EXPECT_EQ(widgetIndicators().progressDialog()->PBarProg()->value(), 0) << "a new dialog starts from its design";
+}
+
+// A press of Cancel made while a step of the work ran waits among the
+// pending window events: the update after the step, and a question asked
+// within the step, see it. The update once looked at Cancel before it let
+// the events run, so a Cancel pressed during the last step was lost.
+TEST_F(Indicators, ACancelPressedDuringAStepCountsAtOnce)
+{
+    struct Case {
+        const char* what;
+        std::function<bool()> ask; // true when it answers Cancel
+    };
+    const Case cases[] = {
+        {"the update after the step", [] { return zUpdateProgress("Converting fighters...", 2) == kFalse; }},
+        {"a question within the step", [] { return zProgressCancelled(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        zOpenProgress("Converting", "Converting fighters...", 2);
+        frmProg* dlg = widgetIndicators().progressDialog();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_FALSE(zProgressCancelled());
+        EXPECT_EQ(zUpdateProgress("Converting fighters...", 1), kTrue);
+        // The press, queued as the window system queues it while the
+        // program works.
+        QMetaObject::invokeMethod(dlg->PButCancel(), &QPushButton::click, Qt::QueuedConnection);
+        // A question lets the events run only every so often (40 ms); the
+        // step lasts longer than that.
+        QThread::msleep(50);
+        EXPECT_EQ(dlg->wCancel, kFalse);
+        EXPECT_TRUE(c.ask());
+        EXPECT_EQ(dlg->wCancel, kTrue);
+        EXPECT_TRUE(zProgressCancelled());
+        EXPECT_EQ(zUpdateProgress("Converting fighters...", 2), kFalse);
+        zCloseProgress();
+        EXPECT_FALSE(zProgressCancelled()) << "no dialog, no Cancel";
+    }
 }
 
 TEST_F(Indicators, ProgressDialogCannotBeClosedByTheUser)

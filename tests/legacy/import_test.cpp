@@ -40,6 +40,8 @@ public:
     std::vector<Opened> opened;
     std::vector<QString> updates;
     int cancelAt = -1; // the update that answers Cancel
+    int polls = 0;      // questions asked within a unit
+    int cancelAtPoll = -1; // the question answered with Cancel, and every later one
     int closes = 0;
     QStringList busy;
     std::function<void()> onUpdate; // runs at every update
@@ -52,6 +54,7 @@ public:
         updates.push_back(info);
         return static_cast<int>(updates.size()) != cancelAt;
     }
+    bool progressCancelled() override { return ++polls >= cancelAtPoll && cancelAtPoll > 0; }
     void closeProgress() override { ++closes; }
     void showMiniProg(const QString& text) override { busy << text; }
 };
@@ -390,13 +393,17 @@ TEST_F(ImportTest, VehiclesLookAmmunitionUpByItsExactNameFightersByItsKind)
 }
 
 // An item name the conversion table lacks is shown once an import, the
-// first time a unit of its kind has it, and only among the first items of
-// a line as many as the unit has item slots; every other such item goes to
-// one log line of its unit. A line of 5,000 unknown items once gave 5,000
-// modal boxes, the progress dialog's Cancel out of reach behind them.
-TEST_F(ImportTest, AnItemTheTableLacksIsShownOnceAndOnlyWithinTheSlotsOfItsLine)
+// first time a unit of its kind has it, only among the first items of a
+// line as many as the unit has item slots, and in ten boxes an import at
+// most; every other such item goes to the log (three lines a unit, then one
+// that counts the rest) and one message at the end counts them. A line of
+// 5,000 unknown items once gave 5,000 modal boxes, the progress dialog's
+// Cancel out of reach behind them.
+TEST_F(ImportTest, AnItemTheTableLacksIsShownOnceWithinTheSlotsOfItsLineAndInTenBoxesAnImport)
 {
     const int16_t vehicleSlots = slotsOfCrowded();
+    ASSERT_LT(vehicleSlots, ImportReport::kNotFoundBoxes);
+    ASSERT_GT(Vehicle::itemSlots(tonnageRange(0).maximum), ImportReport::kNotFoundBoxes);
     constexpr int kFighterSlots = 20; // nose, both wings, rear
     auto repeated = [](const QByteArray& item, int times) {
         QByteArray items;
@@ -412,10 +419,11 @@ TEST_F(ImportTest, AnItemTheTableLacksIsShownOnceAndOnlyWithinTheSlotsOfItsLine)
     };
     const QByteArray crowded = "Vhl,0,0,0,Crowded,20,4,1,1,4,4,4,4,0,0,";
     const QByteArray hawk = "Fighter,0,0,0,Hawk,30,6,1,5,20,15,25,10,5,0,5,10,0,0,";
-    auto everyLine = [&](int count) {
+    auto everyLine = [&](int count, bool newName) {
         QByteArray lines = crowded + "Small Laser;0;Zap Gun;2;\r\n";
         for (int i = 1; i < count; ++i)
-            lines += "Vhl,0,0,0,Tank " + QByteArray::number(i) + ",20,4,1,1,4,4,4,4,0,0,Small Laser;0;Zap Gun;2;\r\n";
+            lines += "Vhl,0,0,0,Tank " + QByteArray::number(i) + ",20,4,1,1,4,4,4,4,0,0,Small Laser;0;Zap Gun"
+                + (newName ? QByteArray::number(i) : QByteArray()) + ";2;\r\n";
         return lines;
     };
     auto notFound = [](const char* item, const char* noun, const char* unit) {
@@ -423,38 +431,52 @@ TEST_F(ImportTest, AnItemTheTableLacksIsShownOnceAndOnlyWithinTheSlotsOfItsLine)
                               "converted %2 named %3.")
             .arg(QLatin1String(item), QLatin1String(noun), QLatin1String(unit));
     };
+    auto summary = [](int more, const QString& named) {
+        return QStringLiteral("Unable to find %1 more weapon(s) in conversion database. They will not be added to the "
+                              "converted units; the log names %2.")
+            .arg(more)
+            .arg(named);
+    };
     struct Case {
         const char* what;
         QByteArray lines;
-        int boxes;
-        QStringList first; // the texts of the first boxes
-        int logLines;      // one a unit with items left out quietly
+        int boxes;         // "Unable to find weapon" boxes of one item each
+        QStringList first; // the texts of the first of them
+        QString last;      // the text of the message that counts the rest, if any
+        int logLines;      // log lines that name an item left out without a box
         QString logged;    // a log line holds this
     };
     const Case cases[] = {
         {"two names in two units: a box each", crowded + "Zap Gun;0;\r\n" + hawk + "Ray Gun;1-0;\r\n", 2,
-         {notFound("Zap Gun", "vehicle", "Crowded"), notFound("Ray Gun", "fighter", "Hawk")}, 0, {}},
+         {notFound("Zap Gun", "vehicle", "Crowded"), notFound("Ray Gun", "fighter", "Hawk")}, {}, 0, {}},
         {"a name of a vehicle and a fighter: a box for each kind",
          crowded + "Zap Gun;0;\r\n" + hawk + "Zap Gun;1-0;\r\n", 2,
-         {notFound("Zap Gun", "vehicle", "Crowded"), notFound("Zap Gun", "fighter", "Hawk")}, 0, {}},
+         {notFound("Zap Gun", "vehicle", "Crowded"), notFound("Zap Gun", "fighter", "Hawk")}, {}, 0, {}},
+        // (a line about its turret armor, which has no turret, comes first)
         {"one name 5,000 times in a vehicle line", crowded + repeated("Zap Gun;0;", 5000) + "\r\n", 1,
-         {notFound("Zap Gun", "vehicle", "Crowded")}, 1,
-         QStringLiteral("'Zap Gun' of 'Crowded' is not in the conversion table; it and 4998 more item(s)")},
+         {notFound("Zap Gun", "vehicle", "Crowded")}, summary(4999, QStringLiteral("2 of them")), 2,
+         QStringLiteral("Open V2 Database: 4997 more line(s) about 'Crowded' were left out of the log.")},
         {"one name 5,000 times in a fighter line", hawk + repeated("Zap Gun;1-0;", 5000) + "\r\n", 1,
-         {notFound("Zap Gun", "fighter", "Hawk")}, 1, QStringLiteral("and 4998 more item(s)")},
-        {"one name in 200 vehicle lines", everyLine(200), 1,
-         {notFound("Zap Gun", "vehicle", "Crowded")}, 199, QStringLiteral("it and 0 more item(s)")},
+         {notFound("Zap Gun", "fighter", "Hawk")}, summary(4999, QStringLiteral("3 of them")), 3,
+         QStringLiteral("Open V2 Database: 'Zap Gun' of 'Hawk' is not in the conversion table: it was left out "
+                        "without a message.")},
+        {"one name in 200 vehicle lines", everyLine(200, false), 1, {notFound("Zap Gun", "vehicle", "Crowded")},
+         summary(199, QStringLiteral("them")), 199, QStringLiteral("'Zap Gun' of 'Tank 199' is not in")},
+        {"a new name in each of 200 vehicle lines: ten boxes", everyLine(200, true), 10,
+         {notFound("Zap Gun", "vehicle", "Crowded"), notFound("Zap Gun1", "vehicle", "Tank 1")},
+         summary(190, QStringLiteral("them")), 190, QStringLiteral("'Zap Gun10' of 'Tank 10' is not in")},
         {"5,000 names in a vehicle line: a box for each slot", crowded + distinct("0", 5000) + "\r\n", vehicleSlots,
-         {notFound("Gun 0", "vehicle", "Crowded"), notFound("Gun 1", "vehicle", "Crowded")}, 1,
-         QStringLiteral("'Gun %1' of 'Crowded' is not in the conversion table; it and %2 more item(s)")
-             .arg(vehicleSlots)
-             .arg(5000 - vehicleSlots - 1)},
-        {"5,000 names in a line of 30,000 tons: the slots of the heaviest tank",
-         "Vhl,0,0,0,Giant,30000,1,1,1,4,4,4,4,0,0," + distinct("0", 5000) + "\r\n",
-         Vehicle::itemSlots(tonnageRange(0).maximum), {notFound("Gun 0", "vehicle", "Giant")}, 1, {}},
-        {"5,000 names in a fighter line: a box for each slot", hawk + distinct("1-0", 5000) + "\r\n", kFighterSlots,
-         {notFound("Gun 0", "fighter", "Hawk")}, 1,
-         QStringLiteral("'Gun %1' of 'Hawk' is not in the conversion table").arg(kFighterSlots)},
+         {notFound("Gun 0", "vehicle", "Crowded"), notFound("Gun 1", "vehicle", "Crowded")},
+         summary(5000 - vehicleSlots, QStringLiteral("2 of them")), 2,
+         QStringLiteral("'Gun %1' of 'Crowded' is not in the conversion table").arg(vehicleSlots)},
+        {"5,000 names in a line of 30,000 tons: ten boxes",
+         "Vhl,0,0,0,Giant,30000,1,1,1,4,4,4,4,0,0," + distinct("0", 5000) + "\r\n", 10,
+         {notFound("Gun 0", "vehicle", "Giant")}, summary(4990, QStringLiteral("2 of them")), 2, {}},
+        {"5,000 names in a fighter line: ten boxes", hawk + distinct("1-0", 5000) + "\r\n", 10,
+         {notFound("Gun 0", "fighter", "Hawk")}, summary(4990, QStringLiteral("3 of them")), 3,
+         QStringLiteral("'Gun 10' of 'Hawk' is not in the conversion table")},
+        {"20 names, the fighter's slots, in a fighter line", hawk + distinct("1-0", kFighterSlots) + "\r\n", 10,
+         {notFound("Gun 0", "fighter", "Hawk")}, summary(10, QStringLiteral("3 of them")), 3, {}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -467,10 +489,14 @@ TEST_F(ImportTest, AnItemTheTableLacksIsShownOnceAndOnlyWithinTheSlotsOfItsLine)
         gLogFile().clear();
         EXPECT_EQ(gOpenDBFile, target);
         const QStringList shown = titles();
-        EXPECT_EQ(shown.size(), c.boxes + 1);
-        EXPECT_EQ(shown.count(QStringLiteral("Unable to find weapon")), c.boxes);
+        const int messages = c.boxes + (c.last.isEmpty() ? 0 : 1);
+        ASSERT_EQ(shown.size(), messages + 1);
+        EXPECT_EQ(shown.count(QStringLiteral("Unable to find weapon")), messages);
         for (qsizetype i = 0; i < c.first.size() && i + 1 < shown.size(); ++i)
             EXPECT_EQ(prompts.fake.shown[static_cast<size_t>(i) + 1].text, c.first[i]);
+        if (!c.last.isEmpty()) {
+            EXPECT_EQ(prompts.fake.shown.back().text, c.last);
+        }
         const QString logText = QString::fromLatin1(test::readFile(log));
         EXPECT_EQ(logText.count(QStringLiteral("is not in the conversion table")), c.logLines)
             << logText.left(2000).toStdString();
@@ -478,6 +504,161 @@ TEST_F(ImportTest, AnItemTheTableLacksIsShownOnceAndOnlyWithinTheSlotsOfItsLine)
             EXPECT_TRUE(logText.contains(c.logged)) << logText.left(2000).toStdString();
         }
     }
+}
+
+// Counts the messages, keeps the last one and answers each with its first
+// button: a file of thousands of lines may ask for many more messages than
+// a test would keep.
+class CountingPrompt : public UserPrompt {
+public:
+    int shown = 0;
+    int notFound = 0; // "Unable to find weapon"
+    QString last;
+    Answer message(Icon, const QString& title, const QString& text, Buttons buttons) override
+    {
+        ++shown;
+        if (title == QLatin1String("Unable to find weapon"))
+            ++notFound;
+        last = text;
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+    }
+};
+
+// Every log line of the import is shorter than this (two names of 50
+// characters and "...", the text around them).
+constexpr qsizetype kLongestLogLine = 300;
+
+// 4,000 vehicle lines of 65 new names each (65 item slots a line) once gave
+// 260,000 modal boxes, an hour of pressing Enter with the progress
+// dialog's Cancel out of reach. Ten boxes an import, then one message that
+// counts the rest; the log stays within its bound.
+TEST_F(ImportTest, FourThousandLinesOfNewNamesGiveTenBoxesAndOneMessage)
+{
+    constexpr int kLines = 4000;
+    constexpr int kNames = 65;
+    ASSERT_EQ(Vehicle::itemSlots(300), kNames);
+    source = tmp.filePath(QStringLiteral("names.vdt"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kHead);
+        for (int i = 0; i < kLines; ++i) {
+            QByteArray line = "Vhl,0,0,5,Ship " + QByteArray::number(i) + ",300,1,1,1,4,4,4,0,0,0,";
+            for (int k = 0; k < kNames; ++k)
+                line += "A weapon the table never heard of on line " + QByteArray::number(i) + " item "
+                    + QByteArray::number(k) + ";0;";
+            ASSERT_EQ(f.write(line + "\r\n"), line.size() + 2);
+        }
+    }
+    const QString log = tmp.filePath(QStringLiteral("names.log"));
+    gLogFile() = log;
+    CountingPrompt counting;
+    ScopedPrompt scope(&counting);
+    runOn(source);
+    gLogFile().clear();
+    ASSERT_EQ(gOpenDBFile, target);
+    ASSERT_EQ(gVehicles.count(), kLines);
+    EXPECT_EQ(counting.notFound, ImportReport::kNotFoundBoxes + 1);
+    EXPECT_EQ(counting.shown, ImportReport::kNotFoundBoxes + 2); // and "Please select ..."
+    EXPECT_EQ(counting.last, QStringLiteral("Unable to find %1 more weapon(s) in conversion database. They will not "
+                                            "be added to the converted units; the log names %2 of them.")
+                                 .arg(kLines * kNames - ImportReport::kNotFoundBoxes)
+                                 // three lines a unit and the line that counts the rest
+                                 .arg(ImportReport::kImportLogLines / (ImportReport::kUnitLogLines + 1)
+                                      * ImportReport::kUnitLogLines));
+    const QByteArray logBytes = test::readFile(log);
+    EXPECT_LE(logBytes.size(), ImportReport::kImportLogLines * kLongestLogLine);
+    EXPECT_LE(logBytes.count('\n'), ImportReport::kImportLogLines + 1);
+    EXPECT_TRUE(logBytes.contains("'A weapon the table never heard of on line 1 item 0' of 'Ship 1' is not in"))
+        << logBytes.left(1000).toStdString();
+}
+
+// Of the names it showed the report keeps no more than it shows: 4,000
+// units of 65 new names of 200 characters once held every name shown
+// (537 MB for lines of long names).
+TEST(ImportReportMemory, KeepsNoMoreNamesThanItShows)
+{
+    CountingPrompt counting;
+    ScopedPrompt scope(&counting);
+    ImportReport report;
+    const size_t before = heapInUse();
+    size_t peak = before;
+    for (int unit = 0; unit < 4000; ++unit) {
+        report.startUnit("vehicle", QStringLiteral("Ship %1").arg(unit), 65);
+        for (int k = 0; k < 65; ++k)
+            report.notFound(QString(200, QLatin1Char('W')) + QString::number(unit * 65 + k), static_cast<size_t>(k));
+        report.endUnit();
+        peak = std::max(peak, heapInUse());
+    }
+    report.finish(true);
+    EXPECT_EQ(counting.notFound, ImportReport::kNotFoundBoxes + 1);
+    EXPECT_LT(peak - before, size_t(1) << 20) << "heap in use grew by " << (peak - before) / 1024 << " KiB";
+}
+
+// The log of an import is bounded whatever the file holds: a line gives of
+// a unit's and an item's name the 50 characters a record keeps, "..."
+// marking the cut; a unit has three lines and one that counts the rest, an
+// import 500 and one more. Lines of 65,000 bytes once logged their whole
+// name with each of their items (75 MB for one line, 300 GB for a file of
+// 260 MB). The log grows by as much for 130 such lines as for 260, so by
+// as much for the 4,000 of a file of 260 MB.
+TEST_F(ImportTest, TheLogOfAnImportIsBoundedWhateverTheFile)
+{
+    constexpr int kLineBytes = 65000;
+    // Six items at a location the fighter lacks, six new names the table
+    // lacks; the name fills the rest of the line.
+    auto tail = [](int line) {
+        QByteArray items = ",30,6,1,5,20,15,25,10,5,0,5,10,0,0,";
+        for (int k = 0; k < 6; ++k)
+            items += "Medium Laser;9-0;Ray Gun " + QByteArray::number(line) + '-' + QByteArray::number(k) + ";1-0;";
+        return items;
+    };
+    qint64 growth[2] = {};
+    const int lineCounts[2] = {130, 260};
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(lineCounts[run]);
+        source = tmp.filePath(QStringLiteral("long%1.vdt").arg(run));
+        {
+            QFile f(source);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(kHead);
+            for (int i = 0; i < lineCounts[run]; ++i) {
+                QByteArray line = "Fighter,0,0,0,Long " + QByteArray::number(i) + ' ';
+                line += QByteArray(kLineBytes - line.size() - tail(i).size(), 'N') + tail(i);
+                ASSERT_EQ(f.write(line + "\r\n"), kLineBytes + 2);
+            }
+        }
+        const QString log = tmp.filePath(QStringLiteral("long%1.log").arg(run));
+        test::writeFile(log, "an earlier line\r\n");
+        gLogFile() = log;
+        prompts.fake.shown.clear();
+        runOn(source, QStringLiteral("long%1.krd").arg(run));
+        gLogFile().clear();
+        QFile::remove(source);
+        ASSERT_EQ(gOpenDBFile, target);
+        ASSERT_EQ(gFighters.count(), lineCounts[run]);
+        const QByteArray logBytes = test::readFile(log);
+        growth[run] = logBytes.size() - qsizetype(sizeof("an earlier line\r\n") - 1);
+        EXPECT_LE(growth[run], qint64(200) << 10);
+        const QList<QByteArray> lines = logBytes.split('\n');
+        for (const QByteArray& l : lines)
+            ASSERT_LE(l.size(), kLongestLogLine) << l.left(200).toStdString();
+        EXPECT_EQ(lines.size() - 2, ImportReport::kImportLogLines + 1);
+        // The third line: its first item, then one the table lacks (no box
+        // left), then the line that counts its other ten lines.
+        const QByteArray cut = "Long 2 " + QByteArray(ImportReport::kLoggedNameChars - 7, 'N') + "...";
+        EXPECT_TRUE(logBytes.contains("Open V2 Database: 'Medium Laser' of '" + cut
+                                      + "' is not allocated: location 9 is unknown.\r\n"));
+        EXPECT_TRUE(logBytes.contains("Open V2 Database: 'Ray Gun 2-0' of '" + cut + "' is not in"));
+        EXPECT_TRUE(logBytes.contains("Open V2 Database: 9 more line(s) about '" + cut
+                                      + "' were left out of the log.\r\n"));
+        EXPECT_EQ(logBytes.count("more line(s) were left out of the log, which takes no more than 500 lines of one "
+                                 "import."),
+                  1);
+        // Ten boxes, then the one that counts the rest.
+        EXPECT_EQ(titles().count(QStringLiteral("Unable to find weapon")), ImportReport::kNotFoundBoxes + 1);
+    }
+    EXPECT_LE(std::abs(growth[1] - growth[0]), 4) << "only the count of lines left out grows";
 }
 
 TEST_F(ImportTest, OnlyTheCertificationLineGivesAnEmptyDatabase)
@@ -576,6 +757,45 @@ TEST_F(ImportTest, FailuresLeaveTheChosenFileAndTheOpenDatabaseAlone)
                 EXPECT_TRUE(prompts.fake.shown[2].text.contains(QStringLiteral("line 4")));
         }
         EXPECT_LE(QDir(tmp.path()).entryList(QDir::Files).size(), 3);
+    }
+}
+
+// Cancel is asked for between the items of a unit too: a unit of thousands
+// of items, or the last unit of the file, is cancelled where the user
+// pressed it, and nothing is written (a Cancel in the last unit once went
+// unseen and the file was written).
+TEST_F(ImportTest, CancelWithinAUnitWritesNothing)
+{
+    const QByteArray existing("an older file the user agreed to replace");
+    const QByteArray fighters = "Fighter,0,0,0,First,30,6,1,5,20,15,25,10,5,0,5,10,0,0,Medium Laser;1-0;\r\n"
+                                "Fighter,0,0,0,Last,30,6,1,5,20,15,25,10,5,0,5,10,0,0,SRM 6 ammo (45);4-0;\r\n";
+    struct Case {
+        const char* what;
+        QByteArray lines;
+        int cancelAtPoll;
+        int updates;        // units converted before the Cancel
+        QStringList before; // messages of the conversion before it
+    };
+    const Case cases[] = {
+        {"among the 5,000 items of the last vehicle",
+         "Vhl,0,0,0,Long,20,4,1,1,4,4,4,4,0,0," + QByteArray("Zap Gun;0;").repeated(5000) + "\r\n", 2500, 1,
+         {QStringLiteral("Unable to find weapon")}},
+        {"at the first item of the last fighter", fighters, 2, 2, {}},
+        {"among the tons of ammunition of the last fighter", fighters, 4, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.fake.shown.clear();
+        indicators = FakeIndicators();
+        indicators.cancelAtPoll = c.cancelAtPoll;
+        test::writeFile(tmp.filePath(QStringLiteral("new.krd")), existing);
+        run(kHead + "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n" + c.lines);
+        EXPECT_EQ(indicators.polls, c.cancelAtPoll) << "no question after the Cancel";
+        EXPECT_EQ(static_cast<int>(indicators.updates.size()), c.updates);
+        EXPECT_EQ(indicators.closes, 1);
+        EXPECT_EQ(test::readFile(target), existing);
+        EXPECT_TRUE(openDatabaseUntouched());
+        EXPECT_EQ(titles(), QStringList({appTitle(), QStringLiteral("Overwrite?")}) + c.before);
     }
 }
 

@@ -5,6 +5,9 @@
 #include "legacy/ui/legacycommands.h"
 
 #include "core/convdata.h"
+#include "core/indicators.h"
+#include "core/ui/progressdialog.h"
+#include "core/ui/widgetindicators.h"
 #include "core/globals.h"
 #include "fighter_editor/fightereditorfactory.h"
 #include "fighter_editor/frmftr.h"
@@ -21,6 +24,8 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -162,6 +167,46 @@ TEST_F(EditorsTakeTheUnits, OfTheUpgradedSampleDatabase)
     ASSERT_TRUE(legacy::zUpgradeV1DB(path));
     ASSERT_TRUE(zOpenDatabase(path));
     saveEveryUnitInItsEditor();
+}
+
+// The import on the program's own progress dialog: a Cancel pressed while
+// the last vehicle converts is seen before anything is written. The press
+// waits among the window events until the import lets them run, as a press
+// made while a unit converts does; it once ran only after the dialog had
+// looked for it, and the file was written.
+TEST(ImportOnTheProgressDialog, ACancelPressedWhileTheLastVehicleConvertsWritesNothing)
+{
+    // Presses Cancel while the import shows its message about an item.
+    class PressingPrompt : public test::FakePrompt {
+    public:
+        Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override
+        {
+            if (frmProg* dlg = widgetIndicators().progressDialog())
+                QMetaObject::invokeMethod(dlg->PButCancel(), &QPushButton::click, Qt::QueuedConnection);
+            return FakePrompt::message(icon, title, text, buttons);
+        }
+    };
+    test::ensureGuiApp();
+    test::BuiltProgramDir dir;
+    ASSERT_TRUE(dir.loaded);
+    ASSERT_TRUE(TLoadConversionData());
+    PressingPrompt prompt;
+    ScopedPrompt promptScope(&prompt);
+    setIndicators(&widgetIndicators());
+    struct Restore {
+        ~Restore() { setIndicators(nullptr); }
+    } restore;
+    QTemporaryDir tmp;
+    const QString source = tmp.filePath(QStringLiteral("old.vdt"));
+    const QString target = tmp.filePath(QStringLiteral("new.krd"));
+    ASSERT_TRUE(test::writeFile(source, "Korvath Database, Certified\r\n"
+                                        "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n"
+                                        "Vhl,0,0,0,Last,20,4,1,1,4,4,4,4,0,0,Zap Gun;0;\r\n"));
+    EXPECT_FALSE(legacy::writeImportedDatabase(source, target));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].title, QStringLiteral("Unable to find weapon"));
+    EXPECT_EQ(widgetIndicators().progressDialog(), nullptr) << "the dialog closed";
 }
 
 } // namespace

@@ -78,6 +78,7 @@ void WidgetIndicators::openProgress(const QString& title, const QString& info, i
     progress_->wCancel = 0;
     progress_->show();
     zDoEvents();
+    sinceEvents_.invalidate();
 }
 
 bool WidgetIndicators::updateProgress(const QString& info, int16_t value)
@@ -88,8 +89,25 @@ bool WidgetIndicators::updateProgress(const QString& info, int16_t value)
         return false;
     progress_->LInfo()->setText(info);
     progress_->PBarProg()->setValue(value);
+    // A press of Cancel made while the step ran waits among the events that
+    // run here: it counts for this update, so that a Cancel pressed during
+    // the last step is not lost.
     zDoEvents();
-    return true;
+    return !progress_ || progress_->wCancel != -1;
+}
+
+bool WidgetIndicators::progressCancelled()
+{
+    // Often enough for the window to answer, seldom enough that the work
+    // asking between its items does not wait on the window system.
+    constexpr qint64 kEventsEveryMs = 40;
+    if (!progress_)
+        return false;
+    if (progress_->wCancel != -1 && (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventsEveryMs)) {
+        zDoEvents();
+        sinceEvents_.start();
+    }
+    return progress_ && progress_->wCancel == -1;
 }
 
 void WidgetIndicators::closeProgress()

@@ -4,6 +4,7 @@
 #include "miniprog.h"
 #include "progressdialog.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 
 class QLabel;
@@ -25,6 +26,7 @@ public:
 
     void openProgress(const QString& title, const QString& info, int16_t maximum) override;
     bool updateProgress(const QString& info, int16_t value) override;
+    bool progressCancelled() override;
     void closeProgress() override;
 
     void showMiniProg(const QString& text) override;
@@ -39,6 +41,7 @@ private:
     QPointer<QLabel> mainLabel_;
     int mainLabelRight_ = 0;
     QPointer<frmProg> progress_;
+    QElapsedTimer sinceEvents_; // since progressCancelled last let events run
     QPointer<MiniProg> mini_;
 };
 
