@@ -1,6 +1,7 @@
 #include "legacy/vdtfile.h"
 
 #include "core/cp1252.h"
+#include "core/readerbuffer.h"
 
 #include <QBuffer>
 #include <QLocale>
@@ -247,7 +248,7 @@ public:
         const qsizetype window = std::min(buf_.size() - pos_, kMaxVdtLineBytes + 1);
         const void* cr = std::memchr(buf_.constData() + pos_, '\r', static_cast<size_t>(window));
         const qsizetype length = cr ? static_cast<const char*>(cr) - (buf_.constData() + pos_) : window;
-        *line = buf_.mid(pos_, length);
+        *line = readerBuffer(buf_.constData() + pos_, length);
         pos_ += length;
         if (cr) {
             ++pos_;
@@ -281,6 +282,9 @@ private:
             }
             atEnd_ = got == 0;
         }
+        // In sanitizer builds the piece ends at its last byte, so that a
+        // look past it is reported.
+        buf_ = readerBuffer(std::move(buf_));
         return true;
     }
 
