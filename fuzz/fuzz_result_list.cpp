@@ -1,9 +1,10 @@
 // The search's result list on any rows: names of any length (longer than a
 // chunk of names holds too, and empty) made of any UTF-16 units, any
 // values, a few files; every row read back against what was put in, then
-// every column sorted.
+// the Name column sorted and one other.
 //
-// The input is a run of rows, each:
+// The input is one byte, the other column sorted (1 "Type" to 6
+// "Database", taken modulo 6), then a run of rows, each:
 //   1 byte  bit 0: the name is 65,536 units longer; bit 1: a fighter;
 //           bits 2-3: which of four files; bit 4: squeeze the list after
 //           the row; bits 5-7: how many units of the name follow (0-7)
@@ -61,6 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const QString files[] = {QStringLiteral("/data/a.krd"), QStringLiteral("/data/B.krd"),
                                     QStringLiteral("/other/a.krd"), QString()};
     Input in(data, size);
+    // Each other column's sort sets up tables over every 16-bit value:
+    // one a run keeps the run quick.
+    const int column = 1 + in.byte() % (ResultList::kColumns - 1);
     ResultList list;
     std::vector<ResultRow> expected;
     qsizetype units = 0;
@@ -103,9 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::vector<int> identity(static_cast<size_t>(list.size()));
     std::iota(identity.begin(), identity.end(), 0);
-    for (int column = 0; column < ResultList::kColumns; ++column) {
+    for (const int sorted : {0, column}) {
         std::vector<int> rows = identity;
-        list.sortByColumn(rows, column);
+        list.sortByColumn(rows, sorted);
         std::sort(rows.begin(), rows.end());
         check(rows == identity);
     }
