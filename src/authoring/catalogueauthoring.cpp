@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/prompt.h"
+#include "core/readerbuffer.h"
 #include "core/version.h"
 
 #include <QBuffer>
@@ -186,6 +187,7 @@ TabbedImport parseTabbedWeapons(QIODevice& source)
             bytes.chop(1);
         if (bytes.size() > kMaxSourceLineBytes || (!ended && !source.atEnd()))
             return bad(lineNumber, QStringLiteral("it is longer than %1 bytes").arg(kMaxSourceLineBytes));
+        bytes = readerBuffer(std::move(bytes));
         int recordNumber = 0;
         WeaponRec rec;
         const QString problem = readWeaponLine(fromCp1252(bytes), recordNumber, rec);

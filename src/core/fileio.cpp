@@ -1,4 +1,5 @@
 #include "fileio.h"
+#include "readerbuffer.h"
 
 #include <QDir>
 #include <QFile>
@@ -472,37 +473,13 @@ QByteArray MappedFile::bytes() const
     return data_ ? QByteArray::fromRawData(data_, size_) : QByteArray();
 }
 
-#ifdef KORVATH_EXACT_BUFFERS
-namespace {
-
-// A QByteArray whose n bytes end exactly where its heap block does: no
-// terminating NUL and no spare room after them, so that a read past the
-// kept bytes is reported as one. The block is laid out as QByteArray's own
-// (its header, then the bytes) and freed by QByteArray as its own is.
-QByteArray exactlySized(const char* data, qsizetype n)
-{
-    static_assert(sizeof(QArrayData) % alignof(QArrayData) == 0);
-    auto* header = static_cast<QArrayData*>(std::malloc(sizeof(QArrayData) + static_cast<size_t>(n)));
-    if (!header)
-        throw std::bad_alloc();
-    header->ref_.storeRelaxed(1);
-    header->flags = QArrayData::ArrayOptions();
-    header->alloc = n;
-    char* bytes = reinterpret_cast<char*>(header + 1);
-    std::memcpy(bytes, data, static_cast<size_t>(n));
-    return QByteArray(QByteArray::DataPointer(static_cast<QTypedArrayData<char>*>(header), bytes, n));
-}
-
-} // namespace
-#endif
-
 QByteArray MappedFile::keep(qint64 n) const
 {
     n = std::clamp<qint64>(n, 0, size_);
 #ifdef KORVATH_EXACT_BUFFERS
     // A copy of exactly n bytes, as the readers' buffers are here: the
     // records kept are decoded later, and a read past their end must show.
-    return n > 0 ? exactlySized(data_, n) : QByteArray();
+    return exactlySizedCopy(data_, n);
 #else
     if (!buffer_.isNull() && n == size_)
         return buffer_;

@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "numeric.h"
 #include "prompt.h"
+#include "readerbuffer.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,6 +48,7 @@ bool zCheckParm(const QString& option)
             line.chop(1);
         if (line.endsWith('\r'))
             line.chop(1);
+        line = readerBuffer(std::move(line));
         if (line.size() <= kParmLineChars && fromCp1252(line).compare(option, Qt::CaseInsensitive) == 0)
             return true;
     }

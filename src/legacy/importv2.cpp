@@ -422,11 +422,11 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         finished =
             convertAll<V2VehicleRec>(
                 read.vehicles, QStringLiteral("Converting vehicles..."), QStringLiteral("Converting vehicles..."),
-                [&](const VdtLine& l, V2VehicleRec* r, QString* p) { return readVehicleLine(in, l, r, p); },
+                [&](const VdtLine& l, V2VehicleRec* r, QString* p) { return readVehicleLine(in, source, l, r, p); },
                 [&](const V2VehicleRec& r) { appendUnit(vehicles, convertVehicle(r, report)); })
             && convertAll<V2FighterRec>(
                 read.fighters, QStringLiteral("Converting Fighters..."), QStringLiteral("Converting fighters..."),
-                [&](const VdtLine& l, V2FighterRec* r, QString* p) { return readFighterLine(in, l, r, p); },
+                [&](const VdtLine& l, V2FighterRec* r, QString* p) { return readFighterLine(in, source, l, r, p); },
                 [&](const V2FighterRec& r) { appendUnit(fighters, convertFighter(r, report)); });
     } catch (const ConversionCancelled&) {
         zCloseProgress();

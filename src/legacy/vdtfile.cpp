@@ -1,14 +1,21 @@
 #include "legacy/vdtfile.h"
 
 #include "core/cp1252.h"
+#include "core/readerbuffer.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileDevice>
+#include <QHashFunctions>
 #include <QLocale>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace korvath::legacy {
 namespace {
@@ -164,6 +171,16 @@ constexpr qsizetype kMaxVdtLineBytes = 64 * 1024;
 // The most units of one kind a database file can list.
 constexpr size_t kMaxVdtUnits = INT16_MAX;
 
+// The checksum a listed line is known by: of its bytes and of the CR that
+// ends it (none for a last line without an end), so that a line read again
+// that is not byte for byte as it was, or no longer ends where it did, is
+// told from it.
+uint64_t lineChecksum(const char* bytes, qsizetype n)
+{
+    constexpr size_t kSeed = 0x4b6f7276; // any fixed value: both sums are made in one run
+    return static_cast<uint64_t>(qHashBits(bytes, static_cast<size_t>(n), kSeed));
+}
+
 // The next line from pos (CR LF or a lone CR ends it) as its start and
 // length; pos moves past its end. The end is looked for in the next limit + 1
 // bytes only: a line that does not end there is answered with the length
@@ -235,11 +252,12 @@ class LineReader {
 public:
     explicit LineReader(QIODevice& in) : in_(in), base_(in.pos()) {}
 
-    // The next line (CR LF or a lone CR ends it) as its offset in the file
-    // and its bytes. A line that does not end within kMaxVdtLineBytes + 1
-    // bytes is answered with that many bytes, whatever its real length.
-    // False when no line is left or the device failed (failed() tells).
-    bool next(qint64* offset, QByteArray* line)
+    // The next line (CR LF or a lone CR ends it) as its offset in the file,
+    // its bytes and its checksum. A line that does not end within
+    // kMaxVdtLineBytes + 1 bytes is answered with that many bytes, whatever
+    // its real length. False when no line is left or the device failed
+    // (failed() tells).
+    bool next(qint64* offset, QByteArray* line, uint64_t* checksum)
     {
         if (!fill(kMaxVdtLineBytes + 2) || pos_ >= buf_.size())
             return false;
@@ -247,7 +265,8 @@ public:
         const qsizetype window = std::min(buf_.size() - pos_, kMaxVdtLineBytes + 1);
         const void* cr = std::memchr(buf_.constData() + pos_, '\r', static_cast<size_t>(window));
         const qsizetype length = cr ? static_cast<const char*>(cr) - (buf_.constData() + pos_) : window;
-        *line = buf_.mid(pos_, length);
+        *line = readerBuffer(buf_.constData() + pos_, length);
+        *checksum = lineChecksum(buf_.constData() + pos_, length + (cr ? 1 : 0));
         pos_ += length;
         if (cr) {
             ++pos_;
@@ -281,6 +300,9 @@ private:
             }
             atEnd_ = got == 0;
         }
+        // In sanitizer builds the piece ends at its last byte, so that a
+        // look past it is reported.
+        buf_ = readerBuffer(std::move(buf_));
         return true;
     }
 
@@ -311,10 +333,11 @@ VdtRead readVdt(QIODevice& in)
     LineReader reader(in);
     qint64 offset = 0;
     QByteArray line;
+    uint64_t checksum = 0;
     const auto unreadable = [&](int number) {
         return refuse(VdtRead::Outcome::Unreadable, number, reader.error());
     };
-    if (!reader.next(&offset, &line)) {
+    if (!reader.next(&offset, &line, &checksum)) {
         if (reader.failed())
             return unreadable(1);
         return refuse(VdtRead::Outcome::Empty, 1, QStringLiteral("the file holds no line"));
@@ -322,14 +345,14 @@ VdtRead readVdt(QIODevice& in)
     if (line.size() > kMaxVdtLineBytes || fromCp1252(line) != QLatin1String(kVdtCertification))
         return refuse(VdtRead::Outcome::NotCertified, 1, QString());
     int number = 2;
-    for (; reader.next(&offset, &line); ++number) {
+    for (; reader.next(&offset, &line, &checksum); ++number) {
         try {
             if (number == INT_MAX)
                 throw LineRefused{QStringLiteral("the file has too many lines")};
             if (line.size() > kMaxVdtLineBytes)
                 throw LineRefused{QStringLiteral("it is longer than %1 bytes").arg(kMaxVdtLineBytes)};
             const QStringList f = vdtFields(fromCp1252(line));
-            const VdtLine where{offset, static_cast<int32_t>(line.size()), number};
+            const VdtLine where{offset, static_cast<int32_t>(line.size()), number, checksum};
             if (f.first() == QLatin1String("Vhl")) {
                 if (out.vehicles.size() == kMaxVdtUnits)
                     return refuse(VdtRead::Outcome::TooMany, number,
@@ -363,23 +386,88 @@ VdtRead readVdt(const QByteArray& bytes)
 
 namespace {
 
-// The fields of a listed line read again; false with problem set when it
-// cannot be read as it was.
-template <class Rec, class Parse>
-bool readLineAgain(QIODevice& in, const VdtLine& line, Rec* rec, QString* problem, Parse parse)
+// Fills to with n bytes through read(at, count), which reads count bytes
+// into to + at and answers as read() does (the bytes read, 0 at the end,
+// -1 on failure), as many calls as it takes: a read may hand out fewer
+// bytes than asked. Answers the bytes read, fewer only at the end, or -1.
+template <class Read>
+qint64 readWhole(qint64 n, Read read)
 {
-    QByteArray bytes;
-    if (line.length >= 0 && in.seek(line.offset))
-        bytes = in.read(line.length);
-    if (bytes.size() != line.length) {
-        *problem = QStringLiteral("line %1 cannot be read again: %2").arg(line.number).arg(in.errorString());
+    qint64 done = 0;
+    while (done < n) {
+        const qint64 got = read(done, n - done);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// Reads n bytes at offset of in into to (see readWhole). A file is read
+// with pread() on its descriptor, a read interrupted by a signal tried
+// again, and never from bytes the device holds from an earlier read, so
+// what is read is what the file holds now. -1 with error set on failure.
+qint64 readAt(QIODevice& in, qint64 offset, char* to, qint64 n, QString* error)
+{
+    auto* file = qobject_cast<QFileDevice*>(&in);
+    if (const int fd = file ? file->handle() : -1; fd >= 0) {
+        const qint64 got = readWhole(n, [&](qint64 at, qint64 count) {
+            ssize_t r;
+            do {
+                r = ::pread(fd, to + at, static_cast<size_t>(count), offset + at);
+            } while (r < 0 && errno == EINTR);
+            return static_cast<qint64>(r);
+        });
+        if (got < 0)
+            *error = qt_error_string(errno);
+        return got;
+    }
+    if (offset > in.size())
+        return 0; // the file now ends before it
+    const qint64 got = in.seek(offset) ? readWhole(n, [&](qint64 at, qint64 count) { return in.read(to + at, count); })
+                                       : -1;
+    if (got < 0)
+        *error = in.errorString();
+    return got;
+}
+
+// The fields of a listed line read again; false with problem set, naming
+// the file, when it cannot be read or is not byte for byte what was read.
+template <class Rec, class Parse>
+bool readLineAgain(QIODevice& in, const QString& source, const VdtLine& line, Rec* rec, QString* problem, Parse parse)
+{
+    const QString file = QDir::toNativeSeparators(source);
+    const auto changed = [&] {
+        *problem = QStringLiteral("'%1' changed while it was being imported; nothing was written (line %2 is no "
+                                  "longer as it was read).")
+                       .arg(file)
+                       .arg(line.number);
+        return false;
+    };
+    if (line.length < 0 || line.length > kMaxVdtLineBytes)
+        return changed();
+    // The line and the byte after it: the CR that ended it, or none where
+    // it ended the file.
+    QByteArray bytes(qsizetype(line.length) + 1, Qt::Uninitialized);
+    QString error;
+    const qint64 got = readAt(in, line.offset, bytes.data(), bytes.size(), &error);
+    if (got < 0) {
+        *problem = QStringLiteral("'%1' cannot be read again at line %2 (%3); nothing was written.")
+                       .arg(file)
+                       .arg(line.number)
+                       .arg(error);
         return false;
     }
+    bytes.truncate(got);
+    bytes = readerBuffer(std::move(bytes));
+    if (got < line.length || lineChecksum(bytes.constData(), got) != line.checksum)
+        return changed();
     try {
-        *rec = parse(vdtFields(fromCp1252(bytes)));
-    } catch (const LineRefused& refused) {
-        *problem = QStringLiteral("line %1 changed while it was read: %2").arg(line.number).arg(refused.problem);
-        return false;
+        *rec = parse(vdtFields(fromCp1252(bytes.constData(), line.length)));
+    } catch (const LineRefused&) {
+        return changed();
     }
     rec->line = line.number;
     return true;
@@ -387,18 +475,18 @@ bool readLineAgain(QIODevice& in, const VdtLine& line, Rec* rec, QString* proble
 
 } // namespace
 
-bool readVehicleLine(QIODevice& in, const VdtLine& line, V2VehicleRec* rec, QString* problem)
+bool readVehicleLine(QIODevice& in, const QString& source, const VdtLine& line, V2VehicleRec* rec, QString* problem)
 {
-    return readLineAgain(in, line, rec, problem, [](const QStringList& f) {
+    return readLineAgain(in, source, line, rec, problem, [](const QStringList& f) {
         if (f.first() != QLatin1String("Vhl"))
             throw LineRefused{QStringLiteral("it is no vehicle line")};
         return vehicleLine(f);
     });
 }
 
-bool readFighterLine(QIODevice& in, const VdtLine& line, V2FighterRec* rec, QString* problem)
+bool readFighterLine(QIODevice& in, const QString& source, const VdtLine& line, V2FighterRec* rec, QString* problem)
 {
-    return readLineAgain(in, line, rec, problem, [](const QStringList& f) {
+    return readLineAgain(in, source, line, rec, problem, [](const QStringList& f) {
         if (f.first() != QLatin1String("Fighter"))
             throw LineRefused{QStringLiteral("it is no fighter line")};
         return fighterLine(f);

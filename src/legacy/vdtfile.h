@@ -72,11 +72,13 @@ struct V2FighterRec {
 
 // Where the reader found a unit's line: the reading stage keeps no more of a
 // unit than this, so that a file of long lines never sits in memory whole;
-// the conversion reads each line again when it comes to its unit.
+// the conversion reads each line again when it comes to its unit, and
+// takes it only when it is byte for byte what was read.
 struct VdtLine {
     qint64 offset = 0;  // of its first byte in the file
     int32_t length = 0; // in bytes, without its line end
     int32_t number = 0; // line number in the file, from 1
+    uint64_t checksum = 0; // of its bytes and its line end, as read
 };
 
 struct VdtRead {
@@ -106,11 +108,14 @@ QStringList vdtFields(const QString& line);
 VdtRead readVdt(QIODevice& in);
 VdtRead readVdt(const QByteArray& bytes);
 
-// The record of a line that readVdt listed, read again from in. False with
-// problem set when the line no longer reads as a line of its kind (the file
-// changed since it was read).
-bool readVehicleLine(QIODevice& in, const VdtLine& line, V2VehicleRec* rec, QString* problem);
-bool readFighterLine(QIODevice& in, const VdtLine& line, V2FighterRec* rec, QString* problem);
+// The record of a line that readVdt listed, read again from in (the file
+// source names), as many reads as it takes. False with problem set, naming
+// the file, when the line cannot be read or is not byte for byte what was
+// read with the same line end (the file changed since: an edit, a line put
+// in or taken out before it, the file cut short): the import then stops
+// and writes nothing.
+bool readVehicleLine(QIODevice& in, const QString& source, const VdtLine& line, V2VehicleRec* rec, QString* problem);
+bool readFighterLine(QIODevice& in, const QString& source, const VdtLine& line, V2FighterRec* rec, QString* problem);
 
 // One item of an item list: the older name, the location number and, for a
 // fighter, the critical slot.

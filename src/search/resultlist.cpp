@@ -104,15 +104,16 @@ void ResultList::append(QStringView name, const QString& path, UnitKindCode kind
 {
     Row row;
     // A record's name has 50 characters at most; a longer one (from a unit
-    // made elsewhere) is cut to what a chunk holds.
-    const auto length = static_cast<size_t>(std::min<qsizetype>(name.size(), kNameChunk));
-    if (names_.empty() || names_.back().size() + length > kNameChunk) {
+    // made elsewhere) is cut to what a row's length holds.
+    row.nameLength = static_cast<uint16_t>(std::min<qsizetype>(name.size(), std::numeric_limits<uint16_t>::max()));
+    // A name starts inside a chunk that exists, the empty one too: a full
+    // chunk gets no name, or its position would be in a chunk never made.
+    if (names_.empty() || names_.back().size() + row.nameLength > kNameChunk || names_.back().size() == kNameChunk) {
         names_.emplace_back();
         names_.back().reserve(kNameChunk);
     }
     std::u16string& chunk = names_.back();
     row.nameAt = static_cast<uint32_t>(((names_.size() - 1) << kNameChunkBits) + chunk.size());
-    row.nameLength = static_cast<uint16_t>(std::min<size_t>(length, std::numeric_limits<uint16_t>::max()));
     chunk.append(reinterpret_cast<const char16_t*>(name.utf16()), row.nameLength);
     row.path = pathIndex(path);
     row.kind = kind;

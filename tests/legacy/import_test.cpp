@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <malloc.h>
 
@@ -45,8 +46,14 @@ public:
     int closes = 0;
     QStringList busy;
     std::function<void()> onUpdate; // runs at every update
+    std::function<void()> onOpen;   // runs when the dialog opens
 
-    void openProgress(const QString& t, const QString& i, int16_t m) override { opened.push_back({t, i, m}); }
+    void openProgress(const QString& t, const QString& i, int16_t m) override
+    {
+        if (onOpen)
+            onOpen();
+        opened.push_back({t, i, m});
+    }
     bool updateProgress(const QString& info, int16_t) override
     {
         if (onUpdate)
@@ -796,6 +803,58 @@ TEST_F(ImportTest, CancelWithinAUnitWritesNothing)
         EXPECT_EQ(test::readFile(target), existing);
         EXPECT_TRUE(openDatabaseUntouched());
         EXPECT_EQ(titles(), QStringList({appTitle(), QStringLiteral("Overwrite?")}) + c.before);
+    }
+}
+
+// The source changes after it was read, before its units are read again
+// for the conversion (the progress dialog opens between the two) or while
+// they convert: an edit of the same length, a line put in at the top, the
+// file cut short. The import stops at the first line that is not as it was
+// read, names the file and writes nothing.
+TEST_F(ImportTest, ASourceThatChangesDuringTheImportIsRefusedAndNothingIsWritten)
+{
+    const QByteArray vdt = kHead + "Vhl,0,0,0,Zank 01,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n"
+        + "Vhl,0,0,0,Zank 02,20,4,1,1,4,4,4,4,0,0,\r\n" + "Vhl,0,0,0,Zank 03,20,4,1,1,4,4,4,4,0,0,\r\n"
+        + "Fighter,0,0,0,Wasp 01,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n";
+    const auto replaced = [vdt](const char* from, const char* to) {
+        return [vdt, from, to] { return QByteArray(vdt).replace(from, to); };
+    };
+    const struct Case {
+        const char* what;
+        std::function<QByteArray()> now;
+        bool whileConverting; // else before the first unit is read again
+        int line;             // the line refused
+    } cases[] = {
+        {"an edit of the same length", replaced("Zank 03", "Zank 04"), false, 4},
+        {"a line put in at the top", [vdt] { return kHead + "Vhl,0,0,0,Zank 00,20,4,1,1,4,4,4,4,0,0,\r\n" + vdt.mid(kHead.size()); },
+         false, 2},
+        {"the file cut short", [vdt] { return vdt.left(vdt.size() - 30); }, false, 5},
+        {"an edit while the units convert", replaced("Wasp 01", "Wasp 02"), true, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts.fake.shown.clear();
+        indicators = FakeIndicators();
+        const QString path = tmp.filePath(QStringLiteral("old.vdt"));
+        bool changed = false;
+        const auto change = [&] {
+            if (!std::exchange(changed, true)) {
+                ASSERT_TRUE(test::writeFile(path, c.now()));
+            }
+        };
+        (c.whileConverting ? indicators.onUpdate : indicators.onOpen) = change;
+        run(vdt);
+        EXPECT_TRUE(changed);
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_TRUE(openDatabaseUntouched());
+        ASSERT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Error")}));
+        const QString text = prompts.fake.shown[1].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("Function: ConvertV2DB"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("'%1' changed while it was being imported; nothing was written (line "
+                                                 "%2 is no longer as it was read).")
+                                      .arg(QDir::toNativeSeparators(path))
+                                      .arg(c.line)))
+            << text.toStdString();
     }
 }
 

@@ -3,8 +3,12 @@
 #include "legacy/vdtfile.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QLocale>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
 
 namespace korvath::legacy {
 namespace {
@@ -20,22 +24,54 @@ struct Parsed : VdtRead {
     } db;
 };
 
+const QString kSource = QStringLiteral("/x/old.vdt");
+
+Parsed parse(QIODevice& in)
+{
+    Parsed p;
+    static_cast<VdtRead&>(p) = readVdt(in);
+    QString problem;
+    for (const VdtLine& line : p.vehicles) {
+        EXPECT_TRUE(readVehicleLine(in, kSource, line, &p.db.vehicles.emplace_back(), &problem))
+            << problem.toStdString();
+    }
+    for (const VdtLine& line : p.fighters) {
+        EXPECT_TRUE(readFighterLine(in, kSource, line, &p.db.fighters.emplace_back(), &problem))
+            << problem.toStdString();
+    }
+    return p;
+}
+
 Parsed parse(const QByteArray& bytes)
 {
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
-    Parsed p;
-    static_cast<VdtRead&>(p) = readVdt(in);
-    QString problem;
-    for (const VdtLine& line : p.vehicles) {
-        EXPECT_TRUE(readVehicleLine(in, line, &p.db.vehicles.emplace_back(), &problem)) << problem.toStdString();
-    }
-    for (const VdtLine& line : p.fighters) {
-        EXPECT_TRUE(readFighterLine(in, line, &p.db.fighters.emplace_back(), &problem)) << problem.toStdString();
-    }
-    return p;
+    return parse(in);
 }
+
+// A file that hands out at most a few bytes a read, as a device may: every
+// read is short.
+class ShortReads : public QIODevice {
+public:
+    ShortReads(QByteArray bytes, qint64 most) : bytes_(std::move(bytes)), most_(most) { open(ReadOnly | Unbuffered); }
+    qint64 size() const override { return bytes_.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = std::min({max, most_, qint64(bytes_.size()) - pos()});
+        if (n <= 0)
+            return 0;
+        std::memcpy(data, bytes_.constData() + pos(), static_cast<size_t>(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 most_;
+};
 
 TEST(VdtLines, CrLfAndALoneCrEndALineALoneLfDoesNot)
 {
@@ -97,32 +133,76 @@ TEST(VdtRead, LinesAcrossPiecesAreFoundAgainWhereTheyStand)
     }
 }
 
-// A line read again that no longer reads as it did (the file changed
-// between the reading and the conversion) is a failure with its line, never
-// a unit made of whatever stands there now.
+// Lines are read whole however few bytes a read hands out, when the file
+// is scanned and when each line is read again.
+TEST(VdtRead, ShortReadsStillGiveWholeLines)
+{
+    const QByteArray file = kHead + "Vhl,0,0,0,Tank,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n"
+        + "Fighter,0,0,0,Wasp,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n";
+    for (const qint64 most : {1, 3, 64}) {
+        SCOPED_TRACE(most);
+        ShortReads in(file, most);
+        const Parsed r = parse(in);
+        ASSERT_EQ(r.outcome, VdtRead::Outcome::Ok) << r.problem.toStdString();
+        ASSERT_EQ(r.db.vehicles.size(), 1u);
+        ASSERT_EQ(r.db.fighters.size(), 1u);
+        EXPECT_EQ(r.db.vehicles[0].ItemList, QStringLiteral("Medium Laser;0;"));
+        EXPECT_EQ(r.db.fighters[0].Name, QStringLiteral("Wasp"));
+    }
+}
+
+// A line read again that is not byte for byte what was read (the file
+// changed between the reading and the conversion) refuses the import with
+// the file named, never a unit made of whatever stands there now: an edit
+// of the same length, a line put in or taken out before it, a line of the
+// other kind in its place, the file cut short, a last line without an end
+// that goes on.
 TEST(VdtRead, ALineThatChangedSinceItWasReadIsRefused)
 {
-    const QByteArray line = "Vhl,0,0,0,Tank,20,4,1,1,4,4,4,4,0,0,MG;0\r\n";
+    const QByteArray line = "Vhl,0,0,0,Tank 01,20,4,1,1,4,4,4,4,0,0,MG;0\r\n";
+    const QByteArray second = "Vhl,0,0,0,Tank 02,20,4,1,1,4,4,4,4,0,0,MG;0";
+    const QByteArray file = kHead + line + second;
+    const struct Case {
+        const char* what;
+        QByteArray now;
+        bool firstStands; // the first line still reads as it did
+    } cases[] = {
+        {"an edit of the same length", kHead + line + "Vhl,0,0,0,Tank 03,20,4,1,1,4,4,4,4,0,0,MG;0", true},
+        {"a line put in at the top", kHead + line + line + second, true},
+        {"a line put in before the first", kHead + "Vhl,0,0,0,Tank 00,20,4,1,1,4,4,4,4,0,0,MG;0\r\n" + line + second,
+         false},
+        {"the first line taken out", kHead + second, false},
+        {"a fighter line in its place", kHead + line + "Fighter,0,0,0,Tank 02,20,4,1,1,4,4,4,4,0,0", true},
+        {"the file cut short", kHead + line + second.left(20), true},
+        {"the file cut before the line", kHead + line, true},
+        {"the last line goes on", file + ";MG;0", true},
+    };
     QBuffer in;
-    in.setData(kHead + line + line);
+    in.setData(file);
     in.open(QIODevice::ReadOnly);
     const VdtRead r = readVdt(in);
     ASSERT_EQ(r.outcome, VdtRead::Outcome::Ok);
     ASSERT_EQ(r.vehicles.size(), 2u);
     in.close();
-    in.setData(kHead + line + "Fighter,0,0,0,Tank,20,4,1,1,4,4,4,4,0,0\r\n");
-    in.open(QIODevice::ReadOnly);
     V2VehicleRec rec;
     QString problem;
-    EXPECT_TRUE(readVehicleLine(in, r.vehicles[0], &rec, &problem));
-    EXPECT_EQ(rec.Name, QStringLiteral("Tank"));
-    EXPECT_FALSE(readVehicleLine(in, r.vehicles[1], &rec, &problem));
-    EXPECT_TRUE(problem.startsWith(QStringLiteral("line 3 changed while it was read"))) << problem.toStdString();
-    in.close();
-    in.setData(kHead + line);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        in.setData(c.now);
+        in.open(QIODevice::ReadOnly);
+        EXPECT_EQ(readVehicleLine(in, kSource, r.vehicles[0], &rec, &problem), c.firstStands);
+        EXPECT_FALSE(readVehicleLine(in, kSource, r.vehicles[1], &rec, &problem));
+        EXPECT_EQ(problem, QStringLiteral("'%1' changed while it was being imported; nothing was written (line 3 is "
+                                          "no longer as it was read).")
+                               .arg(QDir::toNativeSeparators(kSource)));
+        in.close();
+    }
+    // Unchanged, both read again as they were.
+    in.setData(file);
     in.open(QIODevice::ReadOnly);
-    EXPECT_FALSE(readVehicleLine(in, r.vehicles[1], &rec, &problem));
-    EXPECT_TRUE(problem.startsWith(QStringLiteral("line 3 cannot be read again"))) << problem.toStdString();
+    ASSERT_TRUE(readVehicleLine(in, kSource, r.vehicles[1], &rec, &problem)) << problem.toStdString();
+    EXPECT_EQ(rec.Name, QStringLiteral("Tank 02"));
+    EXPECT_EQ(rec.line, 3);
 }
 
 TEST(VdtRead, CertificationIsTheExactFirstLine)

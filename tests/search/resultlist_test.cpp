@@ -89,6 +89,46 @@ TEST(ResultList, EveryColumnSortsAsTheTextsCompareAndKeepsTheOrderOfEqualTexts)
     EXPECT_EQ(tonnage, (QStringList{"-5", "10", "100", "100", "100", "1000", "45", "45", "5", "50", "75"}));
 }
 
+// The names lie in chunks of 65,536 units. A name, the empty one included,
+// is found where it was put whatever the chunk before it holds: an empty
+// name right after a chunk filled to its last unit (with no name after it
+// that would start the next chunk), a name longer than a chunk (cut to
+// 65,535 units), names after them. The sanitizer build sees any read
+// outside the chunks.
+TEST(ResultList, EveryNameIsFoundAgainWhereverTheChunksEnd)
+{
+    const QString half(32768, QLatin1Char('a'));
+    const struct Case {
+        const char* what;
+        QStringList names;
+    } cases[] = {
+        {"an empty name right after a full chunk", {half, half, QString()}},
+        {"a full chunk of a long and a short name, then empty names",
+         {QString(65535, QLatin1Char('x')), QStringLiteral("y"), QString(), QString()}},
+        {"a name longer than a chunk, then one unit, then an empty name", {QString(70000, QLatin1Char('c')), QStringLiteral("d"), QString()}},
+        {"an empty name first and after a second full chunk", {QString(), half, half, half, half, QString()}},
+        {"names after an empty one that follows a full chunk", {half, half, QString(), QStringLiteral("after"), half}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResultList list;
+        for (const QString& name : c.names)
+            list.append(ResultRow{name, QStringLiteral("/data/x.krd"), UnitKindCode::Vehicle, 0, 0, 0, 1, 20, 4});
+        ASSERT_EQ(list.size(), c.names.size());
+        std::vector<int> rows;
+        for (int i = 0; i < list.size(); ++i) {
+            const QString stored = c.names.at(i).left(65535);
+            EXPECT_EQ(list.name(i), stored) << i;
+            EXPECT_EQ(list.text(i, 0), stored) << i;
+            EXPECT_EQ(list[i].name, stored) << i;
+            rows.push_back(i);
+        }
+        const std::vector<int> expected = byTexts(list, rows, 0);
+        list.sortByColumn(rows, 0);
+        EXPECT_EQ(rows, expected);
+    }
+}
+
 TEST(ResultList, ClearGivesTheMemoryBack)
 {
     ResultList list;
