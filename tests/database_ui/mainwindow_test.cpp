@@ -184,7 +184,7 @@ TEST_F(MainWindow, ToolbarHasFifteenButtonsDispatchedByKey)
     // A key that matches no button does nothing.
     prompt.fake.shown.clear();
     QAction stray("stray");
-    stray.setObjectName("butNewBattlemech");
+    stray.setObjectName("butNoSuchButton");
     w.TBarMain_ButtonClick(&stray);
     EXPECT_TRUE(prompt.fake.shown.empty());
 }
