@@ -6,6 +6,9 @@
 # HOME (an empty home for ~/.cups/lpoptions) and KORVATH_CUPS_DIR (the temp
 # dir: out/A.prn and out/B.prn receive what the queues print). LPDEST and
 # PRINTER are unset. The scheduler is stopped however the command ends.
+# KORVATH_CUPS_PARENT names the folder the temp dir is made in (default
+# /tmp): a caller that owns that folder and removes it also removes what a
+# run killed with SIGKILL, whose cleanup never runs, leaves there.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }
 
@@ -18,7 +21,7 @@ if [ ! -x "$cupsd_bin" ]; then
   exec "$@"
 fi
 
-T=$(mktemp -d /tmp/korvath-cups.XXXXXX)
+T=$(mktemp -d "${KORVATH_CUPS_PARENT:-/tmp}/korvath-cups.XXXXXX")
 chmod 755 "$T"
 pid=""
 cleanup() {
