@@ -10,7 +10,8 @@
 # folder is left behind. A tree holding a file the test user can change, or
 # lying in a folder where it could put another tree in its place, is
 # refused before anything runs; one such folder appearing during the run
-# keeps the root-labelled tests from running.
+# keeps the root-labelled tests from running. The print scheduler's start
+# leaves out lpadmin's expected warning and shows anything else it says.
 #   scripts/check-run-suite.sh      (as root; CI runs it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -191,6 +192,8 @@ expect "both the user's and root's tests ran" \
 expect_nothing_injected "a run"
 expect_tree "after a run"
 expect_no_schedulers "after a run"
+expect "the run's output holds no expected lpadmin warning" \
+  "! grep -q 'Printer drivers are deprecated' '$work/run.log'" "$work/run.log"
 
 # A run killed with SIGKILL while its tests run; then a run after it.
 rm -f "$work/marks"/*.*
@@ -282,6 +285,17 @@ expect "a tree loosened during the run: the root-labelled tests do not run" \
   "[ $rc -ne 0 ] && [ $(marks as_root) -eq 0 ] && [ $(marks as_root_src) -eq 0 ]" "$work/loosened.log"
 expect_nothing_injected "a tree loosened during the run"
 expect_tree "after the run in the loosened tree"
+
+# The print scheduler's start shows what lpadmin says beside its expected
+# warning about printer drivers.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "lpadmin: something else" >&2\nexec /usr/sbin/lpadmin "$@"\n' >"$work/bin/lpadmin"
+chmod 755 "$work/bin/lpadmin"
+rc=0
+PATH="$work/bin:$PATH" KORVATH_CUPS_PARENT="$work" bash scripts/with-cups.sh true >"$work/cups.log" 2>&1 || rc=$?
+expect "the print scheduler shows lpadmin's other messages, and not the expected one" \
+  "[ $rc -eq 0 ] && [ \$(grep -c 'lpadmin: something else' '$work/cups.log') -eq 3 ] && ! grep -q 'deprecated' '$work/cups.log'" \
+  "$work/cups.log"
 
 if [ "$failures" -ne 0 ]; then
   echo "check-run-suite: $failures checks failed"

@@ -124,10 +124,21 @@ cat > "$T/korvath.ppd" <<'PPD'
 *PaperDimension Letter/US Letter: "612 792"
 *PaperDimension A4/A4: "595 842"
 PPD
-lpadmin -p KorvathA -E -v "file://$T/out/A.prn" -P "$T/korvath.ppd"
-lpadmin -p KorvathB -E -v "file://$T/out/B.prn" -P "$T/korvath.ppd"
+# lpadmin warns on every queue made with a PPD that printer drivers are
+# deprecated; that line, expected each time, is left out (in the C locale,
+# so that it is recognised whatever the user's language), and anything else
+# lpadmin says is shown.
+lpadmin_quiet() {
+  local out rc=0
+  out=$(LC_ALL=C lpadmin "$@" 2>&1) || rc=$?
+  out=$(printf '%s\n' "$out" | grep -v -x -e 'lpadmin: Printer drivers are deprecated and will stop working in a future version of CUPS.' -e '') || true
+  [ -z "$out" ] || printf '%s\n' "$out" >&2
+  return $rc
+}
+lpadmin_quiet -p KorvathA -E -v "file://$T/out/A.prn" -P "$T/korvath.ppd"
+lpadmin_quiet -p KorvathB -E -v "file://$T/out/B.prn" -P "$T/korvath.ppd"
 # The default of the system's own list; the user's lpoptions stay empty.
-lpadmin -d KorvathA
+lpadmin_quiet -d KorvathA
 
 export HOME="$T/home" KORVATH_CUPS_DIR="$T"
 set +e
