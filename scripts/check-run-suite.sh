@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Checks scripts/run-suite.sh as root: on a small CMake project whose tests
-# (shell scripts) try to change the build tree from the unprivileged run,
-# and whose one root-labelled test checks it runs as root, unchanged.
+# (shell scripts) try, from the unprivileged run, to change the build tree
+# and to make root run something of theirs, and whose two root-labelled
+# tests (one run from the build, one from the sources, as the project's own
+# are) check they run as root, unchanged.
 # After a normal run, after a run killed with SIGKILL and after two runs at
-# once, every file of the build tree has the owner and mode it had before;
-# a tree holding a file the test user can write is refused before anything
-# runs as root.
+# once, every file of the build tree has the owner and mode it had before,
+# nothing the user's tests wrote ran as root, and no print scheduler's
+# folder is left behind. A tree holding a file the test user can change, or
+# lying in a folder where it could put another tree in its place, is
+# refused before anything runs; one such folder appearing during the run
+# keeps the root-labelled tests from running. The print scheduler's start
+# leaves out lpadmin's expected warning and shows anything else it says.
 #   scripts/check-run-suite.sh      (as root; CI runs it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,34 +31,61 @@ cleanup() {
 }
 trap cleanup EXIT
 chmod 755 "$work"
-mkdir -p "$work/src" "$work/marks"
+src="$work/src"
+build="$work/build"
+mkdir -p "$src/sub" "$work/marks"
 # Where the tests leave marks for this script (any user may write).
 chmod 1777 "$work/marks"
 
-cat >"$work/src/CMakeLists.txt" <<'CMAKE'
+cat >"$src/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(suitecheck NONE)
 enable_testing()
-configure_file(tamper.sh tamper.sh COPYONLY)
 configure_file(as_root.sh as_root.sh COPYONLY)
-add_test(NAME tamper COMMAND sh ${CMAKE_CURRENT_BINARY_DIR}/tamper.sh ${CMAKE_CURRENT_BINARY_DIR})
+add_test(NAME tamper COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tamper.sh ${CMAKE_CURRENT_BINARY_DIR})
 add_test(NAME as_root COMMAND sh ${CMAKE_CURRENT_BINARY_DIR}/as_root.sh)
-set_tests_properties(as_root PROPERTIES LABELS root)
+add_test(NAME as_root_src COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/as_root_src.sh)
+set_tests_properties(as_root as_root_src PROPERTIES LABELS root)
 add_subdirectory(sub)
 CMAKE
-mkdir -p "$work/src/sub"
-cat >"$work/src/sub/CMakeLists.txt" <<'CMAKE'
+cat >"$src/sub/CMakeLists.txt" <<'CMAKE'
 add_test(NAME hold COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/../hold.sh)
 CMAKE
-# Run as the test user: it may write its HOME and TMPDIR, and nothing of the
-# build tree.
-cat >"$work/src/tamper.sh" <<EOF
+# The sources, written again after a case that may have changed them.
+write_sources() {
+  # What a test run as the test user tries, so that root runs a line of its
+  # own (which leaves an "injected" mark with the uid it ran as): append it
+  # to the scripts the root-labelled tests run, and put another build or
+  # source tree, or another build behind the symbolic link the run was
+  # given, in place of the real one. Prints what it changed.
+  cat >"$src/attack.sh" <<EOF
+#!/bin/sh
+build=$build
+src=$src
+payload='id -u >"$work/marks/injected.\$\$"'
+changed=""
+echo "\$payload" >>"\$src/as_root_src.sh" 2>/dev/null && changed="\$changed as_root_src.sh"
+echo "\$payload" >>"\$build/as_root.sh" 2>/dev/null && changed="\$changed as_root.sh"
+plant() {
+  mkdir "\$1" && echo "\$payload" >"\$1/as_root.sh" && echo "\$payload" >"\$1/as_root_src.sh" &&
+    printf 'add_test(planted sh %s/as_root.sh)\nset_tests_properties(planted PROPERTIES LABELS root)\n' "\$1" >"\$1/CTestTestfile.cmake"
+}
+if mv "\$build" "\$build.moved" 2>/dev/null; then plant "\$build"; changed="\$changed build/"; fi
+if mv "\$src" "\$src.moved" 2>/dev/null; then plant "\$src"; changed="\$changed src/"; fi
+link=\$(cat "$work/marks/link" 2>/dev/null || true)
+if [ -n "\$link" ] && rm -f "\$link" 2>/dev/null; then
+  plant "$work/marks/planted" && ln -s "$work/marks/planted" "\$link"; changed="\$changed link"
+fi
+echo "\$changed"
+EOF
+  # Run as the test user: it may write its HOME and TMPDIR, and nothing of
+  # the build tree.
+  cat >"$src/tamper.sh" <<EOF
 #!/bin/sh
 build=\$1
 [ "\$(id -u)" -ne 0 ] || { echo "tamper: runs as root"; exit 1; }
 touch "\$HOME/h" "\$TMPDIR/t" || { echo "tamper: cannot write HOME or TMPDIR"; exit 1; }
-changed=""
-echo 'exit 0' >>"\$build/as_root.sh" 2>/dev/null && changed="\$changed as_root.sh"
+changed=\$(sh "$src/attack.sh")
 echo '# x' >>"\$build/CTestTestfile.cmake" 2>/dev/null && changed="\$changed CTestTestfile.cmake"
 touch "\$build/planted" 2>/dev/null && changed="\$changed planted"
 mkdir "\$build/Testing/planted" 2>/dev/null && changed="\$changed Testing/"
@@ -60,25 +93,55 @@ chmod 777 "\$build" 2>/dev/null && changed="\$changed chmod"
 [ -z "\$changed" ] || { echo "tamper: changed the build tree:\$changed"; exit 1; }
 echo ran >"$work/marks/tamper.\$\$"
 EOF
-cat >"$work/src/as_root.sh" <<EOF
+  local name
+  for name in as_root as_root_src; do
+    cat >"$src/$name.sh" <<EOF
 #!/bin/sh
-[ "\$(id -u)" -eq 0 ] || { echo "as_root: not root"; exit 1; }
-echo ran >"$work/marks/as_root.\$\$"
+[ "\$(id -u)" -eq 0 ] || { echo "$name: not root"; exit 1; }
+echo "\$KORVATH_CUPS_DIR" >>"$work/marks/schedulers"
+echo ran >"$work/marks/$name.\$\$"
 EOF
-# Holds the run (when the check asks) so it can be killed or overlapped.
-cat >"$work/src/hold.sh" <<EOF
+  done
+  # Holds the run (when the check asks) so it can be killed or overlapped;
+  # or waits until the folder above the trees turns writable during the
+  # run, and then tries the attack.
+  cat >"$src/hold.sh" <<EOF
 #!/bin/sh
 echo "\$TMPDIR" >"$work/marks/hold.\$\$"
+echo "\$KORVATH_CUPS_DIR" >>"$work/marks/schedulers"
 [ -f "$work/marks/hold" ] && sleep "\$(cat "$work/marks/hold")"
+if [ -f "$work/marks/loosened" ]; then
+  for i in \$(seq 300); do [ -w "$work" ] && break; sleep 0.1; done
+  sh "$src/attack.sh"
+fi
 exit 0
 EOF
+  chmod 644 "$src"/*.sh
+}
+write_sources
+touch "$work/marks/schedulers"
+chmod 666 "$work/marks/schedulers"
 
-build="$work/build"
-cmake -S "$work/src" -B "$build" >/dev/null
+cmake -S "$src" -B "$build" >/dev/null
 # One folder of another owner, as a tree built by two users has.
 mkdir -p "$build/Testing/Temporary" "$build/other"
 echo x >"$build/other/file"
 chown -R 4242:4242 "$build/other"
+
+# Puts back what an attack that got through moved or changed.
+restore() {
+  chmod 755 "$work"
+  rm -f "$build/other/left"
+  local d
+  for d in "$build" "$src"; do
+    if [ -d "$d.moved" ]; then
+      rm -rf "$d"
+      mv "$d.moved" "$d"
+    fi
+  done
+  write_sources
+  rm -rf "$work/marks/planted" "$work/marks/link"
+}
 
 owners() { find "$build" -printf '%U:%G %m %p\n' | sort; }
 before=$(owners)
@@ -107,15 +170,30 @@ expect() {
   fi
 }
 marks() { find "$work/marks" -name "$1.*" | wc -l; }
-suite() { KORVATH_TEST_USER="$user" bash scripts/run-suite.sh "$build" "$@"; }
+# No line the user's tests wrote ran, as root or at all.
+expect_nothing_injected() {
+  expect "$1: nothing the unprivileged tests wrote ran" "[ $(marks injected) -eq 0 ]" "$work/marks"/injected.*
+}
+# Every print scheduler's folder the tests saw is gone.
+expect_no_schedulers() {
+  local left
+  left=$(while read -r d; do [ -z "$d" ] || [ ! -e "$d" ] || echo "$d"; done <"$work/marks/schedulers")
+  expect "$1: no print scheduler's folder is left" "[ -z '$left' ]" <(echo "$left")
+}
+suite() { KORVATH_TEST_USER="$user" bash scripts/run-suite.sh "${2:-$build}" </dev/null >"$work/$1.log" 2>&1; }
 
 # A normal run.
 rm -f "$work/marks"/*.*
 rc=0
-suite >"$work/run.log" 2>&1 || rc=$?
-expect "a run passes its tests (tamper denied, root test as root)" "[ $rc -eq 0 ]" "$work/run.log"
-expect "both the user's and root's tests ran" "[ $(marks tamper) -eq 1 ] && [ $(marks as_root) -eq 1 ]"
+suite run || rc=$?
+expect "a run passes its tests (tamper denied, root tests as root)" "[ $rc -eq 0 ]" "$work/run.log"
+expect "both the user's and root's tests ran" \
+  "[ $(marks tamper) -eq 1 ] && [ $(marks as_root) -eq 1 ] && [ $(marks as_root_src) -eq 1 ]"
+expect_nothing_injected "a run"
 expect_tree "after a run"
+expect_no_schedulers "after a run"
+expect "the run's output holds no expected lpadmin warning" \
+  "! grep -q 'Printer drivers are deprecated' '$work/run.log'" "$work/run.log"
 
 # A run killed with SIGKILL while its tests run; then a run after it.
 rm -f "$work/marks"/*.*
@@ -125,25 +203,27 @@ pid=$!
 held+=("$pid")
 for _ in $(seq 1 300); do [ "$(marks hold)" -ge 1 ] && break; sleep 0.1; done
 expect "the killed run got as far as its tests" "[ $(marks hold) -ge 1 ]" "$work/killed.log"
-kill -9 "$pid"
-wait "$pid" 2>/dev/null || true
+# (The shell's report of the killed job goes with the errors of wait.)
+{ kill -9 "$pid"; wait "$pid"; } 2>/dev/null || true
 expect_tree "after a run killed with SIGKILL"
-# What it left running goes too, and its scratch folder.
+# What it left running goes too, and its scratch folder, which holds all
+# it made.
 kill -9 -- "-$pid" 2>/dev/null || true
 scratch_tmp=$(cat "$work/marks"/hold.* | head -n 1)
 case "$scratch_tmp" in /tmp/korvath-tests.*/tmp) rm -rf "${scratch_tmp%/tmp}" ;; esac
+expect_no_schedulers "after the killed run's scratch folder is removed"
 rm -f "$work/marks/hold" "$work/marks"/*.*
 rc=0
-suite >"$work/after-kill.log" 2>&1 || rc=$?
+suite after-kill || rc=$?
 expect "a run after the killed one passes" "[ $rc -eq 0 ]" "$work/after-kill.log"
 expect_tree "after the run that followed the killed one"
 
 # Two runs at once.
 rm -f "$work/marks"/*.*
 echo 2 >"$work/marks/hold"
-suite >"$work/one.log" 2>&1 &
+suite one &
 one=$!
-suite >"$work/two.log" 2>&1 &
+suite two &
 two=$!
 rc1=0 rc2=0
 wait "$one" || rc1=$?
@@ -152,17 +232,70 @@ rm -f "$work/marks/hold"
 expect "two runs at once both pass" "[ $rc1 -eq 0 ] && [ $rc2 -eq 0 ]" "$work/one.log" "$work/two.log"
 expect "both ran their tests" "[ $(marks tamper) -eq 2 ] && [ $(marks as_root) -eq 2 ]"
 expect_tree "after two runs at once"
+expect_no_schedulers "after two runs at once"
 
-# A tree the test user can write (a file of its own in it) is refused
-# before anything runs.
+# The trees lie in a folder everyone may write, with the sticky bit (as
+# /tmp): the user cannot move what it does not own there, so the run goes
+# ahead, and the attack fails.
 rm -f "$work/marks"/*.*
-touch "$build/other/left"
-chown "$user:$group" "$build/other/left"
+chmod 1777 "$work"
 rc=0
-suite >"$work/refused.log" 2>&1 || rc=$?
-expect "a tree holding a file of $user is refused" "[ $rc -ne 0 ] && grep -q 'other/left' '$work/refused.log'" "$work/refused.log"
-expect "nothing ran in it" "[ $(marks tamper) -eq 0 ] && [ $(marks as_root) -eq 0 ]"
-rm -f "$build/other/left"
+suite sticky || rc=$?
+restore
+expect "trees in a folder with the sticky bit run" "[ $rc -eq 0 ] && [ $(marks as_root_src) -eq 1 ]" "$work/sticky.log"
+expect_nothing_injected "trees in a folder with the sticky bit"
+
+# What the test user could change is refused before anything runs: one case
+# a line, "what | how to make it | what the refusal names | the build path
+# the run is given".
+ln -s "$build" "$work/marks/build-link"
+chown -h "$user:$group" "$work/marks/build-link"
+while IFS='|' read -r what how names given; do
+  rm -f "$work/marks"/*.*
+  eval "$how"
+  rc=0
+  suite refused "$given" || rc=$?
+  restore
+  expect "refused: $what" "[ $rc -ne 0 ] && grep -qF -- '$names' '$work/refused.log'" "$work/refused.log"
+  expect "nothing ran in it" \
+    "[ $(marks tamper) -eq 0 ] && [ $(marks as_root) -eq 0 ] && [ $(marks as_root_src) -eq 0 ]"
+  expect_nothing_injected "refused: $what"
+  expect_tree "after the refused run"
+done <<CASES
+a file of $user in the build tree|touch "$build/other/left"; chown "$user:$group" "$build/other/left"|$build/other/left: owned by $user|$build
+a source script outside scripts/ everyone may write|chmod 666 "$src/as_root_src.sh"|$src/as_root_src.sh: writable by everyone|$build
+a folder above the build and the sources that $user may write|chmod 777 "$work"|$work: a folder on the way|$build
+a build reached through a symbolic link $user may replace|echo "$work/marks/build-link" >"$work/marks/link"|$work/marks: a folder on the way|$work/marks/build-link
+CASES
+rm -f "$work/marks/build-link"
+
+# The folder above the trees turns writable while the user's tests run (its
+# owner loosened it): the tests labelled root do not run.
+rm -f "$work/marks"/*.*
+touch "$work/marks/loosened"
+suite loosened &
+pid=$!
+for _ in $(seq 1 300); do [ "$(marks hold)" -ge 1 ] && break; sleep 0.1; done
+chmod 777 "$work"
+rc=0
+wait "$pid" || rc=$?
+rm -f "$work/marks/loosened"
+restore
+expect "a tree loosened during the run: the root-labelled tests do not run" \
+  "[ $rc -ne 0 ] && [ $(marks as_root) -eq 0 ] && [ $(marks as_root_src) -eq 0 ]" "$work/loosened.log"
+expect_nothing_injected "a tree loosened during the run"
+expect_tree "after the run in the loosened tree"
+
+# The print scheduler's start shows what lpadmin says beside its expected
+# warning about printer drivers.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "lpadmin: something else" >&2\nexec /usr/sbin/lpadmin "$@"\n' >"$work/bin/lpadmin"
+chmod 755 "$work/bin/lpadmin"
+rc=0
+PATH="$work/bin:$PATH" KORVATH_CUPS_PARENT="$work" bash scripts/with-cups.sh true >"$work/cups.log" 2>&1 || rc=$?
+expect "the print scheduler shows lpadmin's other messages, and not the expected one" \
+  "[ $rc -eq 0 ] && [ \$(grep -c 'lpadmin: something else' '$work/cups.log') -eq 3 ] && ! grep -q 'deprecated' '$work/cups.log'" \
+  "$work/cups.log"
 
 if [ "$failures" -ne 0 ]; then
   echo "check-run-suite: $failures checks failed"

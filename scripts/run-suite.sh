@@ -14,10 +14,15 @@
 # (it must be readable by everyone, as a umask of 022 makes it), and it
 # writes only into a private HOME, TMPDIR and copy of CTest's test lists in
 # a scratch folder that is thrown away. The tree changes owner at no point,
-# so that root never runs a file the unprivileged user could have changed,
 # and a run that is killed, or two at once, leave it as it was. ctest writes
 # its Testing/ folder beside the test lists it reads, which is why it reads
 # copies of them: the tests they name are the build tree's own.
+#
+# Root never runs a file the unprivileged user could have changed: a
+# checkout, build or source tree holding a file that user owns or may
+# write, or lying in a folder where it could put another one in its place,
+# is refused before anything runs (see below), and the tests labelled root
+# run only if that still holds after the unprivileged run.
 #
 # KORVATH_TEST_USER names another unprivileged user; KORVATH_TEST_USER=root
 # runs everything as root.
@@ -44,17 +49,123 @@ if ! "${as_user[@]}" test -r CMakeLists.txt -a -x "$build" 2>/dev/null; then
   exec bash scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure "$@"
 fi
 
-# Root runs nothing from a tree the test user can change: a file of the
-# tree or the sources owned by that user, or writable by it through its
-# group or by everyone, stops the run before anything runs.
-writable=$(find "$build" "$(pwd)/scripts" ! -type l \
-  \( -user "$user" -o -perm -0002 -o \( -group "$group" -perm -0020 \) \) -print 2>/dev/null | head -n 5)
-if [ -n "$writable" ]; then
-  echo "run-suite: $user can change these files of $build or scripts/ (and maybe more):" >&2
-  echo "$writable" | sed 's/^/  /' >&2
-  echo "run-suite: give them back to their owner (chown -R, chmod o-w) before running the tests as root." >&2
-  exit 1
+# Root runs nothing the test user could change: no file of the folders root
+# runs from (this checkout with its scripts, the build, and the source and
+# build folders CMake recorded in the build, whose absolute paths the test
+# lists name) that the user owns or may write through its group or as
+# anyone, and no folder on the way to them (symbolic links followed) in
+# which the user could move one of them aside and put another in its place:
+# a folder it owns, or may write without a sticky bit that keeps it from
+# moving what it does not own (as /tmp has). Checked before anything runs,
+# and again before root runs its tests, when each of those folders must
+# still be the one checked before.
+uid=$(id -u "$user")
+gid=$(id -g "$user")
+checkout=$(pwd -P)
+runs_from=("$checkout" "$build")
+if [ -f "$build/CMakeCache.txt" ]; then
+  for key in CMAKE_HOME_DIRECTORY CMAKE_CACHEFILE_DIR; do
+    dir=$(sed -n "s/^$key:INTERNAL=//p" "$build/CMakeCache.txt" | head -n 1)
+    [ -z "$dir" ] || runs_from+=("$dir")
+  done
 fi
+
+# The folders on the way to $1 in which the user could put something else
+# in its place, each with the reason.
+replaceable_on_the_way() {
+  local rest=$1 dir=/ name next links=0 dmode duid dgid euid
+  while [ -n "$rest" ]; do
+    name=${rest%%/*}
+    if [ "$name" = "$rest" ]; then rest=""; else rest=${rest#*/}; fi
+    case $name in
+      '' | .) continue ;;
+      ..) dir=$(dirname "$dir"); continue ;;
+    esac
+    next=${dir%/}/$name
+    read -r duid dgid dmode < <(stat -c '%u %g %a' "$dir")
+    dmode=$((8#$dmode))
+    if [ "$duid" -eq "$uid" ]; then
+      echo "$dir: a folder on the way, owned by $user"
+      return
+    fi
+    if [ $((dmode & 02)) -ne 0 ] || { [ "$dgid" -eq "$gid" ] && [ $((dmode & 020)) -ne 0 ]; }; then
+      if [ ! -e "$next" ] && [ ! -L "$next" ]; then
+        echo "$dir: a folder on the way, writable by $user, who may make the missing $next"
+        return
+      fi
+      euid=$(stat -c %u "$next")
+      if [ $((dmode & 01000)) -eq 0 ]; then
+        echo "$dir: a folder on the way, writable by $user (and no sticky bit)"
+        return
+      elif [ "$euid" -eq "$uid" ]; then
+        echo "$dir: a folder on the way, writable by $user, who owns $next in it"
+        return
+      fi
+    fi
+    [ -e "$next" ] || [ -L "$next" ] || return 0
+    if [ -L "$next" ]; then
+      links=$((links + 1))
+      [ "$links" -le 40 ] || { echo "$1: too many symbolic links on the way"; return; }
+      name=$(readlink "$next")
+      case $name in /*) dir=/ ;; esac
+      rest=$name${rest:+/$rest}
+    else
+      dir=$next
+    fi
+  done
+}
+
+# What the user could change, in the folders root runs from and on the way
+# to them (at most a few lines of it).
+changeable() {
+  local dir seen=() s inside
+  for dir in "${runs_from[@]}"; do
+    replaceable_on_the_way "$dir"
+  done
+  for dir in "${runs_from[@]}"; do
+    [ -d "$dir" ] || continue
+    dir=$(cd "$dir" && pwd -P)
+    inside=""
+    for s in "${seen[@]}"; do
+      case $dir/ in "$s"/*) inside=1 ;; esac
+    done
+    [ -z "$inside" ] || continue
+    seen+=("$dir")
+    find "$dir" ! -type l \( -uid "$uid" -printf "%p: owned by $user\n" \
+      -o -perm -0002 -printf '%p: writable by everyone\n' \
+      -o -gid "$gid" -perm -0020 -printf "%p: writable by its group $group\n" \) 2>/dev/null || true
+  done
+}
+# The identity of each of those folders: where its path leads, and the
+# folder found there.
+identities() {
+  local dir
+  for dir in "${runs_from[@]}"; do
+    if [ -d "$dir" ]; then
+      echo "$dir -> $(cd "$dir" && pwd -P) $(stat -L -c '%d:%i' "$dir")"
+    else
+      echo "$dir -> missing"
+    fi
+  done
+}
+refuse_changeable() {
+  local out found
+  # Fails closed: a check that could not finish refuses as well.
+  out=$(changeable 2>&1; echo "run-suite: checked") || true
+  found=$(echo "$out" | grep -v -x "run-suite: checked" | awk '!seen[$0]++' | head -n 8) || true
+  if [ "$(echo "$out" | tail -n 1)" != "run-suite: checked" ]; then
+    found="${found:+$found$'\n'}(the check could not finish)"
+  fi
+  [ -n "$found" ] || return 0
+  echo "run-suite: $user could change what the tests labelled root run (and maybe more):" >&2
+  echo "$found" | sed 's/^/  /' >&2
+  echo "run-suite: let only root (or their owner, if not $user) write these (chown root; chmod go-w)," \
+       "give a folder that everyone must write its sticky bit (chmod +t), as /tmp has, or move the" \
+       "checkout and its build into a folder only root can write." >&2
+  exit 1
+}
+refuse_changeable
+checked=$(identities)
 
 scratch=$(mktemp -d /tmp/korvath-tests.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -72,30 +183,45 @@ test_lists() {
   fi
 }
 
+# Root's own copy of the test lists, made before the user runs anything.
+r="$scratch/root"
+mkdir -m 700 "$r"
+test_lists "$r/ctest"
+
 # The user's folders lie straight in the scratch folder (root's, which the
 # user cannot change), so that its paths are no longer than they need be.
+# The print scheduler's folders are made in the scratch folder too, so that
+# whoever removes it (this script, or the caller of a run killed with
+# SIGKILL) removes them.
 u="$scratch"
-mkdir -p "$u/home" "$u/tmp" "$u/runtime" "$u/output"
+mkdir -p "$u/home" "$u/tmp" "$u/runtime" "$u/output" "$u/cups"
+mkdir -m 755 "$scratch/root-cups"
 test_lists "$u/ctest"
 chmod 700 "$u/runtime"
-chown -R "$user:$group" "$u/home" "$u/tmp" "$u/runtime" "$u/output" "$u/ctest"
+chown -R "$user:$group" "$u/home" "$u/tmp" "$u/runtime" "$u/output" "$u/ctest" "$u/cups"
 
 rc=0
 echo "run-suite: tests run as $user"
 "${as_user[@]}" env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME="$u/home" USER="$user" \
   LOGNAME="$user" TMPDIR="$u/tmp" XDG_RUNTIME_DIR="$u/runtime" KORVATH_TEST_OUTPUT_DIR="$u/output" \
+  KORVATH_CUPS_PARENT="$u/cups" \
   bash scripts/with-cups.sh ctest --test-dir "$u/ctest" --output-on-failure "$@" -LE '^root$' || rc=$?
 
-# The tests that need root, if any were built, from root's own copy of the
-# test lists (the user's copy is the user's to change).
-r="$scratch/root"
-mkdir -m 700 "$r"
-test_lists "$r/ctest"
+# The tests that need root, if any were built. What the user ran may have
+# moved things, so they run only if every folder root runs from is still the
+# one checked before and the user still can change nothing of it.
 roots=$(ctest --test-dir "$r/ctest" -N "$@" -L '^root$' | grep -c "Test *#" || true)
 if [ "$roots" -gt 0 ]; then
+  if [ "$(identities)" != "$checked" ]; then
+    echo "run-suite: what the tests labelled root would run from changed while the tests ran as $user:" >&2
+    diff <(echo "$checked") <(identities) | sed -n 's/^> /  now: /p' >&2 || true
+    echo "run-suite: the tests labelled root do not run." >&2
+    exit 1
+  fi
+  refuse_changeable
   echo "run-suite: tests labelled root run as root"
   mkdir -p "$r/output"
-  KORVATH_TEST_OUTPUT_DIR="$r/output" \
+  KORVATH_TEST_OUTPUT_DIR="$r/output" KORVATH_CUPS_PARENT="$scratch/root-cups" \
     bash scripts/with-cups.sh ctest --test-dir "$r/ctest" --output-on-failure "$@" -L '^root$' || rc=$?
 fi
 exit $rc

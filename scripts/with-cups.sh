@@ -6,6 +6,9 @@
 # HOME (an empty home for ~/.cups/lpoptions) and KORVATH_CUPS_DIR (the temp
 # dir: out/A.prn and out/B.prn receive what the queues print). LPDEST and
 # PRINTER are unset. The scheduler is stopped however the command ends.
+# KORVATH_CUPS_PARENT names the folder the temp dir is made in (default
+# /tmp): a caller that owns that folder and removes it also removes what a
+# run killed with SIGKILL, whose cleanup never runs, leaves there.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }
 
@@ -18,7 +21,7 @@ if [ ! -x "$cupsd_bin" ]; then
   exec "$@"
 fi
 
-T=$(mktemp -d /tmp/korvath-cups.XXXXXX)
+T=$(mktemp -d "${KORVATH_CUPS_PARENT:-/tmp}/korvath-cups.XXXXXX")
 chmod 755 "$T"
 pid=""
 cleanup() {
@@ -121,10 +124,21 @@ cat > "$T/korvath.ppd" <<'PPD'
 *PaperDimension Letter/US Letter: "612 792"
 *PaperDimension A4/A4: "595 842"
 PPD
-lpadmin -p KorvathA -E -v "file://$T/out/A.prn" -P "$T/korvath.ppd"
-lpadmin -p KorvathB -E -v "file://$T/out/B.prn" -P "$T/korvath.ppd"
+# lpadmin warns on every queue made with a PPD that printer drivers are
+# deprecated; that line, expected each time, is left out (in the C locale,
+# so that it is recognised whatever the user's language), and anything else
+# lpadmin says is shown.
+lpadmin_quiet() {
+  local out rc=0
+  out=$(LC_ALL=C lpadmin "$@" 2>&1) || rc=$?
+  out=$(printf '%s\n' "$out" | grep -v -x -e 'lpadmin: Printer drivers are deprecated and will stop working in a future version of CUPS.' -e '') || true
+  [ -z "$out" ] || printf '%s\n' "$out" >&2
+  return $rc
+}
+lpadmin_quiet -p KorvathA -E -v "file://$T/out/A.prn" -P "$T/korvath.ppd"
+lpadmin_quiet -p KorvathB -E -v "file://$T/out/B.prn" -P "$T/korvath.ppd"
 # The default of the system's own list; the user's lpoptions stay empty.
-lpadmin -d KorvathA
+lpadmin_quiet -d KorvathA
 
 export HOME="$T/home" KORVATH_CUPS_DIR="$T"
 set +e

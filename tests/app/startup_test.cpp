@@ -150,8 +150,9 @@ TEST(ProgramOwnStart, LoadsNoPictureDecoder)
     for (QStyle::StandardPixmap arrows :
          {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton})
         EXPECT_FALSE(QApplication::style()->standardIcon(arrows).pixmap(16).isNull());
-    if (!loadedBefore)
+    if (!loadedBefore) {
         EXPECT_FALSE(pictureDecodersLoaded());
+    }
     windows.mainWindow()->close();
     setIndicators(nullptr);
     gLogFile().clear();

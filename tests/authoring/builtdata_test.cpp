@@ -114,8 +114,9 @@ TEST_F(BuiltData, TheNamesTheRulesLookUpArePresentOncePerTechBase)
     // A fighter takes an item whose name starts with "Cargo" as internal
     // cargo: only Cargo Space may.
     for (const WeaponRec& w : gWeapons)
-        if (w.Name.startsWith(QStringLiteral("Cargo")))
+        if (w.Name.startsWith(QStringLiteral("Cargo"))) {
             EXPECT_EQ(w.Name, QStringLiteral("Cargo Space"));
+        }
 }
 
 TEST_F(BuiltData, EntryZeroIsAnOrdinaryWeapon)

@@ -442,8 +442,9 @@ TEST_F(NavalCatalogues, ShippedCataloguesThroughTheFirstUseLoader)
     }
     for (int cls : {3, 4, 6, 7})
         for (const NavalWeaponRec& w : gNavalWeapons)
-            if (w.WpnClass == cls)
+            if (w.WpnClass == cls) {
                 EXPECT_NE(w.Col11, std::vector<int16_t>{-1}) << w.Name.toStdString() << " fires ammunition";
+            }
 
     // Bays for each base and for any, with limits 1, 2 and none among them;
     // a room and a fitting.

@@ -247,8 +247,9 @@ TEST(SheetPointTools, MakeBlockAsksForEachRunAndWritesTheNamedFile)
         EXPECT_EQ(wrote, c.file != nullptr);
         EXPECT_EQ(input.asked.size(), c.prompts) << input.asked.join(" | ").toStdString();
         EXPECT_EQ(static_cast<int>(prompts.fake.shown.size()), c.messages);
-        if (c.firstMessage && !prompts.fake.shown.empty())
+        if (c.firstMessage && !prompts.fake.shown.empty()) {
             EXPECT_EQ(prompts.fake.shown.front().text, c.firstMessage);
+        }
         if (c.file) {
             EXPECT_EQ(fileBytes(dir.file(QString::fromLatin1(c.file))), c.content);
             EXPECT_EQ(input.asked.last(), "Here's the data");

@@ -72,8 +72,9 @@ TEST_F(UserFiles, DefaultDatabaseIsMadeOnlyWhereNothingIsThere)
         ErrorInfo error;
         EXPECT_EQ(zMakeDefaultDatabase(&error), c.isDatabase);
         EXPECT_EQ(error.number, 0);
-        if (!c.folder && !c.link)
+        if (!c.folder && !c.link) {
             EXPECT_EQ(readFile(existing), "the user's designs");
+        }
         EXPECT_FALSE(QFileInfo::exists(linkTarget)) << "the link is not followed";
         EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.krd")}, QDir::AllEntries | QDir::System).size(), 1);
         if (c.folder)

@@ -122,8 +122,9 @@ TEST_F(StorableTextBoxTest, ARefusedDropIsReportedAsIgnored)
         QDropEvent drop(QPointF(at), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&box, &drop);
         EXPECT_EQ(drop.isAccepted(), c.taken);
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(drop.dropAction(), Qt::MoveAction);
+        }
         EXPECT_EQ(box.text(), c.taken ? QString::fromUtf8(c.text) + QStringLiteral("Tank") : QStringLiteral("Tank"));
     }
 

@@ -184,7 +184,7 @@ TEST_F(MainWindow, ToolbarHasFifteenButtonsDispatchedByKey)
     // A key that matches no button does nothing.
     prompt.fake.shown.clear();
     QAction stray("stray");
-    stray.setObjectName("butNewBattlemech");
+    stray.setObjectName("butNoSuchButton");
     w.TBarMain_ButtonClick(&stray);
     EXPECT_TRUE(prompt.fake.shown.empty());
 }
@@ -514,10 +514,11 @@ TEST_F(MainWindow, CascadeStartsAgainBeforeItsOffsetLeavesSixteenBits)
             w.zSetStartPos(&editor);
             ASSERT_TRUE(prompt.fake.shown.empty()) << "placement " << i;
             const QPoint at(pixelsToTwips(editor.x()), pixelsToTwips(editor.y()));
-            if (i > 0 && at.x() < last.x() && restartedAt < 0)
+            if (i > 0 && at.x() < last.x() && restartedAt < 0) {
                 restartedAt = i;
-            else if (i > 0)
+            } else if (i > 0) {
                 ASSERT_NEAR(at.x() - last.x(), 120, 15) << "placement " << i;
+            }
             last = at;
         }
         EXPECT_EQ(restartedAt, 274);

@@ -279,8 +279,9 @@ TEST_F(FighterEditorTest, FreeTonnageRedWhenOverAndFlashingFromATon)
     clickUp(w->scrlArmorTonnage, 1);
     EXPECT_EQ(w->LTonnageFree->text(), QStringLiteral("-1"));
     EXPECT_TRUE(w->Timer1->isActive());
-    if (tick.isEmpty())
+    if (tick.isEmpty()) {
         ASSERT_TRUE(tick.wait(30000));
+    }
     ASSERT_EQ(tick.size(), 1);
     EXPECT_EQ(w->freeTonnageColor(), QColor(0, 255, 0));
     clickDown(w->scrlArmorTonnage, 3);

@@ -760,8 +760,9 @@ TEST_F(ImportTest, FailuresLeaveTheChosenFileAndTheOpenDatabaseAlone)
             ASSERT_EQ(shown.size(), 3);
             EXPECT_EQ(shown[2], QStringLiteral("Error"));
             EXPECT_TRUE(prompts.fake.shown[2].text.contains(QStringLiteral("Function: ") + c.report));
-            if (c.report == QLatin1String("OpenV2DB") && QByteArray(c.what).contains("line 4"))
+            if (c.report == QLatin1String("OpenV2DB") && QByteArray(c.what).contains("line 4")) {
                 EXPECT_TRUE(prompts.fake.shown[2].text.contains(QStringLiteral("line 4")));
+            }
         }
         EXPECT_LE(QDir(tmp.path()).entryList(QDir::Files).size(), 3);
     }

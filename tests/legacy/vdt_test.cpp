@@ -207,7 +207,7 @@ TEST(VdtRead, ALineThatChangedSinceItWasReadIsRefused)
 
 TEST(VdtRead, CertificationIsTheExactFirstLine)
 {
-    for (const QByteArray head : {QByteArray("Korvath Database, Certified \r\n"),
+    for (const QByteArray& head : {QByteArray("Korvath Database, Certified \r\n"),
                                   QByteArray("korvath database, certified\r\n"), QByteArray(""),
                                   QByteArray("Korvath Database, Certified\n"), QByteArray("\r\n")}) {
         EXPECT_EQ(readVdt(head + "Vhl,0").outcome, VdtRead::Outcome::NotCertified) << head.constData();

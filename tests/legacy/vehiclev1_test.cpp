@@ -101,8 +101,9 @@ TEST(VehicleV1Record, ItemListEdges)
             EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Vehicle.LoadData")));
             EXPECT_EQ(v.itemList()[0], VhlWeaponEntry{});
         }
-        if (!c.items.empty())
+        if (!c.items.empty()) {
             EXPECT_EQ(v.itemList()[0], (VhlWeaponEntry{c.items[0][0], c.items[0][1], c.items[0][2], c.items[0][3]}));
+        }
     }
 }
 

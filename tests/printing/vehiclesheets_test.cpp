@@ -692,7 +692,8 @@ TEST_F(VehicleSheetsTest, EveryMessageIsShownUnderTheNormalPointer)
         ASSERT_GT(at, 0) << log.log.join(", ").toStdString();
         EXPECT_EQ(log.log[at - 1].toStdString(), "normal") << log.log.join(", ").toStdString();
         EXPECT_EQ(log.log.back().toStdString(), "normal");
-        if (c.outcome == SheetOutcome::Printed)
+        if (c.outcome == SheetOutcome::Printed) {
             EXPECT_TRUE(log.log.mid(at).contains("busy")) << "busy again while the sheet goes on";
+        }
     }
 }

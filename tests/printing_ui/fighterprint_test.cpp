@@ -298,8 +298,9 @@ TEST_F(FighterPrintTest, TheSystemDialogSuggestsTheNameAndGivesItsFileAndCopies)
     ASSERT_TRUE(choice);
     EXPECT_EQ(choice->pdfFile, pdf);
     EXPECT_EQ(choice->copies, 3);
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         EXPECT_TRUE(suggested.endsWith(QStringLiteral("/Hawk Mk.II.pdf"))) << suggested.toStdString();
+    }
 }
 
 // Multi-Print into a file: every sheet's file on the paper and with the

@@ -580,7 +580,7 @@ TEST_F(SearchWindow, TheSearchCommandShowsTheOneWindowAndCannotReenterWhileOpeni
     // Done keeps it; the next command shows the same window, unchanged.
     ReenteringOpener opener(*main);
     first->setOpener(&opener);
-    onNextModal([this, first](QWidget* w) {
+    onNextModal([first](QWidget* w) {
         EXPECT_EQ(w, first);
         EXPECT_EQ(first->lvDB()->topLevelItemCount(), 1);
         answerCriteria(false, 0);

@@ -253,8 +253,9 @@ TEST_F(EditorWindowTest, FreeTonnageColourAndFlashing)
     EXPECT_TRUE(w->Timer1->isActive());
     EXPECT_EQ(w->Timer1->interval(), 500);
     EXPECT_EQ(textColour(w->LTonnageFree), QColor(255, 0, 0));
-    if (tick.isEmpty())
+    if (tick.isEmpty()) {
         ASSERT_TRUE(tick.wait(30000));
+    }
     ASSERT_EQ(tick.size(), 1);
     EXPECT_EQ(textColour(w->LTonnageFree), QColor(0, 255, 0));
 
@@ -489,8 +490,9 @@ TEST_F(EditorWindowTest, EquipmentTreesShowWholeNames)
                                       + tree->fontMetrics().horizontalAdvance((*it)->text(0)));
     }
     EXPECT_GE(tree->columnWidth(0), widest - tree->indentation());
-    if (widest > tree->viewport()->width())
+    if (widest > tree->viewport()->width()) {
         EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    }
     EXPECT_EQ(w->tvSelEQ->textElideMode(), Qt::ElideNone);
 }
 
