@@ -198,7 +198,7 @@ std::vector<uint32_t> ResultList::rankKeys(int column) const
 {
     // Each row's value as a code: the type with its kind, a 16-bit value, or
     // the path's place in the table.
-    const auto code = [this, column](const Row& r) -> uint32_t {
+    const auto code = [column](const Row& r) -> uint32_t {
         switch (column) {
         case 1: return (r.kind == UnitKindCode::Vehicle ? 0u : uint32_t(kValueCodes)) + valueCode(r.type);
         case 2: return valueCode(r.base);
