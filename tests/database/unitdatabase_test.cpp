@@ -1413,6 +1413,56 @@ TEST_F(SharedDatabaseTest, AFolderThatCannotBeListedIsLockedAsWell)
     EXPECT_EQ(entries(), QStringList{"hidden.krd"});
 }
 
+// The lock is the database file itself: held, it keeps every other program
+// out, also once its holder wrote the file anew (the holder then holds the
+// file written), until it lets go. A database not there yet is held through
+// an empty file in its place, removed when nothing was written. An old-style
+// lock file or a folder at its name beside the database changes nothing and
+// is left alone.
+TEST_F(SharedDatabaseTest, TheLockHoldsTheFileItsHolderWroteUntilItLetsGo)
+{
+    DatabaseLock::setWaitLimit(50);
+    struct Case {
+        const char* name;
+        bool exists;
+    } cases[] = {{"there.krd", true}, {"new.krd", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromLatin1(c.name));
+        if (c.exists)
+            makeDatabase(QString::fromLatin1(c.name), {QStringLiteral("Alpha")});
+        const QString old = QLatin1Char('.') + QString::fromLatin1(c.name) + QStringLiteral(".korvath-lock");
+        ASSERT_TRUE(QDir(dir.path()).mkdir(old));
+        const QStringList before = entries();
+        DatabaseLock holder;
+        DatabaseLock second;
+        ASSERT_TRUE(holder.acquire(path));
+        EXPECT_TRUE(holder.held());
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_FALSE(second.acquire(path));
+        if (!c.exists) {
+            // Nothing written: the empty file made in its place goes.
+            holder.release();
+            EXPECT_EQ(entries(), before);
+            ASSERT_TRUE(holder.acquire(path));
+        }
+        const QByteArray written = dbBytes(2, bound(-1) + bound(-1));
+        ErrorInfo error;
+        ASSERT_TRUE(holder.replaceFile(path, written, &error)) << error.description.toStdString();
+        EXPECT_FALSE(second.acquire(path));
+        holder.release();
+        EXPECT_TRUE(second.acquire(path));
+        second.release();
+        EXPECT_EQ(readFile(path), written);
+        EXPECT_TRUE(QFileInfo(dir.file(old)).isDir());
+        QStringList expected = before;
+        if (!c.exists)
+            expected << QString::fromLatin1(c.name);
+        expected.sort();
+        EXPECT_EQ(entries(), expected);
+    }
+}
+
 // Two programs that both made the same new database store into it at once:
 // the first save of each is locked as well, and nothing is left beside it.
 TEST_F(SharedDatabaseTest, TwoProcessesSavingANewDatabaseAtOnceLoseNothing)
