@@ -1545,7 +1545,7 @@ TEST_F(SharedDatabaseTest, WithoutLocksTheSaveGoesOnWithOneLogLineAndLeavesNothi
             gLogFile().clear();
         }
     } reset;
-    const QString existing = makeDatabase(QStringLiteral("there.krd"), {QStringLiteral("Alpha")});
+    makeDatabase(QStringLiteral("there.krd"), {QStringLiteral("Alpha")});
     ASSERT_TRUE(writeFile(gLogFile(), QByteArray()));
     struct Case {
         const char* name;
@@ -1562,13 +1562,12 @@ TEST_F(SharedDatabaseTest, WithoutLocksTheSaveGoesOnWithOneLogLineAndLeavesNothi
         EXPECT_TRUE(fake.shown.empty()) << (fake.shown.empty() ? "" : fake.shown[0].text.toStdString());
         EXPECT_EQ(namesInFile(path), c.exists ? (QStringList{"Alpha", "One", "Two"}) : (QStringList{"One", "Two"}));
         const QString logged = QString::fromUtf8(readFile(gLogFile()));
-        const QString line = QStringLiteral("zSaveDatabase: no lock could be taken for '") + QDir::toNativeSeparators(path)
-            + QStringLiteral("' (") + QString::fromLocal8Bit(std::strerror(ENOLCK))
+        const QString line = QStringLiteral("zSaveDatabase: no lock could be taken for '")
+            + QDir::toNativeSeparators(path) + QStringLiteral("' (") + QString::fromLocal8Bit(std::strerror(ENOLCK))
             + QStringLiteral("); it is written without one.");
         EXPECT_EQ(logged.count(line), 2) << logged.toStdString();
     }
     EXPECT_EQ(entries(), (QStringList{"new.krd", "there.krd"}));
-    Q_UNUSED(existing);
 }
 
 // After a message let go of the lock in the middle of a store, the lock is
@@ -1633,13 +1632,13 @@ TEST_F(SharedDatabaseTest, EveryMessageShownUnderTheLockLetsItGo)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = dir.file(QStringLiteral("messages-%1.krd").arg(++index));
-        ASSERT_TRUE(writeFile(path, c.file.isEmpty() ? dbBytes(2, bound(0) + record(QStringLiteral("Alpha"), 1) + bound(-1))
-                                                     : c.file));
+        const QByteArray alpha = dbBytes(2, bound(0) + record(QStringLiteral("Alpha"), 1) + bound(-1));
+        ASSERT_TRUE(writeFile(path, c.file.isEmpty() ? alpha : c.file));
         ASSERT_TRUE(db.open(path));
         if (c.afterOpening)
             c.afterOpening(path);
         std::vector<QString> texts;
-        std::vector<bool> free;
+        std::vector<bool> lockFree; // at each message
         struct Probe final : public UserPrompt {
             std::function<void(const QString&)> seen;
             Answer message(Icon, const QString&, const QString& text, Buttons) override
@@ -1650,8 +1649,8 @@ TEST_F(SharedDatabaseTest, EveryMessageShownUnderTheLockLetsItGo)
         } probe;
         probe.seen = [&](const QString& text) {
             texts.push_back(text);
-            DatabaseLock other;
-            free.push_back(other.acquire(path));
+            DatabaseLock second;
+            lockFree.push_back(second.acquire(path));
         };
         {
             ScopedPrompt scope(&probe);
@@ -1660,7 +1659,7 @@ TEST_F(SharedDatabaseTest, EveryMessageShownUnderTheLockLetsItGo)
         }
         ASSERT_FALSE(texts.empty());
         EXPECT_TRUE(texts[0].contains(QString::fromLatin1(c.expected))) << texts[0].toStdString();
-        EXPECT_EQ(free, std::vector<bool>(texts.size(), true));
+        EXPECT_EQ(lockFree, std::vector<bool>(texts.size(), true));
     }
 }
 
@@ -1704,7 +1703,8 @@ TEST_F(SharedDatabaseTest, TwoUsersOfOneGroupSavingAtOnceLoseNothing)
         ASSERT_TRUE(writeFile(path, dbBytes(2, bound(-1) + bound(-1))));
         ASSERT_EQ(::chown(nativePath.constData(), kUsers[0], kGroup), 0);
         ASSERT_EQ(::chmod(nativePath.constData(), 0660), 0);
-        const QByteArray leftover = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".designs.krd.korvath-lock")));
+        const QByteArray leftover =
+            QFile::encodeName(QDir(folder).filePath(QStringLiteral(".designs.krd.korvath-lock")));
         if (c.leftover == Leftover::LockFile) {
             ASSERT_TRUE(writeFile(QFile::decodeName(leftover), QByteArray()));
             ASSERT_EQ(::chmod(leftover.constData(), 0600), 0);
