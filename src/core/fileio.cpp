@@ -35,6 +35,8 @@ ssize_t doWrite(int fd, const char* data, size_t n)
 
 int doSync(int fd) { return writeOps().sync ? writeOps().sync(fd) : ::fsync(fd); }
 
+int doLock(int fd, int operation) { return writeOps().lock ? writeOps().lock(fd, operation) : ::flock(fd, operation); }
+
 // The permission bits a new file gets (0666 less the user's umask).
 mode_t newFileMode()
 {
@@ -111,6 +113,10 @@ ErrorInfo zFileErrorFromErrno(int errnum, const QString& path)
 
 void setFileWriteOps(FileWriteOps ops) { writeOps() = std::move(ops); }
 
+int zLockFile(int fd, int operation) { return doLock(fd, operation); }
+
+bool zLockingUnsupported(int errnum) { return errnum == ENOLCK || errnum == EOPNOTSUPP || errnum == ENOSYS; }
+
 namespace {
 
 // A temporary file of the writer is named ".<target's name>.", the
@@ -120,10 +126,27 @@ namespace {
 // ".units.krd.Xy12Ab"): only files that carry it are ever swept.
 constexpr char kTempMarker[] = "korvath-tmp.";
 constexpr int kTempNameChars = 6;
+// The longest name of a folder entry (NAME_MAX of the usual file systems).
+constexpr qsizetype kMaxNameBytes = 255;
 
+// ".", the target's name, "." and the marker. Where the whole temporary name
+// would pass the longest name a folder entry may have, the part taken from
+// the target's name is cut (at the start of a character), so that every
+// file that can be opened can be saved as well. The marker still ends the
+// prefix, so the sweep tells the writer's own files as before; two targets
+// whose long names begin alike share the prefix, which lets the save of one
+// sweep the other's leftovers, files of the writer all the same.
 QByteArray tempPrefix(const QString& targetName)
 {
-    return QFile::encodeName(QLatin1Char('.') + targetName + QLatin1Char('.')) + kTempMarker;
+    QByteArray name = QFile::encodeName(targetName);
+    const qsizetype room = kMaxNameBytes - 2 - qsizetype(sizeof kTempMarker - 1) - kTempNameChars;
+    if (name.size() > room) {
+        qsizetype cut = room;
+        while (cut > 0 && (static_cast<uchar>(name.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        name.truncate(cut);
+    }
+    return '.' + name + '.' + kTempMarker;
 }
 
 bool isTempName(const char* entry, const QByteArray& prefix)
@@ -153,9 +176,14 @@ QByteArray randomTempName(const QByteArray& prefix)
 // moment it has a name until the rename, and the system drops the lock when
 // the save's process ends; so a file with the writer's marker that is the
 // user's own and that nobody holds locked is a leftover. Nothing else is
-// touched.
+// touched. On a file system without locks a leftover cannot be told from
+// the file of a save that is running, so nothing is removed there.
 void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& prefix)
 {
+    // A folder that cannot be listed (write and search only, mode 0300)
+    // cannot be swept: leftovers there stay. They arise only where the file
+    // system has no unnamed temporary files (O_TMPFILE), as an unnamed file
+    // gets its name just before the rename; that is accepted.
     DIR* d = ::opendir(dir.constData());
     if (!d)
         return;
@@ -168,7 +196,7 @@ void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& pr
         struct stat held {};
         struct stat named {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
+            && doLock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
             ::unlinkat(dirFd, e->d_name, 0);
         ::close(fd);
@@ -176,8 +204,9 @@ void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& pr
     ::closedir(d);
 }
 
-// A named temporary file beside the target, locked (see above); its name
-// in *name. -1 with errno on failure.
+// A named temporary file beside the target, locked (see above), or
+// unlocked where the file system has no locks; its name in *name. -1 with
+// errno on failure, leaving no file behind.
 int createNamedTemp(const QByteArray& dir, int dirFd, const QByteArray& prefix, QByteArray* name)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -186,15 +215,25 @@ int createNamedTemp(const QByteArray& dir, int dirFd, const QByteArray& prefix, 
         if (fd < 0)
             return -1;
         *name = path.mid(dir.size() + 1);
-        // Another save's sweep may have taken the file between its creation
-        // and the lock: then it is gone, and another name is tried.
+        const int locked = doLock(fd, LOCK_EX | LOCK_NB);
+        const int lockError = locked == 0 ? 0 : errno;
         struct stat held {};
         struct stat named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0
+        const bool stillNamed = ::fstat(fd, &held) == 0
             && ::fstatat(dirFd, name->constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
-            && named.st_ino == held.st_ino)
+            && named.st_ino == held.st_ino;
+        if (stillNamed && (locked == 0 || zLockingUnsupported(lockError)))
             return fd;
+        // Another save's sweep took the file between its creation and the
+        // lock: it holds it, or removed it already. The file is not left to
+        // it, and another name is tried.
+        if (stillNamed)
+            ::unlinkat(dirFd, name->constData(), 0);
         ::close(fd);
+        if (locked != 0 && lockError != EWOULDBLOCK && lockError != EINTR) {
+            errno = lockError;
+            return -1;
+        }
     }
     errno = EEXIST;
     return -1;
@@ -211,7 +250,7 @@ int createUnnamedTemp(const QByteArray& dir, mode_t mode)
     const int fd = writeOps().openUnnamed ? writeOps().openUnnamed(dir.constData(), flags, mode)
                                           : ::open(dir.constData(), flags, mode);
     if (fd >= 0)
-        ::flock(fd, LOCK_EX);
+        doLock(fd, LOCK_EX); // nobody else can reach it yet; without locks it stays unlocked
     return fd;
 #else
     return -1;
@@ -234,8 +273,10 @@ bool nameUnnamedTemp(int fd, int dirFd, const QByteArray& prefix, QByteArray* na
 
 } // namespace
 
-bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error)
+bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock)
 {
+    if (keptLock)
+        *keptLock = -1;
     // A link is followed: the file it points to is the one replaced.
     const QFileInfo given(path);
     const QFileInfo target(given.isSymLink() && given.exists() ? given.canonicalFilePath() : path);
@@ -308,14 +349,16 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
         tmp.clear();
         return abandon(e);
     }
-    lockFd = ::dup(fd);
+    lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     const int closed = ::close(fd);
     fd = -1;
     if (closed != 0)
         return abandon(errno);
     if (::renameat(dirFd, tmp.constData(), AT_FDCWD, native.constData()) != 0)
         return abandon(errno);
-    if (lockFd >= 0)
+    if (keptLock)
+        *keptLock = lockFd;
+    else if (lockFd >= 0)
         ::close(lockFd);
     ::close(dirFd);
     // The rename itself reaches the disk with the directory.

@@ -11,10 +11,12 @@
 // the platform's error. A target the user made read-only is never replaced.
 // The temporary file has no name until it is complete (where the file system
 // allows); a named one carries the program's own marker
-// (".<name>.korvath-tmp.XXXXXX"), and one left behind by a save that was
-// killed is removed by the next save of the same target. Files without the
-// marker are never removed, whatever their name. A new file gets the
-// permissions the user's umask leaves of 0666; a replaced file keeps its own.
+// (".<name>.korvath-tmp.XXXXXX", the part taken from the target's name
+// shortened where the whole would pass the file system's 255 bytes), and one
+// left behind by a save that was killed is removed by the next save of the
+// same target. Files without the marker are never removed, whatever their
+// name. A new file gets the permissions the user's umask leaves of 0666; a
+// replaced file keeps its own.
 //
 // Reading: a file the user names is opened without blocking, and anything
 // but a regular file is refused at once. A file of normal size is read whole
@@ -48,8 +50,21 @@ ErrorInfo zFileErrorFromErrno(int errnum, const QString& path);
 ErrorInfo zDamagedFileError(int32_t number, const QString& path, const QString& what);
 
 // Writes bytes to path atomically (see above). False on failure, with error
-// (when given) naming the file and the platform's error.
-bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error);
+// (when given) naming the file and the platform's error. The writer holds a
+// lock (flock) on its file until the rename; keptLock, when given, receives
+// a descriptor of the file written that still holds it, for a caller that
+// must keep the new file locked after the rename (the caller closes it; -1
+// where none could be kept).
+bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock = nullptr);
+
+// flock(fd, operation) as the writer and the database lock make it (see
+// FileWriteOps::lock): 0, or -1 with errno.
+int zLockFile(int fd, int operation);
+
+// Whether a failed flock's errno says that the file system has no locks at
+// all (a network file system without its lock service), as opposed to a
+// lock that is held or a file that cannot be locked.
+bool zLockingUnsupported(int errnum);
 
 // The system calls the writer makes on its temporary file. Tests put in a
 // file system that runs out of space; an empty member is the real call.
@@ -60,6 +75,9 @@ struct FileWriteOps {
     // Opens an unnamed file in the directory (open with O_TMPFILE); a file
     // system without them answers -1, and a named temporary file is used.
     std::function<int(const char* dir, int flags, mode_t mode)> openUnnamed;
+    // flock, on the writer's files and on the database lock; a file system
+    // without locks answers -1 with ENOLCK.
+    std::function<int(int fd, int operation)> lock;
 };
 void setFileWriteOps(FileWriteOps ops);
 

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,6 +56,14 @@ namespace {
 
 std::atomic<int> gLockWaitMs{10000};
 
+// Why the last acquire of this thread answered false, when it was not the
+// wait: the report reportDatabaseInUse shows for it.
+struct Refusal {
+    QString path;
+    ErrorInfo error;
+};
+thread_local std::optional<Refusal> tRefusal;
+
 qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 // The file the writer replaces: the one a symbolic link names, else the
@@ -70,6 +79,16 @@ QFileInfo replacedFile(const QString& path)
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the empty file a lock made in place of a database that was not
+// there yet, when path still leads to it (no save replaced it).
+void removeMadeFile(int fd, const QByteArray& path)
+{
+    struct stat held {};
+    struct stat named {};
+    if (::fstat(fd, &held) == 0 && held.st_size == 0 && ::lstat(path.constData(), &named) == 0 && sameFile(named, held))
+        ::unlink(path.constData());
+}
 
 // The one log line of a save that goes on without a lock.
 void logNoLock(const QString& path, int errnum)
@@ -109,7 +128,9 @@ DatabaseFileStamp zDatabaseFileStamp(const QString& path)
 {
     DatabaseFileStamp stamp;
     struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    // An empty file holds no database (it may be the one a lock stands in
+    // place of a database not written yet): its stamp is that of no file.
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_size == 0)
         return stamp;
     stamp.exists = true;
     stamp.device = static_cast<quint64>(st.st_dev);
@@ -120,45 +141,69 @@ DatabaseFileStamp zDatabaseFileStamp(const QString& path)
     return stamp;
 }
 
-QString DatabaseLock::lockFilePath(const QString& path)
-{
-    const QFileInfo file = replacedFile(path);
-    return QDir(file.absolutePath()).filePath(QLatin1Char('.') + file.fileName() + QStringLiteral(".korvath-lock"));
-}
-
 bool DatabaseLock::acquire(const QString& path)
 {
     release();
-    const QByteArray lockPath = QFile::encodeName(lockFilePath(path));
+    tRefusal.reset();
+    const QByteArray file = QFile::encodeName(replacedFile(path).absoluteFilePath());
+    const auto refuse = [&](const ErrorInfo& error) {
+        tRefusal = Refusal{path, error};
+        return false;
+    };
+    const auto refuseErrno = [&](int errnum) {
+        // A socket, or a device without its driver, cannot be opened at all.
+        return refuse(errnum == ENXIO ? zFileError(err::PathFileAccessError, path) : zFileErrorFromErrno(errnum, path));
+    };
     QElapsedTimer waited;
     waited.start();
     Waiting waiting;
+    const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     for (;;) {
-        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-        int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | flags, 0666);
-        // A lock file another user left, that this one may not write: a
-        // local file system locks it read-only as well.
-        if (fd < 0 && (errno == EACCES || errno == EPERM))
-            fd = ::open(lockPath.constData(), O_RDONLY | flags);
-        if (fd < 0) {
-            logNoLock(path, errno);
-            return true;
+        bool made = false;
+        int fd = ::open(file.constData(), flags);
+        if (fd < 0 && errno == ENOENT) {
+            // No database there yet: an empty file in its place holds the
+            // lock, so that a second program saving a new database of that
+            // name waits as well.
+            fd = ::open(file.constData(), flags | O_CREAT | O_EXCL, 0666);
+            made = fd >= 0;
+            if (fd < 0 && errno == EEXIST) {
+                // Another program made it meanwhile: its lock is waited for.
+                if (waited.elapsed() >= gLockWaitMs.load())
+                    return false;
+                continue;
+            }
         }
+        if (fd < 0)
+            return refuseErrno(errno);
         struct stat held {};
-        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+        if (::fstat(fd, &held) != 0) {
+            const int e = errno;
             ::close(fd);
-            logNoLock(path, EINVAL);
-            return true;
+            return refuseErrno(e);
+        }
+        // A folder, a named pipe, a device: nothing a database is written
+        // over.
+        if (!S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return refuse(zFileError(err::PathFileAccessError, path));
         }
         for (;;) {
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            if (zLockFile(fd, LOCK_EX | LOCK_NB) == 0)
                 break;
             const int e = errno;
             if (e == EINTR)
                 continue;
             if (e != EWOULDBLOCK) {
+                if (made)
+                    removeMadeFile(fd, file);
                 ::close(fd);
-                logNoLock(path, e);
+                if (!zLockingUnsupported(e))
+                    return refuseErrno(e);
+                // A file system without locks: the save goes on without one.
+                if (!loggedUnlocked_)
+                    logNoLock(path, e);
+                loggedUnlocked_ = true;
                 return true;
             }
             if (waited.elapsed() >= gLockWaitMs.load()) {
@@ -167,12 +212,14 @@ bool DatabaseLock::acquire(const QString& path)
             }
             waiting.tick();
         }
-        // The holder before removed the file as it let go: this lock is on
-        // a file nobody else meets. Try again on the one the name leads to.
+        // A save replaced the file (or it was removed) while this program
+        // waited: the lock is on a file nobody else meets. Try again on the
+        // one the name leads to now.
         struct stat named {};
-        if (::lstat(lockPath.constData(), &named) == 0 && sameFile(named, held)) {
+        if (::lstat(file.constData(), &named) == 0 && sameFile(named, held)) {
             fd_ = fd;
-            lockPath_ = lockPath;
+            lockedPath_ = file;
+            made_ = made;
             return true;
         }
         ::close(fd);
@@ -183,20 +230,38 @@ void DatabaseLock::release()
 {
     if (fd_ < 0)
         return;
-    // Removed while still held, so that no lock file stays beside the
-    // database; a program waiting on this file finds the name gone.
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(fd_, &held) == 0 && ::lstat(lockPath_.constData(), &named) == 0 && sameFile(named, held))
-        ::unlink(lockPath_.constData());
+    if (made_)
+        removeMadeFile(fd_, lockedPath_);
     ::close(fd_);
     fd_ = -1;
+    made_ = false;
+}
+
+bool DatabaseLock::replaceFile(const QString& path, const QByteArray& bytes, ErrorInfo* error)
+{
+    if (fd_ < 0)
+        return zWriteFileAtomically(path, bytes, error);
+    int written = -1;
+    if (!zWriteFileAtomically(path, bytes, error, &written))
+        return false;
+    // The file replaced is out of every other program's reach now; the lock
+    // the writer holds on the new one is kept instead.
+    ::close(fd_);
+    fd_ = written;
+    made_ = false;
+    return true;
 }
 
 void DatabaseLock::setWaitLimit(int milliseconds) { gLockWaitMs.store(milliseconds); }
 
-void reportDatabaseInUse(const QString& path)
+void reportDatabaseInUse(const QString& path, const QString& operation)
 {
+    if (tRefusal && tRefusal->path == path) {
+        const ErrorInfo error = tRefusal->error;
+        tRefusal.reset();
+        zHandleError(operation, error);
+        return;
+    }
     prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Database in use"),
                      QStringLiteral("The database '") + QDir::toNativeSeparators(path)
                          + QStringLiteral("' is being saved by another program. Nothing was changed; please try "

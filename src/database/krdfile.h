@@ -63,7 +63,7 @@ struct DatabaseFileStamp {
 };
 
 // The stamp of the file at path now (symbolic links followed); exists is
-// false when there is no file there.
+// false when there is no file there, or an empty one.
 DatabaseFileStamp zDatabaseFileStamp(const QString& path);
 
 // The lock every writer of a database file holds for its read-modify-write
@@ -72,19 +72,23 @@ DatabaseFileStamp zDatabaseFileStamp(const QString& path);
 // the other's save waits, then finds the file changed and reads it again
 // before it stores its unit.
 //
-// The lock is an exclusive advisory lock (flock) on a lock file beside the
-// database, ".<name>.korvath-lock" (after symbolic links), opened for
-// writing: a lock on the database itself would stay with the replaced inode
-// (every save renames a new file over it), and a file opened for writing is
-// what a network file system needs for an exclusive lock. Only the folder's
-// write and search permissions are needed, so a folder the user may write but
-// not list is locked as well. The holder removes the lock file when it lets
-// go, so none is left beside the database; a program that locked the file
-// just removed checks after locking that the name still leads to the file it
-// holds, and tries again when it does not. The lock is never held while a
-// message or question is open (see UnlockBeforeMessages). Where no lock can
-// be had at all (a file system without locks), one log line says so and the
-// save goes on.
+// The lock is an exclusive advisory lock (flock) on the database file itself
+// (after symbolic links), opened for writing: so whoever may write the
+// database may lock it, whatever the umask of the program that saved it
+// before (a save keeps the file's permissions), and a file opened for
+// writing is what a network file system needs for an exclusive lock. No
+// other file is involved, so nothing another user leaves beside the
+// database can stand in the way (hidden ".<name>.korvath-lock" files of
+// older versions are passed over and left alone). Every save replaces the
+// file by a rename: a program that waited on the file it opened finds after
+// locking that the name leads to another file now, and tries again on that
+// one; and the saving program goes on holding the lock on the file it wrote
+// (replaceFile) until it lets go. A database that is not there yet is
+// locked through an empty file made in its place (with the permissions a
+// new file gets), which the save replaces and which is removed again when
+// no save replaced it. The lock is never held while a message or question
+// is open (see UnlockBeforeMessages). Only where the file system offers no
+// locks at all does the save go on without one, after one log line.
 class DatabaseLock {
 public:
     DatabaseLock() = default;
@@ -94,28 +98,37 @@ public:
 
     // Takes the lock for the database file at path, waiting (busy pointer,
     // the windows still painted) while another program holds it. False when
-    // the wait passes its limit: the database is being saved by another
-    // program (reportDatabaseInUse tells the user). True also where no lock
-    // could be had, after the log line.
+    // the wait passes its limit (the database is being saved by another
+    // program), or when the file cannot be opened for writing or is not a
+    // regular file; reportDatabaseInUse then tells the user why. True also
+    // where the file system has no locks, after the log line.
     bool acquire(const QString& path);
     void release();
     bool held() const { return fd_ >= 0; }
+
+    // Writes bytes over the database file at path with the one writer
+    // (zWriteFileAtomically); the lock, when held, then holds the file
+    // written, so that no other program saves before this one has let go.
+    bool replaceFile(const QString& path, const QByteArray& bytes, ErrorInfo* error);
 
     // How long acquire waits for another program's save (10 s unless a
     // test shortens it).
     static void setWaitLimit(int milliseconds);
 
-    // The lock file of the database file at path.
-    static QString lockFilePath(const QString& path);
-
 private:
     int fd_ = -1;
-    QByteArray lockPath_;
+    QByteArray lockedPath_; // the database file, as locked
+    // The empty file this lock made for a database that was not there yet.
+    bool made_ = false;
+    // The log line of a save without a lock is written once per lock.
+    bool loggedUnlocked_ = false;
 };
 
-// The report when another program held the lock of the database at path
-// past the wait: nothing was changed.
-void reportDatabaseInUse(const QString& path);
+// The report when acquire answered false for the database at path: another
+// program held the lock past the wait ("Database in use"), or the file could
+// not be opened for locking (the error report of operation, naming the file
+// and the reason). Nothing was changed.
+void reportDatabaseInUse(const QString& path, const QString& operation = QStringLiteral("zSaveDatabase"));
 
 // While it lives, any message or question the program shows first lets go
 // of lock: no other program waits on a lock while a window waits on the

@@ -777,12 +777,13 @@ private:
         if (guard.dropped() && !relock(lock))
             return false;
         ErrorInfo error;
-        if (!zWriteFileAtomically(openPath_, bytes, &error)) {
+        if (!lock.replaceFile(openPath_, bytes, &error)) {
             lock.release();
             zHandleError(QStringLiteral("zSaveDatabase"), error);
             return false;
         }
-        // Taken under the lock, so it is the stamp of this write.
+        // Taken while the lock holds the file written, so it is the stamp
+        // of this write.
         stamp_ = zDatabaseFileStamp(openPath_);
         lock.release();
         vehicles_.compact();

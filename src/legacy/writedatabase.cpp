@@ -16,13 +16,13 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
     DatabaseLock lock;
     UnlockBeforeMessages guard(lock);
     if (!lock.acquire(path)) {
-        reportDatabaseInUse(path);
+        reportDatabaseInUse(path, operation);
         return false;
     }
     if (beforeWrite && !beforeWrite())
         return false;
     if (guard.dropped() && !lock.acquire(path)) {
-        reportDatabaseInUse(path);
+        reportDatabaseInUse(path, operation);
         return false;
     }
     ErrorInfo error;

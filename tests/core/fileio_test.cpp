@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -219,6 +220,119 @@ TEST(FileWriter, KilledSaveLeavesNoTemporaryFileBehind)
         expected << running << QStringLiteral("units.krd");
         expected.sort();
         EXPECT_EQ(everyEntry(dir.path()), expected);
+    }
+}
+
+// On a file system without locks and without unnamed temporary files (a
+// network file system whose lock service is down), a save works and leaves
+// nothing beside its target; so it does where another save's sweep holds
+// the temporary file just made (and takes it away): that one is not left
+// behind either.
+TEST(FileWriter, ATemporaryFileThatCannotBeLockedIsNeverLeftBehind)
+{
+    ensureCoreApp();
+    struct Case {
+        const char* name;
+        std::function<int(int fd, int operation)> lock;
+    } cases[] = {
+        {"no locks at all",
+         [](int, int) {
+             errno = ENOLCK;
+             return -1;
+         }},
+        {"the first temporary file held by another save's sweep",
+         [first = true](int fd, int operation) mutable {
+             if (first) {
+                 first = false;
+                 errno = EWOULDBLOCK;
+                 return -1;
+             }
+             return ::flock(fd, operation);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchProgramDir dir;
+        const QString path = dir.file(QStringLiteral("units.krd"));
+        dir.write(QStringLiteral("units.krd"), "old");
+        FileWriteOps ops;
+        ops.lock = c.lock;
+        ops.openUnnamed = [](const char*, int, mode_t) {
+            errno = EOPNOTSUPP;
+            return -1;
+        };
+        setFileWriteOps(ops);
+        for (int save = 0; save < 2; ++save) {
+            ErrorInfo e;
+            EXPECT_TRUE(zWriteFileAtomically(path, "save " + QByteArray::number(save), &e))
+                << e.description.toStdString();
+            EXPECT_EQ(everyEntry(dir.path()), QStringList{QStringLiteral("units.krd")});
+        }
+        setFileWriteOps({});
+        EXPECT_EQ(readAll(path), QByteArray("save 1"));
+    }
+}
+
+// A target whose name takes all 255 bytes a folder entry may have saves,
+// with an unnamed temporary file or a named one: the named one's name is
+// kept within the limit. A leftover of a killed save of it is still swept
+// by the next save, and a file of a similar name that is not the writer's
+// is not.
+TEST(FileWriter, TheLongestNamesSaveAndTheirLeftoversAreSwept)
+{
+    ensureCoreApp();
+    const QString names[] = {QString(251, QLatin1Char('u')) + QStringLiteral(".krd"),
+                             QString(125, QChar(0xE9)) + QStringLiteral("x.krd")};
+    const auto noUnnamedFiles = [](const char*, int, mode_t) {
+        errno = EOPNOTSUPP;
+        return -1;
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        ScratchProgramDir dir;
+        const QString path = dir.file(name);
+        dir.write(name, "old");
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FileWriteOps ops;
+            ops.write = [](int, const char*, size_t) -> ssize_t {
+                ::kill(::getpid(), SIGKILL);
+                return -1;
+            };
+            ops.openUnnamed = noUnnamedFiles;
+            setFileWriteOps(ops);
+            zWriteFileAtomically(path, "killed", nullptr);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the killed save failed before it wrote";
+        QStringList left = everyEntry(dir.path());
+        left.removeOne(name);
+        ASSERT_EQ(left.size(), 1);
+        const QByteArray leftover = QFile::encodeName(left[0]);
+        EXPECT_LE(leftover.size(), 255);
+        EXPECT_TRUE(leftover.startsWith('.') && leftover.contains(".korvath-tmp."));
+        // The leftover's name less its last letter is not the writer's.
+        const QString theirs = QFile::decodeName(leftover.chopped(1));
+        dir.write(theirs, "keep");
+
+        for (bool unnamed : {false, true}) {
+            FileWriteOps ops;
+            if (!unnamed)
+                ops.openUnnamed = noUnnamedFiles;
+            setFileWriteOps(ops);
+            ErrorInfo e;
+            EXPECT_TRUE(zWriteFileAtomically(path, unnamed ? "unnamed" : "named", &e)) << e.description.toStdString();
+            setFileWriteOps({});
+            QStringList expected{name, theirs};
+            expected.sort();
+            EXPECT_EQ(everyEntry(dir.path()), expected);
+        }
+        EXPECT_EQ(readAll(path), QByteArray("unnamed"));
+        EXPECT_EQ(readAll(dir.file(theirs)), QByteArray("keep"));
     }
 }
 

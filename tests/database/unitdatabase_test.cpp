@@ -4,6 +4,7 @@
 // database_test.cpp.
 #include "database/unitdatabase.h"
 
+#include "core/errorreport.h"
 #include "core/indicators.h"
 
 #include "filebytes.h"
@@ -13,17 +14,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <iostream>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <unistd.h>
 
@@ -50,6 +56,8 @@ struct UnitKind<Fake<K>> {
     static constexpr int16_t kUnwritable = -999;
     // A record with this value has a sound structure but does not load.
     static constexpr int16_t kUnreadable = -777;
+    // A unit with this value overflows while it is written (throws).
+    static constexpr int16_t kOverflows = -555;
     static QString name(const U& u) { return u.Name; }
     static int16_t techBase(const U& u) { return u.TechBase; }
     static int16_t typeCode(const U& u) { return u.Type; }
@@ -81,6 +89,8 @@ struct UnitKind<Fake<K>> {
     {
         if (u.Value == kUnwritable)
             return false;
+        if (u.Value == kOverflows)
+            throw std::overflow_error("Overflow while writing " + u.Name.toStdString());
         w.fixedText(u.Name, 50);
         w.i16(u.TechBase);
         w.i16(u.Type);
@@ -760,6 +770,30 @@ TEST_F(UnitDatabaseTest, BytesAfterTheLastRecordAreLoggedAndDroppedAtTheNextSave
     EXPECT_EQ(readFile(path), sound);
 }
 
+// A database whose name takes all 255 bytes a folder entry may have saves
+// like any other: the writer's temporary name is kept within the limit.
+TEST_F(UnitDatabaseTest, ADatabaseWithTheLongestNameSaves)
+{
+    const QString names[] = {QString(251, QLatin1Char('n')) + QStringLiteral(".krd"),
+                             QString(125, QChar(0xE9)) + QStringLiteral("x.krd")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_EQ(QFile::encodeName(name).size(), 255);
+        const QString path = dir.file(name);
+        ASSERT_TRUE(db.create(path));
+        FakeVehicle one = vhl(QStringLiteral("One"));
+        EXPECT_TRUE(db.store(one));
+        FakeVehicle two = vhl(QStringLiteral("Two"));
+        EXPECT_TRUE(db.store(two));
+        EXPECT_TRUE(fake.shown.empty()) << (fake.shown.empty() ? "" : fake.shown[0].text.toStdString());
+        ASSERT_TRUE(db.open(path));
+        EXPECT_EQ(vehicles.count(), 2);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{name});
+        ASSERT_TRUE(QFile::remove(path));
+    }
+}
+
 // Peak memory of this process so far, in bytes.
 qint64 peakMemory()
 {
@@ -1002,13 +1036,19 @@ protected:
     }
 
     // Both programs store 25 units each into path as fast as they can, one
-    // in a second process: every one of the 50 is in the file.
-    void twoProcessesStoreAtOnce(const QString& path)
+    // in a second process: every one of the 50 is in the file. With
+    // newDatabase, the file is not there yet: both made it as a new database
+    // before either saves.
+    void twoProcessesStoreAtOnce(const QString& path, bool newDatabase = false)
     {
         constexpr int kEach = 25;
-        const auto storeMany = [&path](Db& target, const QString& prefix) {
+        if (newDatabase) {
+            ASSERT_TRUE(db.create(path));
+            ASSERT_TRUE(other.create(path));
+        }
+        const auto storeMany = [&path, newDatabase](Db& target, const QString& prefix) {
             int failed = 0;
-            if (!target.open(path))
+            if (!newDatabase && !target.open(path))
                 return kEach;
             for (int i = 0; i < kEach; ++i) {
                 FakeVehicle u = vhl(prefix + QString::number(i));
@@ -1034,7 +1074,7 @@ protected:
             EXPECT_TRUE(stored.contains(QStringLiteral("Parent %1").arg(i)));
             EXPECT_TRUE(stored.contains(QStringLiteral("Child %1").arg(i)));
         }
-        EXPECT_TRUE(fake.shown.empty());
+        EXPECT_TRUE(fake.shown.empty()) << fake.shown.front().text.toStdString();
     }
 
     // Every entry of the folder, hidden ones too.
@@ -1371,6 +1411,386 @@ TEST_F(SharedDatabaseTest, AFolderThatCannotBeListedIsLockedAsWell)
     twoProcessesStoreAtOnce(path);
     ::chmod(folder.constData(), 0700);
     EXPECT_EQ(entries(), QStringList{"hidden.krd"});
+}
+
+// The lock is the database file itself: held, it keeps every other program
+// out, also once its holder wrote the file anew (the holder then holds the
+// file written), until it lets go. A database not there yet is held through
+// an empty file in its place, removed when nothing was written. An old-style
+// lock file or a folder at its name beside the database changes nothing and
+// is left alone.
+TEST_F(SharedDatabaseTest, TheLockHoldsTheFileItsHolderWroteUntilItLetsGo)
+{
+    DatabaseLock::setWaitLimit(50);
+    struct Case {
+        const char* name;
+        bool exists;
+    } cases[] = {{"there.krd", true}, {"new.krd", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromLatin1(c.name));
+        if (c.exists)
+            makeDatabase(QString::fromLatin1(c.name), {QStringLiteral("Alpha")});
+        const QString old = QLatin1Char('.') + QString::fromLatin1(c.name) + QStringLiteral(".korvath-lock");
+        ASSERT_TRUE(QDir(dir.path()).mkdir(old));
+        const QStringList before = entries();
+        DatabaseLock holder;
+        DatabaseLock second;
+        ASSERT_TRUE(holder.acquire(path));
+        EXPECT_TRUE(holder.held());
+        EXPECT_TRUE(QFileInfo::exists(path));
+        EXPECT_FALSE(second.acquire(path));
+        if (!c.exists) {
+            // Nothing written: the empty file made in its place goes.
+            holder.release();
+            EXPECT_EQ(entries(), before);
+            ASSERT_TRUE(holder.acquire(path));
+        }
+        const QByteArray written = dbBytes(2, bound(-1) + bound(-1));
+        ErrorInfo error;
+        ASSERT_TRUE(holder.replaceFile(path, written, &error)) << error.description.toStdString();
+        EXPECT_FALSE(second.acquire(path));
+        holder.release();
+        EXPECT_TRUE(second.acquire(path));
+        second.release();
+        EXPECT_EQ(readFile(path), written);
+        EXPECT_TRUE(QFileInfo(dir.file(old)).isDir());
+        QStringList expected = before;
+        if (!c.exists)
+            expected << QString::fromLatin1(c.name);
+        expected.sort();
+        EXPECT_EQ(entries(), expected);
+    }
+}
+
+// Two programs that both made the same new database store into it at once:
+// the first save of each is locked as well, and nothing is left beside it.
+TEST_F(SharedDatabaseTest, TwoProcessesSavingANewDatabaseAtOnceLoseNothing)
+{
+    const QString path = dir.file(QStringLiteral("new.krd"));
+    twoProcessesStoreAtOnce(path, true);
+    EXPECT_EQ(entries(), QStringList{"new.krd"});
+}
+
+// Where the file at the database's name cannot be opened for writing, its
+// lock cannot be taken: the user is told, naming the file, nothing is
+// written and nothing is logged as a save without a lock.
+TEST_F(SharedDatabaseTest, ALockThatCannotBeTakenIsReportedAndNothingIsWritten)
+{
+    QTemporaryDir logs;
+    gLogFile() = QDir(logs.path()).filePath(QStringLiteral("Korvath.Log"));
+    struct ResetLog {
+        ~ResetLog() { gLogFile().clear(); }
+    } resetLog;
+    struct Case {
+        const char* what;
+        std::function<void(const QString& path)> make;
+        const char* reason;
+        bool unprivileged;
+    } cases[] = {
+        {"a folder", [](const QString& p) { QDir().mkpath(p); }, "Path/File access error (", false},
+        {"a named pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0644); },
+         "Path/File access error (", false},
+        // An empty database file another user's first save left (killed
+        // before it wrote): the user may not write it.
+        {"another user's empty file",
+         [](const QString& p) {
+             writeFile(p, QByteArray());
+             QFile::setPermissions(p, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+         },
+         "Permission denied (", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.unprivileged && ::geteuid() == 0)
+            continue; // root may write any file; the suite runs this as an ordinary user
+        const QString path = dir.file(QString::fromLatin1(c.what).replace(QLatin1Char(' '), QLatin1Char('-')));
+        ASSERT_TRUE(db.create(path));
+        c.make(path);
+        const QStringList before = entries();
+        fake.shown.clear();
+        FakeVehicle u = vhl(QStringLiteral("Unit"));
+        EXPECT_FALSE(db.store(u));
+        ASSERT_EQ(fake.shown.size(), 1u);
+        EXPECT_TRUE(fake.shown[0].text.contains(QString::fromLatin1(c.reason) + QDir::toNativeSeparators(path)
+                                                + QLatin1Char(')')))
+            << fake.shown[0].text.toStdString();
+        EXPECT_EQ(entries(), before);
+        EXPECT_FALSE(readFile(gLogFile()).contains("without one"));
+    }
+}
+
+// A file system without locks and without unnamed temporary files (a
+// network file system whose lock service is down): every save goes on
+// without the lock, with one log line naming the file and the reason, and
+// leaves nothing beside the database, whether it was there before or not.
+TEST_F(SharedDatabaseTest, WithoutLocksTheSaveGoesOnWithOneLogLineAndLeavesNothing)
+{
+    QTemporaryDir logs;
+    gLogFile() = QDir(logs.path()).filePath(QStringLiteral("Korvath.Log"));
+    FileWriteOps ops;
+    ops.lock = [](int, int) {
+        errno = ENOLCK;
+        return -1;
+    };
+    ops.openUnnamed = [](const char*, int, mode_t) {
+        errno = EOPNOTSUPP;
+        return -1;
+    };
+    setFileWriteOps(ops);
+    struct Reset {
+        ~Reset()
+        {
+            setFileWriteOps({});
+            gLogFile().clear();
+        }
+    } reset;
+    makeDatabase(QStringLiteral("there.krd"), {QStringLiteral("Alpha")});
+    ASSERT_TRUE(writeFile(gLogFile(), QByteArray()));
+    struct Case {
+        const char* name;
+        bool exists;
+    } cases[] = {{"there.krd", true}, {"new.krd", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.file(QString::fromLatin1(c.name));
+        ASSERT_TRUE(c.exists ? db.open(path) : db.create(path));
+        for (const char* n : {"One", "Two"}) {
+            FakeVehicle u = vhl(QString::fromLatin1(n));
+            EXPECT_TRUE(db.store(u));
+        }
+        EXPECT_TRUE(fake.shown.empty()) << (fake.shown.empty() ? "" : fake.shown[0].text.toStdString());
+        EXPECT_EQ(namesInFile(path), c.exists ? (QStringList{"Alpha", "One", "Two"}) : (QStringList{"One", "Two"}));
+        const QString logged = QString::fromUtf8(readFile(gLogFile()));
+        const QString line = QStringLiteral("zSaveDatabase: no lock could be taken for '")
+            + QDir::toNativeSeparators(path) + QStringLiteral("' (") + QString::fromLocal8Bit(std::strerror(ENOLCK))
+            + QStringLiteral("); it is written without one.");
+        EXPECT_EQ(logged.count(line), 2) << logged.toStdString();
+    }
+    EXPECT_EQ(entries(), (QStringList{"new.krd", "there.krd"}));
+}
+
+// After a message let go of the lock in the middle of a store, the lock is
+// taken again before writing, and the file must still be the one the lists
+// were brought up to: a unit another program stored while the message was
+// open is never written over. Here the message is the report of a damaged
+// record met while looking for namesakes.
+TEST_F(SharedDatabaseTest, AfterAMessageLetTheLockGoTheFileIsCheckedBeforeItIsWritten)
+{
+    const QString path = dir.file(QStringLiteral("relock.krd"));
+    const QByteArray bad = record(QStringLiteral("Unreadable"), UnitKind<FakeVehicle>::kUnreadable);
+    ASSERT_TRUE(writeFile(path, dbBytes(2, bound(1) + bad + record(QStringLiteral("Alpha"), 1) + bound(-1))));
+    ASSERT_TRUE(db.open(path));
+    QuestionHook hook;
+    bool otherSaved = false;
+    hook.whileAsking = [&] {
+        if (hook.titles.size() != 1)
+            return;
+        PromptScope quiet;
+        FakeVehicle theirs = vhl(QStringLiteral("From B"));
+        otherSaved = other.open(path) && other.store(theirs);
+    };
+    {
+        ScopedPrompt scope(&hook);
+        FakeVehicle mine = vhl(QStringLiteral("Mine"));
+        EXPECT_FALSE(db.store(mine));
+    }
+    EXPECT_TRUE(otherSaved);
+    EXPECT_EQ(hook.titles, (std::vector<QString>{QStringLiteral("Error"), QStringLiteral("Database in use")}));
+    EXPECT_EQ(namesInFile(path), (QStringList{"Unreadable", "Alpha", "From B"}));
+
+    // Tried again, the store reads the file again first and keeps both.
+    FakeVehicle mine = vhl(QStringLiteral("Mine"));
+    EXPECT_TRUE(db.store(mine));
+    EXPECT_EQ(namesInFile(path), (QStringList{"Unreadable", "Alpha", "From B", "Mine"}));
+}
+
+// Every message shown while a save holds the lock lets go of it first, on
+// every road that shows one: another program can take the lock while the
+// message is open.
+TEST_F(SharedDatabaseTest, EveryMessageShownUnderTheLockLetsItGo)
+{
+    struct Case {
+        const char* what;
+        QByteArray file;
+        std::function<void(const QString& path)> afterOpening;
+        int16_t value;
+        const char* expected;
+        bool stored; // the store goes on after the message
+    } cases[] = {
+        {"a damaged file met on re-read", {},
+         [](const QString& p) { writeFile(p, readFile(p).left(40)); }, 0, "Function: zSaveDatabase", false},
+        {"a damaged record met while looking for namesakes",
+         dbBytes(2, bound(0) + record(QStringLiteral("Unreadable"), UnitKind<FakeVehicle>::kUnreadable) + bound(-1)),
+         {}, 0, "Function: zOpenDatabase", true},
+        {"a unit that cannot be written", {}, {}, UnitKind<FakeVehicle>::kUnwritable,
+         "There was an error while writing", false},
+        {"a unit that overflows", {}, {}, UnitKind<FakeVehicle>::kOverflows, "Error Number: 6\r\n", false},
+    };
+    DatabaseLock::setWaitLimit(100);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.file(QStringLiteral("messages-%1.krd").arg(++index));
+        const QByteArray alpha = dbBytes(2, bound(0) + record(QStringLiteral("Alpha"), 1) + bound(-1));
+        ASSERT_TRUE(writeFile(path, c.file.isEmpty() ? alpha : c.file));
+        ASSERT_TRUE(db.open(path));
+        if (c.afterOpening)
+            c.afterOpening(path);
+        std::vector<QString> texts;
+        std::vector<bool> lockFree; // at each message
+        struct Probe final : public UserPrompt {
+            std::function<void(const QString&)> seen;
+            Answer message(Icon, const QString&, const QString& text, Buttons) override
+            {
+                seen(text);
+                return Answer::Ok;
+            }
+        } probe;
+        probe.seen = [&](const QString& text) {
+            texts.push_back(text);
+            DatabaseLock second;
+            lockFree.push_back(second.acquire(path));
+        };
+        {
+            ScopedPrompt scope(&probe);
+            FakeVehicle u = vhl(QStringLiteral("New"), 0, 0, c.value);
+            EXPECT_EQ(db.store(u), c.stored);
+        }
+        ASSERT_FALSE(texts.empty());
+        EXPECT_TRUE(texts[0].contains(QString::fromLatin1(c.expected))) << texts[0].toStdString();
+        EXPECT_EQ(lockFree, std::vector<bool>(texts.size(), true));
+    }
+}
+
+// Two users of one group share a folder (setgid, mode 2770) and a database
+// (0660); each runs with a umask (077) that leaves the group nothing of the
+// files it makes, and both store units into the database at once. Every
+// unit reported saved is in the file; also where a third user's program,
+// killed while it held the lock, left an old-style lock file (0600) or a
+// folder at that name beside the database. Running programs as other users
+// needs root; the suite runs this test as root.
+TEST_F(SharedDatabaseTest, TwoUsersOfOneGroupSavingAtOnceLoseNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run programs as other users; the suite runs it as root";
+    constexpr gid_t kGroup = 64990;
+    constexpr uid_t kUsers[] = {64991, 64992};
+    constexpr uid_t kThird = 64993;
+    constexpr int kEach = 25;
+    enum class Leftover { None, LockFile, Folder };
+    struct Case {
+        const char* what;
+        Leftover leftover;
+    } cases[] = {{"umask 077", Leftover::None},
+                 {"a third user's stale lock file", Leftover::LockFile},
+                 {"a third user's folder at the lock file's name", Leftover::Folder}};
+    // Other users must reach the shared folder: a folder of its own in the
+    // temporary folder, searchable by all.
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-users-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QDir(base.path()).filePath(QStringLiteral("shared-%1").arg(++index));
+        const QByteArray nativeFolder = QFile::encodeName(folder);
+        ASSERT_EQ(::mkdir(nativeFolder.constData(), 0700), 0);
+        ASSERT_EQ(::chown(nativeFolder.constData(), kUsers[0], kGroup), 0);
+        ASSERT_EQ(::chmod(nativeFolder.constData(), 02770), 0);
+        const QString path = QDir(folder).filePath(QStringLiteral("designs.krd"));
+        const QByteArray nativePath = QFile::encodeName(path);
+        ASSERT_TRUE(writeFile(path, dbBytes(2, bound(-1) + bound(-1))));
+        ASSERT_EQ(::chown(nativePath.constData(), kUsers[0], kGroup), 0);
+        ASSERT_EQ(::chmod(nativePath.constData(), 0660), 0);
+        const QByteArray leftover =
+            QFile::encodeName(QDir(folder).filePath(QStringLiteral(".designs.krd.korvath-lock")));
+        if (c.leftover == Leftover::LockFile) {
+            ASSERT_TRUE(writeFile(QFile::decodeName(leftover), QByteArray()));
+            ASSERT_EQ(::chmod(leftover.constData(), 0600), 0);
+        } else if (c.leftover == Leftover::Folder) {
+            ASSERT_EQ(::mkdir(leftover.constData(), 0700), 0);
+        }
+        if (c.leftover != Leftover::None) {
+            ASSERT_EQ(::chown(leftover.constData(), kThird, kThird), 0);
+        }
+
+        // Each user's program stores its units as soon as both have started,
+        // and tells through a pipe which ones it reported saved.
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        struct User {
+            pid_t pid = -1;
+            int results = -1;
+        } users[2];
+        for (int u = 0; u < 2; ++u) {
+            int results[2];
+            ASSERT_EQ(::pipe(results), 0);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(go[1]);
+                ::close(results[0]);
+                const gid_t groups[] = {kGroup};
+                if (::setgroups(1, groups) != 0 || ::setgid(kUsers[u]) != 0 || ::setuid(kUsers[u]) != 0)
+                    ::_exit(100);
+                ::umask(077);
+                char start;
+                (void)::read(go[0], &start, 1);
+                PromptScope quiet;
+                UnitList<FakeVehicle> v;
+                UnitList<FakeFighter> f;
+                QString p;
+                Db program(v, f, p);
+                const bool opened = program.open(path);
+                for (int i = 0; i < kEach; ++i) {
+                    FakeVehicle unit = vhl(QStringLiteral("User %1 unit %2").arg(u).arg(i));
+                    const char saved = opened && program.store(unit) ? '1' : '0';
+                    (void)::write(results[1], &saved, 1);
+                }
+                ::_exit(0);
+            }
+            ::close(results[1]);
+            users[u] = {child, results[0]};
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        QStringList reported;
+        for (int u = 0; u < 2; ++u) {
+            QByteArray saved;
+            char b[64];
+            for (ssize_t n; (n = ::read(users[u].results, b, sizeof b)) > 0;)
+                saved.append(b, n);
+            ::close(users[u].results);
+            int status = 0;
+            ASSERT_EQ(::waitpid(users[u].pid, &status, 0), users[u].pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_EQ(WEXITSTATUS(status), 0);
+            for (int i = 0; i < saved.size(); ++i)
+                if (saved[i] == '1')
+                    reported << QStringLiteral("User %1 unit %2").arg(u).arg(i);
+        }
+        const QStringList stored = namesInFile(path);
+        int kept = 0;
+        for (const QString& name : reported)
+            kept += stored.contains(name) ? 1 : 0;
+        std::cout << "[ figure   ] " << c.what << ": " << kept << " of " << reported.size()
+                  << " units reported saved are in the file" << std::endl;
+        EXPECT_EQ(kept, reported.size());
+        EXPECT_EQ(reported.size(), 2 * kEach);
+        // The database keeps its group's rights; nothing else is left beside
+        // it, and the third user's leftover is left alone.
+        struct stat st {};
+        ASSERT_EQ(::stat(nativePath.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+        EXPECT_EQ(st.st_gid, kGroup);
+        QStringList expected{QStringLiteral("designs.krd")};
+        if (c.leftover != Leftover::None)
+            expected.prepend(QStringLiteral(".designs.krd.korvath-lock"));
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                         QDir::Name),
+                  expected);
+    }
 }
 
 } // namespace

@@ -339,7 +339,7 @@ TEST_F(UpgradeTest, TheUpgradeTakesTheDatabaseLock)
     EXPECT_FALSE(zUpgradeV1DB(path));
     DatabaseLock::setWaitLimit(10000);
     EXPECT_EQ(test::readFile(path), old);
-    EXPECT_EQ(files(), (QStringList{QStringLiteral(".old.krd.korvath-lock"), QStringLiteral("old.krd")}));
+    EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Database in use"));
     held.reset();
