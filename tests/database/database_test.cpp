@@ -226,7 +226,7 @@ TEST_F(DatabaseTest, OverwriteQuestionNamesEveryUnitType)
         EXPECT_FALSE(db.store(*b));
         ASSERT_EQ(prompts.fake.shown.size(), 1u);
         EXPECT_EQ(prompts.fake.shown[0].text,
-                  QStringLiteral("There is already  a Clan %1 named Twin in this database, would you like to "
+                  QStringLiteral("There is already a Clan %1 named Twin in this database, would you like to "
                                  "overwrite it?")
                       .arg(QLatin1String(vehicleTexts[type])));
     }
@@ -240,7 +240,7 @@ TEST_F(DatabaseTest, OverwriteQuestionNamesEveryUnitType)
         EXPECT_FALSE(db.store(*b));
         ASSERT_EQ(prompts.fake.shown.size(), 1u);
         EXPECT_EQ(prompts.fake.shown[0].text,
-                  QStringLiteral("There is already %1 %2 named Twin in this database, would you like to overwrite "
+                  QStringLiteral("There is already%1 %2 named Twin in this database, would you like to overwrite "
                                  "it?")
                       .arg(type == ftrtype::Omni ? QStringLiteral(" a Clan") : QStringLiteral(" an Inner Sphere"),
                            QLatin1String(fighterTexts[type])));
