@@ -154,8 +154,9 @@ QString zDefaultDatabaseFolder()
     // not write could only fail at every save: this user's default database
     // is then their own, in their data folder, as for a program folder they
     // cannot write. One of their own that they made read-only stays theirs.
-    return zProgramDirIsWritable() && !programDirHoldsAnotherUsersDatabase() ? programDir()
-                                                                                : userFolder("XDG_DATA_HOME", ".local/share");
+    if (zProgramDirIsWritable() && !programDirHoldsAnotherUsersDatabase())
+        return programDir();
+    return userFolder("XDG_DATA_HOME", ".local/share");
 }
 
 QString zSampleDatabase()

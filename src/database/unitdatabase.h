@@ -187,8 +187,8 @@ public:
                 const QString by = changedInAnotherWindow(owner, list.storedRecord(changed))
                     ? QStringLiteral(" was changed in another window since you opened it. Overwrite?")
                     : QStringLiteral(" was changed by another program since you opened it. Overwrite?");
-                if (!ask(QStringLiteral("Overwrite?"),
-                         QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ") + Kind::name(list[changed]) + by))
+                if (!ask(QStringLiteral("Overwrite?"), QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ")
+                                                          + Kind::name(list[changed]) + by))
                     return false;
                 agreedOver = copyOf(list.storedRecord(changed));
                 agreed = agreed || changed == namesake;
@@ -202,7 +202,8 @@ public:
                     lock.release();
                     if (!ask(QStringLiteral("Save again?"),
                              QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ") + name
-                                 + QStringLiteral(" was deleted by another program since you opened it. Save it again?")))
+                                 + QStringLiteral(" was deleted by another program since you opened it. "
+                                                  "Save it again?")))
                         return false;
                     agreedAgain = true;
                     continue;

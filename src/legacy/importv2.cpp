@@ -399,8 +399,8 @@ void mnuFileOpenV2_Click(FileDialogs& dialogs)
     if (source.isEmpty())
         return;
     prompt().message(UserPrompt::Icon::None, appTitle(), QStringLiteral("Please select the name for the new database..."));
-    QString target = zTrimBlanks(
-        dialogs.getTargetFile(QStringLiteral("Open"), QStringLiteral("V3 Databases (*.krd)|*.krd"), zDefaultDatabaseFolder()));
+    QString target = zTrimBlanks(dialogs.getTargetFile(
+        QStringLiteral("Open"), QStringLiteral("V3 Databases (*.krd)|*.krd"), zDefaultDatabaseFolder()));
     if (target.isEmpty())
         return;
     // As for New Database: a name typed without an extension gets ".KRD", so
