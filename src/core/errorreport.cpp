@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvath {
@@ -82,27 +83,68 @@ QString numberedLog(const QString& path, int n)
     return info.dir().filePath(name);
 }
 
+// Opens the log at path with flags (O_CREAT among them), never through a
+// symbolic link, never waiting (a named pipe or a device at the name), and
+// only when it is a regular file of this one name: the log is cut and
+// written, which must never reach a file of the user's that a link or a
+// second name leads to. -1 when the name holds anything else or cannot be
+// opened.
+int openLogFile(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        ::close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    return fd;
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        left -= n;
+    }
+    return true;
+}
+
 } // namespace
 
 bool zCreateLog(const QString& path, const QString& versionText)
 {
     releaseLog();
-    gLogFile() = path;
+    gLogFile().clear();
     const QString date = QLocale::system().toString(QDate::currentDate(), QStringLiteral("dddd, MMMM dd, yyyy"));
     const QByteArray line = toCp1252(QStringLiteral("Logging initialized for The Korvath v") + versionText
                                      + QStringLiteral(" on ") + date + QStringLiteral("\r\n"));
-    // The log of a program still running is locked by it and left alone:
-    // this program takes the first numbered log beside it that no running
-    // program holds. Where the file system has no locks, the log is used
+    // The log of a program still running is locked by it and left alone,
+    // and so is anything at the log's name that this program cannot use as
+    // its log (a symbolic link, a named pipe, a folder, another user's log it
+    // may not open): this program takes the first numbered log beside it
+    // that it can. Where the file system has no locks, the log is used
     // without one.
     int fd = -1;
     for (int n = 1; n <= kMaxLogs && fd < 0; ++n) {
         const QString candidate = numberedLog(path, n);
-        fd = ::open(QFile::encodeName(candidate).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        fd = openLogFile(candidate, O_RDWR | O_CREAT);
         if (fd < 0) {
-            if (n > 1)
-                gLogFile().clear(); // never the log another program holds
-            return false;
+            // A missing folder, a read-only file system: no numbered log
+            // beside it fares better.
+            if (errno == ENOENT || errno == ENOTDIR || errno == EROFS || errno == ENOSPC || errno == EDQUOT)
+                return false;
+            continue;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             ::close(fd);
@@ -111,10 +153,8 @@ bool zCreateLog(const QString& path, const QString& versionText)
         }
         gLogFile() = candidate;
     }
-    if (fd < 0) {
-        gLogFile().clear(); // every log is in use: none is written over
-        return false;
-    }
+    if (fd < 0)
+        return false; // every log is in use or unusable: none is written over
     heldLog() = fd;
     // The earlier run's log is overwritten in place and then cut to the new
     // header. Emptying the file first would make the file system write it
@@ -131,11 +171,14 @@ void zWriteLog(const QString& entry)
 {
     const QString& path = gLogFile();
     if (!path.isEmpty()) {
-        QFile f(path);
         // A log that cannot be written is passed over: logging never fails
-        // the operation that logs.
-        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-            f.write(toCp1252(entry + QStringLiteral("\r\n")));
+        // the operation that logs. Only a regular file is appended to (see
+        // openLogFile); one replaced since by a link or a pipe is left alone.
+        const int fd = openLogFile(path, O_WRONLY | O_APPEND | O_CREAT);
+        if (fd >= 0) {
+            (void)writeAll(fd, toCp1252(entry + QStringLiteral("\r\n")));
+            ::close(fd);
+        }
     }
     zDoEvents();
 }

@@ -48,15 +48,21 @@ QString& gLogFile();
 
 // Creates the log anew with its header line and keeps it locked until the
 // next zCreateLog or the program's end. Where another running program holds
-// the log at path, the first free numbered log beside it is taken instead
-// ("Korvath-2.Log", up to kMaxLogs), so a running program's log is never
-// erased; gLogFile() names the log taken. Answers false when no log can be
-// written; the program goes on without a log then.
+// the log at path, or the name holds anything this program may not take as
+// its log (a symbolic link, a named pipe or other special file, a folder, a
+// file with a second name, a file it may not open), the first usable
+// numbered log beside it is taken instead ("Korvath-2.Log", up to
+// kMaxLogs), so neither a running program's log nor a file a link leads to
+// is ever written over; gLogFile() names the log taken. Answers false when
+// no log can be written (gLogFile() then names none, or the log whose
+// header could not be written); the program goes on without a log then.
 inline constexpr int kMaxLogs = 99;
 bool zCreateLog(const QString& path, const QString& versionText);
 
 // Appends one entry and CR LF, opening and closing the file each time, then
-// lets pending window events run. Never fails its caller.
+// lets pending window events run. Never fails its caller. Writes only into
+// a regular file at gLogFile(), never through a symbolic link and never
+// waiting on a named pipe put there meanwhile.
 void zWriteLog(const QString& entry);
 
 // The report text for a failure of sFunction.

@@ -93,7 +93,7 @@ int32_t read32(const QSettings& s, const QString& section, const QString& key, i
 
 QString zDefaultDatabase()
 {
-    const QString name = QStringLiteral("Korvath.KRD");
+    const QString name = QLatin1String(kDefaultDatabaseName);
     const QString folder = zDefaultDatabaseFolder();
     const QString found = zFindIgnoringCase(folder, name);
     return found.isEmpty() ? QDir(folder).filePath(name) : found;

@@ -33,6 +33,21 @@ void makeDefaultDatabase()
         zWriteLog(QStringLiteral("The default database could not be made from the sample: ") + error.description);
 }
 
+// The log beside the program; where the program directory cannot be
+// written, or no log name there can be used (each taken by a running
+// program or by something that is no log of this program's), in the user's
+// state folder. A log that cannot be created there either leaves the
+// program without a log.
+void createLog()
+{
+    const QString name = QStringLiteral("Korvath.Log");
+    if (zProgramDirIsWritable() && zCreateLog(QDir(programDir()).filePath(name), versionText()))
+        return;
+    const QString folder = zUserLogFolder();
+    zMakeUserFolder(folder);
+    zCreateLog(QDir(folder).filePath(name), versionText());
+}
+
 } // namespace
 
 bool zMain(StartupWindows& windows)
@@ -40,13 +55,7 @@ bool zMain(StartupWindows& windows)
     windows.showSplash();
     zMouseBusy();
 
-    // A log that cannot be created leaves the program without a log. Where
-    // the program directory cannot be written, the log is kept in the
-    // user's state folder.
-    const QString logFolder = zLogFolder();
-    if (!zProgramDirIsWritable())
-        zMakeUserFolder(logFolder);
-    zCreateLog(QDir(logFolder).filePath(QStringLiteral("Korvath.Log")), versionText());
+    createLog();
 
     zCalcLoadSize();
     windows.setLoadMaximum(static_cast<int>(std::clamp<qint64>(gLoadMax, 0, INT_MAX)));

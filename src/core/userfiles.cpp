@@ -122,20 +122,47 @@ bool zProgramDirIsWritable()
     return !dir.isEmpty() && ::access(QFile::encodeName(dir).constData(), W_OK | X_OK) == 0;
 }
 
+QString zUserLogFolder()
+{
+    return userFolder("XDG_STATE_HOME", ".local/state");
+}
+
 QString zLogFolder()
 {
-    return zProgramDirIsWritable() ? programDir() : userFolder("XDG_STATE_HOME", ".local/state");
+    return zProgramDirIsWritable() ? programDir() : zUserLogFolder();
 }
+
+namespace {
+
+// True when the program directory holds another user's default database
+// that this user may not write.
+bool programDirHoldsAnotherUsersDatabase()
+{
+    const QString found = zFindIgnoringCase(programDir(), QLatin1String(kDefaultDatabaseName));
+    if (found.isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(found);
+    struct stat st {};
+    return ::stat(name.constData(), &st) == 0 && st.st_uid != ::geteuid() && ::access(name.constData(), W_OK) != 0;
+}
+
+} // namespace
 
 QString zDefaultDatabaseFolder()
 {
-    return zProgramDirIsWritable() ? programDir() : userFolder("XDG_DATA_HOME", ".local/share");
+    // A database of another user's beside the program that this user may
+    // not write could only fail at every save: this user's default database
+    // is then their own, in their data folder, as for a program folder they
+    // cannot write. One of their own that they made read-only stays theirs.
+    if (zProgramDirIsWritable() && !programDirHoldsAnotherUsersDatabase())
+        return programDir();
+    return userFolder("XDG_DATA_HOME", ".local/share");
 }
 
 QString zSampleDatabase()
 {
     const QString folder = zFindIgnoringCase(programDir(), QStringLiteral("sample"), QDir::Dirs);
-    return folder.isEmpty() ? QString() : zFindIgnoringCase(folder, QStringLiteral("Korvath.KRD"));
+    return folder.isEmpty() ? QString() : zFindIgnoringCase(folder, QLatin1String(kDefaultDatabaseName));
 }
 
 bool zMakeDefaultDatabase(ErrorInfo* error)
@@ -144,10 +171,17 @@ bool zMakeDefaultDatabase(ErrorInfo* error)
     ErrorInfo& e = error ? *error : ignored;
     e = ErrorInfo();
     const QString target = zDefaultDatabase();
-    // Anything of that name, even a dangling link, is the user's.
+    const QFileInfo targetInfo(target);
+    // Anything of that name in any letter case, even a dangling link or a
+    // folder, is the user's. The exact name is looked at on its own as well,
+    // for a folder that may be searched but not listed.
     struct stat st {};
     if (::lstat(QFile::encodeName(target).constData(), &st) == 0)
-        return QFileInfo(target).isFile();
+        return targetInfo.isFile();
+    const QString existing = zFindIgnoringCase(targetInfo.absolutePath(), targetInfo.fileName(),
+                                               QDir::Files | QDir::Dirs | QDir::System);
+    if (!existing.isEmpty())
+        return QFileInfo(existing).isFile();
     const QString sample = zSampleDatabase();
     if (sample.isEmpty())
         return false;
@@ -155,7 +189,7 @@ bool zMakeDefaultDatabase(ErrorInfo* error)
     if (!file.open(sample, &e))
         return false;
     const QByteArray bytes(file.data(), static_cast<qsizetype>(file.size()));
-    const QString folder = QFileInfo(target).absolutePath();
+    const QString folder = targetInfo.absolutePath();
     if (!zMakeUserFolder(folder)) {
         e = zFileErrorFromErrno(errno, folder);
         return false;

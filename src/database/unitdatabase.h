@@ -15,8 +15,9 @@
 // this program makes (a unit stored, a unit deleted) is made on them. So a
 // save never drops a unit the other program stored, and never brings back
 // one it deleted. A unit the other program changed since this program last
-// read or wrote it is replaced or deleted only when the user agrees. The
-// lock is let go before any message or question.
+// read or wrote it is replaced or deleted only when the user agrees, and an
+// editor's unit that the other program deleted is stored again only when
+// the user agrees. The lock is let go before any message or question.
 //
 // Only one of these operations runs at a time: an operation started while
 // another one runs (from a window event let through by a message box or the
@@ -51,9 +52,16 @@ public:
     virtual void openDatabaseChanged() = 0;
 };
 
-// Converts a version-1 database in place; answers true on success. Supplied
-// by the older-databases support; without it no version-1 file converts.
-using UpgradeV1Function = std::function<bool(const QString& path)>;
+// What the conversion of a version-1 database did.
+enum class UpgradeV1Result {
+    Converted, // the file is a current database now (also one another program converted meanwhile)
+    Failed,    // the failure was reported; nothing was changed
+    InUse,     // another program held the database: "Database in use" said so, nothing was changed
+};
+
+// Converts a version-1 database in place. Supplied by the older-databases
+// support; without it no version-1 file converts.
+using UpgradeV1Function = std::function<UpgradeV1Result(const QString& path)>;
 
 template <class V, class F>
 class UnitDatabase {
@@ -139,6 +147,9 @@ public:
     // The editor's own earlier entry is replaced in place; another unit with
     // the same identity is replaced only when the user agrees ("Overwrite?"),
     // and then the editor's earlier entry (under its old name) goes away.
+    // Where the stored unit the editor knows was changed since, by another
+    // program or in another window of this one, or deleted by another
+    // program, the user is asked first, naming the unit and who changed it.
     // Answers true only when the unit is in the list and the file was
     // written; false leaves list and file as they were.
     template <class U>
@@ -157,6 +168,7 @@ public:
         // Questions are asked without the lock; the file is looked at again
         // after each, as another program may have saved meanwhile.
         bool agreed = false;
+        bool agreedAgain = false; // to store again a unit another program deleted
         QByteArray agreedOver; // the other program's record the user agreed to replace
         DatabaseLock lock;
         UnlockBeforeMessages guard(lock);
@@ -172,17 +184,36 @@ public:
             const int changed = changedElsewhere(list, owner, own >= 0 ? own : namesake);
             if (changed >= 0 && list.storedRecord(changed) != agreedOver) {
                 lock.release();
-                if (!ask(QStringLiteral("Overwrite?"),
-                         QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ") + Kind::name(list[changed])
-                             + QStringLiteral(" was changed by another program since you opened it. Overwrite?")))
+                const QString by = changedInAnotherWindow(owner, list.storedRecord(changed))
+                    ? QStringLiteral(" was changed in another window since you opened it. Overwrite?")
+                    : QStringLiteral(" was changed by another program since you opened it. Overwrite?");
+                if (!ask(QStringLiteral("Overwrite?"), QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ")
+                                                          + Kind::name(list[changed]) + by))
                     return false;
                 agreedOver = copyOf(list.storedRecord(changed));
                 agreed = agreed || changed == namesake;
                 continue;
             }
+            // The unit the editor knows, when another program deleted it
+            // since: storing it would bring it back.
+            if (!agreedAgain && namesake < 0) {
+                if (const Known* gone = deletedByAnotherProgram(owner, unit)) {
+                    const QString name = gone->name;
+                    lock.release();
+                    if (!ask(QStringLiteral("Save again?"),
+                             QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ") + name
+                                 + QStringLiteral(" was deleted by another program since you opened it. "
+                                                  "Save it again?")))
+                        return false;
+                    agreedAgain = true;
+                    continue;
+                }
+            }
             if (namesake < 0 || agreed)
                 break;
             lock.release();
+            // The fixed pieces join as they stand: the question carries two
+            // blanks after "already", as it always has.
             const QString text = QStringLiteral("There is already ")
                 + (Kind::techBase(unit) != 0 ? QStringLiteral(" a Clan ") : QStringLiteral(" an Inner Sphere "))
                 + Kind::typeText(Kind::typeCode(unit)) + QStringLiteral(" named ") + Kind::name(unit)
@@ -205,8 +236,10 @@ public:
             undo.push_back(list.place(list.count(), std::move(copy), owner));
         }
         if (saveFile(lock, guard)) {
+            const int stored = owner ? list.indexOwnedBy(owner) : list.findNamesake(unit);
             if (owner)
-                remember(list, owner, list.indexOwnedBy(owner));
+                remember(list, owner, stored, true);
+            noteStoredHere(list, owner, stored);
             return true;
         }
         for (auto it = undo.rbegin(); it != undo.rend(); ++it)
@@ -276,7 +309,7 @@ public:
         // What the editor starts from: the stored unit of its identity (the
         // one it was opened from), as this program last read it.
         UnitList<U>& list = listOf<U>();
-        remember(list, unit, list.findNamesake(*unit));
+        remember(list, unit, list.findNamesake(*unit), false);
     }
 
     // The editor unit is going away: its entry is no longer its own, and a
@@ -299,7 +332,9 @@ public:
         if (actual.isEmpty())
             return false;
         // Every upgrade that fails ends in one "Upgrade failed", after the
-        // report of what went wrong when there is one.
+        // report of what went wrong when there is one; only a database in
+        // use is told by its own message alone, which says that nothing was
+        // changed.
         const auto failed = [] {
             info(QStringLiteral("Upgrade failed"),
                  QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
@@ -335,8 +370,16 @@ public:
                      + supportWebsite() + QStringLiteral(" to get the latest executable."));
             return false;
         }
-        if (v == 1 && upgradeV1 && upgradeV1(actual))
-            return openFile(actual);
+        if (v == 1 && upgradeV1) {
+            switch (upgradeV1(actual)) {
+            case UpgradeV1Result::Converted:
+                return openFile(actual);
+            case UpgradeV1Result::InUse:
+                return false;
+            case UpgradeV1Result::Failed:
+                break;
+            }
+        }
         return failed();
     }
 
@@ -387,6 +430,8 @@ public:
     }
 
 private:
+    struct Known;
+
     class Busy {
     public:
         explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
@@ -612,23 +657,86 @@ private:
         }
         zWriteLog(QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(openPath_)
                   + QStringLiteral("' was changed by another program; its units were read again."));
+        // The units editors know that the file held before and holds no
+        // longer: the other program deleted (or renamed) them.
+        std::vector<Known*> listed;
+        for (auto& entry : editorUnits_)
+            if (!entry.second.record.isNull() && isListed(entry.second))
+                listed.push_back(&entry.second);
         adoptList(vehicles_, read.records, read.vehicleStarts);
         adoptList(fighters_, read.records, read.fighterStarts);
+        for (Known* known : listed)
+            known->deletedElsewhere = !isListed(*known);
         stamp_ = now;
         return Reread::Done;
     }
 
+    // Whether a unit of known's identity is in its list.
+    bool isListed(const Known& known) const
+    {
+        if (known.vehicle)
+            return vehicles_.find({known.name, known.techBase, known.typeCode}) >= 0;
+        return fighters_.find({known.name, known.techBase, known.typeCode}) >= 0;
+    }
+
     // The unit the editor unit owner knows, as this program last read or
-    // wrote it: the entry at index (none when index is -1).
+    // wrote it: the entry at index (none when index is -1); stored tells
+    // that the editor stored it itself, so that its next save replaces it.
     template <class U>
-    void remember(const UnitList<U>& list, const void* owner, int index)
+    void remember(const UnitList<U>& list, const void* owner, int index, bool stored)
     {
         Known& known = editorUnits_[owner];
         known = Known{};
         if (index < 0 || list.isBlank(index))
             return;
         const auto id = UnitList<U>::identityOf(list[index]);
-        known = Known{id.name, id.techBase, id.typeCode, copyOf(list.storedRecord(index))};
+        known.name = id.name;
+        known.techBase = id.techBase;
+        known.typeCode = id.typeCode;
+        known.record = copyOf(list.storedRecord(index));
+        known.vehicle = std::is_same_v<U, V>;
+        known.stored = stored;
+    }
+
+    // After a store of this program put the entry at index: the other
+    // editors that know a unit of its identity learn that its record now is
+    // this program's, so that a later question of theirs names the window,
+    // not another program.
+    template <class U>
+    void noteStoredHere(const UnitList<U>& list, const void* owner, int index)
+    {
+        if (index < 0 || list.isBlank(index))
+            return;
+        const auto id = UnitList<U>::identityOf(list[index]);
+        for (auto& [editor, known] : editorUnits_)
+            if (editor != owner && !known.record.isNull() && known.vehicle == std::is_same_v<U, V>
+                && known.name == id.name && known.techBase == id.techBase && known.typeCode == id.typeCode)
+                known.storedHere = copyOf(list.storedRecord(index));
+    }
+
+    // True when record, which differs from what the editor unit owner
+    // knows, is what another window of this program stored.
+    bool changedInAnotherWindow(const void* owner, const QByteArray& record) const
+    {
+        const auto it = editorUnits_.find(owner);
+        return it != editorUnits_.end() && !it->second.storedHere.isNull() && it->second.storedHere == record;
+    }
+
+    // What the editor unit owner knows, when another program deleted that
+    // unit since and storing unit now would bring it back: unit is that
+    // unit, or the editor stored that unit itself (its save replaces it,
+    // under whatever name it has now). Else null.
+    template <class U>
+    const Known* deletedByAnotherProgram(const void* owner, const U& unit) const
+    {
+        const auto it = editorUnits_.find(owner);
+        if (!owner || it == editorUnits_.end())
+            return nullptr;
+        const Known& k = it->second;
+        if (!k.deletedElsewhere || k.record.isNull() || isListed(k))
+            return nullptr;
+        const typename UnitList<U>::Identity known{k.name, k.techBase, k.typeCode};
+        return k.stored || UnitList<U>::identityOf(unit) == known ? &k : nullptr;
     }
 
     // index, when it is the unit the editor unit owner knows and another
@@ -815,6 +923,12 @@ private:
         int16_t techBase = 0;
         int16_t typeCode = 0;
         QByteArray record;
+        bool vehicle = true; // which list the unit is in
+        bool stored = false; // the editor stored it itself
+        // The record another window of this program stored over it since.
+        QByteArray storedHere;
+        // Another program deleted it since this program last read the file.
+        bool deletedElsewhere = false;
     };
     std::map<const void*, Known> editorUnits_;
     // The database file as this program last read or wrote it.

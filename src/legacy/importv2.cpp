@@ -14,6 +14,7 @@
 #include "core/indicators.h"
 #include "core/numeric.h"
 #include "core/prompt.h"
+#include "core/userfiles.h"
 #include "core/utilities.h"
 #include "core/version.h"
 
@@ -460,13 +461,16 @@ void mnuFileOpenV2_Click(FileDialogs& dialogs)
                          QStringLiteral("Unable to load V2 conversion data. You will not be able to open this database."));
         return;
     }
-    const QString source =
-        zTrimBlanks(dialogs.getOpenFile(QStringLiteral("Open"), QStringLiteral("V2 Databases (*.vdt)|*.vdt"), programDir()));
+    // Both dialogs start where New and Open Database start: the folder of
+    // the default database, which the user may write also where the
+    // program's own folder is read-only.
+    const QString source = zTrimBlanks(dialogs.getOpenFile(
+        QStringLiteral("Open"), QStringLiteral("V2 Databases (*.vdt)|*.vdt"), zDefaultDatabaseFolder()));
     if (source.isEmpty())
         return;
     prompt().message(UserPrompt::Icon::None, appTitle(), QStringLiteral("Please select the name for the new database..."));
-    QString target = zTrimBlanks(
-        dialogs.getTargetFile(QStringLiteral("Open"), QStringLiteral("V3 Databases (*.krd)|*.krd"), programDir()));
+    QString target = zTrimBlanks(dialogs.getTargetFile(
+        QStringLiteral("Open"), QStringLiteral("V3 Databases (*.krd)|*.krd"), zDefaultDatabaseFolder()));
     if (target.isEmpty())
         return;
     // As for New Database: a name typed without an extension gets ".KRD", so

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace korvath::legacy {
@@ -158,7 +159,25 @@ QString upgradeBackupPath(const QString& path)
 
 namespace {
 
-bool upgradeInPlace(const QString& path)
+// The version of the database at path as it is now; nullopt after the
+// failure to read it was reported.
+std::optional<int16_t> versionNow(const QString& path)
+{
+    MappedFile file;
+    ErrorInfo e;
+    if (!file.open(path, &e)) {
+        zHandleError(kLoadStage, e);
+        return std::nullopt;
+    }
+    const QByteArray data = file.bytes();
+    if (!zIsDatabaseHeader(data) || data.size() < kDatabaseHeaderBytes + 2) {
+        zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("header")));
+        return std::nullopt;
+    }
+    return qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes);
+}
+
+UpgradeV1Result upgradeInPlace(const QString& path)
 {
     // Reading stage: the file is mapped, and every count and extent is
     // checked against its size before anything is built.
@@ -167,18 +186,18 @@ bool upgradeInPlace(const QString& path)
         ErrorInfo e;
         if (!file.open(path, &e)) {
             zHandleError(kLoadStage, e);
-            return false;
+            return UpgradeV1Result::Failed;
         }
     }
     QByteArray data = file.bytes();
     if (!zIsDatabaseHeader(data)) {
         zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("header")));
-        return false;
+        return UpgradeV1Result::Failed;
     }
     if (data.size() < kDatabaseHeaderBytes + 2
         || qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes) != 1) {
         zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("not a version-1 database")));
-        return false;
+        return UpgradeV1Result::Failed;
     }
     qsizetype pos = kDatabaseHeaderBytes + 2;
     std::vector<qsizetype> vehicleStarts, fighterStarts;
@@ -189,7 +208,7 @@ bool upgradeInPlace(const QString& path)
         || !scan(data, pos, QStringLiteral("fighter"), UnitKind<Fighter>::kMinRecordBytes,
                  UnitKind<Fighter>::recordBytes, &fighterStarts, &what, &number)) {
         zHandleError(kLoadStage, zDamagedFileError(number, path, what));
-        return false;
+        return UpgradeV1Result::Failed;
     }
     if (pos < data.size()) {
         zWriteLog(QStringLiteral("zUpgradeV1DB: %1 bytes after the last record of '%2' were left out.")
@@ -203,10 +222,10 @@ bool upgradeInPlace(const QString& path)
         Fighter probe;
         BinReader r(QByteArray::fromRawData(data.constData() + fighterStarts[i], fighterStarts[i + 1] - fighterStarts[i]));
         if (!probe.LoadData(r))
-            return false; // the reader's own report
+            return UpgradeV1Result::Failed; // the reader's own report
         if (!r.ok() || !r.atEnd()) {
             zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("fighter record %1").arg(i)));
-            return false;
+            return UpgradeV1Result::Failed;
         }
     }
 
@@ -221,10 +240,10 @@ bool upgradeInPlace(const QString& path)
         VehicleV1 old;
         BinReader r(QByteArray::fromRawData(data.constData() + vehicleStarts[i], vehicleStarts[i + 1] - vehicleStarts[i]));
         if (!old.LoadData(r))
-            return false; // the reader's own report
+            return UpgradeV1Result::Failed; // the reader's own report
         if (!r.atEnd()) {
             zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("vehicle record %1").arg(i)));
-            return false;
+            return UpgradeV1Result::Failed;
         }
         if (old.Name.isEmpty())
             continue;
@@ -233,7 +252,7 @@ bool upgradeInPlace(const QString& path)
             rebuild(old, *current);
         } catch (const std::exception& e) {
             zHandleError(kRebuildStage, ErrorInfo(err::InvalidData, QString::fromStdString(e.what())));
-            return false;
+            return UpgradeV1Result::Failed;
         }
         appendUnit(vehicles, std::move(current));
     }
@@ -245,7 +264,25 @@ bool upgradeInPlace(const QString& path)
     // "Error while writing", as in every save), the old one kept aside, then
     // the new one put in its place in one step.
     QString backup;
+    bool convertedMeanwhile = false;
     const auto copyAside = [&] {
+        // Under the lock: another upgrade of the same file may have run
+        // while this one read it. A file that is current now is neither kept
+        // aside (the backup would hold the other upgrade's result) nor
+        // converted again.
+        const std::optional<int16_t> version = versionNow(path);
+        if (!version)
+            return false;
+        if (*version == kDatabaseVersion) {
+            convertedMeanwhile = true;
+            zWriteLog(QStringLiteral("zUpgradeV1DB: '%1' was upgraded by another program meanwhile.")
+                          .arg(QDir::toNativeSeparators(path)));
+            return false;
+        }
+        if (*version != 1) {
+            zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("not a version-1 database")));
+            return false;
+        }
         ErrorInfo error;
         if (!backUp(path, &backup, &error)) {
             zHandleError(kSaveStage, error);
@@ -255,12 +292,16 @@ bool upgradeInPlace(const QString& path)
                       .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(backup)));
         return true;
     };
-    return writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); });
+    bool inUse = false;
+    if (writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); }, &inUse)
+        || convertedMeanwhile)
+        return UpgradeV1Result::Converted;
+    return inUse ? UpgradeV1Result::InUse : UpgradeV1Result::Failed;
 }
 
 } // namespace
 
-bool zUpgradeV1DB(const QString& path)
+UpgradeV1Result upgradeV1Database(const QString& path)
 {
     // A failure nothing below reported (memory, a broken rule) still ends in
     // one report, with the file as it was.
@@ -268,10 +309,12 @@ bool zUpgradeV1DB(const QString& path)
         return upgradeInPlace(path);
     } catch (const std::exception& e) {
         zHandleError(QStringLiteral("zUpgradeV1DB"), ErrorInfo(err::InvalidData, QString::fromUtf8(e.what())));
-        return false;
+        return UpgradeV1Result::Failed;
     }
 }
 
-void installUpgradeV1() { setUpgradeV1Function(zUpgradeV1DB); }
+bool zUpgradeV1DB(const QString& path) { return upgradeV1Database(path) == UpgradeV1Result::Converted; }
+
+void installUpgradeV1() { setUpgradeV1Function(upgradeV1Database); }
 
 } // namespace korvath::legacy

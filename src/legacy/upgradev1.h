@@ -7,22 +7,31 @@
 // by ("<name>.v1.bak"): a second name of the file itself, never of a
 // symbolic link to it, or a copy of its bytes; so nothing the user had is
 // lost.
+#include "database/unitdatabase.h"
+
 #include <QString>
 
 namespace korvath::legacy {
 
-// Upgrades the version-1 database at path in place. Answers true only with
-// the current database written at path; false after the failure was reported
-// (the file at path is then as it was, and no backup or temporary file is
-// left). The caller has tested that the file exists; the header and version
-// are tested again here.
+// Upgrades the version-1 database at path in place. Answers Converted with
+// the current database at path: written here, or found already current
+// under the database lock (another upgrade of the same file ran meanwhile;
+// nothing is then kept aside or written again). Failed after the failure
+// was reported, and InUse after "Database in use" (another program held the
+// lock past the wait): the file at path is then as it was, and no backup or
+// temporary file is left. The caller has tested that the file exists; the
+// header and version are tested again here, and the version once more
+// under the lock.
+UpgradeV1Result upgradeV1Database(const QString& path);
+
+// upgradeV1Database as a yes or no: true only for Converted.
 bool zUpgradeV1DB(const QString& path);
 
 // The backup name the upgrade would use for path now: "<name>.v1.bak", or
 // "<name>.v1-2.bak", "<name>.v1-3.bak" ... when that is taken.
 QString upgradeBackupPath(const QString& path);
 
-// Makes zUpgradeV1DB the database's conversion of version-1 files, which
+// Makes upgradeV1Database the database's conversion of version-1 files, which
 // enables the Upgrade command. Called once at start-up.
 void installUpgradeV1();
 

@@ -4,8 +4,16 @@ namespace korvath::legacy {
 
 bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters, const QString& path,
                           const QString& operation, const std::function<bool()>& beforeWrite,
-                          const std::function<void()>& afterFailedWrite)
+                          const std::function<void()>& afterFailedWrite, bool* inUse)
 {
+    if (inUse)
+        *inUse = false;
+    const auto databaseInUse = [&] {
+        reportDatabaseInUse(path, operation);
+        if (inUse)
+            *inUse = true;
+        return false;
+    };
     QString openPath = path;
     KorvathDatabase db(vehicles, fighters, openPath);
     QByteArray bytes;
@@ -15,16 +23,12 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
     // (and then reads what it wrote); the lock goes before any message.
     DatabaseLock lock;
     UnlockBeforeMessages guard(lock);
-    if (!lock.acquire(path)) {
-        reportDatabaseInUse(path, operation);
-        return false;
-    }
+    if (!lock.acquire(path))
+        return databaseInUse();
     if (beforeWrite && !beforeWrite())
         return false;
-    if (guard.dropped() && !lock.acquire(path)) {
-        reportDatabaseInUse(path, operation);
-        return false;
-    }
+    if (guard.dropped() && !lock.acquire(path))
+        return databaseInUse();
     ErrorInfo error;
     if (!zWriteFileAtomically(path, bytes, &error)) {
         lock.release();

@@ -19,11 +19,13 @@ void appendUnit(UnitList<U>& list, std::unique_ptr<U> unit)
 }
 
 // Encodes vehicles and fighters (unnamed units left out) and writes them to
-// path. beforeWrite, when given, runs between the encoding and the write and
-// may refuse it. False after a failure that was reported (the encoder's own
-// messages, or an error report under operation); path is then untouched.
+// path. beforeWrite, when given, runs under the lock between the encoding
+// and the write and may refuse it. False after a failure that was reported
+// (the encoder's own messages, "Database in use", or an error report under
+// operation) or a refusal of beforeWrite; path is then untouched. inUse,
+// when given, tells whether the failure was "Database in use".
 bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters, const QString& path,
                           const QString& operation, const std::function<bool()>& beforeWrite = {},
-                          const std::function<void()>& afterFailedWrite = {});
+                          const std::function<void()>& afterFailedWrite = {}, bool* inUse = nullptr);
 
 } // namespace korvath::legacy

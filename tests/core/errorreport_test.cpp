@@ -3,11 +3,15 @@
 #include "test_support.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace korvath;
@@ -126,6 +130,86 @@ TEST_F(Log, RunningProgramsLogIsNeverErased)
     ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
     EXPECT_EQ(gLogFile(), path()) << "the first log, once its program ended";
     EXPECT_TRUE(readBytes(path()).startsWith("Logging initialized for The Korvath v3.0.18 on "));
+}
+
+// Anything at the log's name that is not a regular file of this one name
+// that this user may open is passed over for the next numbered log: a
+// symbolic link (the file it leads to is never cut or written), a named
+// pipe (the program would wait on it for ever), a folder, a second name of
+// another file, a file of another user's that this user may not open.
+TEST_F(Log, NothingButARegularFileOfItsOwnIsTakenAsTheLog)
+{
+    const QString notes = dir.file("notes.txt");
+    const QByteArray notesText = "the user's notes, which no log may cut\n";
+    const auto link = [&](const QString& at, const QString& to) {
+        return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(at).constData()) == 0;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool(const QString& log)> make;
+        bool needsAnOrdinaryUser;
+    } cases[] = {
+        {"a symbolic link to the user's file", [&](const QString& log) { return link(log, notes); }, false},
+        {"a dangling symbolic link", [&](const QString& log) { return link(log, dir.file("gone.txt")); }, false},
+        {"a named pipe", [](const QString& log) { return ::mkfifo(QFile::encodeName(log).constData(), 0666) == 0; },
+         false},
+        {"a folder", [](const QString& log) { return QDir().mkdir(log); }, false},
+        {"a second name of the user's file",
+         [&](const QString& log) { return ::link(QFile::encodeName(notes).constData(), QFile::encodeName(log).constData()) == 0; },
+         false},
+        {"a log this user may not open",
+         [](const QString& log) {
+             QFile f(log);
+             return f.open(QIODevice::WriteOnly) && f.write("another user's log\r\n") > 0
+                 && f.setPermissions(QFileDevice::Permissions());
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsAnOrdinaryUser && ::geteuid() == 0)
+            continue; // root may open any file
+        dir.write("notes.txt", notesText);
+        ASSERT_TRUE(c.make(path()));
+        ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
+        ASSERT_EQ(gLogFile(), dir.file("Korvath-2.Log"));
+        // More than a pipe holds: a log that waited on one would stop here.
+        const QString entry(1000, QLatin1Char('x'));
+        for (int i = 0; i < 100; ++i)
+            zWriteLog(entry);
+        EXPECT_EQ(readBytes(dir.file("Korvath-2.Log")).count("\r\n"), 101);
+        EXPECT_EQ(readBytes(notes), notesText);
+        EXPECT_FALSE(QFileInfo::exists(dir.file("gone.txt")));
+        gLogFile().clear();
+        QFile::remove(dir.file("Korvath-2.Log"));
+        QFile(path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        if (QFileInfo(path()).isDir())
+            QDir(path()).removeRecursively();
+        else
+            QFile::remove(path());
+    }
+}
+
+// The log's name replaced while the program runs, by a symbolic link or a
+// named pipe with a reader: no entry goes through it.
+TEST_F(Log, AnEntryIsNeverWrittenThroughWhatTookTheLogsPlace)
+{
+    const QString notes = dir.file("notes.txt");
+    dir.write("notes.txt", "notes\n");
+    ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_EQ(::symlink(QFile::encodeName(notes).constData(), QFile::encodeName(path()).constData()), 0);
+    zWriteLog("through the link");
+    EXPECT_EQ(readBytes(notes), "notes\n");
+
+    ASSERT_TRUE(QFile::remove(path()));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path()).constData(), 0600), 0);
+    const int reader = ::open(QFile::encodeName(path()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    zWriteLog("into the pipe");
+    char byte = 0;
+    EXPECT_LE(::read(reader, &byte, 1), 0) << "an entry went into the pipe";
+    ::close(reader);
 }
 
 } // namespace

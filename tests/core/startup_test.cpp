@@ -82,6 +82,29 @@ TEST_F(Startup, RunsEveryStepInOrder)
     EXPECT_EQ(log().count("\r\n"), 1) << "the earlier run's log is emptied";
 }
 
+// A program folder the user may write, in which no log name can be used
+// (each a symbolic link here): the log goes to the user's state folder, and
+// none of the files the links lead to is touched.
+TEST_F(Startup, WhereNoLogBesideTheProgramCanBeUsedTheLogGoesToTheStateFolder)
+{
+    UserFoldersScope folders;
+    writeCatalogues();
+    dir.write("notes.txt", "notes");
+    for (int n = 1; n <= kMaxLogs; ++n) {
+        const QString name = n == 1 ? QStringLiteral("Korvath.Log") : QStringLiteral("Korvath-%1.Log").arg(n);
+        ASSERT_TRUE(QFile::link(dir.file("notes.txt"), dir.file(name)));
+    }
+    ASSERT_TRUE(zMain(windows));
+    EXPECT_EQ(gLogFile(), QDir(folders.stateFolder()).filePath("Korvath.Log"));
+    QFile state(gLogFile());
+    ASSERT_TRUE(state.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(state.readAll().startsWith("Logging initialized for The Korvath v3.0.18 on "));
+    QFile notes(dir.file("notes.txt"));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), "notes");
+    EXPECT_EQ(windows.steps.last(), "open " + QDir(dir.path()).filePath("Korvath.KRD")) << "the database stays";
+}
+
 TEST_F(Startup, OpensTheLastDatabaseWhenAsked)
 {
     writeCatalogues();

@@ -9,7 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <functional>
+#include <grp.h>
+#include <pwd.h>
+#include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace korvath;
@@ -58,6 +63,8 @@ TEST_F(UserFiles, DefaultDatabaseIsMadeOnlyWhereNothingIsThere)
         {"the user's database in other letters", "KORVATH.krd", false, false, true},
         {"a dangling link", "Korvath.KRD", false, true, false},
         {"a folder", "Korvath.KRD", true, false, false},
+        {"a folder in other letters", "korvath.krd", true, false, false},
+        {"a dangling link in other letters", "KORVATH.KRD", false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -121,6 +128,96 @@ TEST_F(UserFiles, ReadOnlyProgramDirectorySendsThemToTheUsersFolders)
     EXPECT_EQ(zLogFolder(), folders.path() + QStringLiteral("/.local/state/korvath"));
     EXPECT_EQ(zDefaultDatabaseFolder(), folders.path() + QStringLiteral("/.local/share/korvath"));
     qputenv("HOME", home);
+}
+
+// Runs check in a child process that has become the user nobody (the test
+// runs as root) and answers what it found wrong, empty when nothing.
+std::string asNobody(const std::function<std::string()>& check)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child < 0)
+        return "no child";
+    if (child == 0) {
+        ::close(out[0]);
+        ::alarm(30);
+        const passwd* nobody = ::getpwnam("nobody");
+        std::string found = "could not become nobody";
+        if (nobody && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0)
+            found = check();
+        (void)!::write(out[1], found.data(), found.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string found;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+        found.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? found : "the child ended by a signal";
+}
+
+// A program folder shared by several users, which this user may write
+// (mode 777 here) and in which another user's default database stands. One
+// that this user may not write would fail at every save: this user's
+// default database is then made from the sample in their data folder, and
+// the other user's is left as it is. One the user may write (shared with
+// their group) is theirs to use, and so is one they made read-only
+// themselves. Needs root to give a file to another user; the check runs as
+// nobody.
+TEST_F(UserFiles, AnotherUsersDatabaseThatCannotBeWrittenIsLeftForTheUsersOwn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a file to another user; the suite runs this as root";
+    const passwd* daemonUser = ::getpwnam("daemon");
+    const uid_t other = daemonUser ? daemonUser->pw_uid : 1;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    struct Case {
+        const char* what;
+        bool anotherUsers;
+        mode_t mode;
+        bool keptBesideTheProgram;
+    } cases[] = {
+        {"another user's, read-only for this one", true, 0644, false},
+        {"another user's, shared for writing", true, 0666, true},
+        {"the user's own, made read-only", false, 0444, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString theirs = dir.file(QStringLiteral("korvath.krd"));
+        dir.write(QStringLiteral("korvath.krd"), "their designs");
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), c.anotherUsers ? other : nobody->pw_uid, 0), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), c.mode), 0);
+        const std::string found = asNobody([&]() -> std::string {
+            char data[] = "/tmp/korvath-data.XXXXXX";
+            if (!::mkdtemp(data))
+                return "no data folder";
+            qputenv("XDG_DATA_HOME", data);
+            const QString own = QDir(QFile::decodeName(data)).filePath(QStringLiteral("korvath/Korvath.KRD"));
+            const QString expected = c.keptBesideTheProgram ? theirs : own;
+            if (zDefaultDatabase() != expected)
+                return "the default database is " + zDefaultDatabase().toStdString();
+            if (zDefaultDatabaseFolder() != QFileInfo(expected).absolutePath())
+                return "New and Open start in " + zDefaultDatabaseFolder().toStdString();
+            ErrorInfo error;
+            if (!zMakeDefaultDatabase(&error))
+                return "no default database: " + error.description.toStdString();
+            if (!c.keptBesideTheProgram && readFile(own) != sample)
+                return "the user's own was not made from the sample";
+            QDir(QFile::decodeName(data)).removeRecursively();
+            return {};
+        });
+        EXPECT_EQ(found, "");
+        EXPECT_EQ(readFile(theirs), "their designs");
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("korvath.krd")});
+        QFile::remove(theirs);
+    }
 }
 
 } // namespace

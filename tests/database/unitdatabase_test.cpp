@@ -32,6 +32,7 @@
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace korvath {
 
@@ -886,7 +887,7 @@ TEST_F(UnitDatabaseTest, UpgradeCommand)
     const UpgradeV1Function convert = [&](const QString& p) {
         ++converted;
         EXPECT_TRUE(writeFile(p, dbBytes(2, bound(0) + record(QStringLiteral("Upgraded"), 0) + bound(-1))));
-        return true;
+        return UpgradeV1Result::Converted;
     };
 
     EXPECT_TRUE(db.upgrade(current, convert));
@@ -929,6 +930,14 @@ TEST_F(UnitDatabaseTest, UpgradeCommand)
     EXPECT_FALSE(db.upgrade(dir.file(QStringLiteral("v.krd")), UpgradeV1Function()));
     EXPECT_EQ(fake.shown.at(0).text,
               QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
+
+    // A conversion that met the database in use has said so itself: nothing
+    // follows, and nothing is opened.
+    fake.shown.clear();
+    const QString before = openPath;
+    EXPECT_FALSE(db.upgrade(dir.file(QStringLiteral("v.krd")), [](const QString&) { return UpgradeV1Result::InUse; }));
+    EXPECT_TRUE(fake.shown.empty());
+    EXPECT_EQ(openPath, before);
 }
 
 // A prompt that, while a question is open, tries another database command,
@@ -1075,6 +1084,17 @@ protected:
             EXPECT_TRUE(stored.contains(QStringLiteral("Child %1").arg(i)));
         }
         EXPECT_TRUE(fake.shown.empty()) << fake.shown.front().text.toStdString();
+    }
+
+    // Stores u, answering the one question the store must ask; answers the
+    // store's result and that question's text (empty when it asked none,
+    // or more than one).
+    std::pair<bool, QString> storeAsked(FakeVehicle& u, Answer answer)
+    {
+        fake.shown.clear();
+        fake.answers = {answer};
+        const bool stored = db.store(u);
+        return {stored, fake.shown.size() == 1 ? fake.shown[0].text : QString()};
     }
 
     // Every entry of the folder, hidden ones too.
@@ -1321,6 +1341,107 @@ TEST_F(SharedDatabaseTest, AUnitTheOtherProgramChangedIsReplacedOnlyWhenTheUserA
     fake.answers = {Answer::Yes, Answer::Yes};
     EXPECT_TRUE(db.remove<FakeVehicle>(indexOf(vehicles, QStringLiteral("Alpha"))));
     EXPECT_EQ(namesInFile(path), QStringList{"Bravo"});
+}
+
+// The other program deleted "Alpha" after this program's editor opened it
+// (or saved it): the editor's next save asks before bringing it back, and
+// No stores nothing. Where the save would not bring it back (the editor
+// only opened it and saves it under another name), or this program deleted
+// it itself, nothing is asked.
+TEST_F(SharedDatabaseTest, AUnitTheOtherProgramDeletedIsStoredAgainOnlyWhenTheUserAgrees)
+{
+    const QString deletedText =
+        QStringLiteral("The vehicle named Alpha was deleted by another program since you opened it. Save it again?");
+    struct Case {
+        const char* name;
+        bool savedBefore;
+        const char* savedAs;
+        bool deletedHere;
+        bool asked;
+    } cases[] = {
+        {"opened in the editor", false, "Alpha", false, true},
+        {"saved by the editor before", true, "Alpha", false, true},
+        {"saved by the editor before, then renamed", true, "Renamed", false, true},
+        {"opened, then saved under another name", false, "Renamed", false, false},
+        {"deleted by this program", false, "Alpha", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = makeDatabase(QString::fromLatin1(c.name) + QStringLiteral(".krd"),
+                                          {QStringLiteral("Alpha"), QStringLiteral("Bravo")});
+        ASSERT_TRUE(db.open(path));
+        ASSERT_TRUE(other.open(path));
+        FakeVehicle mine = vhl(QStringLiteral("Alpha"), 0, 0, 10);
+        db.attach(&mine);
+        if (c.savedBefore) {
+            fake.answers = {Answer::Yes}; // its first save meets the stored Alpha
+            ASSERT_TRUE(db.store(mine));
+        }
+        fake.answers = {Answer::Yes};
+        if (c.deletedHere)
+            ASSERT_TRUE(db.remove<FakeVehicle>(indexOf(vehicles, QStringLiteral("Alpha"))));
+        else
+            ASSERT_TRUE(other.remove<FakeVehicle>(indexOf(otherVehicles, QStringLiteral("Alpha"))));
+        ASSERT_EQ(namesInFile(path), QStringList{"Bravo"});
+
+        mine.Value = 40;
+        mine.Name = QString::fromLatin1(c.savedAs);
+        const QStringList saved{QStringLiteral("Bravo"), mine.Name};
+        if (c.asked) {
+            EXPECT_EQ(storeAsked(mine, Answer::No), std::make_pair(false, deletedText));
+            EXPECT_EQ(fake.shown.at(0).title, QStringLiteral("Save again?"));
+            EXPECT_EQ(fake.shown.at(0).icon, UserPrompt::Icon::Question);
+            EXPECT_EQ(fake.shown.at(0).buttons, UserPrompt::Buttons::YesNo);
+            EXPECT_EQ(namesInFile(path), QStringList{"Bravo"});
+            // Asked again at the next save; Yes stores it, once.
+            EXPECT_EQ(storeAsked(mine, Answer::Yes), std::make_pair(true, deletedText));
+        } else {
+            EXPECT_TRUE(storeAsked(mine, Answer::No).first);
+            EXPECT_TRUE(fake.shown.empty());
+        }
+        EXPECT_EQ(namesInFile(path), saved);
+        EXPECT_EQ(valueInFile(path, mine.Name), 40);
+        // Its own again: the next save asks nothing.
+        mine.Value = 45;
+        EXPECT_TRUE(storeAsked(mine, Answer::No).first);
+        EXPECT_TRUE(fake.shown.empty());
+        EXPECT_EQ(namesInFile(path), saved);
+        db.release(&mine);
+    }
+}
+
+// Two editor windows of this program with one unit: the second save asks,
+// and says the unit was changed in the other window, not by another
+// program; a change the other program makes afterwards is named as its own.
+TEST_F(SharedDatabaseTest, TwoWindowsOfOneUnitNameTheWindowNotAnotherProgram)
+{
+    const QString inWindow =
+        QStringLiteral("The vehicle named Alpha was changed in another window since you opened it. Overwrite?");
+    const QString byProgram =
+        QStringLiteral("The vehicle named Alpha was changed by another program since you opened it. Overwrite?");
+    const QString path = makeDatabase(QStringLiteral("windows.krd"), {QStringLiteral("Alpha")});
+    ASSERT_TRUE(db.open(path));
+    FakeVehicle first = vhl(QStringLiteral("Alpha"), 0, 0, 10);
+    FakeVehicle second = vhl(QStringLiteral("Alpha"), 0, 0, 20);
+    db.attach(&first);
+    db.attach(&second);
+    ASSERT_TRUE(storeAsked(first, Answer::Yes).first); // meets the stored Alpha it was opened from
+
+    EXPECT_EQ(storeAsked(second, Answer::No), std::make_pair(false, inWindow));
+    EXPECT_EQ(fake.shown.at(0).title, QStringLiteral("Overwrite?"));
+    EXPECT_EQ(valueInFile(path, QStringLiteral("Alpha")), 10);
+    EXPECT_EQ(storeAsked(second, Answer::Yes), std::make_pair(true, inWindow));
+    EXPECT_EQ(valueInFile(path, QStringLiteral("Alpha")), 20);
+    // The first window in turn meets the second one's save.
+    EXPECT_EQ(storeAsked(first, Answer::No), std::make_pair(false, inWindow));
+
+    // Then another program changes it: that is named as it is.
+    storeInAnotherProcess(path, QStringLiteral("Alpha"), 30);
+    EXPECT_EQ(storeAsked(first, Answer::No), std::make_pair(false, byProgram));
+    EXPECT_EQ(valueInFile(path, QStringLiteral("Alpha")), 30);
+    EXPECT_EQ(namesInFile(path), QStringList{"Alpha"});
+    db.release(&first);
+    db.release(&second);
 }
 
 // A save that fails keeps no lock while its report is open: a second

@@ -9,6 +9,7 @@
 #include "core/convdata.h"
 #include "core/errorreport.h"
 #include "core/indicators.h"
+#include "core/userfiles.h"
 #include "core/version.h"
 
 #include "legacy_support.h"
@@ -135,10 +136,11 @@ TEST_F(ImportTest, AsksForBothFilesConvertsAndOpensTheNewDatabase)
     EXPECT_EQ(dialogs.asked[0].kind, QStringLiteral("open"));
     EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("Open"));
     EXPECT_EQ(dialogs.asked[0].filter, QStringLiteral("V2 Databases (*.vdt)|*.vdt"));
-    EXPECT_EQ(dialogs.asked[0].dir, programDir());
+    EXPECT_EQ(dialogs.asked[0].dir, zDefaultDatabaseFolder());
     EXPECT_EQ(dialogs.asked[1].kind, QStringLiteral("target"));
     EXPECT_EQ(dialogs.asked[1].title, QStringLiteral("Open"));
     EXPECT_EQ(dialogs.asked[1].filter, QStringLiteral("V3 Databases (*.krd)|*.krd"));
+    EXPECT_EQ(dialogs.asked[1].dir, zDefaultDatabaseFolder());
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::None);
     EXPECT_EQ(prompts.fake.shown[0].title, appTitle());
@@ -950,6 +952,21 @@ TEST(VdtLineScan, ReadsNoFurtherThanTheLineLimitNeeds)
         EXPECT_EQ(read.badLine, c.badLine);
         EXPECT_LE(device.delivered, qint64(4) << 20);
     }
+}
+
+// From a program folder the user cannot write (an installed copy), both
+// dialogs start where New and Open Database start: the user's data folder,
+// where the new database can be written, not the read-only program folder.
+TEST_F(ImportTest, BothDialogsStartInTheDefaultDatabasesFolder)
+{
+    test::UserFoldersScope folders;
+    if (zProgramDirIsWritable())
+        GTEST_SKIP() << "the build's program folder must be read-only for this user, as an installed copy is; "
+                        "the suite runs this as an ordinary user";
+    run(kHead + "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,1,Medium Laser;1;\r\n");
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_EQ(dialogs.asked[0].dir, folders.dataFolder());
+    EXPECT_EQ(dialogs.asked[1].dir, folders.dataFolder());
 }
 
 TEST_F(ImportTest, CancelOrNoEndsTheCommandWithoutAChange)

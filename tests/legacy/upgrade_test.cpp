@@ -14,8 +14,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <unistd.h>
 
 namespace korvath::legacy {
@@ -342,9 +344,71 @@ TEST_F(UpgradeTest, TheUpgradeTakesTheDatabaseLock)
     EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Database in use"));
+
+    // From the File menu: that message alone (it says nothing was changed),
+    // no "Upgrade failed" after it, and the open database stays.
+    prompts.fake.shown.clear();
+    DatabaseLock::setWaitLimit(150);
+    test::TestDatabase t;
+    auto& [vehicles, fighters, open, db] = t;
+    EXPECT_FALSE(db.upgrade(path, upgradeV1Database));
+    DatabaseLock::setWaitLimit(10000);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Database in use"));
+    EXPECT_TRUE(open.isEmpty());
+    EXPECT_EQ(test::readFile(path), old);
+
     held.reset();
     EXPECT_TRUE(zUpgradeV1DB(path));
     EXPECT_EQ(files(), QStringList({QStringLiteral("old.krd"), QStringLiteral("old.krd.v1.bak")}));
+}
+
+// Runs work once, the first time a wait shows the busy pointer.
+class OnFirstWait final : public Indicators {
+public:
+    explicit OnFirstWait(std::function<void()> work) : work_(std::move(work)) {}
+    void mouseBusy() override
+    {
+        if (work_)
+            std::exchange(work_, nullptr)();
+    }
+private:
+    std::function<void()> work_;
+};
+
+// Two upgrades of one version-1 file at once: the second read the file
+// before the first one wrote it, and waits for the lock meanwhile. Once it
+// has the lock it finds the file current: it keeps no second backup (which
+// would hold the first upgrade's result, not the version-1 file) and writes
+// nothing again.
+TEST_F(UpgradeTest, TwoUpgradesOfOneFileAtOnceKeepOneBackupOfTheVersionOneFile)
+{
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes(), vehicle("B", 1, 2, {}).bytes()});
+    const QString path = write(old);
+    DatabaseLock::setWaitLimit(5000);
+    auto held = std::make_unique<DatabaseLock>();
+    ASSERT_TRUE(held->acquire(path));
+    QByteArray firstResult;
+    DatabaseFileStamp firstStamp;
+    bool firstUpgraded = false;
+    // The first upgrade runs while the second one waits for the lock.
+    OnFirstWait first([&] {
+        held.reset();
+        firstUpgraded = zUpgradeV1DB(path);
+        firstResult = test::readFile(path);
+        firstStamp = zDatabaseFileStamp(path);
+    });
+    setIndicators(&first);
+    const UpgradeV1Result second = upgradeV1Database(path);
+    setIndicators(nullptr);
+    DatabaseLock::setWaitLimit(10000);
+    ASSERT_TRUE(firstUpgraded);
+    EXPECT_EQ(second, UpgradeV1Result::Converted);
+    EXPECT_EQ(files(), QStringList({QStringLiteral("old.krd"), QStringLiteral("old.krd.v1.bak")}));
+    EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), old);
+    EXPECT_EQ(test::readFile(path), firstResult);
+    EXPECT_EQ(zDatabaseFileStamp(path), firstStamp) << "written again";
+    EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
 // The File menu's road: the database certifies and reads the version, then
@@ -357,13 +421,13 @@ TEST_F(UpgradeTest, TheUpgradeCommandOpensTheResultOrSaysItFailed)
     auto& [vehicles, fighters, open, db] = t;
 
     const QString good = write(test::v1Database({vehicle("A", 0, 1, {}).bytes()}), QStringLiteral("good.krd"));
-    ASSERT_TRUE(db.upgrade(good, zUpgradeV1DB));
+    ASSERT_TRUE(db.upgrade(good, upgradeV1Database));
     EXPECT_EQ(open, good);
     EXPECT_EQ(vehicles[0].Name, QStringLiteral("A"));
     EXPECT_TRUE(prompts.fake.shown.empty());
 
     const QString bad = write(test::v1Database({vehicle("B", 1, 0, {}).bytes()}), QStringLiteral("bad.krd"));
-    EXPECT_FALSE(db.upgrade(bad, zUpgradeV1DB));
+    EXPECT_FALSE(db.upgrade(bad, upgradeV1Database));
     EXPECT_EQ(open, good);
     ASSERT_EQ(prompts.fake.shown.size(), 2u);
     EXPECT_EQ(prompts.fake.shown[1].icon, UserPrompt::Icon::Information);
@@ -389,7 +453,7 @@ TEST_F(UpgradeTest, TheUpgradeCommandOpensTheResultOrSaysItFailed)
     for (const Refusal& r : refusals) {
         prompts.fake.shown.clear();
         const QString path = write(r.bytes, QStringLiteral("other.krd"));
-        EXPECT_FALSE(db.upgrade(path, zUpgradeV1DB));
+        EXPECT_FALSE(db.upgrade(path, upgradeV1Database));
         EXPECT_EQ(test::readFile(path), r.bytes);
         ASSERT_EQ(prompts.fake.shown.size(), 1u);
         EXPECT_EQ(prompts.fake.shown[0].title, r.title);
@@ -397,7 +461,7 @@ TEST_F(UpgradeTest, TheUpgradeCommandOpensTheResultOrSaysItFailed)
     }
 
     prompts.fake.shown.clear();
-    EXPECT_TRUE(db.upgrade(good, zUpgradeV1DB));
+    EXPECT_TRUE(db.upgrade(good, upgradeV1Database));
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("No upgrade needed"));
     EXPECT_EQ(prompts.fake.shown[0].text,
@@ -435,7 +499,7 @@ TEST_F(UpgradeTest, EveryFailedUpgradeShowsOneReportThenUpgradeFailed)
         std::optional<test::ScopedFullDisk> full;
         if (c.diskRoom >= 0)
             full.emplace(c.diskRoom);
-        EXPECT_FALSE(db.upgrade(path, zUpgradeV1DB));
+        EXPECT_FALSE(db.upgrade(path, upgradeV1Database));
         full.reset();
         EXPECT_EQ(test::readFile(path), c.bytes);
         EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});

@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/allocator_interface.h>
@@ -319,6 +321,30 @@ TEST_F(SearchWindow, AddChoosesAFileInTheDialog)
     });
     click(window->PButAddDB());
     EXPECT_EQ(column(window->lvDB(), 0), QStringList{c});
+}
+
+// From a program folder the user cannot write (an installed copy), Add
+// starts where Open Database starts: the folder of the user's default
+// database, not the program's own folder.
+TEST_F(SearchWindow, AddStartsInTheDefaultDatabasesFolder)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write any folder: run as an unprivileged user";
+    test::ScratchProgramDir program;
+    test::UserFoldersScope folders;
+    const test::ReadOnlyFolderScope readOnly(program.path());
+    ASSERT_TRUE(readOnly.made());
+    ASSERT_TRUE(QDir().mkpath(folders.dataFolder()));
+    QString started;
+    onNextModal([&started](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        started = dialog->directory().absolutePath();
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    click(window->PButAddDB());
+    EXPECT_EQ(started, folders.dataFolder());
+    EXPECT_EQ(window->lvDB()->topLevelItemCount(), 0);
 }
 
 TEST_F(SearchWindow, CriteriaAddAndRemove)

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -77,6 +78,36 @@ protected:
         w->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         return w;
+    }
+
+    // The editor of a new vehicle of 20 t named name, from New Vehicle; null
+    // after a failure the test reports.
+    frmVhl* newVehicle(const QString& name)
+    {
+        onNextModal([](QWidget* w) {
+            auto* dialog = qobject_cast<frmNVhl*>(w);
+            ASSERT_NE(dialog, nullptr);
+            QTest::mouseClick(dialog->PButCreate(), Qt::LeftButton);
+        });
+        main->command(QStringLiteral("butVHLNew"))->trigger();
+        frmVhl* w = lastEditor();
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            typeInto(w, w->TName, name);
+            typeInto(w, w->TTonnage, QStringLiteral("20"));
+        }
+        return w;
+    }
+
+    // The same, saved.
+    frmVhl* newSavedVehicle(const QString& name)
+    {
+        frmVhl* w = newVehicle(name);
+        if (!w)
+            return nullptr;
+        QTest::mouseClick(w->PButSave, Qt::LeftButton);
+        EXPECT_TRUE(w->isSaved());
+        return w->isSaved() ? w : nullptr;
     }
 
     ScratchProgramDir dir;
@@ -198,16 +229,8 @@ TEST_F(MainWindowRoad, DesignSaveAndReopen)
 TEST_F(MainWindowRoad, ADeclinedOverwriteLeavesTheFileAndTheWindowUnsaved)
 {
     for (int round = 0; round < 2; ++round) {
-        onNextModal([](QWidget* w) {
-            auto* dialog = qobject_cast<frmNVhl*>(w);
-            ASSERT_NE(dialog, nullptr);
-            QTest::mouseClick(dialog->PButCreate(), Qt::LeftButton);
-        });
-        main->command(QStringLiteral("butVHLNew"))->trigger();
-        frmVhl* w = lastEditor();
+        frmVhl* w = newVehicle(QStringLiteral("Twin"));
         ASSERT_NE(w, nullptr);
-        typeInto(w, w->TName, QStringLiteral("Twin"));
-        typeInto(w, w->TTonnage, QStringLiteral("20"));
         prompts.fake.answers = {UserPrompt::Answer::No};
         QTest::mouseClick(w->PButSave, Qt::LeftButton);
         if (round == 0) {
@@ -220,22 +243,63 @@ TEST_F(MainWindowRoad, ADeclinedOverwriteLeavesTheFileAndTheWindowUnsaved)
     }
 }
 
+// Another program deleted the vehicle this editor saved: Save asks before
+// storing it again, and No stores nothing and keeps the window open and
+// unsaved, also when the question comes from closing the window.
+TEST_F(MainWindowRoad, AVehicleAnotherProgramDeletedIsSavedAgainOnlyWhenTheUserAgrees)
+{
+    QPointer<frmVhl> w = newSavedVehicle(QStringLiteral("Alpha"));
+    ASSERT_NE(w, nullptr);
+
+    UnitList<Vehicle> theirVehicles;
+    UnitList<Fighter> theirFighters;
+    QString theirPath;
+    KorvathDatabase other(theirVehicles, theirFighters, theirPath);
+    ASSERT_TRUE(other.open(path));
+    prompts.fake.answers = {UserPrompt::Answer::Yes};
+    ASSERT_TRUE(other.remove<Vehicle>(0));
+    prompts.fake.shown.clear();
+
+    const QString question =
+        QStringLiteral("The vehicle named Alpha was deleted by another program since you opened it. Save it again?");
+    typeInto(w, w->TTonnage, QStringLiteral("40"));
+    prompts.fake.answers = {UserPrompt::Answer::No};
+    QTest::mouseClick(w->PButSave, Qt::LeftButton);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Save again?"));
+    EXPECT_EQ(prompts.fake.shown[0].text, question);
+    EXPECT_FALSE(w->isSaved());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Alpha *"));
+
+    // Closing: "Save?" Yes, then No to storing it again: the window stays.
+    prompts.fake.shown.clear();
+    prompts.fake.answers = {UserPrompt::Answer::Yes, UserPrompt::Answer::No};
+    EXPECT_FALSE(w->close());
+    ASSERT_EQ(prompts.fake.shown.size(), 2u);
+    EXPECT_EQ(prompts.fake.shown[1].text, question);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_TRUE(other.open(path));
+    EXPECT_TRUE(theirVehicles.isBlank(0)) << "nothing stored";
+
+    prompts.fake.shown.clear();
+    prompts.fake.answers = {UserPrompt::Answer::Yes};
+    QTest::mouseClick(w->PButSave, Qt::LeftButton);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].text, question);
+    EXPECT_TRUE(w->isSaved());
+    ASSERT_TRUE(other.open(path));
+    ASSERT_EQ(theirVehicles.count(), 1);
+    EXPECT_EQ(theirVehicles[0].Name, QStringLiteral("Alpha"));
+    EXPECT_EQ(theirVehicles[0].Tonnage, 40);
+}
+
 // A database the user made read-only is left alone: Save is refused with
 // "Permission denied", the file keeps its bytes and the design stays unsaved.
 TEST_F(MainWindowRoad, AReadOnlyDatabaseRefusesTheSave)
 {
-    onNextModal([](QWidget* w) {
-        auto* dialog = qobject_cast<frmNVhl*>(w);
-        ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(dialog->PButCreate(), Qt::LeftButton);
-    });
-    main->command(QStringLiteral("butVHLNew"))->trigger();
-    frmVhl* w = lastEditor();
+    frmVhl* w = newSavedVehicle(QStringLiteral("Kept"));
     ASSERT_NE(w, nullptr);
-    typeInto(w, w->TName, QStringLiteral("Kept"));
-    typeInto(w, w->TTonnage, QStringLiteral("20"));
-    QTest::mouseClick(w->PButSave, Qt::LeftButton);
-    ASSERT_TRUE(w->isSaved());
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();

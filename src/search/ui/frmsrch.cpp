@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/indicators.h"
 #include "core/prompt.h"
+#include "core/userfiles.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
@@ -253,8 +254,9 @@ void frmSrch::keyPressEvent(QKeyEvent* event)
 
 void frmSrch::PButAddDB_Click()
 {
+    // Where Open Database starts: the default database's folder.
     const QString path = zGetOpenFile(this, QStringLiteral("Open"), QStringLiteral("Database Files (*.krd)|*.krd"), 0,
-                                      QString(), programDir());
+                                      QString(), zDefaultDatabaseFolder());
     if (!path.isEmpty())
         addDatabase(path);
 }
