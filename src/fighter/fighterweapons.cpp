@@ -249,13 +249,16 @@ void Fighter::CompactWeapons()
     // The sums leave entries that are not live out, so what they came to
     // over the entries kept stays what it was.
     size_t sumsOver = 0;
+    bool dropped = false;
     for (size_t i = 0; i < Weapons.size(); ++i) {
         const FtrWeaponEntry& e = Weapons[i];
         if (e.live()) {
             packed.push_back(e);
             sumsOver += x && i < x->sumsOver ? 1 : 0;
-        } else if (x) {
-            x->copies.remove(e.WeaponIdx, e.Instance);
+        } else {
+            dropped = true;
+            if (x)
+                x->copies.remove(e.WeaponIdx, e.Instance);
         }
     }
     if (packed.empty()) {
@@ -263,10 +266,10 @@ void Fighter::CompactWeapons()
         if (x)
             x->copies.add(0, 0);
     }
-    if (packed.size() != Weapons.size()) {
+    if (dropped) {
         listsDiverge();
         if (x)
-            x->sumsOver = sumsOver;
+            x->sumsOver = std::min(sumsOver, packed.size());
     }
     Weapons = std::move(packed);
 }
