@@ -15,54 +15,17 @@
 // table lacks (each item a log line). The source is written a line at a
 // time, so that making it raises no peak of its own; run each case alone
 // (--benchmark_filter) to read its own peak.
-#include "legacy/importv2.h"
+#include "vdtbench.h"
 
-#include "core/convdata.h"
-#include "core/errorreport.h"
-#include "core/globals.h"
-#include "core/loaders.h"
-#include "core/prompt.h"
-
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-
-#include <cstdio>
-
-#include <sys/resource.h>
 
 namespace korvath {
 namespace {
 
 constexpr int kLines = 4000;
 constexpr int kLineBytes = 65000;
-
-double peakMb()
-{
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return static_cast<double>(u.ru_maxrss) / 1024.0; // kilobytes on Linux
-}
-
-// Counts the messages and answers each with its first button.
-class CountingPrompt : public UserPrompt {
-public:
-    int shown = 0;
-    Answer message(Icon, const QString&, const QString&, Buttons buttons) override
-    {
-        ++shown;
-        return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
-    }
-};
-
-QString scratchTemplate()
-{
-    const QString base = qEnvironmentVariable("KORVATH_BENCH_DIR");
-    return QDir(base.isEmpty() ? QDir::tempPath() : base).filePath(QStringLiteral("bench_vdt_import-XXXXXX"));
-}
 
 enum class Source { Overfull, LongNames, NewNames, LoggedItems };
 
@@ -119,27 +82,11 @@ void writeSource(const QString& path, Source kind)
 
 void runImport(benchmark::State& state, Source kind)
 {
-    QTemporaryDir dir(scratchTemplate());
+    QTemporaryDir dir(bench::scratchTemplate("bench_vdt_import"));
     const QString source = dir.filePath(QStringLiteral("old.vdt"));
     const QString target = dir.filePath(QStringLiteral("new.krd"));
-    const QString log = dir.filePath(QStringLiteral("import.log"));
     writeSource(source, kind);
-    gLogFile() = log;
-    CountingPrompt prompt;
-    ScopedPrompt scope(&prompt);
-    const double before = peakMb();
-    bool written = false;
-    for (auto _ : state) {
-        written = legacy::writeImportedDatabase(source, target);
-        benchmark::DoNotOptimize(written);
-    }
-    const double after = peakMb();
-    gLogFile().clear();
-    state.counters["peak_MB"] = after;
-    state.counters["growth_MB"] = after - before;
-    state.counters["messages"] = prompt.shown;
-    state.counters["log_kB"] = static_cast<double>(QFileInfo(log).size()) / 1024.0;
-    state.counters["written"] = written ? 1 : 0;
+    bench::timeImport(state, source, target);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * QFileInfo(source).size());
 }
 
@@ -162,16 +109,4 @@ BENCHMARK(BM_ImportLoggedItems)->Unit(benchmark::kMillisecond)->UseRealTime()->I
 } // namespace
 } // namespace korvath
 
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    korvath::setProgramDir(QStringLiteral(KORVATH_PROGRAM_DIR));
-    if (korvath::zLoadWeapons() != korvath::kTrue || !korvath::TLoadConversionData()) {
-        std::fprintf(stderr, "bench_vdt_import: build the program directory first (target korvath_data)\n");
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return korvath::bench::runVdtBenchmarks(argc, argv, "bench_vdt_import"); }

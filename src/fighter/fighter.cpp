@@ -163,10 +163,16 @@ void Fighter::CalcPowerAmpTonnage()
 void Fighter::CalcTargCompTonnage()
 {
     double s = 0.0;
+    ++gItemListPasses;
     for (const FtrWeaponEntry& e : Weapons) {
         if (e.live() && validWeapon(e.WeaponIdx) && gWeapons[static_cast<size_t>(e.WeaponIdx)].TCWeapon == 1)
             s += gWeapons[static_cast<size_t>(e.WeaponIdx)].Tonnage;
     }
+    storeTargCompTonnage(s);
+}
+
+void Fighter::storeTargCompTonnage(double s)
+{
     if (isOmni()) {
         const size_t c = cfg(OmniCurrentConfig);
         TCTonnage = OmniHasTC[c] != 0 ? zRoundUp(s / 5) : 0.0;
@@ -176,29 +182,45 @@ void Fighter::CalcTargCompTonnage()
     }
 }
 
-void Fighter::CalcWeaponTonnages()
+void Fighter::addToSums(ItemSums& s, const FtrWeaponEntry& e)
 {
-    EnergyHeat = 0;
-    EnergyTonnage = 0.0;
-    WeaponHeat = 0;
-    WeaponTonnage = 0.0;
-    for (const FtrWeaponEntry& e : Weapons) {
-        // Blank entries, and numbers the catalogue does not hold, count for nothing.
-        if (!e.live() || !validWeapon(e.WeaponIdx))
-            continue;
-        const WeaponRec& c = gWeapons[static_cast<size_t>(e.WeaponIdx)];
-        WeaponTonnage += c.Tonnage;
-        if (c.WpnType == 0) {
-            EnergyTonnage += c.Tonnage;
-            if (c.Heat > 0)
-                EnergyHeat = ck16(static_cast<long long>(EnergyHeat) + c.Heat);
-        }
+    // Blank entries, and numbers the catalogue does not hold, count for nothing.
+    if (!e.live() || !validWeapon(e.WeaponIdx))
+        return;
+    const WeaponRec& c = gWeapons[static_cast<size_t>(e.WeaponIdx)];
+    s.weaponTonnage += c.Tonnage;
+    if (c.WpnType == 0) {
+        s.energyTonnage += c.Tonnage;
         if (c.Heat > 0)
-            WeaponHeat = ck16(static_cast<long long>(WeaponHeat) + c.Heat);
+            s.energyHeat = ck16(static_cast<long long>(s.energyHeat) + c.Heat);
     }
+    if (c.Heat > 0)
+        s.weaponHeat = ck16(static_cast<long long>(s.weaponHeat) + c.Heat);
+    if (c.TCWeapon == 1)
+        s.tcTonnage += c.Tonnage;
+}
+
+void Fighter::storeSumValues(const ItemSums& s)
+{
+    EnergyHeat = s.energyHeat;
+    EnergyTonnage = s.energyTonnage;
+    WeaponHeat = s.weaponHeat;
+    WeaponTonnage = s.weaponTonnage;
+}
+
+void Fighter::storeSums(const ItemSums& s)
+{
+    storeSumValues(s);
     CalcHeatSinks();
     CalcPowerAmpTonnage();
-    CalcTargCompTonnage();
+    storeTargCompTonnage(s.tcTonnage);
+}
+
+void Fighter::CalcWeaponTonnages()
+{
+    if (index_)
+        index_->sumsValid = false; // taken again over the whole list
+    storeSums(listSums());
     if (isOmni())
         UpdateCurrentConfigData();
 }
@@ -251,6 +273,8 @@ bool Fighter::unallocateSlots(int16_t location, std::initializer_list<int16_t> c
             }
         }
     }
+    if (changed)
+        listsDiverge();
     return changed;
 }
 

@@ -17,12 +17,14 @@
 
 #include "core/binio.h"
 #include "core/errorreport.h"
+#include "core/itemindex.h"
 #include "core/numeric.h"
 
 #include <QString>
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -159,6 +161,8 @@ public:
     int16_t WcUnallocatedWeapons() const;
     int16_t WeaponCount(OmniConfig config = std::nullopt) const;
     void SetWeaponsArraySize(int16_t upperBound, OmniConfig config = std::nullopt);
+    // Costs a logarithm of the working list's length once the list is long
+    // (gItemIndexFromLength).
     bool AddWeapon(int16_t weaponIdx);
     void RemoveWeapon(int16_t weaponIdx, int16_t instance);
     void ClearWeapons();
@@ -190,6 +194,39 @@ private:
     const std::vector<FtrWeaponEntry>* chosenList(OmniConfig config) const;
     static size_t cfg(int config); // checked configuration index
 
+    // ---- Beside a long working list (fighterweapons.cpp) ----
+    // What CalcWeaponTonnages and the targeting computer sum over the
+    // working list in list order.
+    struct ItemSums {
+        int16_t energyHeat = 0;
+        int16_t weaponHeat = 0;
+        double energyTonnage = 0.0;
+        double weaponTonnage = 0.0;
+        double tcTonnage = 0.0; // what the targeting computer serves
+    };
+    // Kept while the working list has gItemIndexFromLength entries or more,
+    // so that adding an entry need not go through the others; with the omni
+    // configuration whose list is known to equal the working list (-1:
+    // none), which an added entry is then appended to instead of the list
+    // being copied.
+    struct ItemIndex : ListIndex<ItemSums> {
+        int mirroredConfig = -1;
+    };
+    static void addToSums(ItemSums& sums, const FtrWeaponEntry& e);
+    // The sums over the whole working list, taken on from what is known of
+    // them. A failure stores the sums as far as they got, as the item
+    // values have always been left.
+    ItemSums listSums();
+    void storeSumValues(const ItemSums& sums);
+    void storeSums(const ItemSums& sums);
+    void storeTargCompTonnage(double served);
+    void storeConfigValues(size_t config);
+    void buildItemIndex();
+    // The working entry at index was before.
+    void entryReplaced(size_t index, const FtrWeaponEntry& before);
+    // The working list and the omni lists may no longer be alike.
+    void listsDiverge();
+
     std::vector<FtrWeaponEntry> Weapons;
     std::array<int16_t, kOmniConfigs> OmniHasTC{};
     std::array<double, kOmniConfigs> OmniTCTonnage{};
@@ -203,6 +240,7 @@ private:
     std::array<int16_t, kOmniConfigs> OmniFuelTonnage{};
     std::array<int16_t, kOmniConfigs> OmniHeatSinks{};
     std::array<int16_t, kOmniConfigs> OmniHeatSinkTonnage{};
+    std::unique_ptr<ItemIndex> index_;
 };
 
 // The number and description an error report gives a failure thrown by a

@@ -99,6 +99,7 @@ void Fighter::ChangeOmniConfig(int16_t config)
     Weapons = OmniWeapons[c];
     if (Weapons.empty())
         Weapons.emplace_back();
+    index_.reset();
     OmniCurrentConfig = static_cast<int16_t>(c);
     OmniConfigUsed[c] = kTrue;
 
@@ -118,13 +119,21 @@ void Fighter::ChangeOmniConfig(int16_t config)
 void Fighter::UpdateCurrentConfigData()
 {
     const size_t c = cfg(OmniCurrentConfig);
+    storeConfigValues(c);
+    ++gItemListPasses;
+    OmniWeapons[c] = Weapons;
+    if (index_)
+        index_->mirroredConfig = static_cast<int>(c);
+}
+
+void Fighter::storeConfigValues(size_t c)
+{
     OmniTCTonnage[c] = OmniHasTC[c] == kTrue ? TCTonnage : 0.0;
     OmniFuelTonnage[c] = FuelTonnage;
     OmniHeatSinks[c] = HeatSinks;
     OmniHeatSinkTonnage[c] = HeatSinkTonnage;
     OmniWeaponHeat[c] = WeaponHeat;
     OmniWeaponTonnage[c] = WeaponTonnage;
-    OmniWeapons[c] = Weapons;
 }
 
 int16_t Fighter::GetOmniData(int16_t dataIndex, int16_t config) const

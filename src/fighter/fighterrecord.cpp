@@ -196,6 +196,7 @@ bool Fighter::SaveData(BinWriter& out)
 
 bool Fighter::LoadData(BinReader& in)
 {
+    index_.reset();
     RecordReader r(in);
     try {
         Name = ftrTrimBlanks(r.name());

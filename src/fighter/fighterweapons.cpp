@@ -59,17 +59,31 @@ bool Fighter::CheckValidRemove(int16_t weaponIdx, int16_t instance) const
 
 void Fighter::UpdateWeapon(int16_t index, OmniConfig config)
 {
-    if (auto* list = chosenList(config))
-        entryAt(*list, index) = gCurFtrWeapon;
+    auto* list = chosenList(config);
+    if (!list)
+        return;
+    FtrWeaponEntry& e = entryAt(*list, index);
+    const FtrWeaponEntry before = e;
+    e = gCurFtrWeapon;
+    listsDiverge();
+    if (list == &Weapons)
+        entryReplaced(static_cast<size_t>(index), before);
 }
 
 void Fighter::UpdateWeaponLocation(int16_t index, int16_t location, int16_t critSlot)
 {
+    // Where the working list and the current configuration's list are
+    // alike, they stay alike: both get the same entry.
+    const int mirrored = index_ ? index_->mirroredConfig : -1;
+    listsDiverge();
     FtrWeaponEntry& e = entryAt(Weapons, index);
     e.Location = location;
     e.CritSlot = critSlot;
-    if (isOmni())
+    if (isOmni()) {
         entryAt(OmniWeapons[cfg(OmniCurrentConfig)], index) = e;
+        if (index_ && mirrored == OmniCurrentConfig)
+            index_->mirroredConfig = mirrored;
+    }
 }
 
 int16_t Fighter::WcUnallocatedWeapons() const
@@ -89,8 +103,13 @@ int16_t Fighter::WeaponCount(OmniConfig config) const
 
 void Fighter::SetWeaponsArraySize(int16_t upperBound, OmniConfig config)
 {
-    if (auto* list = chosenList(config))
-        list->assign(static_cast<size_t>(std::max<int>(upperBound, 0)) + 1, FtrWeaponEntry{});
+    auto* list = chosenList(config);
+    if (!list)
+        return;
+    list->assign(static_cast<size_t>(std::max<int>(upperBound, 0)) + 1, FtrWeaponEntry{});
+    if (list == &Weapons)
+        index_.reset();
+    listsDiverge();
 }
 
 bool Fighter::AddWeapon(int16_t weaponIdx)
@@ -109,27 +128,149 @@ bool Fighter::AddWeapon(int16_t weaponIdx)
     if (Weapons.empty() || Weapons[0].InUse == 0) {
         e.Instance = 1;
         Weapons.assign(1, e);
-    } else {
+        index_.reset();
+        CalcWeaponTonnages();
+        return true;
+    }
+    if (!index_ && Weapons.size() >= gItemIndexFromLength)
+        buildItemIndex();
+    if (!index_) {
+        // Copy numbers 1, 2, 3 ... each looked for through the whole list.
+        auto taken = [&](int16_t k) {
+            ++gItemListPasses;
+            return std::any_of(Weapons.begin(), Weapons.end(),
+                               [&](const FtrWeaponEntry& o) { return o.WeaponIdx == weaponIdx && o.Instance == k; });
+        };
         int16_t k = 1;
-        while (std::any_of(Weapons.begin(), Weapons.end(),
-                           [&](const FtrWeaponEntry& o) { return o.WeaponIdx == weaponIdx && o.Instance == k; }))
+        while (taken(k))
             k = ck16(k + 1);
         e.Instance = k;
         Weapons.push_back(e);
+        CalcWeaponTonnages();
+        return true;
     }
-    CalcWeaponTonnages();
+
+    // As above, with the copy numbers and sums kept beside the list: the
+    // values CalcWeaponTonnages gives, and the current omni configuration's
+    // list grown by the same entry where it is known to equal the working
+    // list.
+    e.Instance = ck16(index_->copies.lowestFree(weaponIdx));
+    const int mirrored = index_->mirroredConfig;
+    Weapons.push_back(e);
+    index_->copies.add(weaponIdx, e.Instance);
+    listsDiverge();
+    storeSums(listSums());
+    if (!isOmni())
+        return true;
+    const size_t c = cfg(OmniCurrentConfig);
+    if (mirrored != static_cast<int>(c) || OmniWeapons[c].size() + 1 != Weapons.size()) {
+        UpdateCurrentConfigData();
+        return true;
+    }
+    storeConfigValues(c);
+    OmniWeapons[c].push_back(e);
+    index_->mirroredConfig = mirrored;
     return true;
+}
+
+void Fighter::buildItemIndex()
+{
+    index_ = std::make_unique<ItemIndex>();
+    ++gItemListPasses;
+    for (const FtrWeaponEntry& o : Weapons)
+        index_->copies.add(o.WeaponIdx, o.Instance);
+}
+
+Fighter::ItemSums Fighter::listSums()
+{
+    ItemSums s;
+    ItemIndex* x = index_.get();
+    if (!x) {
+        ++gItemListPasses;
+        try {
+            for (const FtrWeaponEntry& e : Weapons)
+                addToSums(s, e);
+        } catch (...) {
+            storeSumValues(s);
+            throw;
+        }
+        return s;
+    }
+    if (!x->sumsValid || !x->facts.unchanged()) {
+        ++gItemListPasses;
+        x->facts.clear();
+        x->sums = ItemSums{};
+        x->sumsOver = 0;
+        x->sumsValid = true;
+    }
+    for (size_t i = x->sumsOver; i < Weapons.size(); ++i) {
+        s = x->sums;
+        try {
+            addToSums(s, Weapons[i]);
+        } catch (...) {
+            storeSumValues(s);
+            throw;
+        }
+        if (Weapons[i].live())
+            x->facts.note(Weapons[i].WeaponIdx);
+        x->sums = s;
+        x->sumsOver = i + 1;
+    }
+    return x->sums;
+}
+
+void Fighter::entryReplaced(size_t index, const FtrWeaponEntry& before)
+{
+    ItemIndex* x = index_.get();
+    const FtrWeaponEntry& now = Weapons[index];
+    if (!x)
+        return;
+    if (now.WeaponIdx != before.WeaponIdx || now.Instance != before.Instance) {
+        x->copies.remove(before.WeaponIdx, before.Instance);
+        x->copies.add(now.WeaponIdx, now.Instance);
+    }
+    // The sums read the weapon number of the live entries only.
+    if (index < x->sumsOver && (now.live() != before.live() || (now.live() && now.WeaponIdx != before.WeaponIdx)))
+        x->sumsValid = false;
+}
+
+void Fighter::listsDiverge()
+{
+    if (index_)
+        index_->mirroredConfig = -1;
 }
 
 void Fighter::CompactWeapons()
 {
     std::vector<FtrWeaponEntry> packed;
     packed.reserve(Weapons.size());
-    for (const FtrWeaponEntry& e : Weapons)
-        if (e.live())
+    ++gItemListPasses;
+    ItemIndex* x = index_.get();
+    // The sums leave entries that are not live out, so what they came to
+    // over the entries kept stays what it was.
+    size_t sumsOver = 0;
+    bool dropped = false;
+    for (size_t i = 0; i < Weapons.size(); ++i) {
+        const FtrWeaponEntry& e = Weapons[i];
+        if (e.live()) {
             packed.push_back(e);
-    if (packed.empty())
+            sumsOver += x && i < x->sumsOver ? 1 : 0;
+        } else {
+            dropped = true;
+            if (x)
+                x->copies.remove(e.WeaponIdx, e.Instance);
+        }
+    }
+    if (packed.empty()) {
         packed.emplace_back();
+        if (x)
+            x->copies.add(0, 0);
+    }
+    if (dropped) {
+        listsDiverge();
+        if (x)
+            x->sumsOver = std::min(sumsOver, packed.size());
+    }
     Weapons = std::move(packed);
 }
 
@@ -138,6 +279,8 @@ void Fighter::RemoveWeapon(int16_t weaponIdx, int16_t instance)
     for (FtrWeaponEntry& e : Weapons)
         if (e.live() && e.WeaponIdx == weaponIdx && e.Instance == instance)
             e.InUse = 0;
+    if (index_)
+        index_->sumsValid = false;
     CompactWeapons();
     CalcWeaponTonnages();
 }
@@ -151,6 +294,8 @@ void Fighter::ClearWeapons()
     for (FtrWeaponEntry& e : Weapons)
         if (!(keepBase && e.BaseConfig == kTrue))
             e.InUse = 0;
+    if (index_)
+        index_->sumsValid = false;
     CompactWeapons();
     CalcWeaponTonnages();
 }
@@ -299,6 +444,8 @@ std::vector<MisplacedItem> Fighter::UnallocateMisplacedItems()
     if (isOmni())
         for (std::vector<FtrWeaponEntry>& list : OmniWeapons)
             fix(list);
+    if (!moved.empty())
+        listsDiverge();
     for (const MisplacedItem& m : moved) {
         const QString item = validWeapon(m.weaponIdx) ? gWeapons[static_cast<size_t>(m.weaponIdx)].Name
                                                       : QStringLiteral("Item %1").arg(m.weaponIdx);

@@ -2,6 +2,7 @@
 
 #include "legacy/writedatabase.h"
 
+#include "fighter/editorrules.h"
 #include "fighter/fightercrit.h"
 #include "vehicle/editorrules.h"
 #include "vehicle/vehicleerror.h"
@@ -29,6 +30,7 @@ const QString kConvertStage = QStringLiteral("ConvertV2DB");
 const QString kSaveStage = QStringLiteral("SaveV2DB");
 
 constexpr int16_t kUnknownLocation = -2;
+constexpr int16_t kAmmunition = 4; // the weapon category
 
 // The part of a name that a unit's record holds: a line's name of up to
 // 64 KiB is not kept whole in every converted unit.
@@ -110,6 +112,13 @@ size_t fighterSlots()
         total += static_cast<size_t>(FighterCrit::slotCount(location));
     return total;
 }
+
+// The tons a unit can carry at most: its tonnage, never more than the
+// heaviest unit of its kind. An entry of ammunition (of a vehicle's cargo
+// space or passengers too) stands for a ton; a line that gives a unit more
+// is refused, so that a few bytes of a line never become thousands of
+// entries.
+int carryLimit(int16_t tonnage, int16_t heaviest) { return std::clamp<int>(tonnage, 0, heaviest); }
 
 } // namespace
 
@@ -252,6 +261,8 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, ImportReport& r
                                                       .arg(rec.line)
                                                       .arg(ImportReport::shortName(rec.Name), problem)};
     int16_t position = -1;
+    const int carry = carryLimit(v->Tonnage, tonnageRange(v->VhlType).maximum);
+    int carried = 0;
     for (size_t field = 0; field < items.size(); ++field) {
         stopOnCancel();
         const V2Item& item = items[field];
@@ -264,6 +275,13 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, ImportReport& r
         // entry then stands at the item's position and the conversion ends
         // here, before any later item can be refused too.
         position = ck16(position + 1);
+        if (Vehicle::sharesItemSlot(weapon) && ++carried > carry)
+            throw ConversionFailure{err::InvalidData,
+                                    QStringLiteral("line %1, vehicle '%2': item %3 '%4' goes beyond the %5 tons of "
+                                                   "ammunition, cargo and passengers the vehicle can carry")
+                                        .arg(QString::number(rec.line), ImportReport::shortName(rec.Name),
+                                             QString::number(position + 1), ImportReport::shortName(item.name),
+                                             QString::number(carry))};
         if (!v->AddWeapon(weapon))
             throw ConversionFailure{err::SubscriptOutOfRange,
                                     QStringLiteral("line %1, vehicle '%2': item %3 '%4' has no free item slot")
@@ -310,6 +328,8 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& r
                                                       .arg(rec.line)
                                                       .arg(ImportReport::shortName(rec.Name), problem)};
     int16_t position = -1;
+    const int carry = carryLimit(f->Tonnage, ftredit::maxTonnage(f->FighterType));
+    int ammoTons = 0;
     for (size_t field = 0; field < items.size(); ++field) {
         stopOnCancel();
         const V2Item& item = items[field];
@@ -326,6 +346,13 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& r
             report.notFound(item.name, field);
             continue;
         }
+        if (gWeapons[static_cast<size_t>(weapon)].WpnType == kAmmunition && (ammoTons += count) > carry)
+            throw ConversionFailure{err::InvalidData,
+                                    QStringLiteral("line %1, fighter '%2': item %3 '%4' brings its ammunition to %5 "
+                                                   "tons, beyond the %6 tons the fighter can carry")
+                                        .arg(QString::number(rec.line), ImportReport::shortName(rec.Name),
+                                             QString::number(field + 1), ImportReport::shortName(item.name),
+                                             QString::number(ammoTons), QString::number(carry))};
         int16_t location = fighterLocation(item.location);
         int16_t slot = item.slot;
         const bool hasSlots = location >= ftrloc::Nose && location <= ftrloc::Rear;

@@ -197,6 +197,7 @@ void Vehicle::CalcTargCompTonnage()
         return;
     }
     double served = 0.0;
+    ++gItemListPasses;
     for (const VhlWeaponEntry& e : Items) {
         if (e.InUse == kFalse)
             continue;
@@ -204,7 +205,12 @@ void Vehicle::CalcTargCompTonnage()
         if (w.TCWeapon == 1)
             served += w.Tonnage;
     }
-    TCTonnage = zRoundUp(TechBase == 0 ? served / 4 : served / 5);
+    storeTargCompTonnage(served);
+}
+
+void Vehicle::storeTargCompTonnage(double served)
+{
+    TCTonnage = HasTC == kFalse ? 0.0 : zRoundUp(TechBase == 0 ? served / 4 : served / 5);
 }
 
 void Vehicle::SetTCLocation(int16_t location) { TCLocation = location; }

@@ -13,11 +13,14 @@
 // stay as they are. Callers catch at their own boundary and report.
 #include "core/binio.h"
 #include "core/catalogue.h"
+#include "core/itemindex.h"
 #include "vehicle/vehiclevalues.h"
 
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace korvath {
@@ -143,8 +146,12 @@ public:
 
     // ---- Equipment list ------------------------------------------------
     // Adds one item of the weapon number; false (after a message) when no
-    // item slot is free for it.
+    // item slot is free for it. Costs a logarithm of the list's length once
+    // the list is long (gItemIndexFromLength).
     bool AddWeapon(int16_t weaponIdx);
+    // Whether more items of the weapon number share one item slot: ammunition
+    // of one kind, cargo space, passengers. False for an unknown number.
+    static bool sharesItemSlot(int16_t weaponIdx);
     void RemoveWeapon(int16_t weaponIdx, int16_t instance);
     void ClearWeapons();
     int16_t WeaponCount() const;
@@ -193,8 +200,70 @@ private:
     void refreshEditor();
     void checkIndex(int16_t index) const;
 
+    // ---- Beside a long item list (vehicleitems.cpp) ----------------------
+    // What CalcWeaponTonnages sums over the entries in list order.
+    struct ItemSums {
+        int16_t energyHeat = 0;
+        double energy = 0.0, turret = 0.0, secTurret = 0.0, sponson = 0.0, all = 0.0;
+        double served = 0.0; // what the targeting computer serves
+    };
+    // The item slots the entries in use take: items of a slot each (all
+    // cargo space together one, all passengers together one), and kinds of
+    // ammunition.
+    struct SlotSplit {
+        int16_t weapons = 0;
+        int16_t ammo = 0;
+    };
+    // Kept while the list has gItemIndexFromLength entries or more, so that
+    // adding an entry need not go through the others; with the sums over the
+    // entries before the last one they cover (placing an item right after
+    // it is added takes the sums back there), and the slot count over the
+    // first slotsOver entries, taken with the same catalogue facts. A count
+    // no longer known is taken again over the whole list at its next use.
+    struct ItemIndex : ListIndex<ItemSums> {
+        bool beforeLastKnown = false;
+        ItemSums sumsBeforeLast;
+        bool slotsValid = false;
+        size_t slotsOver = 0;
+        long long singleSlots = 0;
+        std::set<int16_t> ammoKinds;
+        bool cargo = false, passengers = false;
+    };
+    // Owns the ItemIndex; a copy of the vehicle starts without one.
+    class ItemIndexSlot {
+    public:
+        ItemIndexSlot() = default;
+        ItemIndexSlot(const ItemIndexSlot&) {}
+        ItemIndexSlot& operator=(const ItemIndexSlot&)
+        {
+            p.reset();
+            return *this;
+        }
+        ItemIndexSlot(ItemIndexSlot&&) noexcept = default;
+        ItemIndexSlot& operator=(ItemIndexSlot&&) noexcept = default;
+        ~ItemIndexSlot() = default;
+        std::unique_ptr<ItemIndex> p;
+    };
+
+    static ItemSums sumsPlus(ItemSums sums, const VhlWeaponEntry& e);
+    static SlotSplit countItemSlots(const std::vector<VhlWeaponEntry>& items);
+    // The sums and the slot count over the whole list, taken on from what
+    // is known of them.
+    ItemSums listSums();
+    SlotSplit listSlots();
+    void storeSums(const ItemSums& sums);
+    void storeTargCompTonnage(double served);
+    // Drops sums and count taken with a catalogue since changed.
+    void checkCatalogue(ItemIndex& x);
+    void buildItemIndex();
+    // The entry at index was before (its location changed, or all of it).
+    void entryReplaced(size_t index, const VhlWeaponEntry& before);
+    // Locations changed anywhere in the list.
+    void itemsMoved();
+
     std::vector<VhlWeaponEntry> Items;
     bool interactive_ = true;
+    ItemIndexSlot index_;
 };
 
 // The catalogue entry of a weapon number; SubscriptError when the catalogue

@@ -166,6 +166,7 @@ void Vehicle::unallocate(int16_t loc1, int16_t loc2)
     for (VhlWeaponEntry& e : Items)
         if (e.Location == loc1 || e.Location == loc2)
             e.Location = vloc::Unallocated;
+    itemsMoved();
 }
 
 void Vehicle::setTurretFlag(int16_t& flag, int16_t value, int16_t loc1, int16_t loc2)

@@ -4,11 +4,14 @@
 
 #include "vehicleerror.h"
 
+#include "core/globals.h"
 #include "core/numeric.h"
 #include "core/prompt.h"
 #include "core/rules.h"
 
+#include <climits>
 #include <set>
+#include <utility>
 
 namespace korvath {
 namespace {
@@ -20,16 +23,14 @@ constexpr int16_t kEquipment = 3;
 bool isCargo(const WeaponRec& w) { return w.Name == QLatin1String("Cargo Space"); }
 bool isPassengers(const WeaponRec& w) { return w.Name == QLatin1String("Passengers"); }
 
+} // namespace
+
 // Item slots the entries in use take, split into non-ammunition items (each
 // one slot, all cargo space together one, all passengers together one) and
 // ammunition (one per kind).
-struct SlotSplit {
-    int16_t weapons = 0;
-    int16_t ammo = 0;
-};
-
-SlotSplit countItemSlots(const std::vector<VhlWeaponEntry>& items)
+Vehicle::SlotSplit Vehicle::countItemSlots(const std::vector<VhlWeaponEntry>& items)
 {
+    ++gItemListPasses;
     SlotSplit s;
     std::set<int16_t> ammoKinds;
     bool cargo = false;
@@ -56,6 +57,8 @@ SlotSplit countItemSlots(const std::vector<VhlWeaponEntry>& items)
     return s;
 }
 
+namespace {
+
 int16_t armorSlots(int16_t armorType)
 {
     switch (armorType) {
@@ -76,19 +79,33 @@ void Vehicle::checkIndex(int16_t index) const
         throw SubscriptError("Item index " + std::to_string(index) + " outside the item list");
 }
 
+bool Vehicle::sharesItemSlot(int16_t weaponIdx)
+{
+    if (!validWeapon(weaponIdx))
+        return false;
+    const WeaponRec& w = gWeapons[static_cast<size_t>(weaponIdx)];
+    return w.WpnType == kAmmunition || isCargo(w) || isPassengers(w);
+}
+
 bool Vehicle::AddWeapon(int16_t weaponIdx)
 {
     const WeaponRec& w = catalogueEntry(weaponIdx);
+    if (!index_.p && Items.size() >= gItemIndexFromLength)
+        buildItemIndex();
     const int16_t freeSlots = ck16(static_cast<long long>(MaxItems) - NumItems);
     if (freeSlots <= 0) {
         // Without a free slot only what shares a slot already taken goes in:
         // more of a kind of ammunition, cargo space or passengers carried.
         // Every entry counts here, the empty entry of an empty list too.
         bool carried = false;
-        for (const VhlWeaponEntry& e : Items)
-            carried = carried || e.WeaponIdx == weaponIdx;
-        const bool sharesSlot = w.WpnType == kAmmunition || isCargo(w) || isPassengers(w);
-        if (!(sharesSlot && carried)) {
+        if (index_.p) {
+            carried = index_.p->copies.holds(weaponIdx);
+        } else {
+            ++gItemListPasses;
+            for (const VhlWeaponEntry& e : Items)
+                carried = carried || e.WeaponIdx == weaponIdx;
+        }
+        if (!(sharesItemSlot(weaponIdx) && carried)) {
             prompt().message(UserPrompt::Icon::Information, QStringLiteral("Cannot add item"),
                              QStringLiteral("You don't enough free item slots to add this item."),
                              UserPrompt::Buttons::Ok);
@@ -102,10 +119,17 @@ bool Vehicle::AddWeapon(int16_t weaponIdx)
     entry.InUse = kTrue;
     if (Items[0].InUse == kFalse) {
         entry.Instance = 1;
+        const VhlWeaponEntry before = Items[0];
         Items[0] = entry;
+        entryReplaced(0, before);
+    } else if (index_.p) {
+        entry.Instance = ck16(index_.p->copies.lowestFree(weaponIdx));
+        Items.push_back(entry);
+        index_.p->copies.add(weaponIdx, entry.Instance);
     } else {
         // The lowest copy number that no entry of this weapon number carries.
         std::set<int16_t> taken;
+        ++gItemListPasses;
         for (const VhlWeaponEntry& e : Items)
             if (e.WeaponIdx == weaponIdx)
                 taken.insert(e.Instance);
@@ -115,7 +139,10 @@ bool Vehicle::AddWeapon(int16_t weaponIdx)
         entry.Instance = copy;
         Items.push_back(entry);
     }
-    CalcWeaponTonnages();
+    // The sums and the slot count as CalcWeaponTonnages and CalcItemCount
+    // give them, taken on from those over the entries before where they are
+    // known.
+    storeSums(listSums());
     CalcItemCount();
     return true;
 }
@@ -125,6 +152,8 @@ void Vehicle::RemoveWeapon(int16_t weaponIdx, int16_t instance)
     for (VhlWeaponEntry& e : Items)
         if (e.InUse != kFalse && e.WeaponIdx == weaponIdx && e.Instance == instance)
             e.InUse = kFalse;
+    if (index_.p)
+        index_.p->slotsValid = index_.p->sumsValid = false;
     CompactWeapons();
     CalcWeaponTonnages();
     CalcItemCount();
@@ -134,11 +163,31 @@ void Vehicle::CompactWeapons()
 {
     std::vector<VhlWeaponEntry> used;
     used.reserve(Items.size());
-    for (const VhlWeaponEntry& e : Items)
-        if (e.InUse != kFalse)
+    ++gItemListPasses;
+    ItemIndex* x = index_.p.get();
+    // The sums and the slot count leave empty entries out, so what they
+    // came to over the entries kept stays what it was.
+    size_t sumsOver = 0, slotsOver = 0;
+    for (size_t i = 0; i < Items.size(); ++i) {
+        const VhlWeaponEntry& e = Items[i];
+        if (e.InUse != kFalse) {
             used.push_back(e);
-    if (used.empty())
+            sumsOver += x && i < x->sumsOver ? 1 : 0;
+            slotsOver += x && i < x->slotsOver ? 1 : 0;
+        } else if (x) {
+            x->copies.remove(e.WeaponIdx, e.Instance);
+        }
+    }
+    if (used.empty()) {
         used.emplace_back();
+        if (x)
+            x->copies.add(0, 0);
+    }
+    if (x && used.size() != Items.size()) {
+        x->sumsOver = sumsOver;
+        x->beforeLastKnown = false;
+        x->slotsOver = slotsOver;
+    }
     Items = std::move(used);
 }
 
@@ -146,6 +195,7 @@ void Vehicle::CompactWeapons()
 void Vehicle::ClearWeapons()
 {
     Items.assign(1, VhlWeaponEntry{});
+    index_.p.reset();
     CalcWeaponTonnages();
 }
 
@@ -231,13 +281,17 @@ void Vehicle::UpdateWeapon(int16_t index) { UpdateWeapon(index, gCurVhlWeapon); 
 void Vehicle::UpdateWeapon(int16_t index, const VhlWeaponEntry& entry)
 {
     checkIndex(index);
+    const VhlWeaponEntry before = Items[static_cast<size_t>(index)];
     Items[static_cast<size_t>(index)] = entry;
+    entryReplaced(static_cast<size_t>(index), before);
 }
 
 void Vehicle::UpdateWeaponLocation(int16_t index, int16_t location)
 {
     checkIndex(index);
+    const VhlWeaponEntry before = Items[static_cast<size_t>(index)];
     Items[static_cast<size_t>(index)].Location = location;
+    entryReplaced(static_cast<size_t>(index), before);
 }
 
 void Vehicle::SetWeaponsArraySize(int16_t upperBound)
@@ -247,6 +301,7 @@ void Vehicle::SetWeaponsArraySize(int16_t upperBound)
     if (upperBound < 0)
         throw SubscriptError("Item list upper bound " + std::to_string(upperBound));
     Items.assign(static_cast<size_t>(upperBound) + 1, VhlWeaponEntry{});
+    index_.p.reset();
 }
 
 void Vehicle::CalcItemCount()
@@ -275,7 +330,7 @@ void Vehicle::CalcItemCount()
         add(MASHTheatres);
     if (HasJumpJet == kTrue)
         add(1);
-    const SlotSplit items = countItemSlots(Items);
+    const SlotSplit items = listSlots();
     add(items.weapons);
     add(items.ammo);
     NumItems = n;
@@ -288,43 +343,174 @@ void Vehicle::CalcIndividualItems()
     AmmoItems = items.ammo;
 }
 
+Vehicle::ItemSums Vehicle::sumsPlus(ItemSums s, const VhlWeaponEntry& e)
+{
+    if (e.InUse == kFalse)
+        return s;
+    const WeaponRec& w = catalogueEntry(e.WeaponIdx);
+    const double t = w.Tonnage;
+    s.all += t;
+    if (e.Location == vloc::MainTurret && w.WpnType != kEquipment)
+        s.turret += t;
+    if (e.Location == vloc::SecondTurret && w.WpnType != kEquipment)
+        s.secTurret += t;
+    if (e.Location == vloc::LeftSponson || e.Location == vloc::RightSponson)
+        s.sponson += t;
+    if (w.WpnType == kEnergy) {
+        s.energy += t;
+        if (w.Heat > 0)
+            s.energyHeat = ck16(static_cast<long long>(s.energyHeat) + w.Heat);
+    }
+    if (w.TCWeapon == 1)
+        s.served += t;
+    return s;
+}
+
 void Vehicle::CalcWeaponTonnages()
 {
     // Summed apart and stored together, so a failure (an unknown weapon
     // number, a heat sum beyond 16 bits) leaves the stored values alone.
-    int16_t energyHeat = 0;
-    double energy = 0.0, turret = 0.0, secTurret = 0.0, sponson = 0.0, all = 0.0;
-    for (const VhlWeaponEntry& e : Items) {
-        if (e.InUse == kFalse)
-            continue;
-        const WeaponRec& w = catalogueEntry(e.WeaponIdx);
-        const double t = w.Tonnage;
-        all += t;
-        if (e.Location == vloc::MainTurret && w.WpnType != kEquipment)
-            turret += t;
-        if (e.Location == vloc::SecondTurret && w.WpnType != kEquipment)
-            secTurret += t;
-        if (e.Location == vloc::LeftSponson || e.Location == vloc::RightSponson)
-            sponson += t;
-        if (w.WpnType == kEnergy) {
-            energy += t;
-            if (w.Heat > 0)
-                energyHeat = ck16(static_cast<long long>(energyHeat) + w.Heat);
-        }
-    }
-    EnergyHeat = energyHeat;
-    EnergyTonnage = energy;
-    TurretWeaponTonnage = turret;
-    WeaponTonnage = all;
+    if (index_.p)
+        index_.p->sumsValid = false; // taken again over the whole list
+    storeSums(listSums());
+}
+
+void Vehicle::storeSums(const ItemSums& s)
+{
+    EnergyHeat = s.energyHeat;
+    EnergyTonnage = s.energy;
+    TurretWeaponTonnage = s.turret;
+    WeaponTonnage = s.all;
     // A turret weighs a tenth of what it carries, raised to the half ton. It
     // is computed whether or not the turret is mounted: the turret setters
     // unallocate a turret's items both ways, so an unmounted turret is empty.
-    TurretTonnage = zRoundHalf(turret / 10);
-    SecTurretTonnage = zRoundHalf(secTurret / 10);
-    SponsonTurretTonnage = zRoundHalf(sponson / 10);
+    TurretTonnage = zRoundHalf(s.turret / 10);
+    SecTurretTonnage = zRoundHalf(s.secTurret / 10);
+    SponsonTurretTonnage = zRoundHalf(s.sponson / 10);
     CalcHeatSinks();
     CalcPowerAmpTonnage();
-    CalcTargCompTonnage();
+    storeTargCompTonnage(s.served);
+}
+
+// ---- Beside a long item list -------------------------------------------
+
+void Vehicle::checkCatalogue(ItemIndex& x)
+{
+    if ((x.sumsValid || x.slotsValid) && x.facts.unchanged())
+        return;
+    x.sumsValid = x.slotsValid = false;
+    x.facts.clear();
+}
+
+void Vehicle::buildItemIndex()
+{
+    index_.p = std::make_unique<ItemIndex>();
+    ++gItemListPasses;
+    for (const VhlWeaponEntry& e : Items)
+        index_.p->copies.add(e.WeaponIdx, e.Instance);
+}
+
+Vehicle::ItemSums Vehicle::listSums()
+{
+    ItemIndex* x = index_.p.get();
+    if (!x) {
+        ++gItemListPasses;
+        ItemSums s;
+        for (const VhlWeaponEntry& e : Items)
+            s = sumsPlus(s, e);
+        return s;
+    }
+    checkCatalogue(*x);
+    if (!x->sumsValid) {
+        ++gItemListPasses;
+        x->sums = ItemSums{};
+        x->sumsOver = 0;
+        x->beforeLastKnown = false;
+        x->sumsValid = true;
+    }
+    // Entry by entry, so that after a failure the sums still cover the
+    // entries before the one that failed.
+    for (size_t i = x->sumsOver; i < Items.size(); ++i) {
+        const ItemSums next = sumsPlus(x->sums, Items[i]);
+        if (Items[i].InUse != kFalse)
+            x->facts.note(Items[i].WeaponIdx);
+        x->sumsBeforeLast = x->sums;
+        x->beforeLastKnown = true;
+        x->sums = next;
+        x->sumsOver = i + 1;
+    }
+    return x->sums;
+}
+
+Vehicle::SlotSplit Vehicle::listSlots()
+{
+    ItemIndex* x = index_.p.get();
+    if (!x)
+        return countItemSlots(Items);
+    checkCatalogue(*x);
+    if (!x->slotsValid) {
+        ++gItemListPasses;
+        x->singleSlots = 0;
+        x->ammoKinds.clear();
+        x->cargo = x->passengers = false;
+        x->slotsOver = 0;
+        x->slotsValid = true;
+    }
+    for (size_t i = x->slotsOver; i < Items.size(); ++i) {
+        const VhlWeaponEntry& e = Items[i];
+        if (e.InUse != kFalse) {
+            const WeaponRec& w = catalogueEntry(e.WeaponIdx);
+            x->facts.note(e.WeaponIdx);
+            if (w.WpnType == kAmmunition)
+                x->ammoKinds.insert(e.WeaponIdx);
+            else if (isCargo(w))
+                x->singleSlots += std::exchange(x->cargo, true) ? 0 : 1;
+            else if (isPassengers(w))
+                x->singleSlots += std::exchange(x->passengers, true) ? 0 : 1;
+            else
+                ++x->singleSlots;
+        }
+        x->slotsOver = i + 1;
+        // Beyond 16 bits the count fails as it always has, where it always has.
+        if (x->singleSlots > INT16_MAX || x->ammoKinds.size() > static_cast<size_t>(INT16_MAX))
+            return countItemSlots(Items);
+    }
+    return {static_cast<int16_t>(x->singleSlots), static_cast<int16_t>(x->ammoKinds.size())};
+}
+
+void Vehicle::entryReplaced(size_t index, const VhlWeaponEntry& before)
+{
+    ItemIndex* x = index_.p.get();
+    const VhlWeaponEntry& now = Items[index];
+    if (!x || now == before)
+        return;
+    if (now.WeaponIdx != before.WeaponIdx || now.Instance != before.Instance) {
+        x->copies.remove(before.WeaponIdx, before.Instance);
+        x->copies.add(now.WeaponIdx, now.Instance);
+    }
+    // The sums: a change to the last entry they cover (an item placed right
+    // after it was added) takes them back to the entry before it; any other
+    // change to an entry they cover, unless it stays empty, makes them
+    // unknown.
+    if (index < x->sumsOver && !(now.InUse == kFalse && before.InUse == kFalse)) {
+        if (index + 1 == x->sumsOver && x->beforeLastKnown) {
+            x->sums = x->sumsBeforeLast;
+            x->sumsOver = index;
+            x->beforeLastKnown = false;
+        } else {
+            x->sumsValid = false;
+        }
+    }
+    // The slot count reads only the weapon number of the entries in use.
+    if (index < x->slotsOver && ((now.InUse == kFalse) != (before.InUse == kFalse)
+                                 || (now.InUse != kFalse && now.WeaponIdx != before.WeaponIdx)))
+        x->slotsValid = false;
+}
+
+void Vehicle::itemsMoved()
+{
+    if (index_.p)
+        index_.p->sumsValid = false;
 }
 
 } // namespace korvath

@@ -22,6 +22,7 @@ bool Vehicle::SaveData(BinWriter& w)
 
 bool Vehicle::LoadData(BinReader& r)
 {
+    index_.p.reset();
     const bool ok = vehrec::loadRecord<VehicleRecord::FixedBytes>(r, *this, Items);
     // A loaded vehicle keeps the crew it was stored with.
     ChosenCrew = NumCrew;

@@ -1,0 +1,195 @@
+// A long equipment list: the copy numbers, sums and slot count kept beside
+// it give, step for step over random sequences of operations, exactly what
+// going through the list gives (copy numbers are stored in records), and
+// adding an entry to it no longer goes through the others.
+#include "vehicle_fixture.h"
+
+#include "listindex_support.h"
+#include "test_support.h"
+
+#include "core/globals.h"
+#include "core/numeric.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace korvath;
+using namespace korvath::test;
+
+namespace {
+
+enum OddWpn : int16_t {
+    TenthLaser = CatalogueSize, // energy, 0.1 t: sums that depend on their order
+    OddGun,                     // ballistic, 0.3 t
+    HotLaser,                   // energy, heat 9,000: four take the heat sum past 16 bits
+    OddCatalogueSize
+};
+
+std::vector<WeaponRec> oddCatalogue()
+{
+    std::vector<WeaponRec> c = fixtureCatalogue();
+    WeaponRec tenth = entry(QStringLiteral("Tenth Laser"), 0, 0.1);
+    tenth.Heat = 2;
+    tenth.TCWeapon = 1;
+    WeaponRec odd = entry(QStringLiteral("Odd Gun"), 1, 0.3);
+    odd.TCWeapon = 1;
+    WeaponRec hot = entry(QStringLiteral("Hot Laser"), 0, 1.7);
+    hot.Heat = 9000;
+    c.insert(c.end(), {tenth, odd, hot});
+    return c;
+}
+
+// Everything the item operations set, to the bit: the list as it stands,
+// the values they compute, and the record of a copy. Readable: lines of
+// text, doubles with every digit.
+std::string stateOf(const Vehicle& v, bool readable = false)
+{
+    QByteArray out;
+    auto put = [&out](const auto& x) { out.append(reinterpret_cast<const char*>(&x), sizeof x); };
+    auto line = [&](const char* name, double value) {
+        if (readable)
+            out += '\n' + QByteArray(name) + ' ' + QByteArray::number(value, 'g', 17);
+        else
+            put(value);
+    };
+    for (const VhlWeaponEntry& e : v.itemList()) {
+        for (int16_t field : {e.WeaponIdx, e.Instance, e.Location, e.InUse})
+            readable ? void(out += QByteArray::number(field) + '/') : put(field);
+        if (readable)
+            out += ' ';
+    }
+    const std::pair<const char*, double> values[] = {
+        {"energy", v.EnergyTonnage},     {"turret weapons", v.TurretWeaponTonnage},
+        {"weapons", v.WeaponTonnage},    {"turret", v.TurretTonnage},
+        {"second turret", v.SecTurretTonnage}, {"sponsons", v.SponsonTurretTonnage},
+        {"power amplifiers", v.PowerAmpTonnage}, {"computer", v.TCTonnage},
+        {"heat", v.EnergyHeat},          {"heat sinks", v.HeatSinks},
+        {"heat sink tons", v.HeatSinkTonnage}, {"slots", v.NumItems}};
+    for (const auto& [name, value] : values)
+        line(name, value);
+    Vehicle copy = v;
+    BinWriter w;
+    line("saved", copy.SaveData(w));
+    out += readable ? "\nrecord " + w.data().toHex() : w.data();
+    return out.toStdString();
+}
+
+constexpr int16_t kLocations[] = {vloc::Unallocated, 0, 1, 2, 3, vloc::MainTurret, vloc::SecondTurret,
+                                  vloc::LeftSponson, vloc::RightSponson, vloc::Body};
+
+// One random operation on a vehicle with the list given.
+RandomOp<Vehicle> randomOp(std::mt19937& rng, const std::vector<VhlWeaponEntry>& list)
+{
+    auto pick = [&rng](int n) { return static_cast<int16_t>(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+    const auto n = static_cast<int16_t>(list.size());
+    const int roll = pick(100);
+    if (roll < 50) {
+        int16_t w = pick(HotLaser);
+        if (pick(40) == 0)
+            w = OddCatalogueSize; // unknown
+        else if (pick(100) == 0)
+            w = HotLaser;
+        else if (pick(3) == 0)
+            w = pick(2) ? AutocannonAmmo : CargoSpace; // shares a slot
+        return {[w](Vehicle& v) { v.AddWeapon(w); }, true};
+    }
+    if (roll < 66) {
+        const int16_t index = pick(4) ? n - 1 : pick(n + 1);
+        const int16_t location = kLocations[pick(std::size(kLocations))];
+        return {[=](Vehicle& v) { v.UpdateWeaponLocation(index, location); }};
+    }
+    if (roll < 76) {
+        const VhlWeaponEntry e = list[static_cast<size_t>(pick(n))];
+        return {[e](Vehicle& v) { v.RemoveWeapon(e.WeaponIdx, e.Instance); }};
+    }
+    if (roll < 81) {
+        const int16_t index = pick(n);
+        const VhlWeaponEntry e{pick(OddCatalogueSize), static_cast<int16_t>(pick(14) - 2),
+                               kLocations[pick(std::size(kLocations))], pick(4) ? kTrue : kFalse};
+        return {[=](Vehicle& v) { v.UpdateWeapon(index, e); }};
+    }
+    if (roll >= 96 && roll <= 97 && pick(8) != 0)
+        return {[](Vehicle& v) { v.CalcItemCount(); }}; // lists are rarely emptied, so that they grow long
+    switch (roll) {
+    case 81: case 82: case 83: return {[](Vehicle& v) { v.CalcWeaponTonnages(); }};
+    case 84: case 85: case 86: return {[](Vehicle& v) { v.CalcItemCount(); }};
+    case 87: case 88: return {[on = pick(2)](Vehicle& v) { v.SetTurret(on); }};
+    case 89: case 90: return {[on = pick(2)](Vehicle& v) { v.SetSponsonTurrets(on); }};
+    case 91: case 92: return {[on = pick(2)](Vehicle& v) { v.SetTargComp(on); }};
+    case 93: case 94: case 95: return {[](Vehicle& v) { BinWriter w; v.SaveData(w); }}; // compacts the list
+    case 96: return {[k = pick(4)](Vehicle& v) { v.SetWeaponsArraySize(k); }};
+    case 97: return {[](Vehicle& v) { v.ClearWeapons(); }};
+    default: return {};
+    }
+}
+
+} // namespace
+
+TEST(VehicleItemIndex, KeptBesideTheListItGivesWhatGoingThroughTheListGives)
+{
+    PromptScope prompts; // "Cannot add item" once the slots are taken
+    for (size_t indexFrom : {size_t(0), size_t(7), size_t(40)}) {
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE(testing::Message() << "index from " << indexFrom << ", seed " << seed);
+            CatalogueScope catalogue(oddCatalogue());
+            std::mt19937 rng(seed);
+            Vehicle indexed = newVehicle(0, 100);
+            indexed.SetTurret(1);
+            Vehicle plain = indexed;
+            compareStepByStep(indexed, plain, indexFrom, 2000, rng, [](const Vehicle& v) { return v.itemList(); },
+                              randomOp, stateOf);
+        }
+    }
+}
+
+// Adding to a long list, each item placed right after it is added as the
+// import and the editor do, makes no pass through the list; each item made
+// three or more before (for its copy number, its sums and its slot count),
+// 10^9 entry visits for 32,000 items. The sums, slot count and copy numbers
+// are still those a pass gives.
+TEST(VehicleItemIndex, AddingToALongListMakesNoPassThroughIt)
+{
+    struct Case {
+        const char* what;
+        int16_t weapon, location;
+    };
+    const Case cases[] = {{"ammunition beyond the slots, to the body", AutocannonAmmo, vloc::Body},
+                          {"cargo space, into the turret", CargoSpace, vloc::MainTurret},
+                          {"lasers while slots are free, into the turret", MediumLaser, vloc::MainTurret}};
+    const int items = 4000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CatalogueScope catalogue;
+        PromptScope prompts;
+        Vehicle v = newVehicle(0, 100);
+        v.SetTurret(1);
+        v.MaxItems = 32000; // room for the lasers
+        uint64_t passes = 0;
+        for (int i = 0; i < items; ++i) {
+            if (i == 100) // a long list from here
+                passes = gItemListPasses;
+            ASSERT_TRUE(v.AddWeapon(c.weapon)) << i;
+            v.UpdateWeaponLocation(static_cast<int16_t>(v.itemList().size() - 1), c.location);
+        }
+        EXPECT_LE(gItemListPasses - passes, 2u);
+        ASSERT_EQ(v.itemList().size(), static_cast<size_t>(items));
+        EXPECT_EQ(v.itemList().back().Instance, items);
+
+        Vehicle counted = v; // without the index: every value from a pass through the list
+        counted.CalcWeaponTonnages();
+        counted.CalcItemCount();
+        EXPECT_EQ(v.WeaponTonnage, counted.WeaponTonnage);
+        EXPECT_EQ(v.NumItems, counted.NumItems);
+        v.AddWeapon(c.weapon); // the last item's sums as it was placed
+        counted.AddWeapon(c.weapon);
+        EXPECT_EQ(v.TurretWeaponTonnage, counted.TurretWeaponTonnage);
+        EXPECT_EQ(v.TurretTonnage, counted.TurretTonnage);
+
+        v.RemoveWeapon(c.weapon, 77);
+        const uint64_t afterRemoval = gItemListPasses;
+        EXPECT_TRUE(v.AddWeapon(c.weapon));
+        EXPECT_EQ(v.itemList().back().Instance, 77);
+        EXPECT_EQ(gItemListPasses, afterRemoval);
+    }
+}
