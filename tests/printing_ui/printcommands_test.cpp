@@ -706,7 +706,8 @@ TEST_F(PrintCommands, PrivateSchedulerQueues)
         EXPECT_EQ(d.cmboPrinters->itemText(1), "KorvathB");
         EXPECT_EQ(d.cmboPrinters->itemText(2), "PDF file");
         EXPECT_EQ(d.cmboPrinters->currentText(), "KorvathA");
-        EXPECT_EQ(d.LPrinterWhere->text(), "file://" + out + "A.prn");
+        EXPECT_EQ(d.LPrinterWhere->toolTip(), "file://" + out + "A.prn");
+        EXPECT_TRUE(d.LPrinterWhere->text().endsWith("A.prn"));
     }
     const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
 

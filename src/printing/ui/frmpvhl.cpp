@@ -136,8 +136,19 @@ void frmPVhl::cmboPrinters_Click()
 {
     const int i = cmboPrinters->currentIndex();
     const QString where = i >= 0 && i < int(destinations_.size()) ? destinations_[i].where : QString();
-    LPrinterWhere->setText(where);
-    LPrinterWhere->adjustSize();
+    // A long device address (a file deep in a folder, a network queue) is
+    // shortened in its middle to the frame's inner edge; the whole address
+    // is the label's tool tip.
+    const int room = Frame1->contentsRect().right() + 1 - LPrinterWhere->x();
+    QString shown = where;
+    for (int width = room; width > 0; width -= 4) {
+        LPrinterWhere->setText(shown);
+        LPrinterWhere->adjustSize();
+        if (LPrinterWhere->width() <= room)
+            break;
+        shown = LPrinterWhere->fontMetrics().elidedText(where, Qt::ElideMiddle, width);
+    }
+    LPrinterWhere->setToolTip(where);
 }
 
 void frmPVhl::setCopiesText(const QString& text)
