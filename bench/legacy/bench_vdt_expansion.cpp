@@ -12,6 +12,9 @@
 //   BM_ImportVehiclesAtTheirLimit, BM_ImportFightersAtTheirLimit: 4,000
 //     lines carrying as much ammunition as a line may (300-ton vehicles with
 //     300 tons, 100-ton fighters with 100 tons); these convert and are written.
+//   BM_ImportFightersOfManyWeapons: 4,000 lines of 100-ton fighters with the
+//     most items besides ammunition a line may give (400) and 100 tons of
+//     ammunition; these convert and are written.
 // Item lists, timed: BM_AddToFighter and BM_AddToVehicle add n copies of
 // one ammunition to one unit, each placed right after it is added as the
 // import places it; the second argument 1 goes through the list as before
@@ -103,6 +106,18 @@ void BM_ImportFightersAtTheirLimit(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ImportFightersAtTheirLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// 4,000 lines of 100-ton fighters with as many items besides ammunition as
+// a line may give (400, four a ton), and 100 tons of ammunition: 2 million
+// entries, converted and written.
+void BM_ImportFightersOfManyWeapons(benchmark::State& state)
+{
+    const QByteArray items = times("Small Laser;1-0;", 400) + "AC/20 ammo (500);1-1;";
+    runImport(state, kLines, [&](int i) {
+        return "Fighter,0,0,0,Swarm " + QByteArray::number(i) + ",100,6,1,5,20,15,25,10,5,0,5,10,0,0," + items;
+    });
+}
+BENCHMARK(BM_ImportFightersOfManyWeapons)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int16_t weaponNamed(const char* name)
 {

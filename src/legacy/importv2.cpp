@@ -120,6 +120,12 @@ size_t fighterSlots()
 // entries.
 int carryLimit(int16_t tonnage, int16_t heaviest) { return std::clamp<int>(tonnage, 0, heaviest); }
 
+// The lightest item a fighter can mount weighs a quarter of a ton, so a
+// fighter carries at most four items a ton besides its ammunition; a line
+// of more could only be a design far past its tonnage, and its bytes would
+// otherwise become as many entries as they spell items.
+constexpr int kItemsPerTon = 4;
+
 } // namespace
 
 QString ImportReport::shortName(const QString& name)
@@ -330,6 +336,7 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& r
     int16_t position = -1;
     const int carry = carryLimit(f->Tonnage, ftredit::maxTonnage(f->FighterType));
     int ammoTons = 0;
+    int others = 0;
     for (size_t field = 0; field < items.size(); ++field) {
         stopOnCancel();
         const V2Item& item = items[field];
@@ -353,6 +360,13 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& r
                                         .arg(QString::number(rec.line), ImportReport::shortName(rec.Name),
                                              QString::number(field + 1), ImportReport::shortName(item.name),
                                              QString::number(ammoTons), QString::number(carry))};
+        if (gWeapons[static_cast<size_t>(weapon)].WpnType != kAmmunition && ++others > kItemsPerTon * carry)
+            throw ConversionFailure{err::InvalidData,
+                                    QStringLiteral("line %1, fighter '%2': item %3 '%4' is more than the %5 items "
+                                                   "besides ammunition (four a ton) the fighter can carry")
+                                        .arg(QString::number(rec.line), ImportReport::shortName(rec.Name),
+                                             QString::number(field + 1), ImportReport::shortName(item.name),
+                                             QString::number(kItemsPerTon * carry))};
         int16_t location = fighterLocation(item.location);
         int16_t slot = item.slot;
         const bool hasSlots = location >= ftrloc::Nose && location <= ftrloc::Rear;

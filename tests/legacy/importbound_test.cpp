@@ -100,6 +100,12 @@ TEST_F(ImportBound, AmmunitionBeyondWhatTheUnitCanCarryIsRefusedNamingTheLine)
          "line 2, fighter 'Hawk': item 1 'AC/20 ammo (255)' brings its ammunition to 51 tons, beyond the 50 tons the "
          "fighter can carry",
          0},
+        {"a fighter with four items a ton besides its ammunition",
+         kFighter + repeated("Machine Gun;1-0;", 200) + "AC/20 ammo (100);1-1;", "", 220},
+        {"a fighter line of one item more", kFighter + repeated("Small Laser;1-0;", 201),
+         "line 2, fighter 'Hawk': item 201 'Small Laser' is more than the 200 items besides ammunition (four a ton) "
+         "the fighter can carry",
+         0},
         {"a vehicle with as many tons of carried ammunition as it weighs", carrier + repeated("AC/2 ammo (45);5;", 50),
          "", 51},
         {"a vehicle line of carried ammunition", carrier + repeated("AC/2 ammo (45);5;", 3820),
