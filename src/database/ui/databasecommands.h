@@ -16,6 +16,7 @@ namespace korvath {
 class frmMain;
 class frmVOpen;
 class frmFOpen;
+class TypeAhead;
 
 class DatabaseCommands : public QObject, public DatabaseObserver, public FileDialogs {
     Q_OBJECT
@@ -68,13 +69,15 @@ private:
         int16_t techLevel = 0;
         int16_t type = 0;
     };
-    // Shows a new-unit dialog; false when the user cancelled.
+    // Shows a new-unit dialog; null when the user cancelled, else what the
+    // user typed after Create, held for the new editor.
     template <class Dialog>
-    bool askNewUnit(NewUnitChoice* choice);
+    std::unique_ptr<TypeAhead> askNewUnit(NewUnitChoice* choice);
     // Makes the unit (make()) and an editor window for it, then shows the
-    // window; a failure is reported under operation.
+    // window and hands it the keys typed meanwhile (typed, when given); a
+    // failure is reported under operation.
     template <class U, class Make>
-    void openEditor(const QString& operation, bool isNew, Make make);
+    void openEditor(const QString& operation, bool isNew, Make make, std::unique_ptr<TypeAhead> typed = nullptr);
     // Places, links and shows an editor window a factory made.
     template <class U>
     void showEditor(QWidget* window, const U* unit);
