@@ -2,31 +2,14 @@
 // menu by its letter, the entry by its letter, Down and Return in the list;
 // and what the user types right after New's Create, which is meant for the
 // new editor.
-#include "database/database.h"
-#include "database/ui/databasecommands.h"
-#include "database/ui/editorfactory.h"
-#include "database/ui/mainwindow.h"
-#include "fighter_editor/fightereditorfactory.h"
-#include "fighter_editor/frmftr.h"
-#include "vehicle_editor/frmvhl.h"
-#include "vehicle_editor/vehicleeditorfactory.h"
-
-#include "core/globals.h"
-#include "core/loaders.h"
-#include "core/ui/windowregistry.h"
-
-#include "gui_app.h"
-#include "test_support.h"
+#include "real_editors.h"
 
 #include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -35,53 +18,8 @@ using namespace korvath;
 
 namespace {
 
-class KeyboardOpen : public ::testing::Test {
+class KeyboardOpen : public test::RealEditors {
 protected:
-    void SetUp() override
-    {
-        test::ensureGuiApp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        setProgramDir(QStringLiteral(KORVATH_PROGRAM_DIR));
-        ASSERT_EQ(zLoadWeapons(), kTrue);
-        registerVehicleEditor();
-        registerFighterEditor();
-        main = std::make_unique<frmMain>();
-        new DatabaseCommands(*main);
-        // A copy of the sample database, so that nothing writes the build's.
-        const QString copy = QDir(scratch.path()).filePath(QStringLiteral("Keyboard.KRD"));
-        ASSERT_TRUE(QFile::copy(test::builtSampleDatabase(), copy));
-        main->zOpenDatabase(copy);
-        ASSERT_FALSE(gVehicles.isBlank(0));
-        ASSERT_FALSE(gFighters.isBlank(0));
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
-
-    void TearDown() override
-    {
-        for (QWidget* w : loadedWindows())
-            if (qobject_cast<frmVhl*>(w) || qobject_cast<frmFtr*>(w))
-                delete w;
-        main.reset();
-        setVehicleEditorFactory(nullptr);
-        setFighterEditorFactory(nullptr);
-        gOpenDBFile.clear();
-        gVehicles.clear();
-        gFighters.clear();
-        setProgramDir(QString());
-    }
-
-    template <class Editor>
-    static std::vector<Editor*> editors()
-    {
-        std::vector<Editor*> out;
-        for (QWidget* w : loadedWindows())
-            if (auto* e = qobject_cast<Editor*>(w))
-                out.push_back(e);
-        return out;
-    }
-
     // Opens the menu with Alt and its letter, moving on with Right while
     // another menu of the same letter comes up first; then presses the
     // entry's letter. Down and Return go to the list that has the focus.
@@ -122,9 +60,6 @@ protected:
         return chosen;
     }
 
-    QTemporaryDir scratch;
-    test::PromptScope prompts;
-    std::unique_ptr<frmMain> main;
 };
 
 TEST_F(KeyboardOpen, VehicleMenuOpenDownReturnOpensTheVehicleInItsEditor)
