@@ -95,18 +95,30 @@ void DatabaseCommands::refreshCommands()
 
 frmVOpen& DatabaseCommands::vehicleList()
 {
-    zDatabase().follow();
     if (!vehicleList_)
         vehicleList_ = new frmVOpen(&main_);
+    followDatabase(*vehicleList_);
     return *vehicleList_;
 }
 
 frmFOpen& DatabaseCommands::fighterList()
 {
-    zDatabase().follow();
     if (!fighterList_)
         fighterList_ = new frmFOpen(&main_);
+    followDatabase(*fighterList_);
     return *fighterList_;
+}
+
+void DatabaseCommands::followDatabase(UnitListDialog& list)
+{
+    // After another program's save the file is read again and every unit
+    // read anew for the rows: busy work, done before the list shows.
+    BusyPointer busy;
+    zDatabase().follow();
+    // Reading the file ends the busy pointer (it does not nest): on again
+    // for the rows.
+    zMouseBusy();
+    list.refresh();
 }
 
 void DatabaseCommands::openDatabaseChanged() { main_.zSetCaption(); }

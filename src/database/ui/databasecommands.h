@@ -17,6 +17,7 @@ class frmMain;
 class frmVOpen;
 class frmFOpen;
 class TypeAhead;
+class UnitListDialog;
 
 class DatabaseCommands : public QObject, public DatabaseObserver, public FileDialogs {
     Q_OBJECT
@@ -52,9 +53,11 @@ public:
 
     // The unit list dialogs, made on first use and kept for the run. The
     // lists are first brought up to the database file, which another
-    // program may have saved since this one read it.
+    // program may have saved since this one read it, and their rows to the
+    // lists, under the busy pointer (followDatabase).
     frmVOpen& vehicleList();
     frmFOpen& fighterList();
+    static void followDatabase(UnitListDialog& list);
 
     // DatabaseObserver: the caption follows the open database.
     void openDatabaseChanged() override;
