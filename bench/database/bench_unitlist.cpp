@@ -1,8 +1,11 @@
 // Vehicle -> Open at 32,767 vehicles: a showing of the vehicle list once a
-// column was clicked, with nothing changed since the last showing and with
-// one vehicle changed, and a click on a column header. Prints the figures
+// column was clicked, with nothing changed since the last showing, with one
+// vehicle changed, and after another program saved the database with one
+// vehicle renamed (the file read again, then the list); and a click on a
+// column header. Prints the figures
 // against their limits at the end. Runs offscreen unless QT_QPA_PLATFORM
 // says otherwise.
+#include "database/ui/databasecommands.h"
 #include "database/ui/unitlistdialog.h"
 
 #include "database/database.h"
@@ -27,6 +30,9 @@ constexpr int kItems = 5;
 
 struct Fixture {
     QTemporaryDir dir;
+    QString path;
+    QByteArray file;      // the database as written
+    qsizetype renamed = -1; // where the name of the vehicle another program renames starts
     frmVOpen dialog;
     int changes = 0;
 
@@ -42,9 +48,11 @@ struct Fixture {
             v->SetTonnage(int16_t(5 + (i * 5) % 95));
             return v;
         };
-        const QString path = dir.filePath(QStringLiteral("list.krd"));
-        bench::writeBenchFile(path, bench::databaseBytes(shape));
-        zReadDatabaseFile(path, gVehicles, gFighters);
+        path = dir.filePath(QStringLiteral("list.krd"));
+        file = bench::databaseBytes(shape);
+        bench::writeBenchFile(path, file);
+        zOpenDatabase(path);
+        renamed = file.indexOf(QStringLiteral("Vehicle %1 200 ").arg(QChar(u'A' + 200 % 26)).toLatin1());
         // Sorted by name, as after a click on its header.
         dialog.show();
         emit dialog.lvVHLs()->header()->sectionClicked(0);
@@ -60,6 +68,31 @@ struct Fixture {
 };
 
 Fixture& fixture() { return bench::lazyFixture<Fixture>(); }
+
+// Another program renames vehicle 200 and saves the database.
+void otherProgramRenames(Fixture& fx)
+{
+    const QByteArray name = QStringLiteral("Other %1").arg(++fx.changes).toLatin1().leftJustified(50, ' ');
+    fx.file.replace(fx.renamed, name.size(), name);
+    bench::writeBenchFile(fx.path, fx.file);
+}
+
+// Another program adds a vehicle at the end of the list, or deletes the one
+// it added last time, and saves the database.
+void otherProgramAddsOrDeletes(Fixture& fx)
+{
+    QByteArray file = fx.file;
+    if (++fx.changes % 2 == 1) {
+        QByteArray record = gVehicles.storedRecord(0);
+        record.detach();
+        const QByteArray name = QStringLiteral("Added %1").arg(fx.changes).toLatin1().leftJustified(50, ' ');
+        record.replace(0, name.size(), name);
+        file.insert(file.size() - 2, record); // before the fighters' count, the file's last field
+        const int16_t bound = kVehicles;
+        file.replace(kDatabaseHeaderBytes + 2, 2, reinterpret_cast<const char*>(&bound), 2);
+    }
+    bench::writeBenchFile(fx.path, file);
+}
 
 void BM_ShowUnchanged(benchmark::State& state)
 {
@@ -83,6 +116,40 @@ void BM_ShowChanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ShowChanged)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Another program saved the database: the list, sorted by name, is shown
+// after the file was read again (under the busy pointer, before the list
+// shows), as Vehicle -> Open, Delete and Multi-Print show it.
+void showAfterOtherProgramsSave(benchmark::State& state, void (*save)(Fixture&))
+{
+    Fixture& fx = fixture();
+    if (fx.renamed < 0) {
+        state.SkipWithError("vehicle 200 not found");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        save(fx);
+        state.ResumeTiming();
+        DatabaseCommands::followDatabase(fx.dialog);
+        fx.showing();
+    }
+    // The database as it was, for the benchmarks that follow.
+    bench::writeBenchFile(fx.path, fx.file);
+    DatabaseCommands::followDatabase(fx.dialog);
+}
+
+void BM_ShowAfterOtherProgramRenamed(benchmark::State& state)
+{
+    showAfterOtherProgramsSave(state, otherProgramRenames);
+}
+BENCHMARK(BM_ShowAfterOtherProgramRenamed)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ShowAfterOtherProgramAddedOrDeleted(benchmark::State& state)
+{
+    showAfterOtherProgramsSave(state, otherProgramAddsOrDeletes);
+}
+BENCHMARK(BM_ShowAfterOtherProgramAddedOrDeleted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ClickColumn(benchmark::State& state)
 {
@@ -115,6 +182,12 @@ int main(int argc, char** argv)
         std::printf("Open Vehicle, sorted, nothing changed: %.0f ms (limit 300)\n", t["BM_ShowUnchanged"]);
     if (t.count("BM_ShowChanged"))
         std::printf("Open Vehicle, sorted, one vehicle changed: %.0f ms (limit 300)\n", t["BM_ShowChanged"]);
+    if (t.count("BM_ShowAfterOtherProgramRenamed"))
+        std::printf("Open Vehicle, sorted, after another program renamed a vehicle: %.0f ms (limit 300)\n",
+                    t["BM_ShowAfterOtherProgramRenamed"]);
+    if (t.count("BM_ShowAfterOtherProgramAddedOrDeleted"))
+        std::printf("Open Vehicle, sorted, after another program added or deleted one: %.0f ms (limit 300)\n",
+                    t["BM_ShowAfterOtherProgramAddedOrDeleted"]);
     if (t.count("BM_ClickColumn"))
         std::printf("a click on a column header: %.0f ms\n", t["BM_ClickColumn"]);
     std::printf("%d vehicles of %d items\n", korvath::kVehicles, korvath::kItems);

@@ -57,6 +57,17 @@ public:
     BusyPointerScope& operator=(const BusyPointerScope&) = delete;
 };
 
+// Inside busy work, around a message the work shows: the normal pointer
+// while the user reads and answers it, the busy pointer again for the rest
+// of the work.
+class BusyPointerPause {
+public:
+    BusyPointerPause() { zMouseNormal(); }
+    ~BusyPointerPause() { zMouseBusy(); }
+    BusyPointerPause(const BusyPointerPause&) = delete;
+    BusyPointerPause& operator=(const BusyPointerPause&) = delete;
+};
+
 // The main window's progress bar and label.
 inline void zStartMainProgress(int16_t maximum, const QString& text) { indicators().startMainProgress(maximum, text); }
 inline void zStepMainProgress(int16_t value) { indicators().stepMainProgress(value); }

@@ -11,6 +11,7 @@
 #include "core/indicators.h"
 #include "core/prompt.h"
 #include "core/ui/costdialog.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/widgetutil.h"
 
 #include <QCheckBox>
@@ -160,11 +161,10 @@ bool frmFtr::Form_QueryUnload()
 {
     if (wSaved != kFalse)
         return true;
-    // The user sees which design the question is about.
-    zFocusWindow(this);
-    switch (prompt().message(UserPrompt::Icon::Question, QStringLiteral("Save?"),
-                             QStringLiteral("This fighter is not yet saved, would you like to save it?"),
-                             UserPrompt::Buttons::YesNoCancel)) {
+    // Over this editor, whichever window's command closes it.
+    switch (zAskAbout(this, UserPrompt::Icon::Question, QStringLiteral("Save?"),
+                      QStringLiteral("This fighter is not yet saved, would you like to save it?"),
+                      UserPrompt::Buttons::YesNoCancel)) {
     case UserPrompt::Answer::Yes:
         if (!zValidateSave() || !zSaveFighter(*FTR))
             return false;

@@ -187,9 +187,12 @@ bool SearchDatabases::TValidDatabase(const QString& path)
 bool SearchDatabases::zOpenDB(const QString& path)
 {
     const DatabaseReadResult r = zReadDatabaseFile(path, DBVehicles, DBFighters);
-    switch (r.status) {
-    case DatabaseReadResult::Read:
+    if (r.status == DatabaseReadResult::Read)
         return true;
+    // Every caller reads under the busy pointer; the user reads the message
+    // with the normal one.
+    BusyPointerPause pause;
+    switch (r.status) {
     case DatabaseReadResult::NotDatabase:
         info(QStringLiteral("Unable to certify"),
              QStringLiteral("The database '") + shown(path)
@@ -274,6 +277,7 @@ int SearchDatabases::openSelected(const std::vector<SearchSelRec>& SelUnits, Uni
         const bool ok = sel.kind == UnitKindCode::Vehicle ? openIfUnchanged(DBVehicles, sel, opener)
                                                           : openIfUnchanged(DBFighters, sel, opener);
         if (!ok) {
+            BusyPointerPause pause;
             info(QStringLiteral("Database changed"),
                  QStringLiteral("The database '") + shown(sel.Path)
                      + QStringLiteral("' has changed since the search: ") + sel.name

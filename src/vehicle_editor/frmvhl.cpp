@@ -11,6 +11,7 @@
 #include "core/names.h"
 #include "core/rules.h"
 #include "core/settings.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/recordtextbox.h"
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
@@ -777,11 +778,10 @@ bool frmVhl::zQueryUnload()
 {
     if (wSaved)
         return true;
-    // The user sees which design the question is about.
-    zFocusWindow(this);
-    const auto answer = prompt().message(UserPrompt::Icon::Question, QStringLiteral("Save?"),
-                                         QStringLiteral("This vehicle is not yet saved, would you like to save it?"),
-                                         UserPrompt::Buttons::YesNoCancel);
+    // Over this editor, whichever window's command closes it.
+    const auto answer = zAskAbout(this, UserPrompt::Icon::Question, QStringLiteral("Save?"),
+                                  QStringLiteral("This vehicle is not yet saved, would you like to save it?"),
+                                  UserPrompt::Buttons::YesNoCancel);
     switch (answer) {
     case UserPrompt::Answer::Yes: {
         if (!zValidateSave())

@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace korvath::test {
@@ -147,6 +149,59 @@ TEST_F(StorableTextBoxTest, ARefusedDropIsReportedAsIgnored)
     EXPECT_EQ(prompts.fake.beeps, 1);
 }
 
+// The toolkit ends a drag the box does not take without a drop and tells
+// the box nothing more: its window hears the drag leave, with the pointer
+// still on the box and the button up. That refused drop beeps as a refused
+// key does; a drag that moves on, one cancelled with the button still down,
+// and one whose text the box takes, make no sound. The drag events go to the
+// box's window, as the window system sends them.
+TEST_F(StorableTextBoxTest, ARefusedDropBeeps)
+{
+    QWidget elsewhere;
+    elsewhere.show();
+    QWindow* window = box.windowHandle();
+    ASSERT_NE(window, nullptr);
+    struct Case {
+        const char* what;
+        const char* text;
+        bool pointerOnBox;
+        bool buttonDown;
+        bool taken;
+        int beeps;
+    };
+    const Case cases[] = {
+        {"released over the box", "Grey\tWolf", true, false, false, 1},
+        {"released over the box, no form", "漢字", true, false, false, 1},
+        {"moved on", "Grey\tWolf", false, false, false, 0},
+        {"cancelled with Escape", "Grey\tWolf", true, true, false, 0},
+        {"a text the box takes, left", "Grey Wolf", true, false, true, 0},
+    };
+    const QPoint at(2, box.height() / 2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        box.setText(QStringLiteral("Tank"));
+        prompts.fake.beeps = 0;
+        QMimeData data;
+        data.setText(QString::fromUtf8(c.text));
+        QCursor::setPos(box.mapToGlobal(at));
+        QDragEnterEvent enter(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window, &move);
+        EXPECT_EQ(move.isAccepted(), c.taken);
+        if (!c.pointerOnBox)
+            QCursor::setPos(box.mapToGlobal(QPoint(box.width() + 40, box.height() + 40)));
+        if (c.buttonDown)
+            QTest::mousePress(&elsewhere, Qt::LeftButton);
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(window, &leave);
+        if (c.buttonDown)
+            QTest::mouseRelease(&elsewhere, Qt::LeftButton);
+        EXPECT_EQ(prompts.fake.beeps, c.beeps);
+        EXPECT_EQ(box.text(), QStringLiteral("Tank"));
+    }
+}
+
 // Tabs and line breaks (pasted from a table or a text with several lines)
 // are refused as the characters the record cannot store are: the lists show
 // a unit's name on one line.
@@ -173,6 +228,32 @@ TEST_F(StorableTextBoxTest, ControlCharactersAreRefusedWithABeep)
     QApplication::clipboard()->setText(QStringLiteral("\t"));
     QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box.text(), QStringLiteral("Old\tNames"));
+    EXPECT_EQ(prompts.fake.beeps, 1);
+
+    // Once the user deleted the tab, none comes back in its place: neither
+    // pasted where it stood nor put in for another character.
+    box.setCursorPosition(4);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    ASSERT_EQ(box.text(), QStringLiteral("OldNames"));
+    prompts.fake.beeps = 0;
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.text(), QStringLiteral("OldNames"));
+    box.setSelection(3, 1);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.text(), QStringLiteral("OldNames"));
+    EXPECT_EQ(prompts.fake.beeps, 2);
+
+    // A tab of the stored name is not replaced by another control character
+    // either, while other characters around it still go in.
+    box.setText(QStringLiteral("Old\tName"));
+    prompts.fake.beeps = 0;
+    box.setSelection(3, 1);
+    QApplication::clipboard()->setText(QStringLiteral("\n"));
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box.text(), QStringLiteral("Old\tName"));
+    box.setCursorPosition(0);
+    typeCharacters(&box, QStringLiteral("B"));
+    EXPECT_EQ(box.text(), QStringLiteral("BOld\tName"));
     EXPECT_EQ(prompts.fake.beeps, 1);
 }
 

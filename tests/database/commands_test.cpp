@@ -6,6 +6,7 @@
 #include "database/ui/newunitdialogs.h"
 #include "database/ui/unitlistdialog.h"
 
+#include "core/indicators.h"
 #include "core/ui/widgetutil.h"
 
 #include "filebytes.h"
@@ -130,6 +131,27 @@ protected:
     }
 
     void run(const char* command) { main->command(QLatin1String(command))->trigger(); }
+
+    // Another program stores these units into the database at path.
+    static void otherProgramStores(const QString& path, const QStringList& vehicleNames,
+                                   const QStringList& fighterNames = {})
+    {
+        UnitList<Vehicle> theirVehicles;
+        UnitList<Fighter> theirFighters;
+        QString theirPath;
+        KorvathDatabase other(theirVehicles, theirFighters, theirPath);
+        ASSERT_TRUE(other.open(path));
+        for (const QString& name : vehicleNames) {
+            auto v = zCreateVehicle(0, 1, 0);
+            v->Name = name;
+            ASSERT_TRUE(other.store(*v));
+        }
+        for (const QString& name : fighterNames) {
+            auto f = zCreateFighter(1, 0, 2);
+            f->Name = name;
+            ASSERT_TRUE(other.store(*f));
+        }
+    }
 
     ScratchProgramDir dir;
     PromptScope prompts;
@@ -335,16 +357,7 @@ TEST_F(Commands, DeleteVehicleAsksForTheChosenOneAndRestoresTheDialog)
 TEST_F(Commands, TheUnitListsShowWhatAnotherProgramSaved)
 {
     const QString path = openDatabase({});
-    UnitList<Vehicle> theirVehicles;
-    UnitList<Fighter> theirFighters;
-    QString theirPath;
-    KorvathDatabase other(theirVehicles, theirFighters, theirPath);
-    ASSERT_TRUE(other.open(path));
-    for (const char* name : {"From B", "Also B"}) {
-        auto v = zCreateVehicle(0, 1, 0);
-        v->Name = QLatin1String(name);
-        ASSERT_TRUE(other.store(*v));
-    }
+    otherProgramStores(path, {QStringLiteral("From B"), QStringLiteral("Also B")});
     for (const char* command : {"mnuVhlOpen", "butVHLDel"}) {
         SCOPED_TRACE(command);
         QStringList listed;
@@ -357,6 +370,64 @@ TEST_F(Commands, TheUnitListsShowWhatAnotherProgramSaved)
         run(command);
         listed.sort();
         EXPECT_EQ(listed, (QStringList{"Also B", "From B"}));
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// Writes down each change of the pointer with the number of rows each unit
+// list holds at that moment.
+class PointerLog final : public Indicators {
+public:
+    explicit PointerLog(const QWidget& main) : main_(main) { setIndicators(this); }
+    ~PointerLog() override { setIndicators(nullptr); }
+    void mouseBusy() override { events << QStringLiteral("busy"); }
+    void mouseNormal() override { events << QStringLiteral("normal with ") + rows(); }
+    QStringList events;
+
+private:
+    QString rows() const
+    {
+        QStringList counts;
+        for (const char* name : {"lvVHLs", "lvFTRs"}) {
+            const auto* list = main_.findChild<QTreeWidget*>(QLatin1String(name));
+            counts << QStringLiteral("%1 %2").arg(list ? list->topLevelItemCount() : 0).arg(QLatin1String(name));
+        }
+        return counts.join(QStringLiteral(", "));
+    }
+    const QWidget& main_;
+};
+
+// After another program's save the file is read again and the list made
+// anew under the busy pointer, which ends before the list shows (the first
+// command); the commands after it find nothing changed and show the lists
+// as they are.
+TEST_F(Commands, TheBusyPointerShowsWhileTheFileIsReadAgain)
+{
+    const QString path = openDatabase({QStringLiteral("Mine")}, {QStringLiteral("My fighter")});
+    struct Case {
+        const char* command;
+        const char* shown; // the pointer's last change before the list shows
+    };
+    const Case cases[] = {
+        {"mnuVhlOpen", "normal with 3 lvVHLs, 0 lvFTRs"},
+        {"butVHLDel", "normal with 3 lvVHLs, 0 lvFTRs"},
+        {"mnuFighterOpen", "normal with 3 lvVHLs, 2 lvFTRs"},
+        {"butDelFtr", "normal with 3 lvVHLs, 2 lvFTRs"},
+    };
+    otherProgramStores(path, {QStringLiteral("From B"), QStringLiteral("Also B")}, {QStringLiteral("Their fighter")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        PointerLog pointer(*main);
+        QStringList atShowing;
+        onNextModal([&](QWidget* dialog) {
+            atShowing = pointer.events;
+            if (auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("PButCancel")))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        run(c.command);
+        ASSERT_FALSE(atShowing.isEmpty());
+        EXPECT_EQ(atShowing.first(), QStringLiteral("busy"));
+        EXPECT_EQ(atShowing.last(), QLatin1String(c.shown)) << atShowing.join(QStringLiteral("; ")).toStdString();
     }
     EXPECT_TRUE(prompts.fake.shown.empty());
 }

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace korvath {
@@ -204,6 +205,87 @@ TEST_F(UnitDialogsTest, TheSameRowsAreNotSortedAgain)
     });
     ASSERT_TRUE(dialog.showModal());
     EXPECT_EQ(dialog.wIdxChosen, 3);
+}
+
+// Rows whose texts are equal in the sort column stand in the order of the
+// unit list, after a click on a header as after the list was made again or
+// a row changed (after a click they followed the column sorted before).
+TEST_F(UnitDialogsTest, RowsOfEqualTextsStandInListOrder)
+{
+    openDatabase({{QStringLiteral("Delta"), 0, 25}, {QStringLiteral("bravo"), 0, 25}, {QStringLiteral("Echo"), 0, 50},
+                  {QStringLiteral("Alpha"), 0, 25}, {QStringLiteral("Charlie"), 0, 25}, {QStringLiteral("BRAVO"), 0, 5}});
+    frmVOpen dialog;
+    const auto clickHeader = [&dialog](int section) {
+        QHeaderView* header = dialog.lvVHLs()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + 5, header->height() / 2));
+    };
+    const auto shownNames = [&dialog](const std::function<void()>& first) {
+        QStringList names;
+        onNextModal([&](QWidget*) {
+            if (first)
+                first();
+            names = column(dialog.lvVHLs(), 0);
+            QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+        });
+        dialog.showModal();
+        return names;
+    };
+    // Names equal but for their letter case stand in list order too.
+    EXPECT_EQ(shownNames([&] { clickHeader(0); }),
+              (QStringList{"Alpha", "bravo", "BRAVO", "Charlie", "Delta", "Echo"}));
+    // As text, "25" comes before "5", and "5" before "50".
+    EXPECT_EQ(shownNames([&] { clickHeader(3); }), (QStringList{"Delta", "bravo", "Alpha", "Charlie", "BRAVO", "Echo"}));
+
+    // Made again (a unit added), and one row changed in place.
+    auto added = zCreateVehicle(0, 3, 0);
+    added->Name = QStringLiteral("Foxtrot");
+    added->Tonnage = 25;
+    gVehicles.place(gVehicles.count(), std::move(added), nullptr);
+    EXPECT_EQ(shownNames({}), (QStringList{"Delta", "bravo", "Alpha", "Charlie", "Foxtrot", "BRAVO", "Echo"}));
+    auto renamed = zCopyVehicle(gVehicles[0]);
+    renamed->Name = QStringLiteral("Delta II");
+    gVehicles.place(0, std::move(renamed), nullptr);
+    EXPECT_EQ(shownNames({}), (QStringList{"Delta II", "bravo", "Alpha", "Charlie", "Foxtrot", "BRAVO", "Echo"}));
+}
+
+// A few rows whose texts changed (another program renamed a unit, read
+// again) take their new texts and move to their sorted place; the other rows
+// stay the items they were, and the list is not sorted again (making and
+// sorting tens of thousands of rows anew took most of a second).
+TEST_F(UnitDialogsTest, AChangedRowMovesWithoutTheListBeingMadeAgain)
+{
+    openDatabase({{QStringLiteral("Mid"), 0, 25}, {QStringLiteral("Big"), 0, 100}, {QStringLiteral("Small"), 0, 5}});
+    frmVOpen dialog;
+    int sorts = 0;
+    QObject::connect(dialog.lvVHLs()->model(), &QAbstractItemModel::layoutChanged, [&sorts] { ++sorts; });
+    onNextModal([&](QWidget*) {
+        QHeaderView* header = dialog.lvVHLs()->header();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+        QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+    });
+    dialog.showModal();
+    ASSERT_EQ(column(dialog.lvVHLs(), 0), (QStringList{"Big", "Mid", "Small"}));
+    const QTreeWidgetItem* big = dialog.lvVHLs()->topLevelItem(0);
+    const QTreeWidgetItem* small = dialog.lvVHLs()->topLevelItem(2);
+    ASSERT_EQ(sorts, 1);
+
+    auto renamed = zCopyVehicle(gVehicles[0]);
+    renamed->Name = QStringLiteral("Aardvark");
+    gVehicles.place(0, std::move(renamed), nullptr);
+    onNextModal([&](QWidget*) {
+        EXPECT_EQ(column(dialog.lvVHLs(), 0), (QStringList{"Aardvark", "Big", "Small"}));
+        EXPECT_EQ(dialog.lvVHLs()->topLevelItem(1), big);
+        EXPECT_EQ(dialog.lvVHLs()->topLevelItem(2), small);
+        EXPECT_EQ(sorts, 1);
+        // The moved row still names its unit.
+        clickRow(dialog.lvVHLs(), 0);
+        QTest::mouseClick(dialog.PButOpen(), Qt::LeftButton);
+        leaveIfOpen(dialog);
+    });
+    ASSERT_TRUE(dialog.showModal());
+    EXPECT_EQ(dialog.wIdxChosen, 0);
 }
 
 TEST_F(UnitDialogsTest, BorrowedDialogGetsItsLabelsBack)

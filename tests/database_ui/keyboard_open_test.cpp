@@ -1,26 +1,15 @@
 // Stored units opened from the keyboard alone, in the real editors: the
-// menu by its letter, the entry by its letter, Down and Return in the list.
-#include "database/database.h"
-#include "database/ui/databasecommands.h"
-#include "database/ui/editorfactory.h"
-#include "database/ui/mainwindow.h"
-#include "fighter_editor/fightereditorfactory.h"
-#include "fighter_editor/frmftr.h"
-#include "vehicle_editor/frmvhl.h"
-#include "vehicle_editor/vehicleeditorfactory.h"
+// menu by its letter, the entry by its letter, Down and Return in the list;
+// and what the user types right after New's Create, which is meant for the
+// new editor.
+#include "real_editors.h"
 
-#include "core/globals.h"
-#include "core/loaders.h"
-#include "core/ui/windowregistry.h"
-
-#include "gui_app.h"
-#include "test_support.h"
-
+#include <QComboBox>
 #include <QDialog>
-#include <QDir>
-#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
-#include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -29,53 +18,8 @@ using namespace korvath;
 
 namespace {
 
-class KeyboardOpen : public ::testing::Test {
+class KeyboardOpen : public test::RealEditors {
 protected:
-    void SetUp() override
-    {
-        test::ensureGuiApp();
-        QApplication::setQuitOnLastWindowClosed(false);
-        setProgramDir(QStringLiteral(KORVATH_PROGRAM_DIR));
-        ASSERT_EQ(zLoadWeapons(), kTrue);
-        registerVehicleEditor();
-        registerFighterEditor();
-        main = std::make_unique<frmMain>();
-        new DatabaseCommands(*main);
-        // A copy of the sample database, so that nothing writes the build's.
-        const QString copy = QDir(scratch.path()).filePath(QStringLiteral("Keyboard.KRD"));
-        ASSERT_TRUE(QFile::copy(test::builtSampleDatabase(), copy));
-        main->zOpenDatabase(copy);
-        ASSERT_FALSE(gVehicles.isBlank(0));
-        ASSERT_FALSE(gFighters.isBlank(0));
-        main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-    }
-
-    void TearDown() override
-    {
-        for (QWidget* w : loadedWindows())
-            if (qobject_cast<frmVhl*>(w) || qobject_cast<frmFtr*>(w))
-                delete w;
-        main.reset();
-        setVehicleEditorFactory(nullptr);
-        setFighterEditorFactory(nullptr);
-        gOpenDBFile.clear();
-        gVehicles.clear();
-        gFighters.clear();
-        setProgramDir(QString());
-    }
-
-    template <class Editor>
-    static std::vector<Editor*> editors()
-    {
-        std::vector<Editor*> out;
-        for (QWidget* w : loadedWindows())
-            if (auto* e = qobject_cast<Editor*>(w))
-                out.push_back(e);
-        return out;
-    }
-
     // Opens the menu with Alt and its letter, moving on with Right while
     // another menu of the same letter comes up first; then presses the
     // entry's letter. Down and Return go to the list that has the focus.
@@ -116,9 +60,6 @@ protected:
         return chosen;
     }
 
-    QTemporaryDir scratch;
-    test::PromptScope prompts;
-    std::unique_ptr<frmMain> main;
 };
 
 TEST_F(KeyboardOpen, VehicleMenuOpenDownReturnOpensTheVehicleInItsEditor)
@@ -141,6 +82,118 @@ TEST_F(KeyboardOpen, FighterMenuOpenDownReturnOpensTheFighterInItsEditor)
     EXPECT_EQ(opened[0]->FTR->Name, chosen);
     EXPECT_TRUE(opened[0]->isVisible());
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// Where the keys typed right after Create arrive before the editor is up:
+// the New dialog (still focused until its window has left the screen), the
+// main window the window manager hands the focus to meanwhile, or either of
+// them through the event queue, after the editor was built.
+enum class Arrival { Dialog, MainWindow, QueuedToMain };
+
+void typeInto(QWidget* to, const QString& text, Arrival how)
+{
+    for (const QChar ch : text) {
+        const auto key = static_cast<Qt::Key>(ch.toUpper().unicode());
+        const Qt::KeyboardModifiers mods = ch.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        if (how == Arrival::QueuedToMain) {
+            QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyPress, key, mods, QString(ch)));
+            QCoreApplication::postEvent(to, new QKeyEvent(QEvent::KeyRelease, key, mods, QString(ch)));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, to, key, QString(ch), mods);
+            QTest::sendKeyEvent(QTest::Release, to, key, QString(ch), mods);
+        }
+    }
+}
+
+// Nothing typed after Create is lost: every key reaches the new editor's
+// Name, in the order typed, and none changes the dialog's choices on its
+// way (a "c" in the base list would choose Clan).
+TEST_F(KeyboardOpen, KeysTypedRightAfterCreateReachTheNewEditorsName)
+{
+    struct Case {
+        const char* what;
+        bool byLetter; // Create by Alt+R instead of a click
+        Arrival first; // where "Ab" arrives
+        Arrival second; // where "cD" arrives
+    };
+    const Case cases[] = {
+        {"click, keys to the dialog", false, Arrival::Dialog, Arrival::Dialog},
+        {"click, keys to the main window", false, Arrival::MainWindow, Arrival::MainWindow},
+        {"click, keys to the dialog then queued to the main window", false, Arrival::Dialog, Arrival::QueuedToMain},
+        {"Alt+R, keys to the dialog", true, Arrival::Dialog, Arrival::Dialog},
+    };
+    for (const char* command : {"mnuVhlNew", "mnuFIghterNew"}) {
+        const bool vehicle = QLatin1String(command) == QLatin1String("mnuVhlNew");
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(command) + ": " + c.what);
+            bool created = false;
+            test::onNextModal([&](QWidget* dialog) {
+                auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate"));
+                auto* base = dialog->findChild<QComboBox*>(QStringLiteral("cmboBase"));
+                ASSERT_NE(create, nullptr);
+                ASSERT_NE(base, nullptr);
+                base->setFocus();
+                if (c.byLetter) {
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                    QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
+                    if (dialog->isVisible() && !create->isDown()) {
+                        ADD_FAILURE() << "Alt+R did not reach Create";
+                        create->click();
+                    }
+                } else
+                    QTest::mouseClick(create, Qt::LeftButton);
+                created = true;
+                const auto to = [&](Arrival a) { return a == Arrival::Dialog ? static_cast<QWidget*>(base) : main.get(); };
+                typeInto(to(c.first), QStringLiteral("Ab"), c.first);
+                typeInto(to(c.second), QStringLiteral("cD"), c.second);
+            });
+            main->command(QLatin1String(command))->trigger();
+            ASSERT_TRUE(created);
+            QLineEdit* name = nullptr;
+            int16_t techBase = -1;
+            if (vehicle) {
+                const auto opened = editors<frmVhl>();
+                ASSERT_EQ(opened.size(), 1u);
+                name = opened[0]->TName;
+                techBase = opened[0]->vhl->TechBase;
+            } else {
+                const auto opened = editors<frmFtr>();
+                ASSERT_EQ(opened.size(), 1u);
+                name = opened[0]->TName;
+                techBase = opened[0]->FTR->TechBase;
+            }
+            (void)QTest::qWaitFor([&] { return name->text().size() >= 4; }, 2000);
+            EXPECT_EQ(name->text(), QStringLiteral("AbcD"));
+            EXPECT_EQ(techBase, 0) << "the dialog's choice stays Inner Sphere";
+            EXPECT_TRUE(prompts.fake.shown.empty());
+            delete name->window();
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+// The hand-on ends once the editor takes keys itself: later keys for the
+// main window stay the main window's.
+TEST_F(KeyboardOpen, AfterTheEditorTookKeysItselfOtherWindowsKeepTheirs)
+{
+    test::onNextModal([](QWidget* dialog) {
+        auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate"));
+        ASSERT_NE(create, nullptr);
+        QTest::mouseClick(create, Qt::LeftButton);
+        QTest::keyClicks(dialog, QStringLiteral("ab"));
+    });
+    main->command(QStringLiteral("mnuVhlNew"))->trigger();
+    const auto opened = editors<frmVhl>();
+    ASSERT_EQ(opened.size(), 1u);
+    QLineEdit* name = opened[0]->TName;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("ab"); }, 2000)) << name->text().toStdString();
+    QTest::keyClicks(name, QStringLiteral("c"));
+    QLineEdit other(main.get());
+    other.show();
+    QTest::keyClicks(&other, QStringLiteral("xy"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(name->text(), QStringLiteral("abc"));
+    EXPECT_EQ(other.text(), QStringLiteral("xy"));
 }
 
 } // namespace

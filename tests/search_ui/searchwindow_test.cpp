@@ -133,6 +133,24 @@ private:
     const QAbstractItemModel* results_;
 };
 
+// Notes for each message the pointer's changes made before it, and its title
+// with whether the busy pointer was on as it came up.
+class PointerAtMessages : public test::FakePrompt {
+public:
+    explicit PointerAtMessages(const PointerLog& log) : log_(log) {}
+    Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override
+    {
+        before << log_.events.join(QStringLiteral(", "));
+        const bool busy = !log_.events.isEmpty() && log_.events.last() == QStringLiteral("busy");
+        seen << title + (busy ? QStringLiteral(" under the busy pointer") : QString());
+        return FakePrompt::message(icon, title, text, buttons);
+    }
+    QStringList before;
+    QStringList seen;
+private:
+    const PointerLog& log_;
+};
+
 // Fills the criteria dialog when it comes up: kind, type entry, both bases
 // and all levels, then Done.
 void answerCriteria(bool fighter, int typeEntry)
@@ -439,24 +457,47 @@ TEST_F(SearchWindow, TheBusyPointerStaysUntilTheResultsAreListedAndWhileTheySort
     test::writeFile(c, test::databaseBytes({}));
     window->SSTab1()->setCurrentIndex(frmSrch::kPageCriteria);
     log.events.clear();
-    // The pointer's changes made before each message.
-    class Watching : public test::FakePrompt {
-    public:
-        explicit Watching(const PointerLog& log) : log_(log) {}
-        Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override
-        {
-            before << log_.events.join(QStringLiteral(", "));
-            return FakePrompt::message(icon, title, text, buttons);
-        }
-        QStringList before;
-    private:
-        const PointerLog& log_;
-    } watching(log);
+    PointerAtMessages watching(log);
     ScopedPrompt scope(&watching);
     click(window->PButSearch());
     EXPECT_EQ(log.events, (QStringList{"busy", "normal with 0 rows"}));
     ASSERT_FALSE(watching.before.isEmpty());
     EXPECT_EQ(watching.before.last(), QStringLiteral("busy, normal with 0 rows"));
+}
+
+// A database that cannot be read when the search or Open Selected comes to
+// it is reported with the normal pointer; the busy pointer comes back for
+// the rest of the work and ends with it.
+TEST_F(SearchWindow, NoMessageUnderTheBusyPointer)
+{
+    for (const QString& p : {a, b, c})
+        window->addDatabase(p);
+    addCriterion(false, 0); // every vehicle
+    PointerLog log(window->lvResult()->model());
+    PointerAtMessages watching(log);
+    ScopedPrompt scope(&watching);
+
+    test::writeFile(b, "not a database");
+    test::writeFile(c, test::databaseBytes({{"Big", 0, 1, 3, 45, 4}}, {}, 3)); // another version
+    click(window->PButSearch());
+    EXPECT_EQ(watching.seen, (QStringList{"Unable to certify", "Wrong DB version"}));
+    EXPECT_EQ(column(window->lvResult(), 0), (QStringList{"Heavy", "Light"}));
+    EXPECT_EQ(log.events.last(), QStringLiteral("normal with 2 rows"));
+
+    // Open Selected: one row's unit has gone, the other's file cannot be read.
+    selectRows({0, 1});
+    test::writeFile(a, test::databaseBytes({{"Heavy", 0, 0, 1, 100, 3}}));
+    watching.seen.clear();
+    click(window->PButOpenSelected());
+    EXPECT_EQ(factories.vehicles, QStringList{"Heavy"});
+    EXPECT_EQ(watching.seen, QStringList{"Database changed"});
+    window->show();
+    selectRows({0});
+    ASSERT_TRUE(QFile::remove(a));
+    watching.seen.clear();
+    click(window->PButOpenSelected());
+    EXPECT_EQ(watching.seen, QStringList{"Error"});
+    EXPECT_TRUE(log.events.last().startsWith(QStringLiteral("normal")));
 }
 
 // A row of the result list costs a few dozen bytes, not a widget item's

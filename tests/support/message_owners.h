@@ -1,10 +1,12 @@
 #pragma once
-// A prompt that answers every message with its first button and notes the
-// window each message would open over (link korvath_core_ui).
+// A prompt that answers every message with its first button (or with the
+// answers queued) and notes the window each message would open over (link
+// korvath_core_ui).
 #include "core/prompt.h"
 #include "core/ui/messageboxprompt.h"
 
 #include <QString>
+#include <deque>
 #include <vector>
 
 namespace korvath::test {
@@ -14,11 +16,17 @@ public:
     MessageOwners() : scope_(this) {}
     std::vector<QWidget*> owners;
     std::vector<QString> titles;
+    std::deque<Answer> answers;
 
     Answer message(Icon, const QString& title, const QString&, Buttons buttons) override
     {
         owners.push_back(zMessageOwner());
         titles.push_back(title);
+        if (!answers.empty()) {
+            const Answer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
         return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
     }
 

@@ -53,6 +53,15 @@ CommandWindowScope::CommandWindowScope(QWidget* window) : previous_(gCommandWind
 
 CommandWindowScope::~CommandWindowScope() { gCommandWindow = previous_; }
 
+UserPrompt::Answer zAskAbout(QWidget* window, UserPrompt::Icon icon, const QString& title, const QString& text,
+                             UserPrompt::Buttons buttons)
+{
+    // The user sees which window the question is about.
+    zFocusWindow(window);
+    CommandWindowScope over(window);
+    return prompt().message(icon, title, text, buttons);
+}
+
 UserPrompt::Answer MessageBoxPrompt::message(Icon icon, const QString& title, const QString& text, Buttons buttons)
 {
     // Over the window the message belongs to; the focus goes back to it

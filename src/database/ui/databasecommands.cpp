@@ -7,6 +7,7 @@
 
 #include "core/indicators.h"
 #include "core/ui/filedialogs.h"
+#include "core/ui/typeahead.h"
 #include "core/ui/widgetutil.h"
 #include "vehicle/vehicleerror.h"
 
@@ -94,18 +95,30 @@ void DatabaseCommands::refreshCommands()
 
 frmVOpen& DatabaseCommands::vehicleList()
 {
-    zDatabase().follow();
     if (!vehicleList_)
         vehicleList_ = new frmVOpen(&main_);
+    followDatabase(*vehicleList_);
     return *vehicleList_;
 }
 
 frmFOpen& DatabaseCommands::fighterList()
 {
-    zDatabase().follow();
     if (!fighterList_)
         fighterList_ = new frmFOpen(&main_);
+    followDatabase(*fighterList_);
     return *fighterList_;
+}
+
+void DatabaseCommands::followDatabase(UnitListDialog& list)
+{
+    // After another program's save the file is read again and every unit
+    // read anew for the rows: busy work, done before the list shows.
+    BusyPointer busy;
+    zDatabase().follow();
+    // Reading the file ends the busy pointer (it does not nest): on again
+    // for the rows.
+    zMouseBusy();
+    list.refresh();
 }
 
 void DatabaseCommands::openDatabaseChanged() { main_.zSetCaption(); }
@@ -146,37 +159,53 @@ void DatabaseCommands::showEditor(QWidget* window, const U* unit)
 }
 
 template <class U, class Make>
-void DatabaseCommands::openEditor(const QString& operation, bool isNew, Make make)
+void DatabaseCommands::openEditor(const QString& operation, bool isNew, Make make, std::unique_ptr<TypeAhead> typed)
 {
     BusyPointer busy;
     try {
         std::unique_ptr<U> unit = make();
         const U* raw = unit.get();
-        showEditor(createEditor(std::move(unit), isNew), raw);
+        QWidget* window = createEditor(std::move(unit), isNew);
+        showEditor(window, raw);
+        TypeAhead::handTo(std::move(typed), window);
     } catch (const std::exception& e) {
+        // What was typed for the window that did not come is dropped; the
+        // message takes keys as usual.
+        typed.reset();
         zHandleError(operation, failureInfo(e, static_cast<const U*>(nullptr)));
     }
 }
 
 template <class Dialog>
-bool DatabaseCommands::askNewUnit(NewUnitChoice* choice)
+std::unique_ptr<TypeAhead> DatabaseCommands::askNewUnit(NewUnitChoice* choice)
 {
     // Made for this command only and thrown away after its choices are
     // read, so that the next command starts from the defaults again.
-    Dialog dialog(&main_);
-    if (!dialog.showModal())
-        return false;
-    *choice = NewUnitChoice{dialog.techBase(), dialog.techLevel(), dialog.unitType()};
-    return true;
+    auto dialog = std::make_unique<Dialog>(&main_);
+    // From Create on, what the user types is meant for the new editor: it is
+    // held from the moment the dialog is left until the editor is shown.
+    std::unique_ptr<TypeAhead> typed;
+    connect(dialog.get(), &QDialog::accepted, dialog.get(), [&typed] { typed = std::make_unique<TypeAhead>(); });
+    if (!dialog->showModal())
+        return nullptr;
+    *choice = NewUnitChoice{dialog->techBase(), dialog->techLevel(), dialog->unitType()};
+    if (!typed)
+        typed = std::make_unique<TypeAhead>();
+    typed->keep(std::move(dialog));
+    return typed;
 }
 
 void DatabaseCommands::zNewVehicle()
 {
-    NewUnitChoice c;
-    if (!vehicleEditorFactory() || zDatabase().busy() || !askNewUnit<frmNVhl>(&c))
+    if (!vehicleEditorFactory() || zDatabase().busy())
         return;
-    openEditor<Vehicle>(QStringLiteral("zNewVehicle"), true,
-                        [&c] { return zCreateVehicle(c.techBase, c.techLevel, c.type); });
+    NewUnitChoice c;
+    std::unique_ptr<TypeAhead> typed = askNewUnit<frmNVhl>(&c);
+    if (!typed)
+        return;
+    openEditor<Vehicle>(
+        QStringLiteral("zNewVehicle"), true, [&c] { return zCreateVehicle(c.techBase, c.techLevel, c.type); },
+        std::move(typed));
 }
 
 void DatabaseCommands::zOpenVehicle()
@@ -205,11 +234,15 @@ void DatabaseCommands::zDoVehicleOpen(const Vehicle& vhl)
 
 void DatabaseCommands::zNewFighter()
 {
-    NewUnitChoice c;
-    if (!fighterEditorFactory() || zDatabase().busy() || !askNewUnit<frmNFtr>(&c))
+    if (!fighterEditorFactory() || zDatabase().busy())
         return;
-    openEditor<Fighter>(QStringLiteral("zNewFighter"), true,
-                        [&c] { return zCreateFighter(c.type, c.techBase, c.techLevel); });
+    NewUnitChoice c;
+    std::unique_ptr<TypeAhead> typed = askNewUnit<frmNFtr>(&c);
+    if (!typed)
+        return;
+    openEditor<Fighter>(
+        QStringLiteral("zNewFighter"), true, [&c] { return zCreateFighter(c.type, c.techBase, c.techLevel); },
+        std::move(typed));
 }
 
 void DatabaseCommands::zOpenFighter()

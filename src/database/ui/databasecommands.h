@@ -16,6 +16,8 @@ namespace korvath {
 class frmMain;
 class frmVOpen;
 class frmFOpen;
+class TypeAhead;
+class UnitListDialog;
 
 class DatabaseCommands : public QObject, public DatabaseObserver, public FileDialogs {
     Q_OBJECT
@@ -51,9 +53,11 @@ public:
 
     // The unit list dialogs, made on first use and kept for the run. The
     // lists are first brought up to the database file, which another
-    // program may have saved since this one read it.
+    // program may have saved since this one read it, and their rows to the
+    // lists, under the busy pointer (followDatabase).
     frmVOpen& vehicleList();
     frmFOpen& fighterList();
+    static void followDatabase(UnitListDialog& list);
 
     // DatabaseObserver: the caption follows the open database.
     void openDatabaseChanged() override;
@@ -68,13 +72,15 @@ private:
         int16_t techLevel = 0;
         int16_t type = 0;
     };
-    // Shows a new-unit dialog; false when the user cancelled.
+    // Shows a new-unit dialog; null when the user cancelled, else what the
+    // user typed after Create, held for the new editor.
     template <class Dialog>
-    bool askNewUnit(NewUnitChoice* choice);
+    std::unique_ptr<TypeAhead> askNewUnit(NewUnitChoice* choice);
     // Makes the unit (make()) and an editor window for it, then shows the
-    // window; a failure is reported under operation.
+    // window and hands it the keys typed meanwhile (typed, when given); a
+    // failure is reported under operation.
     template <class U, class Make>
-    void openEditor(const QString& operation, bool isNew, Make make);
+    void openEditor(const QString& operation, bool isNew, Make make, std::unique_ptr<TypeAhead> typed = nullptr);
     // Places, links and shows an editor window a factory made.
     template <class U>
     void showEditor(QWidget* window, const U* unit);

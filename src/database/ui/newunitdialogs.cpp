@@ -11,6 +11,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcutEvent>
 
 namespace korvath {
 namespace {
@@ -75,6 +76,7 @@ NewUnitDialog::NewUnitDialog(const QString& name, const QString& caption, const 
         b->setDefault(false);
     }
     connect(create_, &QPushButton::clicked, this, &NewUnitDialog::PButCreate_Click);
+    create_->installEventFilter(this);
     connect(cancel_, &QPushButton::clicked, this, &NewUnitDialog::PButCancel_Click);
     fitLabels(layout.comboLeft);
     base_->addItems({QStringLiteral("Inner Sphere"), QStringLiteral("Clan")});
@@ -108,7 +110,10 @@ int16_t NewUnitDialog::unitType() const { return static_cast<int16_t>(type_->cur
 
 bool NewUnitDialog::showModal()
 {
-    exec();
+    // Over its window, which takes the focus straight from this dialog as it
+    // goes: the keys typed right after Create then never fall into a moment
+    // when no window of the program has the focus.
+    zExecOver(*this, parentWidget());
     return wCancel == kFalse;
 }
 
@@ -127,6 +132,19 @@ void NewUnitDialog::closeEvent(QCloseEvent* event)
     // No close box: the window system's close request is refused.
     if (isVisible())
         event->ignore();
+}
+
+bool NewUnitDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Create by its letter acts at once, as a click does: the toolkit would
+    // show the button pressed for a moment first, and what the user types
+    // meanwhile, meant for the new editor, would go to this dialog's lists.
+    if (watched == create_ && event->type() == QEvent::Shortcut
+        && !static_cast<QShortcutEvent*>(event)->isAmbiguous() && create_->isEnabled()) {
+        create_->click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void NewUnitDialog::PButCreate_Click()

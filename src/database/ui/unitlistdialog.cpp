@@ -6,6 +6,7 @@
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -20,35 +21,151 @@
 namespace korvath {
 namespace {
 
-// A row compares by the text of the sort column, as text: "100" comes
-// before "25". It keeps its texts beside the item's own, so that a sort
-// compares them where they lie instead of copying both out of the item for
-// every comparison.
-class TextItem : public QTreeWidgetItem {
-public:
-    explicit TextItem(const QStringList& texts) : QTreeWidgetItem(texts), texts_(texts) {}
-    bool operator<(const QTreeWidgetItem& other) const override
-    {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        const QStringList& theirs = static_cast<const TextItem&>(other).texts_;
-        if (column < 0 || column >= texts_.size() || column >= theirs.size())
-            return false;
-        return texts_.at(column).compare(theirs.at(column), Qt::CaseInsensitive) < 0;
-    }
-private:
-    QStringList texts_;
-};
-
 constexpr int kKeyRole = Qt::UserRole;
+
+// The key a row sorts by: its text in the sort column with the letter case
+// folded, so that rows compare as text regardless of case ("100" comes
+// before "25"), as bytes that compare in the order of the text's characters
+// (each character's code, high byte first). Rows of equal texts keep the
+// order of the unit list, after a click on a header as after a refill.
+QByteArray sortKey(const QString& text)
+{
+    const QString folded = text.toCaseFolded();
+    QByteArray key(folded.size() * 2, Qt::Uninitialized);
+    char* out = key.data();
+    for (const QChar c : folded) {
+        *out++ = static_cast<char>(c.unicode() >> 8);
+        *out++ = static_cast<char>(c.unicode() & 0xff);
+    }
+    return key;
+}
 
 // The outer size the dialogs cannot be made smaller than, in twips.
 constexpr int kMinWidthTwips = 6000;
 constexpr int kMinHeightTwips = 2895;
 
-QString speedText(int16_t cruise, int16_t flank) { return QStringLiteral("%1/%2").arg(cruise).arg(flank); }
 QString baseText(int16_t techBase) { return techBase == 0 ? QStringLiteral("IS") : QStringLiteral("Clan"); }
 
+// The texts of one load's rows, each made once: thousands of rows share a
+// few dozen tonnages, speeds and types.
+class SharedTexts {
+public:
+    const QString& number(int n)
+    {
+        auto it = numbers_.find(n);
+        if (it == numbers_.end())
+            it = numbers_.insert(n, QString::number(n));
+        return *it;
+    }
+    const QString& speed(int16_t cruise, int16_t flank)
+    {
+        const quint32 key = (quint32(quint16(cruise)) << 16) | quint16(flank);
+        auto it = speeds_.find(key);
+        if (it == speeds_.end())
+            it = speeds_.insert(key, QString::number(cruise) + QLatin1Char('/') + QString::number(flank));
+        return *it;
+    }
+    const QString& vehicleType(int16_t type)
+    {
+        auto it = types_.find(type);
+        if (it == types_.end())
+            it = types_.insert(type, zVehicleTypeName(type));
+        return *it;
+    }
+
+private:
+    QHash<int, QString> numbers_;
+    QHash<quint32, QString> speeds_;
+    QHash<int, QString> types_;
+};
+
 } // namespace
+
+// A row of a unit list: its texts and its unit's list index. It holds its
+// texts and answers its alignments and its key itself instead of holding
+// them as item data (thousands of rows are made at a time), and keeps the
+// sort key of the column last sorted by.
+class UnitListDialog::Item : public QTreeWidgetItem {
+public:
+    Item(int index, const QStringList& texts, const QList<Qt::Alignment>* alignments)
+        : index_(index), texts_(texts), alignments_(alignments)
+    {
+    }
+
+    int index() const { return index_; }
+    const QStringList& texts() const { return texts_; }
+
+    void setTexts(const QStringList& texts)
+    {
+        texts_ = texts;
+        keyColumn_ = -1;
+        emitDataChanged();
+    }
+
+    // The row sorts by key in column.
+    void setKey(int column, QByteArray key) const
+    {
+        keyColumn_ = column;
+        key_ = std::move(key);
+    }
+
+    // Orders by the sort column's text, then by list index.
+    bool before(const Item& other, int column) const
+    {
+        const int byText = key(column).compare(other.key(column));
+        return byText != 0 ? byText < 0 : index_ < other.index_;
+    }
+
+    bool operator<(const QTreeWidgetItem& other) const override
+    {
+        return before(static_cast<const Item&>(other), treeWidget() ? treeWidget()->sortColumn() : 0);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column < 0 || column >= texts_.size())
+            return QTreeWidgetItem::data(column, role);
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return texts_.at(column);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(int(alignments_->value(column) | Qt::AlignVCenter));
+        case kKeyRole:
+            if (column == 0)
+                return QStringLiteral("v%1").arg(index_);
+            break;
+        default:
+            break;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if ((role == Qt::DisplayRole || role == Qt::EditRole) && column >= 0 && column < texts_.size()) {
+            texts_[column] = value.toString();
+            keyColumn_ = -1;
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    const QByteArray& key(int column) const
+    {
+        if (keyColumn_ != column)
+            setKey(column, sortKey(texts_.value(column)));
+        return key_;
+    }
+
+    int index_;
+    QStringList texts_;
+    const QList<Qt::Alignment>* alignments_;
+    mutable int keyColumn_ = -1;
+    mutable QByteArray key_;
+};
 
 void zSetUpUnitListView(QTreeView* view, const QString& name, bool multiSelect)
 {
@@ -85,6 +202,8 @@ UnitListDialog::UnitListDialog(const QString& name, const QString& caption, cons
                           | (closeBox ? Qt::WindowCloseButtonHint : Qt::WindowType(0))),
       columns_(columns), closeBox_(closeBox)
 {
+    for (const Column& c : columns)
+        alignments_ << c.alignment;
     setObjectName(name);
     setWindowTitle(caption);
     setModal(true);
@@ -139,7 +258,7 @@ std::vector<int> UnitListDialog::selectedIndexes() const
     for (int r = 0; r < list_->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* item = list_->topLevelItem(r);
         if (item->isSelected())
-            out.push_back(item->data(0, kKeyRole).toString().mid(1).toInt());
+            out.push_back(static_cast<const Item*>(item)->index());
     }
     return out;
 }
@@ -150,29 +269,84 @@ void UnitListDialog::fillList()
 {
     list_->clear();
     // The rows are put in the sort order before they become items, all in
-    // one insertion: rows of equal texts keep the order of the unit list.
+    // one insertion.
     std::vector<size_t> order(shown_.size());
     std::iota(order.begin(), order.end(), size_t(0));
+    std::vector<QByteArray> keys(shown_.size());
     const int column = sortColumn_;
     if (column >= 0) {
-        const auto text = [this, column](size_t k) -> QStringView {
-            const QStringList& texts = shown_[k].texts;
-            return column < texts.size() ? QStringView(texts.at(column)) : QStringView();
-        };
-        std::stable_sort(order.begin(), order.end(), [&text](size_t a, size_t b) {
-            return text(a).compare(text(b), Qt::CaseInsensitive) < 0;
+        for (size_t k = 0; k < shown_.size(); ++k)
+            keys[k] = sortKey(shown_[k].texts.value(column));
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            const int byText = keys[a].compare(keys[b]);
+            return byText != 0 ? byText < 0 : shown_[a].index < shown_[b].index;
         });
     }
     QList<QTreeWidgetItem*> items;
     items.reserve(static_cast<qsizetype>(order.size()));
+    items_.assign(shown_.size(), nullptr);
     for (size_t k : order) {
-        auto* item = new TextItem(shown_[k].texts);
-        item->setData(0, kKeyRole, QStringLiteral("v%1").arg(shown_[k].index));
-        for (int i = 0; i < columns_.size(); ++i)
-            item->setTextAlignment(i, columns_[i].alignment | Qt::AlignVCenter);
+        auto* item = new Item(shown_[k].index, shown_[k].texts, &alignments_);
+        if (column >= 0)
+            item->setKey(column, std::move(keys[k]));
+        items_[k] = item;
         items << item;
     }
     list_->addTopLevelItems(items);
+}
+
+bool UnitListDialog::updateRows()
+{
+    // The same units in the same list places: the rows whose texts changed
+    // take their new texts and move to their place in the sort order. When
+    // many changed, the list is made again.
+    constexpr size_t kMostMoved = 64;
+    if (loaded_.size() != shown_.size() || items_.size() != shown_.size())
+        return false;
+    std::vector<size_t> changed;
+    for (size_t k = 0; k < shown_.size(); ++k) {
+        if (loaded_[k].index != shown_[k].index)
+            return false;
+        if (loaded_[k].texts != shown_[k].texts) {
+            changed.push_back(k);
+            if (changed.size() > kMostMoved)
+                return false;
+        }
+    }
+    for (size_t k : changed) {
+        Item* item = items_[k];
+        shown_[k].texts = loaded_[k].texts;
+        item->setTexts(shown_[k].texts);
+        if (sortColumn_ < 0)
+            continue;
+        // Out of the list, then back in before the first row it sorts before.
+        list_->takeTopLevelItem(list_->indexOfTopLevelItem(item));
+        int low = 0;
+        int high = list_->topLevelItemCount();
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (static_cast<const Item*>(list_->topLevelItem(mid))->before(*item, sortColumn_))
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        list_->insertTopLevelItem(low, item);
+    }
+    return true;
+}
+
+void UnitListDialog::refresh()
+{
+    // When they are the rows shown last time, the list keeps its rows in
+    // their order.
+    loaded_.clear();
+    zLoadData();
+    const bool same = loaded_ == shown_ && list_->topLevelItemCount() == static_cast<int>(shown_.size());
+    if (!same && !updateRows()) {
+        shown_ = std::move(loaded_);
+        fillList();
+    }
+    loaded_ = {};
 }
 
 void UnitListDialog::showEvent(QShowEvent* event)
@@ -180,16 +354,9 @@ void UnitListDialog::showEvent(QShowEvent* event)
     // Every showing lists the units as they are now, with Open disabled
     // until a row is chosen. When they are the rows shown last time, the
     // list keeps its rows in their order and only drops the selection.
-    loaded_.clear();
-    zLoadData();
-    if (loaded_ == shown_ && list_->topLevelItemCount() == static_cast<int>(shown_.size())) {
-        list_->clearSelection();
-        list_->scrollToTop();
-    } else {
-        shown_ = std::move(loaded_);
-        fillList();
-    }
-    loaded_ = {};
+    refresh();
+    list_->clearSelection();
+    list_->scrollToTop();
     // A column needs its design width, or that of its widest text.
     needed_.clear();
     for (int i = 0; i < columns_.size(); ++i) {
@@ -333,7 +500,7 @@ void UnitListDialog::zOpen()
     }
     if (!item)
         return;
-    wIdxChosen = static_cast<int16_t>(item->data(0, kKeyRole).toString().mid(1).toInt());
+    wIdxChosen = static_cast<int16_t>(static_cast<const Item*>(item)->index());
     wCancel = kFalse;
     QDialog::done(Accepted);
 }
@@ -341,6 +508,9 @@ void UnitListDialog::zOpen()
 void UnitListDialog::columnClicked(int column)
 {
     sortColumn_ = column;
+    // Each row's key is made once for the sort, not at every comparison.
+    for (Item* item : items_)
+        item->setKey(column, sortKey(item->texts().value(column)));
     list_->sortItems(column, Qt::AscendingOrder);
 }
 
@@ -377,12 +547,13 @@ frmVOpen::frmVOpen(QWidget* parent)
 
 void frmVOpen::zLoadData()
 {
+    SharedTexts texts;
     for (int i = 0; i < gVehicles.count(); ++i) {
         if (gVehicles.isBlank(i))
             continue;
         const Vehicle& v = gVehicles[i];
-        addRow(i, {v.Name, baseText(v.TechBase), zVehicleTypeName(v.VhlType), QString::number(v.Tonnage),
-                   speedText(v.CruiseSpeed, v.FlankSpeed)});
+        addRow(i, {v.Name, baseText(v.TechBase), texts.vehicleType(v.VhlType), texts.number(v.Tonnage),
+                   texts.speed(v.CruiseSpeed, v.FlankSpeed)});
     }
 }
 
@@ -401,6 +572,7 @@ frmFOpen::frmFOpen(QWidget* parent)
 
 void frmFOpen::zLoadData()
 {
+    SharedTexts texts;
     for (int i = 0; i < gFighters.count(); ++i) {
         if (gFighters.isBlank(i))
             continue;
@@ -412,8 +584,8 @@ void frmFOpen::zLoadData()
         case ftrtype::Omni: type = QStringLiteral("Omni-Fighter"); break;
         default: break;
         }
-        addRow(i, {f.Name, baseText(f.TechBase), type, QString::number(f.Tonnage),
-                   speedText(f.CruiseSpeed, f.FlankSpeed)});
+        addRow(i, {f.Name, baseText(f.TechBase), type, texts.number(f.Tonnage),
+                   texts.speed(f.CruiseSpeed, f.FlankSpeed)});
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The unit list dialogs: frmVOpen lists the vehicles of the open database,
 // frmFOpen its fighters. Each lists the named entries of its unit list in a
-// table sorted by the column last clicked, and answers the chosen entry's
-// index or a cancel.
+// table sorted by the column last clicked (rows of equal texts there in the
+// order of the unit list), and answers the chosen entry's index or a cancel.
 //
 // Each dialog is created once and then hidden between uses, so it keeps its
 // size, place and sort order. It is refilled at every showing. A command
@@ -42,6 +42,10 @@ public:
 
     // Shows the dialog modally; answers true when it was left with Open.
     bool showModal();
+
+    // Brings the rows up to the unit list now (every showing does it too,
+    // at little cost once they are).
+    void refresh();
 
     // The list indexes of the selected rows, from the first row shown to the
     // last.
@@ -93,6 +97,10 @@ private:
     void columnClicked(int column);
     // Makes the list's rows from shown_, sorted by the sort column.
     void fillList();
+    // Brings the list to loaded_ by changing the rows that changed, when
+    // loaded_ holds the units of shown_ with a few texts changed; false
+    // leaves the list for fillList.
+    bool updateRows();
 
     // One row: its unit's list index and its texts.
     struct Row {
@@ -102,11 +110,14 @@ private:
     };
     std::vector<Row> loaded_; // the rows zLoadData gave this showing
     std::vector<Row> shown_;  // the rows the list holds, in list order
+    class Item;
+    std::vector<Item*> items_; // the item of each row of shown_
 
     QTreeWidget* list_ = nullptr;
     QPushButton* open_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QList<Column> columns_;
+    QList<Qt::Alignment> alignments_; // each column's
     QList<int> needed_; // each column's width for its widest text
     bool closeBox_ = false;
     bool shownOnce_ = false;

@@ -1,0 +1,95 @@
+#pragma once
+// The main window with its commands and the real vehicle and fighter
+// editors, over a copy of the sample database.
+#include "database/database.h"
+#include "database/ui/databasecommands.h"
+#include "database/ui/editorfactory.h"
+#include "database/ui/mainwindow.h"
+#include "fighter_editor/fightereditorfactory.h"
+#include "fighter_editor/frmftr.h"
+#include "vehicle_editor/frmvhl.h"
+#include "vehicle_editor/vehicleeditorfactory.h"
+
+#include "core/globals.h"
+#include "core/loaders.h"
+#include "core/ui/windowregistry.h"
+
+#include "gui_app.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace korvath::test {
+
+class RealEditors : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureGuiApp();
+        QApplication::setQuitOnLastWindowClosed(false);
+        setProgramDir(QStringLiteral(KORVATH_PROGRAM_DIR));
+        ASSERT_EQ(zLoadWeapons(), kTrue);
+        registerVehicleEditor();
+        registerFighterEditor();
+        main = std::make_unique<frmMain>();
+        new DatabaseCommands(*main);
+        // A copy of the sample database, so that nothing writes the build's.
+        const QString copy = QDir(scratch.path()).filePath(QStringLiteral("Keyboard.KRD"));
+        ASSERT_TRUE(QFile::copy(builtSampleDatabase(), copy));
+        main->zOpenDatabase(copy);
+        ASSERT_FALSE(gVehicles.isBlank(0));
+        ASSERT_FALSE(gFighters.isBlank(0));
+        main->show();
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    }
+
+    void TearDown() override
+    {
+        for (QWidget* w : loadedWindows())
+            if (qobject_cast<frmVhl*>(w) || qobject_cast<frmFtr*>(w))
+                delete w;
+        main.reset();
+        setVehicleEditorFactory(nullptr);
+        setFighterEditorFactory(nullptr);
+        gOpenDBFile.clear();
+        gVehicles.clear();
+        gFighters.clear();
+        setProgramDir(QString());
+    }
+
+    template <class Editor>
+    static std::vector<Editor*> editors()
+    {
+        std::vector<Editor*> out;
+        for (QWidget* w : loadedWindows())
+            if (auto* e = qobject_cast<Editor*>(w))
+                out.push_back(e);
+        return out;
+    }
+
+    // Runs a New command (mnuVhlNew, mnuFIghterNew) and leaves its dialog
+    // with Create.
+    void openNew(const char* command)
+    {
+        onNextModal([](QWidget* dialog) {
+            if (auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate")))
+                create->click();
+        });
+        main->command(QLatin1String(command))->trigger();
+    }
+
+    QTemporaryDir scratch;
+    PromptScope prompts;
+    std::unique_ptr<frmMain> main;
+};
+
+} // namespace korvath::test
