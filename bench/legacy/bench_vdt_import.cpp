@@ -12,7 +12,11 @@
 // item names the conversion table lacks, each of about 1,000 characters
 // (260,000 names); every line a fighter of a name of some 64,800
 // characters with six items at a location it lacks and six new names the
-// table lacks (each item a log line). The source is written a line at a
+// table lacks (each item a log line); and every dimension at once, lines of
+// 300-ton ships and 100-ton fighters in turn, each with a name of 20,000
+// characters, as many items at a location it lacks as it may carry (each a
+// log line), its fill of ammunition and names the table lacks of 200
+// characters up to the line's end. The source is written a line at a
 // time, so that making it raises no peak of its own; run each case alone
 // (--benchmark_filter) to read its own peak.
 #include "vdtbench.h"
@@ -27,7 +31,7 @@ namespace {
 constexpr int kLines = 4000;
 constexpr int kLineBytes = 65000;
 
-enum class Source { Overfull, LongNames, NewNames, LoggedItems };
+enum class Source { Overfull, LongNames, NewNames, LoggedItems, Everything };
 
 // One line of the source of kind k, line i.
 QByteArray sourceLine(Source k, int i)
@@ -63,6 +67,21 @@ QByteArray sourceLine(Source k, int i)
         line = "Fighter,0,0,0,Long " + QByteArray::number(i) + ' ';
         line += QByteArray(kLineBytes - line.size() - tail.size(), 'N');
         line += tail;
+        break;
+    }
+    case Source::Everything: {
+        const QByteArray name = "All " + QByteArray::number(i) + ' ' + QByteArray(20000, 'A');
+        if (i % 2 == 0) {
+            line = "Fighter,0,0,0," + name + ",100,6,1,5,20,15,25,10,5,0,5,10,0,0,";
+            line += QByteArray("Small Laser;9-0;").repeated(400) + "AC/20 ammo (500);1-1;";
+        } else {
+            line = "Vhl,0,0,5," + name + ",300,1,1,1,4,4,4,0,0,0,";
+            line += "AC/2;7;" + QByteArray("AC/2 ammo (45);99;").repeated(60);
+        }
+        for (int k = 0; line.size() + 205 <= kLineBytes; ++k) {
+            const QByteArray unknown = "Unheard-of " + QByteArray::number(i) + '-' + QByteArray::number(k) + ' ';
+            line += unknown + QByteArray(200 - unknown.size(), 'W') + (i % 2 == 0 ? ";1-0;" : ";0;");
+        }
         break;
     }
     }
@@ -105,6 +124,11 @@ BENCHMARK(BM_ImportNewItemNames)->Unit(benchmark::kMillisecond)->UseRealTime()->
 // characters: the log grows by no more than a few hundred kB.
 void BM_ImportLoggedItems(benchmark::State& state) { runImport(state, Source::LoggedItems); }
 BENCHMARK(BM_ImportLoggedItems)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Every dimension at once: long names, log lines, ammunition and names the
+// table lacks in every line; the file converts and is written.
+void BM_ImportEverythingAtOnce(benchmark::State& state) { runImport(state, Source::Everything); }
+BENCHMARK(BM_ImportEverythingAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 } // namespace korvath
