@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -55,14 +56,6 @@ bool zIsDatabaseHeader(const QByteArray& data)
 namespace {
 
 std::atomic<int> gLockWaitMs{10000};
-
-// Why the last acquire of this thread answered false, when it was not the
-// wait: the report reportDatabaseInUse shows for it.
-struct Refusal {
-    QString path;
-    ErrorInfo error;
-};
-thread_local std::optional<Refusal> tRefusal;
 
 qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
@@ -144,10 +137,10 @@ DatabaseFileStamp zDatabaseFileStamp(const QString& path)
 bool DatabaseLock::acquire(const QString& path)
 {
     release();
-    tRefusal.reset();
+    refusal_.reset();
     const QByteArray file = QFile::encodeName(replacedFile(path).absoluteFilePath());
     const auto refuse = [&](const ErrorInfo& error) {
-        tRefusal = Refusal{path, error};
+        refusal_ = error;
         return false;
     };
     const auto refuseErrno = [&](int errnum) {
@@ -254,11 +247,10 @@ bool DatabaseLock::replaceFile(const QString& path, const QByteArray& bytes, Err
 
 void DatabaseLock::setWaitLimit(int milliseconds) { gLockWaitMs.store(milliseconds); }
 
-void reportDatabaseInUse(const QString& path, const QString& operation)
+void DatabaseLock::reportNotTaken(const QString& path, const QString& operation)
 {
-    if (tRefusal && tRefusal->path == path) {
-        const ErrorInfo error = tRefusal->error;
-        tRefusal.reset();
+    if (refusal_) {
+        const ErrorInfo error = *std::exchange(refusal_, std::nullopt);
         zHandleError(operation, error);
         return;
     }

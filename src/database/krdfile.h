@@ -18,6 +18,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace korvath {
 
 inline constexpr char kDatabaseHeader[] = "Korvath 3 Database";
@@ -100,8 +102,8 @@ public:
     // the windows still painted) while another program holds it. False when
     // the wait passes its limit (the database is being saved by another
     // program), or when the file cannot be opened for writing or is not a
-    // regular file; reportDatabaseInUse then tells the user why. True also
-    // where the file system has no locks, after the log line.
+    // regular file; reportNotTaken then tells the user why. True also where
+    // the file system has no locks, after the log line.
     bool acquire(const QString& path);
     void release();
     bool held() const { return fd_ >= 0; }
@@ -110,6 +112,14 @@ public:
     // (zWriteFileAtomically); the lock, when held, then holds the file
     // written, so that no other program saves before this one has let go.
     bool replaceFile(const QString& path, const QByteArray& bytes, ErrorInfo* error);
+
+    // The report when acquire answered false for the database at path (or
+    // a caller found the file saved by another program meanwhile): another
+    // program held the lock past the wait, or nothing else was the matter,
+    // "Database in use"; the file could not be opened for locking, the error
+    // report of operation, naming the file and the reason. Nothing was
+    // changed.
+    void reportNotTaken(const QString& path, const QString& operation = QStringLiteral("zSaveDatabase"));
 
     // How long acquire waits for another program's save (10 s unless a
     // test shortens it).
@@ -122,13 +132,10 @@ private:
     bool made_ = false;
     // The log line of a save without a lock is written once per lock.
     bool loggedUnlocked_ = false;
+    // Why the last acquire answered false, when it was not the wait; kept
+    // past release for reportNotTaken.
+    std::optional<ErrorInfo> refusal_;
 };
-
-// The report when acquire answered false for the database at path: another
-// program held the lock past the wait ("Database in use"), or the file could
-// not be opened for locking (the error report of operation, naming the file
-// and the reason). Nothing was changed.
-void reportDatabaseInUse(const QString& path, const QString& operation = QStringLiteral("zSaveDatabase"));
 
 // While it lives, any message or question the program shows first lets go
 // of lock: no other program waits on a lock while a window waits on the

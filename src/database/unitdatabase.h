@@ -615,7 +615,7 @@ private:
         if (openPath_.isEmpty())
             return true; // the save reports that no database is open
         if (!lock.held() && !lock.acquire(openPath_)) {
-            reportDatabaseInUse(openPath_);
+            lock.reportNotTaken(openPath_);
             return false;
         }
         const Reread r = rereadIfChanged(true);
@@ -908,7 +908,7 @@ private:
         if (lock.acquire(openPath_) && zDatabaseFileStamp(openPath_) == stamp_)
             return true;
         lock.release();
-        reportDatabaseInUse(openPath_);
+        lock.reportNotTaken(openPath_);
         return false;
     }
 

@@ -353,14 +353,15 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& r
             report.notFound(item.name, field);
             continue;
         }
-        if (gWeapons[static_cast<size_t>(weapon)].WpnType == kAmmunition && (ammoTons += count) > carry)
+        const bool ammunition = gWeapons[static_cast<size_t>(weapon)].WpnType == kAmmunition;
+        if (ammunition && (ammoTons += count) > carry)
             throw ConversionFailure{err::InvalidData,
                                     QStringLiteral("line %1, fighter '%2': item %3 '%4' brings its ammunition to %5 "
                                                    "tons, beyond the %6 tons the fighter can carry")
                                         .arg(QString::number(rec.line), ImportReport::shortName(rec.Name),
                                              QString::number(field + 1), ImportReport::shortName(item.name),
                                              QString::number(ammoTons), QString::number(carry))};
-        if (gWeapons[static_cast<size_t>(weapon)].WpnType != kAmmunition && ++others > kItemsPerTon * carry)
+        if (!ammunition && ++others > kItemsPerTon * carry)
             throw ConversionFailure{err::InvalidData,
                                     QStringLiteral("line %1, fighter '%2': item %3 '%4' is more than the %5 items "
                                                    "besides ammunition (four a ton) the fighter can carry")

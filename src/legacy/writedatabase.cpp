@@ -8,12 +8,6 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
 {
     if (inUse)
         *inUse = false;
-    const auto databaseInUse = [&] {
-        reportDatabaseInUse(path, operation);
-        if (inUse)
-            *inUse = true;
-        return false;
-    };
     QString openPath = path;
     KorvathDatabase db(vehicles, fighters, openPath);
     QByteArray bytes;
@@ -23,6 +17,12 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
     // (and then reads what it wrote); the lock goes before any message.
     DatabaseLock lock;
     UnlockBeforeMessages guard(lock);
+    const auto databaseInUse = [&] {
+        lock.reportNotTaken(path, operation);
+        if (inUse)
+            *inUse = true;
+        return false;
+    };
     if (!lock.acquire(path))
         return databaseInUse();
     if (beforeWrite && !beforeWrite())

@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
-#include <optional>
 #include <gtest/gtest.h>
 
 using namespace korvath;
@@ -125,9 +124,7 @@ TEST(MessageBoxPrompt, OpensOverTheWindowTheMessageBelongsTo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::optional<CommandWindowScope> command;
-        if (c.command)
-            command.emplace(c.command);
+        const CommandWindowScope command(c.command);
         QApplication::setActiveWindow(c.active);
         EXPECT_EQ(ownerOfMessage(), c.owner);
     }

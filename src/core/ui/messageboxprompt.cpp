@@ -49,7 +49,11 @@ QWidget* zMessageOwner()
 
 void setMessageHome(QWidget* window) { gHome = window; }
 
-CommandWindowScope::CommandWindowScope(QWidget* window) : previous_(gCommandWindow) { gCommandWindow = window; }
+CommandWindowScope::CommandWindowScope(QWidget* window) : previous_(gCommandWindow)
+{
+    if (window)
+        gCommandWindow = window;
+}
 
 CommandWindowScope::~CommandWindowScope() { gCommandWindow = previous_; }
 

@@ -37,7 +37,8 @@ UserPrompt::Answer zAskAbout(QWidget* window, UserPrompt::Icon icon, const QStri
 
 // Marks the window whose command runs for the scope's lifetime: its
 // messages open over it even while no window is active (just after a file
-// dialog closed, before the window manager hands the focus back).
+// dialog closed, before the window manager hands the focus back). Without a
+// window the command window of an outer scope, if any, stays.
 class CommandWindowScope {
 public:
     explicit CommandWindowScope(QWidget* window);

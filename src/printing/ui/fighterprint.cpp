@@ -42,9 +42,7 @@ void CmdPrintFighter(const Fighter& ftr, QWidget* editor)
     const QPointer<QWidget> owner(editor);
     // A failed sheet's report opens over the editor, not over the progress
     // window.
-    std::optional<CommandWindowScope> messagesOver;
-    if (editor)
-        messagesOver.emplace(editor);
+    const CommandWindowScope messagesOver(editor);
     const std::unique_ptr<Fighter> copy = zFighterEditorCopy(ftr);
     const std::unique_ptr<SheetTarget> target = targetFor(*choice, copy->Name);
     PrintFighter(*copy, *target);

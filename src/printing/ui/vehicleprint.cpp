@@ -155,9 +155,7 @@ void CmdPrintVehicle(const Vehicle& vhl, QWidget* editor)
     const QPointer<QWidget> owner(editor);
     // Its messages (a failed sheet's report among them) open over the
     // editor, not over the progress window that is up at the time.
-    std::optional<CommandWindowScope> messagesOver;
-    if (editor)
-        messagesOver.emplace(editor);
+    const CommandWindowScope messagesOver(editor);
     if (zCheckParm(QStringLiteral("Use Standard Print Dialog")))
         standardPath(copy, editor);
     else
