@@ -53,22 +53,15 @@ QByteArray ammunitionFighterLine()
 }
 
 // Imports a source of the certification line and lines(i) for i from 0 to
-// count - 1, written a line at a time so that making it raises no peak of
-// its own.
+// count - 1 (bench::writeVdtSource).
 void runImport(benchmark::State& state, int count, const std::function<QByteArray(int)>& lines)
 {
     QTemporaryDir dir(bench::scratchTemplate("bench_vdt_expansion"));
     const QString source = dir.filePath(QStringLiteral("old.vdt"));
     const QString target = dir.filePath(QStringLiteral("new.krd"));
-    {
-        QFile f(source);
-        if (!f.open(QIODevice::WriteOnly)) {
-            state.SkipWithError("cannot write the source");
-            return;
-        }
-        f.write("Korvath Database, Certified\r\n");
-        for (int i = 0; i < count; ++i)
-            f.write(lines(i) + "\r\n");
+    if (!bench::writeVdtSource(source, count, lines)) {
+        state.SkipWithError("cannot write the source");
+        return;
     }
     bench::timeImport(state, source, target);
     state.counters["source_MB"] = static_cast<double>(QFileInfo(source).size()) / (1024.0 * 1024.0);

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <utility>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -273,101 +274,202 @@ bool nameUnnamedTemp(int fd, int dirFd, const QByteArray& prefix, QByteArray* na
 
 } // namespace
 
-bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock)
+AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+
+bool AtomicFileWriter::fail(int errnum, ErrorInfo* error)
 {
-    if (keptLock)
-        *keptLock = -1;
+    abandon();
+    return failWith(errnum, path_, error);
+}
+
+void AtomicFileWriter::abandon()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!tmp_.isEmpty() && dirFd_ >= 0)
+        ::unlinkat(dirFd_, tmp_.constData(), 0);
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
+    if (dirFd_ >= 0)
+        ::close(dirFd_);
+    fd_ = dirFd_ = lockFd_ = -1;
+    tmp_.clear();
+    buffer_ = QByteArray();
+    written_ = inFile_ = started_ = waited_ = 0;
+}
+
+bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
+{
+    abandon();
+    path_ = path;
     // A link is followed: the file it points to is the one replaced.
     const QFileInfo given(path);
     const QFileInfo target(given.isSymLink() && given.exists() ? given.canonicalFilePath() : path);
-    const QByteArray native = QFile::encodeName(target.absoluteFilePath());
+    native_ = QFile::encodeName(target.absoluteFilePath());
     mode_t mode = newFileMode();
     struct stat st {};
-    if (::stat(native.constData(), &st) == 0) {
+    if (::stat(native_.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return failWith(EISDIR, path, error);
         // A file the user made read-only is left alone, even where the
         // directory (or running as root) would let it be replaced.
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native_.constData(), W_OK) != 0)
             return failWith(EACCES, path, error);
         mode = st.st_mode & 07777;
     } else if (errno != ENOENT) {
         return failWith(errno, path, error);
     }
 
-    const QByteArray dir = QFile::encodeName(target.absolutePath());
-    const QByteArray prefix = tempPrefix(target.fileName());
-    const int dirFd = ::open(dir.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
+    dir_ = QFile::encodeName(target.absolutePath());
+    prefix_ = tempPrefix(target.fileName());
+    dirFd_ = ::open(dir_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd_ < 0)
         return failWith(errno, path, error);
-    removeStaleTempFiles(dir, dirFd, prefix);
+    removeStaleTempFiles(dir_, dirFd_, prefix_);
 
     // The file has no name while it is written, so that a save killed on
     // the way leaves nothing behind; it is named only for the rename.
-    QByteArray tmp; // its name in dir, once it has one
-    int fd = createUnnamedTemp(dir, mode);
-    if (fd < 0)
-        fd = createNamedTemp(dir, dirFd, prefix, &tmp);
-    if (fd < 0) {
-        const int e = errno;
-        ::close(dirFd);
-        return failWith(e, path, error);
-    }
-    int lockFd = -1; // holds the lock from the close until the rename
-    auto abandon = [&](int errnum) {
-        if (fd >= 0)
-            ::close(fd);
-        if (!tmp.isEmpty())
-            ::unlinkat(dirFd, tmp.constData(), 0);
-        if (lockFd >= 0)
-            ::close(lockFd);
-        ::close(dirFd);
-        return failWith(errnum, path, error);
-    };
-    if (::fchmod(fd, mode) != 0)
-        return abandon(errno);
+    fd_ = createUnnamedTemp(dir_, mode);
+    if (fd_ < 0)
+        fd_ = createNamedTemp(dir_, dirFd_, prefix_, &tmp_);
+    if (fd_ < 0)
+        return fail(errno, error);
+    if (::fchmod(fd_, mode) != 0)
+        return fail(errno, error);
+    return true;
+}
 
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = doWrite(fd, p, static_cast<size_t>(std::min<qsizetype>(left, qsizetype(1) << 20)));
-        if (n < 0) {
+bool AtomicFileWriter::writeOut(const char* p, qsizetype n, ErrorInfo* error)
+{
+    while (n > 0) {
+        const ssize_t done = doWrite(fd_, p, static_cast<size_t>(std::min<qsizetype>(n, kWriteChunk)));
+        if (done < 0) {
             if (errno == EINTR)
                 continue;
-            return abandon(errno);
+            return fail(errno, error);
         }
-        if (n == 0) // no progress: the device takes nothing more
-            return abandon(ENOSPC);
-        p += n;
-        left -= n;
+        if (done == 0) // no progress: the device takes nothing more
+            return fail(ENOSPC, error);
+        p += done;
+        n -= done;
+        inFile_ += done;
     }
-    // Space the file system only promised shows up missing here.
-    if (doSync(fd) != 0)
-        return abandon(errno);
-    if (tmp.isEmpty() && !nameUnnamedTemp(fd, dirFd, prefix, &tmp)) {
-        const int e = errno;
-        tmp.clear();
-        return abandon(e);
+    // The disk takes the file as it is written: its writing is started at
+    // once, and what was written more than a few chunks ago is waited for,
+    // so that the sync of the commit waits for those few chunks at most,
+    // whatever the size of the file. Failures show at that sync.
+    ::sync_file_range(fd_, started_, inFile_ - started_, SYNC_FILE_RANGE_WRITE);
+    started_ = inFile_;
+    const qint64 lagging = inFile_ - kWritebackLag * kWriteChunk;
+    if (lagging > waited_) {
+        ::sync_file_range(fd_, waited_, lagging - waited_,
+                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        waited_ = lagging;
     }
-    lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    const int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0)
-        return abandon(errno);
-    if (::renameat(dirFd, tmp.constData(), AT_FDCWD, native.constData()) != 0)
-        return abandon(errno);
+    return true;
+}
+
+bool AtomicFileWriter::write(const char* data, qsizetype n, ErrorInfo* error)
+{
+    if (fd_ < 0)
+        return failWith(EBADF, path_, error);
+    if (buffer_.size() + n < kWriteChunk) {
+        buffer_.append(data, n);
+        written_ += n;
+        return true;
+    }
+    if (!flush(error) || !writeOut(data, n, error))
+        return false;
+    written_ += n;
+    return true;
+}
+
+bool AtomicFileWriter::flush(ErrorInfo* error)
+{
+    if (buffer_.isEmpty())
+        return true;
+    if (!writeOut(buffer_.constData(), buffer_.size(), error))
+        return false;
+    buffer_.resize(0);
+    return true;
+}
+
+bool AtomicFileWriter::overwrite(qint64 offset, const char* data, qsizetype n, ErrorInfo* error)
+{
+    if (fd_ < 0)
+        return failWith(EBADF, path_, error);
+    if (offset < 0 || n < 0 || offset + n > written_)
+        return fail(EINVAL, error);
+    // The part still in the buffer is changed there, the rest in the file.
+    const qint64 inFile = written_ - buffer_.size();
+    for (qsizetype k = 0; k < n; ++k)
+        if (offset + k >= inFile)
+            buffer_[static_cast<qsizetype>(offset + k - inFile)] = data[k];
+    qsizetype left = static_cast<qsizetype>(std::clamp<qint64>(inFile - offset, 0, n));
+    while (left > 0) {
+        const ssize_t done = ::pwrite(fd_, data, static_cast<size_t>(left), offset);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errno, error);
+        }
+        if (done == 0)
+            return fail(ENOSPC, error);
+        data += done;
+        offset += done;
+        left -= done;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::function<bool()>& lastCheck)
+{
     if (keptLock)
-        *keptLock = lockFd;
-    else if (lockFd >= 0)
-        ::close(lockFd);
-    ::close(dirFd);
+        *keptLock = -1;
+    if (fd_ < 0)
+        return failWith(EBADF, path_, error);
+    if (!flush(error))
+        return false;
+    // Space the file system only promised shows up missing here.
+    if (doSync(fd_) != 0)
+        return fail(errno, error);
+    if (lastCheck && !lastCheck()) {
+        abandon();
+        return false;
+    }
+    if (tmp_.isEmpty() && !nameUnnamedTemp(fd_, dirFd_, prefix_, &tmp_)) {
+        const int e = errno;
+        tmp_.clear();
+        return fail(e, error);
+    }
+    // Holds the lock from the close until the rename.
+    lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0)
+        return fail(errno, error);
+    if (::renameat(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData()) != 0)
+        return fail(errno, error);
+    tmp_.clear(); // the target's name now
+    if (keptLock)
+        *keptLock = std::exchange(lockFd_, -1);
     // The rename itself reaches the disk with the directory.
-    const int syncFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int syncFd = ::open(dir_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (syncFd >= 0) {
         ::fsync(syncFd);
         ::close(syncFd);
     }
+    abandon(); // closes what is left; nothing to remove
     return true;
+}
+
+bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock)
+{
+    if (keptLock)
+        *keptLock = -1;
+    AtomicFileWriter writer;
+    return writer.open(path, error) && writer.write(bytes.constData(), bytes.size(), error)
+        && writer.commit(error, keptLock);
 }
 
 namespace {

@@ -57,6 +57,67 @@ ErrorInfo zDamagedFileError(int32_t number, const QString& path, const QString& 
 // where none could be kept).
 bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock = nullptr);
 
+// The same writer for a file written a piece at a time, so that a large
+// file need not be built in memory first: open makes the temporary file,
+// write appends to it (through a buffer of at most kWriteChunk bytes, so the
+// memory it holds does not grow with the file), overwrite changes bytes
+// already written (a count known only at the end), and commit syncs the
+// file and renames it over the target. Every write is checked; on the first
+// failure the temporary file is removed and the call answers false with
+// error naming the target and the platform's error. Until commit succeeds
+// the target is untouched: an object destroyed without it (a Cancel, a
+// failure elsewhere) removes its temporary file and leaves no trace.
+// zWriteFileAtomically is open, one write and commit.
+class AtomicFileWriter {
+public:
+    static constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
+
+    AtomicFileWriter() = default;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+    ~AtomicFileWriter();
+
+    bool open(const QString& path, ErrorInfo* error);
+    bool write(const char* data, qsizetype n, ErrorInfo* error);
+    bool write(const QByteArray& bytes, ErrorInfo* error) { return write(bytes.constData(), bytes.size(), error); }
+    // Replaces n bytes from offset, all of them written before.
+    bool overwrite(qint64 offset, const char* data, qsizetype n, ErrorInfo* error);
+    // keptLock: as for zWriteFileAtomically. lastCheck, when given, runs
+    // once the file is complete and synced, just before it takes the
+    // target's place; when it answers false the file is given up instead and
+    // commit answers false with error untouched.
+    bool commit(ErrorInfo* error, int* keptLock = nullptr, const std::function<bool()>& lastCheck = {});
+    // Removes the temporary file; the target stays as it was.
+    void abandon();
+
+    bool isOpen() const { return fd_ >= 0; }
+    // The bytes written so far.
+    qint64 size() const { return written_; }
+    // The bytes held in memory (the buffer not yet written out).
+    qsizetype buffered() const { return buffer_.size(); }
+
+private:
+    bool writeOut(const char* p, qsizetype n, ErrorInfo* error);
+    bool flush(ErrorInfo* error);
+    bool fail(int errnum, ErrorInfo* error);
+
+    QString path_;
+    QByteArray native_; // the file replaced
+    QByteArray dir_;
+    QByteArray prefix_;
+    QByteArray tmp_; // the temporary file's name in dir_, once it has one
+    int dirFd_ = -1;
+    int fd_ = -1;
+    int lockFd_ = -1; // holds the writer's lock from the close until the rename
+    QByteArray buffer_;
+    qint64 written_ = 0;
+    qint64 inFile_ = 0;  // the bytes handed to the file
+    qint64 started_ = 0; // the bytes whose writing to the disk was started
+    qint64 waited_ = 0;  // the bytes waited for
+    // The chunks written that the disk may lag behind.
+    static constexpr qint64 kWritebackLag = 8;
+};
+
 // flock(fd, operation) as the writer and the database lock make it (see
 // FileWriteOps::lock): 0, or -1 with errno.
 int zLockFile(int fd, int operation);

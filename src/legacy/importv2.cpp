@@ -1,6 +1,6 @@
 #include "legacy/importv2.h"
 
-#include "legacy/writedatabase.h"
+#include "database/databasestream.h"
 
 #include "fighter/editorrules.h"
 #include "fighter/fightercrit.h"
@@ -19,8 +19,11 @@
 #include "core/utilities.h"
 #include "core/version.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <optional>
 
 namespace korvath::legacy {
 namespace {
@@ -77,6 +80,49 @@ int16_t fighterLocation(int16_t number)
     }
 }
 
+// Thrown when the source is no longer the file the import began to read;
+// detail tells where that showed, for the log.
+struct SourceChanged {
+    QString detail;
+};
+// Thrown when a converted unit could not be encoded (its report shown).
+struct UnitNotWritten {};
+// Thrown when the new file could not be written.
+struct WriteFailed {};
+
+using ImportedDatabase = DatabaseStreamWriter<Vehicle, Fighter>;
+
+// The message of a source that changed during the import: a box of its
+// own (nothing is unstable), and a line in the log.
+void sourceChangedMessage(const QString& source, const QString& detail)
+{
+    const QString text = QStringLiteral("'%1' changed while it was being imported; nothing was written.")
+                             .arg(QDir::toNativeSeparators(source));
+    zWriteLog(kLogPrefix + text.chopped(1) + detail + QLatin1Char('.'));
+    prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Database changed"), text);
+}
+
+// The reading stage in the progress dialog: its bar over the file's bytes,
+// moved at every MiB of the file read and at its end; between these, at
+// every line, Cancel is asked for.
+VdtRead readWithProgress(QFile& in)
+{
+    constexpr int16_t kSteps = 100;
+    constexpr int kPieceShift = 20; // a bar step at most every MiB
+    const qint64 size = std::max<qint64>(in.size(), 1);
+    zOpenProgress(QStringLiteral("Reading"), QStringLiteral("Reading old database..."), kSteps);
+    qint64 shownPiece = -1;
+    const VdtRead read = readVdt(in, [&](qint64 done) {
+        if ((done >> kPieceShift) == shownPiece && done < size)
+            return !zProgressCancelled();
+        shownPiece = done >> kPieceShift;
+        const auto step = static_cast<int16_t>(std::min<qint64>(done, size) * kSteps / size);
+        return zUpdateProgress(QStringLiteral("Reading old database..."), step) != kFalse;
+    });
+    zCloseProgress();
+    return read;
+}
+
 // The progress dialog over one kind of unit, each read again from the
 // source when its turn comes; false once the user pressed Cancel.
 template <class Rec, class Convert, class ReadLine>
@@ -87,8 +133,12 @@ bool convertAll(const std::vector<VdtLine>& lines, const QString& info, const QS
     for (size_t i = 0; i < lines.size(); ++i) {
         Rec rec;
         QString problem;
-        if (!readLine(lines[i], &rec, &problem))
+        bool changed = false;
+        if (!readLine(lines[i], &rec, &problem, &changed)) {
+            if (changed)
+                throw SourceChanged{QStringLiteral(" (line %1 is no longer as it was read)").arg(lines[i].number)};
             throw ConversionFailure{err::DeviceIOError, problem};
+        }
         convert(rec);
         if (zUpdateProgress(stepInfo, static_cast<int16_t>(i + 1)) == kFalse)
             return false;
@@ -417,7 +467,9 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& r
 bool writeImportedDatabase(const QString& source, const QString& target)
 {
     // Reading stage: the file a piece at a time; of each unit only where
-    // its line is, is kept.
+    // its line is, is kept. The file's identity is taken before its first
+    // byte is read: it must stay the same file, unchanged, until the new
+    // database takes its place.
     QFile in;
     {
         ErrorInfo e;
@@ -426,9 +478,11 @@ bool writeImportedDatabase(const QString& source, const QString& target)
             return false;
         }
     }
-    zShowMiniProg(QStringLiteral("Reading old database..."));
-    const VdtRead read = readVdt(in);
-    zHideMiniProg();
+    const std::optional<DatabaseFileStamp> identity = vdtIdentity(in);
+    const auto unchanged = [&] { return vdtSourceUnchanged(in, source, identity); };
+    const VdtRead read = readWithProgress(in);
+    if (read.outcome == VdtRead::Outcome::Cancelled)
+        return false; // nothing is written
     if (read.outcome == VdtRead::Outcome::NotCertified) {
         const QString text = QStringLiteral("This database file cannot be read. It may not be a version 2 database.");
         prompt().message(UserPrompt::Icon::Information, QStringLiteral("Cannot read database"), text);
@@ -455,45 +509,106 @@ bool writeImportedDatabase(const QString& source, const QString& target)
                                                       QStringLiteral("line %1: %2").arg(read.badLine).arg(read.problem)));
         return false;
     }
+    if (!unchanged()) {
+        sourceChangedMessage(source, QString());
+        return false;
+    }
 
-    // Conversion stage.
-    UnitList<Vehicle> vehicles;
-    UnitList<Fighter> fighters;
+    // Converting and writing: each unit is encoded and written to the new
+    // file (a temporary one beside the target) as soon as it is converted,
+    // so that no more than one unit is held. Only when every unit was
+    // written and the source is still the file that was read does the new
+    // file take the target's place; any failure and Cancel leave the target
+    // as it was.
+    AtomicFileWriter file;
+    ImportedDatabase out(file);
+    ErrorInfo writeError;
+    if (!file.open(target, &writeError) || !out.begin(&writeError)) {
+        zHandleError(kSaveStage, writeError);
+        return false;
+    }
+    const auto write = [&](auto& unit) {
+        switch (out.add(unit, &writeError)) {
+        case ImportedDatabase::Added::Written:
+            break;
+        case ImportedDatabase::Added::Refused:
+            throw UnitNotWritten{};
+        case ImportedDatabase::Added::Failed:
+            throw WriteFailed{};
+        }
+    };
     bool finished = false;
     ImportReport report; // over the whole import
+    const auto fail = [&] {
+        zCloseProgress();
+        report.finish(false);
+        file.abandon();
+        return false;
+    };
     try {
         finished =
             convertAll<V2VehicleRec>(
                 read.vehicles, QStringLiteral("Converting vehicles..."), QStringLiteral("Converting vehicles..."),
-                [&](const VdtLine& l, V2VehicleRec* r, QString* p) { return readVehicleLine(in, source, l, r, p); },
-                [&](const V2VehicleRec& r) { appendUnit(vehicles, convertVehicle(r, report)); })
+                [&](const VdtLine& l, V2VehicleRec* r, QString* p, bool* c) { return readVehicleLine(in, source, l, r, p, c); },
+                [&](const V2VehicleRec& r) { write(*convertVehicle(r, report)); })
             && convertAll<V2FighterRec>(
                 read.fighters, QStringLiteral("Converting Fighters..."), QStringLiteral("Converting fighters..."),
-                [&](const VdtLine& l, V2FighterRec* r, QString* p) { return readFighterLine(in, source, l, r, p); },
-                [&](const V2FighterRec& r) { appendUnit(fighters, convertFighter(r, report)); });
+                [&](const VdtLine& l, V2FighterRec* r, QString* p, bool* c) { return readFighterLine(in, source, l, r, p, c); },
+                [&](const V2FighterRec& r) { write(*convertFighter(r, report)); })
+            // A Cancel pressed after the last unit still counts.
+            && !zProgressCancelled();
     } catch (const ConversionCancelled&) {
-        zCloseProgress();
-        report.finish(false);
-        return false; // nothing is written
+        return fail(); // nothing is written
     } catch (const ConversionFailure& failure) {
-        zCloseProgress();
-        report.finish(false);
+        fail();
         zHandleError(kConvertStage, ErrorInfo(failure.number, failure.problem));
         return false;
+    } catch (const SourceChanged& changed) {
+        fail();
+        sourceChangedMessage(source, changed.detail);
+        return false;
+    } catch (const UnitNotWritten&) {
+        return fail(); // reported by the encoder
+    } catch (const WriteFailed&) {
+        fail();
+        zHandleError(kSaveStage, writeError);
+        return false;
     } catch (const std::exception& e) {
-        zCloseProgress();
-        report.finish(false);
+        fail();
         zHandleError(kConvertStage, fighterErrorInfo(e));
         return false;
     }
     zCloseProgress();
-    in.close();
     report.finish(finished);
-    if (!finished)
+    if (!finished) {
+        file.abandon();
         return false; // Cancel: nothing is written
+    }
 
-    // Writing stage: the whole file in memory, then one replacing write.
-    return writeCurrentDatabase(vehicles, fighters, target, kSaveStage);
+    // The new file takes the target's place under the database lock that
+    // every writer of a database takes; the source is looked at a last time
+    // once every byte is written and synced.
+    if (!out.finish(&writeError)) {
+        zHandleError(kSaveStage, writeError);
+        return false;
+    }
+    DatabaseLock lock;
+    UnlockBeforeMessages guard(lock);
+    if (!lock.acquire(target)) {
+        file.abandon();
+        lock.reportNotTaken(target, kSaveStage);
+        return false;
+    }
+    bool sourceChanged = false;
+    if (!file.commit(&writeError, nullptr, [&] { return !(sourceChanged = !unchanged()); })) {
+        lock.release();
+        if (sourceChanged)
+            sourceChangedMessage(source, QString());
+        else
+            zHandleError(kSaveStage, writeError);
+        return false;
+    }
+    return true;
 }
 
 void mnuFileOpenV2_Click(FileDialogs& dialogs)

@@ -4,10 +4,14 @@
 //
 // Every vehicle and fighter line is built through the units' own setters, so
 // the construction rules compute every derived value; item names become
-// weapon numbers through the conversion table. The new file is built in
-// memory and written in one step; the source is only read. Any failure, and
-// Cancel in the progress dialog, leaves the chosen file and the open
-// database as they were.
+// weapon numbers through the conversion table. Each unit is encoded and
+// written to the new file as soon as it is converted, so that the import
+// holds one unit at a time whatever the file; the new file takes the chosen
+// file's place only at the end. The source is only read, each piece at the
+// offset the reader expects, and must stay the same file, unchanged, from
+// the first read to the last write. Any failure, and Cancel in the progress
+// dialog (reading, converting and writing), leaves the chosen file and the
+// open database as they were.
 #include "legacy/vdtfile.h"
 
 #include "database/database.h"
@@ -109,7 +113,9 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec);
 
 // Reads source, converts it and writes the new database to target. Answers
 // true when target holds it; false after a failure it reported or after
-// Cancel, target then untouched.
+// Cancel, target then untouched. A source that changed meanwhile is told in
+// a message of its own: "'<file>' changed while it was being imported;
+// nothing was written."
 bool writeImportedDatabase(const QString& source, const QString& target);
 
 } // namespace korvath::legacy

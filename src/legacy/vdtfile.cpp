@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileDevice>
 #include <QHashFunctions>
 #include <QLocale>
@@ -246,146 +247,6 @@ QStringList vdtFields(const QString& line)
 
 namespace {
 
-// The lines of a device, read a piece at a time: at most the longest line
-// allowed and a piece beyond it are held at once.
-class LineReader {
-public:
-    explicit LineReader(QIODevice& in) : in_(in), base_(in.pos()) {}
-
-    // The next line (CR LF or a lone CR ends it) as its offset in the file,
-    // its bytes and its checksum. A line that does not end within
-    // kMaxVdtLineBytes + 1 bytes is answered with that many bytes, whatever
-    // its real length. False when no line is left or the device failed
-    // (failed() tells).
-    bool next(qint64* offset, QByteArray* line, uint64_t* checksum)
-    {
-        if (!fill(kMaxVdtLineBytes + 2) || pos_ >= buf_.size())
-            return false;
-        *offset = base_ + pos_;
-        const qsizetype window = std::min(buf_.size() - pos_, kMaxVdtLineBytes + 1);
-        const void* cr = std::memchr(buf_.constData() + pos_, '\r', static_cast<size_t>(window));
-        const qsizetype length = cr ? static_cast<const char*>(cr) - (buf_.constData() + pos_) : window;
-        *line = readerBuffer(buf_.constData() + pos_, length);
-        *checksum = lineChecksum(buf_.constData() + pos_, length + (cr ? 1 : 0));
-        pos_ += length;
-        if (cr) {
-            ++pos_;
-            if (pos_ < buf_.size() && buf_.at(pos_) == '\n')
-                ++pos_;
-        }
-        return true;
-    }
-    bool failed() const { return failed_; }
-    QString error() const { return in_.errorString(); }
-
-private:
-    static constexpr qsizetype kPiece = qsizetype(1) << 20;
-
-    // Makes at least need bytes from pos_ available, or all that is left.
-    bool fill(qsizetype need)
-    {
-        if (buf_.size() - pos_ >= need || atEnd_)
-            return true;
-        buf_.remove(0, pos_);
-        base_ += pos_;
-        pos_ = 0;
-        while (buf_.size() < need + kPiece && !atEnd_) {
-            const qsizetype had = buf_.size();
-            buf_.resize(had + kPiece);
-            const qint64 got = in_.read(buf_.data() + had, kPiece);
-            buf_.resize(had + std::max<qint64>(got, 0));
-            if (got < 0) {
-                failed_ = true;
-                return false;
-            }
-            atEnd_ = got == 0;
-        }
-        // In sanitizer builds the piece ends at its last byte, so that a
-        // look past it is reported.
-        buf_ = readerBuffer(std::move(buf_));
-        return true;
-    }
-
-    QIODevice& in_;
-    QByteArray buf_;
-    qsizetype pos_ = 0;
-    qint64 base_ = 0;
-    bool atEnd_ = false;
-    bool failed_ = false;
-};
-
-} // namespace
-
-VdtRead readVdt(QIODevice& in)
-{
-    VdtRead out;
-    const auto refuse = [&out](VdtRead::Outcome outcome, int line, const QString& problem) {
-        out.outcome = outcome;
-        out.badLine = line;
-        out.problem = problem;
-        out.vehicles = {};
-        out.fighters = {};
-        return out;
-    };
-    // One line at a time, a piece of the file at a time; no line is looked
-    // at past its length limit, and no more units are listed than a
-    // database can hold. Of a unit only where its line is, is kept.
-    LineReader reader(in);
-    qint64 offset = 0;
-    QByteArray line;
-    uint64_t checksum = 0;
-    const auto unreadable = [&](int number) {
-        return refuse(VdtRead::Outcome::Unreadable, number, reader.error());
-    };
-    if (!reader.next(&offset, &line, &checksum)) {
-        if (reader.failed())
-            return unreadable(1);
-        return refuse(VdtRead::Outcome::Empty, 1, QStringLiteral("the file holds no line"));
-    }
-    if (line.size() > kMaxVdtLineBytes || fromCp1252(line) != QLatin1String(kVdtCertification))
-        return refuse(VdtRead::Outcome::NotCertified, 1, QString());
-    int number = 2;
-    for (; reader.next(&offset, &line, &checksum); ++number) {
-        try {
-            if (number == INT_MAX)
-                throw LineRefused{QStringLiteral("the file has too many lines")};
-            if (line.size() > kMaxVdtLineBytes)
-                throw LineRefused{QStringLiteral("it is longer than %1 bytes").arg(kMaxVdtLineBytes)};
-            const QStringList f = vdtFields(fromCp1252(line));
-            const VdtLine where{offset, static_cast<int32_t>(line.size()), number, checksum};
-            if (f.first() == QLatin1String("Vhl")) {
-                if (out.vehicles.size() == kMaxVdtUnits)
-                    return refuse(VdtRead::Outcome::TooMany, number,
-                                  QStringLiteral("more than %1 vehicles").arg(kMaxVdtUnits));
-                vehicleLine(f); // refuses the line when it does not read
-                out.vehicles.push_back(where);
-            } else if (f.first() == QLatin1String("Fighter")) {
-                if (out.fighters.size() == kMaxVdtUnits)
-                    return refuse(VdtRead::Outcome::TooMany, number,
-                                  QStringLiteral("more than %1 fighters").arg(kMaxVdtUnits));
-                fighterLine(f);
-                out.fighters.push_back(where);
-            }
-        } catch (const LineRefused& refused) {
-            return refuse(VdtRead::Outcome::Bad, number, refused.problem);
-        }
-    }
-    if (reader.failed())
-        return unreadable(number);
-    out.outcome = VdtRead::Outcome::Ok;
-    return out;
-}
-
-VdtRead readVdt(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return readVdt(buffer);
-}
-
-namespace {
-
 // Fills to with n bytes through read(at, count), which reads count bytes
 // into to + at and answers as read() does (the bytes read, 0 at the end,
 // -1 on failure), as many calls as it takes: a read may hand out fewer
@@ -424,6 +285,14 @@ qint64 readAt(QIODevice& in, qint64 offset, char* to, qint64 n, QString* error)
             *error = qt_error_string(errno);
         return got;
     }
+    if (in.isSequential()) {
+        // A stream (no file) is read where it stands, which is where the
+        // reader goes on.
+        const qint64 got = readWhole(n, [&](qint64 at, qint64 count) { return in.read(to + at, count); });
+        if (got < 0)
+            *error = in.errorString();
+        return got;
+    }
     if (offset > in.size())
         return 0; // the file now ends before it
     const qint64 got = in.seek(offset) ? readWhole(n, [&](qint64 at, qint64 count) { return in.read(to + at, count); })
@@ -433,13 +302,165 @@ qint64 readAt(QIODevice& in, qint64 offset, char* to, qint64 n, QString* error)
     return got;
 }
 
+// The lines of a device, read a piece at a time: at most the longest line
+// allowed and a piece beyond it are held at once.
+class LineReader {
+public:
+    explicit LineReader(QIODevice& in) : in_(in), base_(in.isSequential() ? 0 : in.pos()) {}
+
+    // The next line (CR LF or a lone CR ends it) as its offset in the file,
+    // its bytes and its checksum. A line that does not end within
+    // kMaxVdtLineBytes + 1 bytes is answered with that many bytes, whatever
+    // its real length. False when no line is left or the device failed
+    // (failed() tells).
+    bool next(qint64* offset, QByteArray* line, uint64_t* checksum)
+    {
+        if (!fill(kMaxVdtLineBytes + 2) || pos_ >= buf_.size())
+            return false;
+        *offset = base_ + pos_;
+        const qsizetype window = std::min(buf_.size() - pos_, kMaxVdtLineBytes + 1);
+        const void* cr = std::memchr(buf_.constData() + pos_, '\r', static_cast<size_t>(window));
+        const qsizetype length = cr ? static_cast<const char*>(cr) - (buf_.constData() + pos_) : window;
+        *line = readerBuffer(buf_.constData() + pos_, length);
+        *checksum = lineChecksum(buf_.constData() + pos_, length + (cr ? 1 : 0));
+        pos_ += length;
+        if (cr) {
+            ++pos_;
+            if (pos_ < buf_.size() && buf_.at(pos_) == '\n')
+                ++pos_;
+        }
+        return true;
+    }
+    bool failed() const { return failed_; }
+    QString error() const { return error_; }
+    // The offset of the next line.
+    qint64 position() const { return base_ + pos_; }
+
+private:
+    static constexpr qsizetype kPiece = qsizetype(1) << 20;
+
+    // Makes at least need bytes from pos_ available, or all that is left.
+    bool fill(qsizetype need)
+    {
+        if (buf_.size() - pos_ >= need || atEnd_)
+            return true;
+        buf_.remove(0, pos_);
+        base_ += pos_;
+        pos_ = 0;
+        while (buf_.size() < need + kPiece && !atEnd_) {
+            const qsizetype had = buf_.size();
+            buf_.resize(had + kPiece);
+            const qint64 got = readAt(in_, base_ + had, buf_.data() + had, kPiece, &error_);
+            buf_.resize(had + std::max<qint64>(got, 0));
+            if (got < 0) {
+                failed_ = true;
+                return false;
+            }
+            atEnd_ = got == 0;
+        }
+        // In sanitizer builds the piece ends at its last byte, so that a
+        // look past it is reported.
+        buf_ = readerBuffer(std::move(buf_));
+        return true;
+    }
+
+    QIODevice& in_;
+    QByteArray buf_;
+    qsizetype pos_ = 0;
+    qint64 base_ = 0;
+    bool atEnd_ = false;
+    bool failed_ = false;
+    QString error_;
+};
+
+} // namespace
+
+VdtRead readVdt(QIODevice& in, const VdtProgress& progress)
+{
+    VdtRead out;
+    const auto refuse = [&out](VdtRead::Outcome outcome, int line, const QString& problem) {
+        out.outcome = outcome;
+        out.badLine = line;
+        out.problem = problem;
+        out.vehicles = {};
+        out.fighters = {};
+        return out;
+    };
+    // One line at a time, a piece of the file at a time; no line is looked
+    // at past its length limit, and no more units are listed than a
+    // database can hold. Of a unit only where its line is, is kept.
+    LineReader reader(in);
+    qint64 offset = 0;
+    QByteArray line;
+    uint64_t checksum = 0;
+    const auto unreadable = [&](int number) {
+        return refuse(VdtRead::Outcome::Unreadable, number, reader.error());
+    };
+    if (!reader.next(&offset, &line, &checksum)) {
+        if (reader.failed())
+            return unreadable(1);
+        return refuse(VdtRead::Outcome::Empty, 1, QStringLiteral("the file holds no line"));
+    }
+    if (line.size() > kMaxVdtLineBytes || fromCp1252(line) != QLatin1String(kVdtCertification))
+        return refuse(VdtRead::Outcome::NotCertified, 1, QString());
+    int number = 2;
+    bool cancelled = false;
+    const auto goOn = [&] { return !progress || progress(reader.position()) || !(cancelled = true); };
+    for (; goOn() && reader.next(&offset, &line, &checksum); ++number) {
+        try {
+            if (number == INT_MAX)
+                throw LineRefused{QStringLiteral("the file has too many lines")};
+            if (line.size() > kMaxVdtLineBytes)
+                throw LineRefused{QStringLiteral("it is longer than %1 bytes").arg(kMaxVdtLineBytes)};
+            const QStringList f = vdtFields(fromCp1252(line));
+            const VdtLine where{offset, static_cast<int32_t>(line.size()), number, checksum};
+            if (f.first() == QLatin1String("Vhl")) {
+                if (out.vehicles.size() == kMaxVdtUnits)
+                    return refuse(VdtRead::Outcome::TooMany, number,
+                                  QStringLiteral("more than %1 vehicles").arg(kMaxVdtUnits));
+                vehicleLine(f); // refuses the line when it does not read
+                out.vehicles.push_back(where);
+            } else if (f.first() == QLatin1String("Fighter")) {
+                if (out.fighters.size() == kMaxVdtUnits)
+                    return refuse(VdtRead::Outcome::TooMany, number,
+                                  QStringLiteral("more than %1 fighters").arg(kMaxVdtUnits));
+                fighterLine(f);
+                out.fighters.push_back(where);
+            }
+        } catch (const LineRefused& refused) {
+            return refuse(VdtRead::Outcome::Bad, number, refused.problem);
+        }
+    }
+    if (reader.failed())
+        return unreadable(number);
+    if (cancelled)
+        return refuse(VdtRead::Outcome::Cancelled, number, QString());
+    out.outcome = VdtRead::Outcome::Ok;
+    return out;
+}
+
+VdtRead readVdt(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readVdt(buffer);
+}
+
+namespace {
+
 // The fields of a listed line read again; false with problem set, naming
 // the file, when it cannot be read or is not byte for byte what was read.
 template <class Rec, class Parse>
-bool readLineAgain(QIODevice& in, const QString& source, const VdtLine& line, Rec* rec, QString* problem, Parse parse)
+bool readLineAgain(QIODevice& in, const QString& source, const VdtLine& line, Rec* rec, QString* problem, bool* isChanged,
+                   Parse parse)
 {
     const QString file = QDir::toNativeSeparators(source);
+    if (isChanged)
+        *isChanged = false;
     const auto changed = [&] {
+        if (isChanged)
+            *isChanged = true;
         *problem = QStringLiteral("'%1' changed while it was being imported; nothing was written (line %2 is no "
                                   "longer as it was read).")
                        .arg(file)
@@ -475,22 +496,42 @@ bool readLineAgain(QIODevice& in, const QString& source, const VdtLine& line, Re
 
 } // namespace
 
-bool readVehicleLine(QIODevice& in, const QString& source, const VdtLine& line, V2VehicleRec* rec, QString* problem)
+bool readVehicleLine(QIODevice& in, const QString& source, const VdtLine& line, V2VehicleRec* rec, QString* problem,
+                     bool* changed)
 {
-    return readLineAgain(in, source, line, rec, problem, [](const QStringList& f) {
+    return readLineAgain(in, source, line, rec, problem, changed, [](const QStringList& f) {
         if (f.first() != QLatin1String("Vhl"))
             throw LineRefused{QStringLiteral("it is no vehicle line")};
         return vehicleLine(f);
     });
 }
 
-bool readFighterLine(QIODevice& in, const QString& source, const VdtLine& line, V2FighterRec* rec, QString* problem)
+bool readFighterLine(QIODevice& in, const QString& source, const VdtLine& line, V2FighterRec* rec, QString* problem,
+                     bool* changed)
 {
-    return readLineAgain(in, source, line, rec, problem, [](const QStringList& f) {
+    return readLineAgain(in, source, line, rec, problem, changed, [](const QStringList& f) {
         if (f.first() != QLatin1String("Fighter"))
             throw LineRefused{QStringLiteral("it is no fighter line")};
         return fighterLine(f);
     });
+}
+
+std::optional<DatabaseFileStamp> vdtIdentity(QIODevice& in)
+{
+    // The file the descriptor reads, through its link in /proc: the stamp
+    // of the open file itself, whatever its name leads to now.
+    auto* file = qobject_cast<QFileDevice*>(&in);
+    const int fd = file ? file->handle() : -1;
+    if (fd < 0)
+        return std::nullopt;
+    return zDatabaseFileStamp(QStringLiteral("/proc/self/fd/%1").arg(fd));
+}
+
+bool vdtSourceUnchanged(QIODevice& in, const QString& path, const std::optional<DatabaseFileStamp>& start)
+{
+    if (!start)
+        return !qobject_cast<QFileDevice*>(&in);
+    return vdtIdentity(in) == start && zDatabaseFileStamp(path) == *start;
 }
 
 bool cutVehicleItems(const QString& list, std::vector<V2Item>* items, QString* problem)

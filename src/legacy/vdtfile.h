@@ -13,12 +13,16 @@
 // may carry blanks around them and a fraction, which is rounded to the
 // nearest whole number (a half to the even neighbour); numbers are read in
 // the C locale whatever the user's locale.
+#include "database/krdfile.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvath::legacy {
@@ -84,8 +88,8 @@ struct VdtLine {
 struct VdtRead {
     // Empty: the file holds no line at all. TooMany: a line would be the
     // 32,768th unit of its kind, more than a database lists. Unreadable:
-    // the device failed to read.
-    enum class Outcome { Ok, Empty, NotCertified, Bad, TooMany, Unreadable };
+    // the device failed to read. Cancelled: the progress asked to stop.
+    enum class Outcome { Ok, Empty, NotCertified, Bad, TooMany, Unreadable, Cancelled };
     Outcome outcome = Outcome::Bad;
     // The vehicle and fighter lines in file order; empty unless Ok.
     std::vector<VdtLine> vehicles;
@@ -104,18 +108,34 @@ QStringList vdtFields(const QString& line);
 // file with its line, and so does a line that would be the 32,768th unit of
 // its kind. Each refusal comes as soon as the reader reaches it: no line is
 // scanned past 64 KiB, and no more than 32,767 units of a kind are listed.
-// Memory stays within a few pieces of the file whatever its size.
-VdtRead readVdt(QIODevice& in);
+// Memory stays within a few pieces of the file whatever its size. Each
+// piece is read at the offset where the previous one ended (a file with
+// pread(), whatever else moved its descriptor's position). progress, when
+// given, is told before every line the bytes read so far; the reading
+// stops (Cancelled) as soon as it answers false.
+using VdtProgress = std::function<bool(qint64 done)>;
+VdtRead readVdt(QIODevice& in, const VdtProgress& progress = {});
 VdtRead readVdt(const QByteArray& bytes);
+
+// Which file a source is and how it stands (the stamp a database file is
+// known by: device and inode, size, modification and change times): a file
+// edited in place changes its size or its times, a file replaced is another
+// inode. nullopt when in is no file.
+std::optional<DatabaseFileStamp> vdtIdentity(QIODevice& in);
+// Whether in still reads the file it read when start was taken, unchanged,
+// and path still names that file. True for a device that is no file.
+bool vdtSourceUnchanged(QIODevice& in, const QString& path, const std::optional<DatabaseFileStamp>& start);
 
 // The record of a line that readVdt listed, read again from in (the file
 // source names), as many reads as it takes. False with problem set, naming
 // the file, when the line cannot be read or is not byte for byte what was
 // read with the same line end (the file changed since: an edit, a line put
 // in or taken out before it, the file cut short): the import then stops
-// and writes nothing.
-bool readVehicleLine(QIODevice& in, const QString& source, const VdtLine& line, V2VehicleRec* rec, QString* problem);
-bool readFighterLine(QIODevice& in, const QString& source, const VdtLine& line, V2FighterRec* rec, QString* problem);
+// and writes nothing. changed, when given, tells which of the two it was.
+bool readVehicleLine(QIODevice& in, const QString& source, const VdtLine& line, V2VehicleRec* rec, QString* problem,
+                     bool* changed = nullptr);
+bool readFighterLine(QIODevice& in, const QString& source, const VdtLine& line, V2FighterRec* rec, QString* problem,
+                     bool* changed = nullptr);
 
 // One item of an item list: the older name, the location number and, for a
 // fighter, the critical slot.

@@ -1,8 +1,10 @@
 #pragma once
-// The one way the older-database support writes a current database: the
-// whole file built in memory by the database's own encoder over lists of the
-// caller's, then written to its place in one step by the atomic writer, under
-// the database lock that every writer of a database takes.
+// How the version-1 upgrade writes a current database: the whole file built
+// in memory by the database's own encoder over lists of the caller's, then
+// written to its place in one step by the atomic writer, under the database
+// lock that every writer of a database takes. (The import of text databases,
+// whose files may hold far more, writes a unit at a time instead:
+// database/databasestream.h.)
 #include "database/database.h"
 
 #include <functional>

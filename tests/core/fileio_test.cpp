@@ -5,11 +5,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <future>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -105,6 +107,66 @@ TEST(FileWriter, ReplacesTheFileKeepingItsPermissions)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readAll(path), QByteArray("through the link"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+}
+
+// Written a piece at a time: whatever the pieces and the changes made to
+// bytes already written, the file committed holds exactly the bytes of the
+// model, the writer never holds more than one chunk, and until the commit
+// the target stays as it was; a writer given up, or one whose disk fills,
+// leaves the target byte-identical and nothing beside it.
+TEST(FileWriter, APieceAtATimeWritesWhatTheModelHoldsAndNothingUntilTheCommit)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    const QString path = dir.file(QStringLiteral("pieces.bin"));
+    const QByteArray before("the file as it was");
+    QRandomGenerator random(20261215);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        dir.write(QStringLiteral("pieces.bin"), before);
+        const int outcome = round % 3; // 0 commit, 1 given up, 2 the disk fills
+        std::optional<ScopedFullDisk> full;
+        QByteArray model;
+        AtomicFileWriter w;
+        ErrorInfo e;
+        ASSERT_TRUE(w.open(path, &e)) << e.description.toStdString();
+        if (outcome == 2)
+            full.emplace(random.bounded(1, 3 * int(AtomicFileWriter::kWriteChunk)));
+        bool failed = false;
+        const int pieces = random.bounded(1, 40);
+        for (int k = 0; k < pieces && !failed; ++k) {
+            const qsizetype n = random.bounded(4) == 0 ? random.bounded(int(AtomicFileWriter::kWriteChunk) * 2)
+                                                       : random.bounded(5000);
+            QByteArray piece(n, Qt::Uninitialized);
+            for (qsizetype i = 0; i < n; ++i)
+                piece[i] = char(random.bounded(256));
+            failed = !w.write(piece, &e);
+            model += piece;
+            if (!failed && !model.isEmpty() && random.bounded(3) == 0) {
+                const qint64 at = random.bounded(model.size());
+                const QByteArray change(qsizetype(std::min<qint64>(random.bounded(1, 9), model.size() - at)),
+                                        char(random.bounded(256)));
+                failed = !w.overwrite(at, change.constData(), change.size(), &e);
+                model.replace(at, change.size(), change);
+            }
+            EXPECT_LE(w.buffered(), AtomicFileWriter::kWriteChunk);
+            EXPECT_EQ(readAll(path), before) << "the target changed before the commit";
+        }
+        if (outcome == 1)
+            w.abandon();
+        else if (!failed)
+            failed = !w.commit(&e);
+        full.reset();
+        if (outcome == 0)
+            ASSERT_FALSE(failed) << e.description.toStdString();
+        if (outcome == 2 && failed)
+            EXPECT_EQ(e.number, err::DiskFull);
+        if (outcome == 1 || failed)
+            EXPECT_EQ(readAll(path), before);
+        else
+            EXPECT_TRUE(readAll(path) == model); // a disk with room enough
+        EXPECT_EQ(everyEntry(dir.path()), QStringList{QStringLiteral("pieces.bin")});
+    }
 }
 
 TEST(FileWriter, RefusesWhatItMustNotReplace)

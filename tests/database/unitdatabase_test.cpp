@@ -3,6 +3,7 @@
 // build by hand. The real vehicle and fighter records are covered in
 // database_test.cpp.
 #include "database/unitdatabase.h"
+#include "database/databasestream.h"
 
 #include "core/errorreport.h"
 #include "core/indicators.h"
@@ -14,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -594,6 +596,93 @@ TEST_F(UnitDatabaseTest, SaveAndReopenGiveIdenticalBytes)
     QByteArray encoded;
     ASSERT_TRUE(db.encode(&encoded));
     EXPECT_EQ(encoded, first);
+}
+
+// A database written a unit at a time is, byte for byte, the file the
+// database encodes whole from lists of the same units: over many random
+// sets of units of every kind (none, a few, thousands past the writer's
+// buffer; names blank, of blanks, past the record's width; any items), and
+// a unit that cannot be written is reported alike and leaves no file.
+TEST_F(UnitDatabaseTest, WrittenAUnitAtATimeTheFileIsTheOneEncodedWhole)
+{
+    QRandomGenerator random(35117);
+    const auto name = [&]() -> QString {
+        switch (random.bounded(6)) {
+        case 0: return QString();
+        case 1: return QStringLiteral("   ");
+        case 2: return QString(60, QLatin1Char('L'));
+        default: return QStringLiteral("Unit %1").arg(random.bounded(100000));
+        }
+    };
+    bool big = false; // thousands of units of long item lists: past the writer's buffer
+    const auto fill = [&](auto& u, bool failing) {
+        u.Name = name();
+        u.TechBase = static_cast<int16_t>(random.bounded(2));
+        u.Type = static_cast<int16_t>(random.bounded(3));
+        u.Value = static_cast<int16_t>(random.bounded(-500, 500));
+        if (failing && !u.Name.isEmpty())
+            u.Value = random.bounded(2) ? UnitKind<FakeVehicle>::kUnwritable : UnitKind<FakeVehicle>::kOverflows;
+        u.Items.resize(static_cast<size_t>(random.bounded(big || random.bounded(8) == 0 ? 700 : 12)));
+        for (int16_t& item : u.Items)
+            item = static_cast<int16_t>(random.bounded(-1, 400));
+    };
+    const QString path = dir.file(QStringLiteral("stream.krd"));
+    for (int round = 0; round < 150; ++round) {
+        SCOPED_TRACE(round);
+        big = round % 25 == 0;
+        const int nv = big ? 2500 + random.bounded(1000) : random.bounded(30);
+        const int nf = big ? 1500 : random.bounded(30);
+        const int failAt = round % 10 == 9 && nv + nf > 0 ? random.bounded(nv + nf) : -1;
+        std::vector<FakeVehicle> vs(static_cast<size_t>(nv));
+        std::vector<FakeFighter> fs(static_cast<size_t>(nf));
+        for (int i = 0; i < nv; ++i)
+            fill(vs[static_cast<size_t>(i)], i == failAt);
+        for (int i = 0; i < nf; ++i)
+            fill(fs[static_cast<size_t>(i)], nv + i == failAt);
+
+        UnitList<FakeVehicle> wholeV;
+        UnitList<FakeFighter> wholeF;
+        for (const auto& v : vs)
+            wholeV.place(wholeV.isBlank(0) && wholeV.count() == 1 ? 0 : wholeV.count(), std::make_unique<FakeVehicle>(v), nullptr);
+        for (const auto& f : fs)
+            wholeF.place(wholeF.isBlank(0) && wholeF.count() == 1 ? 0 : wholeF.count(), std::make_unique<FakeFighter>(f), nullptr);
+        QString wholePath;
+        Db whole(wholeV, wholeF, wholePath);
+        fake.shown.clear();
+        QByteArray encoded;
+        const bool encodedOk = whole.encode(&encoded);
+        const auto shownWhole = fake.shown;
+
+        fake.shown.clear();
+        QFile::remove(path);
+        AtomicFileWriter file;
+        DatabaseStreamWriter<FakeVehicle, FakeFighter> stream(file);
+        ErrorInfo e;
+        ASSERT_TRUE(file.open(path, &e) && stream.begin(&e));
+        bool streamedOk = true;
+        using Added = DatabaseStreamWriter<FakeVehicle, FakeFighter>::Added;
+        for (size_t i = 0; i < vs.size() && streamedOk; ++i)
+            streamedOk = stream.add(vs[i], &e) == Added::Written;
+        for (size_t i = 0; i < fs.size() && streamedOk; ++i)
+            streamedOk = stream.add(fs[i], &e) == Added::Written;
+        if (streamedOk)
+            ASSERT_TRUE(stream.finish(&e) && file.commit(&e)) << e.description.toStdString();
+        else
+            file.abandon();
+
+        EXPECT_EQ(streamedOk, encodedOk);
+        ASSERT_EQ(fake.shown.size(), shownWhole.size());
+        for (size_t k = 0; k < shownWhole.size(); ++k) {
+            EXPECT_EQ(fake.shown[k].title, shownWhole[k].title);
+            EXPECT_EQ(fake.shown[k].text, shownWhole[k].text);
+        }
+        if (encodedOk)
+            EXPECT_TRUE(readFile(path) == encoded) << "streamed " << QFileInfo(path).size() << " bytes, encoded "
+                                                   << encoded.size();
+        else
+            EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_LE(stream.largestRecord(), 58 + 2 * 700);
+    }
 }
 
 TEST_F(UnitDatabaseTest, UnwritableRecordLeavesTheFileAlone)

@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -145,12 +146,17 @@ TEST_F(ImportTest, AsksForBothFilesConvertsAndOpensTheNewDatabase)
     EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::None);
     EXPECT_EQ(prompts.fake.shown[0].title, appTitle());
     EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("Please select the name for the new database..."));
-    EXPECT_EQ(indicators.busy, QStringList{QStringLiteral("Reading old database...")});
-    ASSERT_EQ(indicators.opened.size(), 2u);
-    EXPECT_EQ(indicators.opened[0].title, QStringLiteral("Converting"));
-    EXPECT_EQ(indicators.opened[0].info, QStringLiteral("Converting vehicles..."));
-    EXPECT_EQ(indicators.opened[1].info, QStringLiteral("Converting Fighters..."));
-    EXPECT_EQ(indicators.opened[1].maximum, 1);
+    // Reading, then converting each kind, in the progress dialog with its
+    // Cancel button.
+    EXPECT_TRUE(indicators.busy.isEmpty());
+    ASSERT_EQ(indicators.opened.size(), 3u);
+    EXPECT_EQ(indicators.opened[0].title, QStringLiteral("Reading"));
+    EXPECT_EQ(indicators.opened[0].info, QStringLiteral("Reading old database..."));
+    EXPECT_EQ(indicators.opened[0].maximum, 100);
+    EXPECT_EQ(indicators.opened[1].title, QStringLiteral("Converting"));
+    EXPECT_EQ(indicators.opened[1].info, QStringLiteral("Converting vehicles..."));
+    EXPECT_EQ(indicators.opened[2].info, QStringLiteral("Converting Fighters..."));
+    EXPECT_EQ(indicators.opened[2].maximum, 1);
 
     EXPECT_EQ(gOpenDBFile, target);
     ASSERT_EQ(gVehicles.count(), 1);
@@ -311,9 +317,10 @@ TEST_F(ImportTest, TheFirstItemAVehicleRefusesEndsTheConversionWithOneMessage)
                                                             .arg(itemSlots + 1)))
             << prompts.fake.shown[2].text.toStdString();
         // The progress dialog closed before the report, after the first
-        // vehicle's line and no further.
-        EXPECT_EQ(indicators.closes, 1);
-        EXPECT_TRUE(indicators.updates.empty());
+        // vehicle's line and no further: the reading's dialog moved its bar
+        // at the first line and at the end, the conversion's not at all.
+        EXPECT_EQ(indicators.closes, 2);
+        EXPECT_EQ(indicators.updates, std::vector<QString>(2, QStringLiteral("Reading old database...")));
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_TRUE(openDatabaseUntouched());
         // One report in the log, no line per item.
@@ -356,7 +363,8 @@ TEST_F(ImportTest, LongLinesAreNotKeptWholeWhileTheyConvert)
     ASSERT_EQ(gVehicles.count(), kLines);
     EXPECT_EQ(gVehicles[kLines - 1].Name.size(), 50);
     EXPECT_TRUE(gVehicles[kLines - 1].Name.startsWith(QStringLiteral("Long 299 NNN")));
-    EXPECT_EQ(indicators.updates.size(), static_cast<size_t>(kLines));
+    EXPECT_EQ(std::count(indicators.updates.begin(), indicators.updates.end(), QStringLiteral("Converting vehicles...")),
+              kLines);
     EXPECT_LT(peak - before, size_t(16) << 20) << "heap in use grew by " << (peak - before) / 1024 << " KiB";
 }
 
@@ -675,9 +683,9 @@ TEST_F(ImportTest, OnlyTheCertificationLineGivesAnEmptyDatabase)
     run(kHead);
     ASSERT_EQ(gOpenDBFile, target);
     EXPECT_EQ(test::readFile(target).size(), kEmptyDatabaseBytes);
-    ASSERT_EQ(indicators.opened.size(), 2u);
-    EXPECT_EQ(indicators.opened[0].maximum, 1);
+    ASSERT_EQ(indicators.opened.size(), 3u);
     EXPECT_EQ(indicators.opened[1].maximum, 1);
+    EXPECT_EQ(indicators.opened[2].maximum, 1);
 }
 
 // As with New Database, a name typed without an extension gets ".KRD", so
@@ -730,8 +738,10 @@ TEST_F(ImportTest, FailuresLeaveTheChosenFileAndTheOpenDatabaseAlone)
              fullDisk.emplace(0);
          },
          QStringLiteral("SaveV2DB")},
-        {"Cancel while vehicles convert", good, [this] { indicators.cancelAt = 1; }, QString()},
-        {"Cancel while fighters convert", good, [this] { indicators.cancelAt = 2; }, QString()},
+        {"Cancel while the file is read", good, [this] { indicators.cancelAt = 1; }, QString()},
+        {"Cancel at the end of the reading", good, [this] { indicators.cancelAt = 2; }, QString()},
+        {"Cancel while vehicles convert", good, [this] { indicators.cancelAt = 3; }, QString()},
+        {"Cancel while fighters convert", good, [this] { indicators.cancelAt = 4; }, QString()},
         {"not certified", "Korvath Database, Certified \r\n", {}, QStringLiteral("Cannot read database")},
         {"an empty file", QByteArray(), {}, QStringLiteral("OpenV2DB")},
         {"32,768 vehicles", kHead + QByteArray("Vhl,0,0,0,V,20,4,1,1,4,4,4,4,0,0,\r\n").repeated(32768), {},
@@ -797,12 +807,16 @@ TEST_F(ImportTest, CancelWithinAUnitWritesNothing)
         SCOPED_TRACE(c.what);
         prompts.fake.shown.clear();
         indicators = FakeIndicators();
-        indicators.cancelAtPoll = c.cancelAtPoll;
+        // The reading moves the bar at its first line and at its end, and
+        // asks before each line between.
+        const QByteArray lines = "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n" + c.lines;
+        const int readingPolls = static_cast<int>(lines.count("\r\n")) - 1;
+        indicators.cancelAtPoll = readingPolls + c.cancelAtPoll;
         test::writeFile(tmp.filePath(QStringLiteral("new.krd")), existing);
-        run(kHead + "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n" + c.lines);
-        EXPECT_EQ(indicators.polls, c.cancelAtPoll) << "no question after the Cancel";
-        EXPECT_EQ(static_cast<int>(indicators.updates.size()), c.updates);
-        EXPECT_EQ(indicators.closes, 1);
+        run(kHead + lines);
+        EXPECT_EQ(indicators.polls, readingPolls + c.cancelAtPoll) << "no question after the Cancel";
+        EXPECT_EQ(static_cast<int>(indicators.updates.size()), 2 + c.updates);
+        EXPECT_EQ(indicators.closes, 2); // the reading's dialog, the conversion's
         EXPECT_EQ(test::readFile(target), existing);
         EXPECT_TRUE(openDatabaseUntouched());
         EXPECT_EQ(titles(), QStringList({appTitle(), QStringLiteral("Overwrite?")}) + c.before);
@@ -813,7 +827,8 @@ TEST_F(ImportTest, CancelWithinAUnitWritesNothing)
 // for the conversion (the progress dialog opens between the two) or while
 // they convert: an edit of the same length, a line put in at the top, the
 // file cut short. The import stops at the first line that is not as it was
-// read, names the file and writes nothing.
+// read, names the file in a message of its own (nothing is unstable), logs
+// the line and writes nothing.
 TEST_F(ImportTest, ASourceThatChangesDuringTheImportIsRefusedAndNothingIsWritten)
 {
     const QByteArray vdt = kHead + "Vhl,0,0,0,Zank 01,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n"
@@ -845,19 +860,31 @@ TEST_F(ImportTest, ASourceThatChangesDuringTheImportIsRefusedAndNothingIsWritten
                 ASSERT_TRUE(test::writeFile(path, c.now()));
             }
         };
-        (c.whileConverting ? indicators.onUpdate : indicators.onOpen) = change;
+        // The conversion's dialog opens after the reading's; its first
+        // update follows the reading's.
+        if (c.whileConverting)
+            indicators.onUpdate = [&] { if (indicators.updates.size() == 2) change(); };
+        else
+            indicators.onOpen = [&] { if (indicators.opened.size() == 1) change(); };
+        const QString log = tmp.filePath(QStringLiteral("changed.log"));
+        QFile::remove(log);
+        gLogFile() = log;
         run(vdt);
+        gLogFile().clear();
         EXPECT_TRUE(changed);
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_TRUE(openDatabaseUntouched());
-        ASSERT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Error")}));
-        const QString text = prompts.fake.shown[1].text;
-        EXPECT_TRUE(text.contains(QStringLiteral("Function: ConvertV2DB"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("'%1' changed while it was being imported; nothing was written (line "
-                                                 "%2 is no longer as it was read).")
-                                      .arg(QDir::toNativeSeparators(path))
-                                      .arg(c.line)))
-            << text.toStdString();
+        ASSERT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Database changed")}));
+        EXPECT_EQ(prompts.fake.shown[1].icon, UserPrompt::Icon::Warning);
+        EXPECT_EQ(prompts.fake.shown[1].text, QStringLiteral("'%1' changed while it was being imported; nothing was "
+                                                             "written.")
+                                                  .arg(QDir::toNativeSeparators(path)));
+        const QString logged = QString::fromUtf8(test::readFile(log));
+        EXPECT_TRUE(logged.contains(QStringLiteral("'%1' changed while it was being imported; nothing was written (line "
+                                                   "%2 is no longer as it was read).")
+                                        .arg(QDir::toNativeSeparators(path))
+                                        .arg(c.line)))
+            << logged.toStdString();
     }
 }
 

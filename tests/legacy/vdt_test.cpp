@@ -4,11 +4,15 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace korvath::legacy {
 namespace {
@@ -130,6 +134,63 @@ TEST(VdtRead, LinesAcrossPiecesAreFoundAgainWhereTheyStand)
     for (size_t i = 0; i < r.db.vehicles.size(); ++i) {
         ASSERT_EQ(r.db.vehicles[i].Name, names[static_cast<qsizetype>(i)]) << i;
         ASSERT_EQ(r.db.vehicles[i].line, static_cast<int>(i) + 2);
+    }
+}
+
+// Each piece of a file is read at the offset where the previous one ended,
+// whatever moves the descriptor's position meanwhile (here: to the start,
+// to the end, anywhere, before every line): the lines found are the lines
+// of the file, each at its offset. progress is told, before every line and
+// at the end, the bytes read, which never go back; answering false stops
+// the reading there.
+TEST(VdtRead, EachPieceIsReadAtTheOffsetTheReaderExpects)
+{
+    QByteArray file = kHead;
+    for (int i = 0; file.size() < (3 << 20) + 12345; ++i)
+        file += (i % 4 ? "Note," + QByteArray((i * 131) % 9000, 'n')
+                       : "Vhl,0,0,0,V" + QByteArray::number(i) + ",20,4,1,1,4,4,4,4,0,0,") + "\r\n";
+    const VdtRead expected = readVdt(file);
+    ASSERT_EQ(expected.outcome, VdtRead::Outcome::Ok);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("pieces.vdt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(file) == file.size());
+    }
+    for (const off_t where : {off_t(0), off_t(-1), off_t(777777)}) {
+        SCOPED_TRACE(where);
+        QFile in(path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        qint64 last = 0;
+        int calls = 0;
+        const VdtRead read = readVdt(in, [&](qint64 done) {
+            EXPECT_GE(done, last);
+            last = done;
+            ++calls;
+            ::lseek(in.handle(), where < 0 ? 0 : where, where < 0 ? SEEK_END : SEEK_SET);
+            return true;
+        });
+        ASSERT_EQ(read.outcome, VdtRead::Outcome::Ok) << read.problem.toStdString();
+        EXPECT_EQ(last, file.size());
+        EXPECT_EQ(calls, static_cast<int>(file.count("\r\n"))); // before each line after the first, and at the end
+        ASSERT_EQ(read.vehicles.size(), expected.vehicles.size());
+        for (size_t i = 0; i < read.vehicles.size(); ++i) {
+            EXPECT_EQ(read.vehicles[i].offset, expected.vehicles[i].offset);
+            EXPECT_EQ(read.vehicles[i].checksum, expected.vehicles[i].checksum);
+        }
+    }
+    // Stopped at the n-th question: no further line is read.
+    for (int stopAt : {1, 2, 200}) {
+        SCOPED_TRACE(stopAt);
+        int calls = 0;
+        QBuffer in;
+        in.setData(file);
+        in.open(QIODevice::ReadOnly);
+        const VdtRead stopped = readVdt(in, [&](qint64) { return ++calls < stopAt; });
+        EXPECT_EQ(stopped.outcome, VdtRead::Outcome::Cancelled);
+        EXPECT_EQ(calls, stopAt);
+        EXPECT_EQ(stopped.badLine, stopAt + 1);
+        EXPECT_TRUE(stopped.vehicles.empty());
     }
 }
 

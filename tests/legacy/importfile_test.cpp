@@ -1,0 +1,344 @@
+// The import of an older text database at the scale of a whole file: the
+// memory it holds, the window's events at every stage (reading, converting,
+// writing), Cancel at any of them, and a source that changes on the way.
+#include "legacy/importv2.h"
+
+#include "core/convdata.h"
+#include "core/fileio.h"
+#include "core/indicators.h"
+
+#include "legacy_support.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include <malloc.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#endif
+
+namespace korvath::legacy {
+namespace {
+
+const QByteArray kHead = "Korvath Database, Certified\r\n";
+
+size_t heapInUse()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+// A fighter line at the limits: 100 tons, the most items besides
+// ammunition a line may give (400) and 100 tons of ammunition.
+QByteArray fighterAtTheLimits(int i)
+{
+    return "Fighter,0,0,0,Swarm " + QByteArray::number(i) + ",100,6,1,5,20,15,25,10,5,0,5,10,0,0,"
+        + QByteArray("Small Laser;1-0;").repeated(400) + "AC/20 ammo (500);1-1;";
+}
+
+// The window's chances to run its events, each with the title of the
+// progress dialog open at it; Cancel is pressed at one of them, and the
+// import must ask no more after it. Each event is kept only when keep is
+// set: a run of thousands of units counts them without holding memory.
+class StageIndicators : public Indicators {
+public:
+    bool keep = true;
+    std::vector<QString> events; // the dialog's title at each
+    std::vector<int16_t> values; // the bar's value at each (-1 for a question)
+    int seen = 0;
+    int reading = 0, converting = 0; // the events of each stage
+    int16_t readingBar = 0;          // the reading's bar at its furthest
+    QString stage;                   // the dialog open at the last event
+    int16_t value = 0;               // the bar's value at the last event
+    int cancelAt = 0;                // from this event (from 1) on, Cancel
+    std::function<void(int event)> onEvent;
+    QString title;
+
+    void openProgress(const QString& t, const QString&, int16_t) override { title = t; }
+    bool updateProgress(const QString&, int16_t v) override { return event(v); }
+    bool progressCancelled() override { return !event(-1); }
+    void closeProgress() override { title.clear(); }
+
+private:
+    bool event(int16_t v)
+    {
+        stage = title;
+        value = v;
+        if (keep) {
+            events.push_back(title);
+            values.push_back(v);
+        }
+        if (title == QLatin1String("Reading")) {
+            ++reading;
+            readingBar = std::max(readingBar, v);
+        } else if (title == QLatin1String("Converting")) {
+            ++converting;
+        }
+        const int n = ++seen;
+        if (onEvent)
+            onEvent(n);
+        return !(cancelAt > 0 && n >= cancelAt);
+    }
+};
+
+class ImportFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.loaded);
+        ASSERT_TRUE(TLoadConversionData());
+        setIndicators(&indicators);
+        source = tmp.filePath(QStringLiteral("old.vdt"));
+        target = tmp.filePath(QStringLiteral("new.krd"));
+    }
+    void TearDown() override
+    {
+        setIndicators(nullptr);
+        setFileWriteOps({});
+    }
+
+    // Writes the source of lines, dated in the past, so that any change
+    // made during the test shows in its times.
+    void writeSource(const QByteArray& lines)
+    {
+        ASSERT_TRUE(test::writeFile(source, kHead + lines));
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6)), QFileDevice::FileModificationTime));
+    }
+
+    QStringList entries() const { return QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+    test::BuiltProgramDir dir;
+    test::PromptScope prompts;
+    StageIndicators indicators;
+    QTemporaryDir tmp;
+    QString source, target;
+};
+
+// What an import of units fighters at the limits held and did.
+struct Measured {
+    // The most heap in use beyond what was in use before, at an event of
+    // the conversion or a write to the new file.
+    size_t peakHeld = 0;
+    qint64 mostWrittenQuietly = 0; // the most bytes written to the new file between two events
+    qint64 written = 0;
+    bool ok = false;
+};
+
+Measured importMeasured(StageIndicators& indicators, const QString& source, const QString& target)
+{
+    indicators.keep = false;
+    Measured m;
+    const size_t before = heapInUse();
+    qint64 quiet = 0;
+    indicators.onEvent = [&](int) {
+        if (indicators.stage == QLatin1String("Converting"))
+            m.peakHeld = std::max(m.peakHeld, heapInUse() - std::min(before, heapInUse()));
+        quiet = 0;
+    };
+    FileWriteOps ops;
+    ops.write = [&](int fd, const char* data, size_t n) {
+        m.peakHeld = std::max(m.peakHeld, heapInUse() - std::min(before, heapInUse()));
+        const ssize_t done = ::write(fd, data, n);
+        if (done > 0) {
+            quiet += done;
+            m.written += done;
+            m.mostWrittenQuietly = std::max(m.mostWrittenQuietly, quiet);
+        }
+        return done;
+    };
+    setFileWriteOps(std::move(ops));
+    m.ok = writeImportedDatabase(source, target);
+    setFileWriteOps({});
+    indicators.onEvent = nullptr;
+    return m;
+}
+
+QByteArray fighters(int units)
+{
+    QByteArray lines;
+    for (int i = 0; i < units; ++i)
+        lines += fighterAtTheLimits(i) + "\r\n";
+    return lines;
+}
+
+// The import holds one unit at a time: while it converts and writes, the
+// heap it uses beyond what was in use before stays within the writer's
+// buffer and one unit, whether the file holds 100 or 400 fighters of 500
+// entries (the whole database built in memory once held every unit and then
+// every byte of the new file: 6 MB for the 400).
+TEST_F(ImportFileTest, TheMemoryHeldDoesNotGrowWithTheUnits)
+{
+    constexpr size_t kBound = 2 * AtomicFileWriter::kWriteChunk;
+    size_t peaks[2] = {};
+    const int sizes[2] = {100, 400};
+    for (int k = 0; k < 2; ++k) {
+        SCOPED_TRACE(sizes[k]);
+        writeSource(fighters(sizes[k]));
+        const Measured m = importMeasured(indicators, source, target);
+        ASSERT_TRUE(m.ok);
+        EXPECT_EQ(m.written, QFileInfo(target).size());
+        EXPECT_LT(m.peakHeld, kBound);
+        peaks[k] = m.peakHeld;
+        QFile::remove(target);
+    }
+    // Three hundred fighters more, not a few dozen fighters' worth more held.
+    EXPECT_LT(peaks[1], peaks[0] + (512u << 10)) << peaks[0] << " then " << peaks[1];
+}
+
+// Every stage lets the window run its events: the reading at least at
+// every MiB of the source (the bar moves), the conversion at every unit,
+// and the writing never more than the writer's buffer and one unit's
+// record between two events; the bar of the reading reaches its end.
+TEST_F(ImportFileTest, EveryStageLetsTheWindowRunItsEvents)
+{
+    writeSource(fighters(400));
+    const qint64 size = QFileInfo(source).size();
+    ASSERT_GT(size, qint64(2) << 20);
+    const Measured m = importMeasured(indicators, source, target);
+    ASSERT_TRUE(m.ok);
+    ASSERT_GT(m.written, AtomicFileWriter::kWriteChunk + (64 << 10)) << "too small to show the bound";
+    EXPECT_LE(m.mostWrittenQuietly, AtomicFileWriter::kWriteChunk + (64 << 10));
+    EXPECT_GE(indicators.reading, size >> 20);
+    EXPECT_EQ(indicators.readingBar, 100);
+    EXPECT_GE(indicators.converting, 400);
+}
+
+// Cancel at any moment the import lets the window run its events, in any
+// stage: the import asks nothing more, shows nothing, writes nothing, and
+// the file it would have replaced stays byte-identical with nothing beside
+// it.
+TEST_F(ImportFileTest, CancelAtAnyEventOfAnyStageWritesNothing)
+{
+    writeSource("Vhl,0,0,0,Zank 01,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n"
+                "Note,ignored\r\n"
+                "Vhl,0,0,0,Zank 02,20,4,1,1,4,4,4,4,0,0,\r\n"
+                "Fighter,0,0,0,Wasp 01,20,4,0,2,8,6,6,3,3,0,2,0,0,0,Medium Laser;1-0;\r\n"
+                "Fighter,0,0,0,Wasp 02,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n");
+    ASSERT_TRUE(writeImportedDatabase(source, target));
+    const std::vector<QString> all = indicators.events;
+    const QSet<QString> stages(all.begin(), all.end());
+    EXPECT_EQ(stages, (QSet<QString>{QStringLiteral("Reading"), QStringLiteral("Converting")}));
+    // The last question comes after the last unit was written.
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(indicators.values.back(), -1);
+
+    const QByteArray existing("an older file the user agreed to replace");
+    for (int k = 1; k <= static_cast<int>(all.size()); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(test::writeFile(target, existing));
+        indicators = StageIndicators();
+        indicators.cancelAt = k;
+        prompts.fake.shown.clear();
+        EXPECT_FALSE(writeImportedDatabase(source, target));
+        EXPECT_EQ(static_cast<int>(indicators.events.size()), k) << "asked on after the Cancel";
+        EXPECT_EQ(indicators.events.back(), all[static_cast<size_t>(k - 1)]);
+        EXPECT_TRUE(prompts.fake.shown.empty());
+        EXPECT_EQ(test::readFile(target), existing);
+        EXPECT_EQ(entries(), (QStringList{QStringLiteral("new.krd"), QStringLiteral("old.vdt")}));
+    }
+}
+
+// A source rewritten while it is imported is refused in a message of its
+// own, naming it, and nothing is written, whatever the stage and whatever
+// the change: bytes taken out in place inside an ignored line once the
+// reader passed 2 MiB (the pieces after it would start further on, and a
+// unit line there would go unseen), an edit of an ignored line (no unit
+// line changes) while the units convert or once the last unit is written,
+// or the file replaced by a copy of itself.
+TEST_F(ImportFileTest, ASourceChangedAtAnyStageIsRefusedAndNothingIsWritten)
+{
+    // Tank A, 3 MiB of ignored lines, then Tank U, B1, B2 and B3.
+    const QByteArray filler = "Note," + QByteArray(60000, 'n') + "\r\n";
+    QByteArray lines = "Vhl,0,0,0,Tank A,20,4,1,1,4,4,4,4,0,0,\r\n";
+    while (lines.size() < (3 << 20))
+        lines += filler;
+    for (const char* name : {"Tank U", "Tank B1", "Tank B2", "Tank B3"})
+        lines += "Vhl,0,0,0," + QByteArray(name) + ",20,4,1,1,4,4,4,4,0,0,\r\n";
+    const QByteArray vdt = kHead + lines;
+    const qint64 twoMiB = qint64(2) << 20;
+
+    // Rewrites the source in place (the same file) as edit makes it.
+    const auto inPlace = [this](const std::function<void(QByteArray&)>& edit) {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        edit(bytes);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        ASSERT_TRUE(f.resize(bytes.size()));
+    };
+    const auto cutInsideTheFirstNote = [](QByteArray& b) { b.remove(b.indexOf("Note,") + 100, 1142); };
+    const auto editANote = [](QByteArray& b) { b[b.indexOf("Note,") + 100] = 'm'; };
+    struct Case {
+        const char* what;
+        // Whether the change is made at event n of a run whose events were all.
+        std::function<bool(int n, const StageIndicators& now, int all)> when;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"bytes taken out in place once the reader passed 2 MiB",
+         [&](int, const StageIndicators& now, int) {
+             return now.stage == QLatin1String("Reading") && now.value * vdt.size() / 100 >= twoMiB;
+         },
+         [&] { inPlace(cutInsideTheFirstNote); }},
+        {"an ignored line edited while the units convert",
+         [](int, const StageIndicators& now, int) { return now.stage == QLatin1String("Converting"); },
+         [&] { inPlace(editANote); }},
+        {"an ignored line edited once the last unit is written", [](int n, const StageIndicators&, int all) { return n == all; },
+         [&] { inPlace(editANote); }},
+        {"the file replaced by a copy of itself while the units convert",
+         [](int, const StageIndicators& now, int) { return now.stage == QLatin1String("Converting"); },
+         [&] {
+             const QString copy = tmp.filePath(QStringLiteral("copy.vdt"));
+             ASSERT_TRUE(QFile::copy(source, copy));
+             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(source).constData()), 0);
+         }},
+    };
+    writeSource(lines);
+    ASSERT_TRUE(writeImportedDatabase(source, target));
+    const int all = static_cast<int>(indicators.events.size());
+    const QByteArray existing("an older file the user agreed to replace");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeSource(lines);
+        ASSERT_TRUE(test::writeFile(target, existing));
+        indicators = StageIndicators();
+        prompts.fake.shown.clear();
+        bool changed = false;
+        indicators.onEvent = [&](int n) {
+            if (!changed && c.when(n, indicators, all)) {
+                changed = true;
+                c.change();
+            }
+        };
+        EXPECT_FALSE(writeImportedDatabase(source, target));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(test::readFile(target), existing);
+        EXPECT_EQ(entries(), (QStringList{QStringLiteral("new.krd"), QStringLiteral("old.vdt")}));
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::Warning);
+        EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Database changed"));
+        EXPECT_EQ(prompts.fake.shown[0].text,
+                  QStringLiteral("'%1' changed while it was being imported; nothing was written.")
+                      .arg(QDir::toNativeSeparators(source)));
+    }
+}
+
+} // namespace
+} // namespace korvath::legacy
