@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace korvath {
@@ -206,6 +207,40 @@ TEST(ImportOnTheProgressDialog, ACancelPressedWhileTheLastVehicleConvertsWritesN
     EXPECT_FALSE(QFileInfo::exists(target));
     ASSERT_EQ(prompt.shown.size(), 1u);
     EXPECT_EQ(prompt.shown[0].title, QStringLiteral("Unable to find weapon"));
+    EXPECT_EQ(widgetIndicators().progressDialog(), nullptr) << "the dialog closed";
+}
+
+// The reading stage on the program's own progress dialog: a Cancel pressed
+// as soon as the dialog shows stops the reading of a file of several MiB
+// at once, and nothing is written.
+TEST(ImportOnTheProgressDialog, ACancelPressedWhileTheFileIsReadStopsIt)
+{
+    test::ensureGuiApp();
+    test::BuiltProgramDir dir;
+    ASSERT_TRUE(dir.loaded);
+    ASSERT_TRUE(TLoadConversionData());
+    test::PromptScope prompts;
+    setIndicators(&widgetIndicators());
+    struct Restore {
+        ~Restore() { setIndicators(nullptr); }
+    } restore;
+    QTemporaryDir tmp;
+    const QString source = tmp.filePath(QStringLiteral("old.vdt"));
+    const QString target = tmp.filePath(QStringLiteral("new.krd"));
+    ASSERT_TRUE(test::writeFile(source, "Korvath Database, Certified\r\n"
+                                            + QByteArray("Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n").repeated(20000)
+                                            + QByteArray("Note," + QByteArray(60000, 'n') + "\r\n").repeated(80)));
+    QString shownTitle;
+    QTimer::singleShot(0, [&] {
+        if (frmProg* dlg = widgetIndicators().progressDialog()) {
+            shownTitle = dlg->windowTitle();
+            dlg->PButCancel()->click();
+        }
+    });
+    EXPECT_FALSE(legacy::writeImportedDatabase(source, target));
+    EXPECT_EQ(shownTitle, QStringLiteral("Reading"));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_TRUE(prompts.fake.shown.empty());
     EXPECT_EQ(widgetIndicators().progressDialog(), nullptr) << "the dialog closed";
 }
 
