@@ -11,6 +11,8 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+#include <climits>
 #include <exception>
 
 namespace korvath {
@@ -139,25 +141,114 @@ bool DatabaseCodec<V, F>::encodeList(UnitList<U>& list, BinWriter& w, std::vecto
             continue;
         if (starts)
             starts->push_back(w.data().size());
-        bool saved = false;
-        try {
-            saved = list.write(i, w);
-        } catch (const std::exception& e) {
-            zHandleError(QStringLiteral("zSaveDatabase"), ErrorInfo(err::Overflow, QString::fromUtf8(e.what())));
+        if (!encodeRecord<U>([&](BinWriter& to) { return list.write(i, to); }, [&] { return Kind::name(list[i]); }, w))
             return false;
-        }
-        if (!saved) {
-            prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Error while writing"),
-                             QStringLiteral("There was an error while writing the data on the ") + Kind::noun()
-                                 + QStringLiteral(" named ") + Kind::name(list[i])
-                                 + QStringLiteral(". Data was not saved."),
-                             UserPrompt::Buttons::Ok);
-            return false;
-        }
     }
     if (starts)
         starts->push_back(w.data().size());
     return true;
+}
+
+template <class V, class F>
+template <class U>
+bool DatabaseCodec<V, F>::encodeRecord(const std::function<bool(BinWriter&)>& save,
+                                       const std::function<QString()>& name, BinWriter& w)
+{
+    using Kind = UnitKind<U>;
+    bool saved = false;
+    try {
+        saved = save(w);
+    } catch (const std::exception& e) {
+        zHandleError(QStringLiteral("zSaveDatabase"), ErrorInfo(err::Overflow, QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (!saved)
+        prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Error while writing"),
+                         QStringLiteral("There was an error while writing the data on the ") + Kind::noun()
+                             + QStringLiteral(" named ") + name() + QStringLiteral(". Data was not saved."),
+                         UserPrompt::Buttons::Ok);
+    return saved;
+}
+
+template <class V, class F>
+bool DatabaseStreamWriter<V, F>::begin(ErrorInfo* error)
+{
+    BinWriter w;
+    w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
+    w.i16(kDatabaseVersion);
+    return startList(w, error);
+}
+
+template <class V, class F>
+typename DatabaseStreamWriter<V, F>::Added DatabaseStreamWriter<V, F>::add(V& unit, ErrorInfo* error)
+{
+    return append(unit, error);
+}
+
+template <class V, class F>
+typename DatabaseStreamWriter<V, F>::Added DatabaseStreamWriter<V, F>::add(F& unit, ErrorInfo* error)
+{
+    if (!startFighters(error))
+        return Added::Failed;
+    return append(unit, error);
+}
+
+template <class V, class F>
+bool DatabaseStreamWriter<V, F>::finish(ErrorInfo* error)
+{
+    return startFighters(error) && endList(error);
+}
+
+template <class V, class F>
+bool DatabaseStreamWriter<V, F>::startFighters(ErrorInfo* error)
+{
+    if (inFighters_)
+        return true;
+    BinWriter w;
+    if (!endList(error) || !startList(w, error))
+        return false;
+    inFighters_ = true;
+    return true;
+}
+
+template <class V, class F>
+bool DatabaseStreamWriter<V, F>::startList(BinWriter& w, ErrorInfo* error)
+{
+    boundAt_ = file_.size() + w.data().size();
+    count_ = 0;
+    w.i16(-1);
+    return file_.write(w.data(), error);
+}
+
+template <class V, class F>
+bool DatabaseStreamWriter<V, F>::endList(ErrorInfo* error)
+{
+    char bound[2];
+    qToLittleEndian<int16_t>(static_cast<int16_t>(count_ - 1), bound);
+    return file_.overwrite(boundAt_, bound, 2, error);
+}
+
+template <class V, class F>
+template <class U>
+typename DatabaseStreamWriter<V, F>::Added DatabaseStreamWriter<V, F>::append(U& unit, ErrorInfo* error)
+{
+    using Kind = UnitKind<U>;
+    if (Kind::name(unit).isEmpty())
+        return Added::Written;
+    // A list's upper bound is a 16-bit number.
+    if (count_ == INT16_MAX) {
+        zHandleError(QStringLiteral("zSaveDatabase"), ErrorInfo(err::Overflow));
+        return Added::Refused;
+    }
+    BinWriter w;
+    if (!DatabaseCodec<V, F>::template encodeRecord<U>([&](BinWriter& to) { return Kind::save(unit, to); },
+                                                        [&] { return Kind::name(unit); }, w))
+        return Added::Refused;
+    largest_ = std::max(largest_, w.data().size());
+    if (!file_.write(w.data(), error))
+        return Added::Failed;
+    ++count_;
+    return Added::Written;
 }
 
 } // namespace korvath
@@ -166,4 +257,5 @@ bool DatabaseCodec<V, F>::encodeList(UnitList<U>& list, BinWriter& w, std::vecto
 #include "database/database.h"
 
 template class korvath::DatabaseCodec<korvath::Vehicle, korvath::Fighter>;
+template class korvath::DatabaseStreamWriter<korvath::Vehicle, korvath::Fighter>;
 #endif

@@ -11,10 +11,12 @@
 
 #include "core/binio.h"
 #include "core/errorreport.h"
+#include "core/fileio.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace korvath {
@@ -59,6 +61,15 @@ public:
     // The report of a damaged database file at path.
     static ErrorInfo damaged(const QString& path, int32_t number, const QString& what);
 
+    // Encodes one unit's record into w through save (the unit's own writer,
+    // or the bytes a list keeps of it). False when it cannot be written,
+    // after its report: a failure inside the record ("Overflow", reported
+    // under zSaveDatabase), or the unit's own refusal followed by "Error
+    // while writing", which names it (name is asked only then).
+    template <class U>
+    static bool encodeRecord(const std::function<bool(BinWriter&)>& save, const std::function<QString()>& name,
+                             BinWriter& w);
+
 private:
     // What is wrong with a damaged file, for its error report.
     struct Damage {
@@ -79,6 +90,50 @@ private:
     // report and nothing is written.
     template <class U>
     static bool encodeList(UnitList<U>& list, BinWriter& w, std::vector<qsizetype>* starts);
+};
+
+// The file written a unit at a time, for a writer with more units than it
+// should hold at once (the import of an older database): each unit is
+// encoded and handed to the atomic writer as it comes, so that only the
+// record being written is held. The bytes are those DatabaseCodec::encode
+// gives for lists of the same units in the same order: the header, the
+// version, each list's upper bound and its named units' records (a unit
+// without a name is left out, as a blank entry is). An upper bound is known
+// only when its list ends: it is written as a place holder and set then.
+template <class V, class F>
+class DatabaseStreamWriter {
+public:
+    enum class Added {
+        Written, // the unit's record is in the file (or, without a name, left out)
+        Refused, // the unit could not be encoded; reported (see encodeRecord)
+        Failed,  // the file could not be written; error tells why
+    };
+
+    explicit DatabaseStreamWriter(AtomicFileWriter& file) : file_(file) {}
+
+    // Writes the header and the version; the vehicles follow.
+    bool begin(ErrorInfo* error);
+    // Appends a vehicle (before any fighter) or a fighter.
+    Added add(V& unit, ErrorInfo* error);
+    Added add(F& unit, ErrorInfo* error);
+    // Ends both lists; the file is then complete, for the writer's commit.
+    bool finish(ErrorInfo* error);
+
+    // The largest record encoded so far, in bytes.
+    qsizetype largestRecord() const { return largest_; }
+
+private:
+    bool startList(BinWriter& w, ErrorInfo* error);
+    bool endList(ErrorInfo* error);
+    bool startFighters(ErrorInfo* error);
+    template <class U>
+    Added append(U& unit, ErrorInfo* error);
+
+    AtomicFileWriter& file_;
+    qint64 boundAt_ = 0; // where the current list's upper bound stands
+    int count_ = 0;      // the current list's units written
+    bool inFighters_ = false;
+    qsizetype largest_ = 0;
 };
 
 } // namespace korvath

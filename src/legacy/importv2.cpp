@@ -1,6 +1,6 @@
 #include "legacy/importv2.h"
 
-#include "database/databasestream.h"
+#include "database/databasecodec.h"
 
 #include "fighter/editorrules.h"
 #include "fighter/fightercrit.h"

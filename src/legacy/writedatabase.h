@@ -4,7 +4,7 @@
 // written to its place in one step by the atomic writer, under the database
 // lock that every writer of a database takes. (The import of text databases,
 // whose files may hold far more, writes a unit at a time instead:
-// database/databasestream.h.)
+// DatabaseStreamWriter in database/databasecodec.h.)
 #include "database/database.h"
 
 #include <functional>

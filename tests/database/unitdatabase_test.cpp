@@ -8,7 +8,6 @@
 #include "database/knownunits.cpp"
 #include "database/unitdatabase.cpp"
 #include "database/unitdatabase_lock.cpp"
-#include "database/databasestream.h"
 
 #include "core/errorreport.h"
 #include "core/indicators.h"

@@ -23,7 +23,15 @@
 #include <malloc.h>
 #include <unistd.h>
 
+// The heap in use: the sanitizer's count where it replaces the allocator.
 #if defined(__SANITIZE_ADDRESS__)
+#define KORVATH_TEST_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVATH_TEST_SANITIZER_HEAP 1
+#endif
+#endif
+#ifdef KORVATH_TEST_SANITIZER_HEAP
 #include <sanitizer/allocator_interface.h>
 #endif
 
@@ -34,7 +42,7 @@ const QByteArray kHead = "Korvath Database, Certified\r\n";
 
 size_t heapInUse()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef KORVATH_TEST_SANITIZER_HEAP
     return __sanitizer_get_current_allocated_bytes();
 #else
     const struct mallinfo2 m = mallinfo2();
