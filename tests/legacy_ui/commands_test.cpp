@@ -170,12 +170,32 @@ TEST_F(EditorsTakeTheUnits, OfTheUpgradedSampleDatabase)
     saveEveryUnitInItsEditor();
 }
 
-// The import on the program's own progress dialog: a Cancel pressed while
-// the last vehicle converts is seen before anything is written. The press
+// The import on the program's own progress dialog (and the build's program
+// directory and conversion table), from and to files in a folder of the
+// test's own.
+class ImportOnTheProgressDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.loaded);
+        ASSERT_TRUE(TLoadConversionData());
+        setIndicators(&widgetIndicators());
+    }
+    void TearDown() override { setIndicators(nullptr); }
+
+    bool gui = (test::ensureGuiApp(), true); // before the program directory
+    test::BuiltProgramDir dir;
+    QTemporaryDir tmp;
+    const QString source = tmp.filePath(QStringLiteral("old.vdt"));
+    const QString target = tmp.filePath(QStringLiteral("new.krd"));
+};
+
+// A Cancel pressed while the last vehicle converts is seen before anything
+// is written. The press
 // waits among the window events until the import lets them run, as a press
 // made while a unit converts does; it once ran only after the dialog had
 // looked for it, and the file was written.
-TEST(ImportOnTheProgressDialog, ACancelPressedWhileTheLastVehicleConvertsWritesNothing)
+TEST_F(ImportOnTheProgressDialog, ACancelPressedWhileTheLastVehicleConvertsWritesNothing)
 {
     // Presses Cancel while the import shows its message about an item.
     class PressingPrompt : public test::FakePrompt {
@@ -187,19 +207,8 @@ TEST(ImportOnTheProgressDialog, ACancelPressedWhileTheLastVehicleConvertsWritesN
             return FakePrompt::message(icon, title, text, buttons);
         }
     };
-    test::ensureGuiApp();
-    test::BuiltProgramDir dir;
-    ASSERT_TRUE(dir.loaded);
-    ASSERT_TRUE(TLoadConversionData());
     PressingPrompt prompt;
     ScopedPrompt promptScope(&prompt);
-    setIndicators(&widgetIndicators());
-    struct Restore {
-        ~Restore() { setIndicators(nullptr); }
-    } restore;
-    QTemporaryDir tmp;
-    const QString source = tmp.filePath(QStringLiteral("old.vdt"));
-    const QString target = tmp.filePath(QStringLiteral("new.krd"));
     ASSERT_TRUE(test::writeFile(source, "Korvath Database, Certified\r\n"
                                         "Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n"
                                         "Vhl,0,0,0,Last,20,4,1,1,4,4,4,4,0,0,Zap Gun;0;\r\n"));
@@ -213,20 +222,9 @@ TEST(ImportOnTheProgressDialog, ACancelPressedWhileTheLastVehicleConvertsWritesN
 // The reading stage on the program's own progress dialog: a Cancel pressed
 // as soon as the dialog shows stops the reading of a file of several MiB
 // at once, and nothing is written.
-TEST(ImportOnTheProgressDialog, ACancelPressedWhileTheFileIsReadStopsIt)
+TEST_F(ImportOnTheProgressDialog, ACancelPressedWhileTheFileIsReadStopsIt)
 {
-    test::ensureGuiApp();
-    test::BuiltProgramDir dir;
-    ASSERT_TRUE(dir.loaded);
-    ASSERT_TRUE(TLoadConversionData());
     test::PromptScope prompts;
-    setIndicators(&widgetIndicators());
-    struct Restore {
-        ~Restore() { setIndicators(nullptr); }
-    } restore;
-    QTemporaryDir tmp;
-    const QString source = tmp.filePath(QStringLiteral("old.vdt"));
-    const QString target = tmp.filePath(QStringLiteral("new.krd"));
     ASSERT_TRUE(test::writeFile(source, "Korvath Database, Certified\r\n"
                                             + QByteArray("Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n").repeated(20000)
                                             + QByteArray("Note," + QByteArray(60000, 'n') + "\r\n").repeated(80)));
