@@ -298,6 +298,28 @@ void AtomicFileWriter::abandon()
     written_ = inFile_ = started_ = waited_ = 0;
 }
 
+namespace {
+
+// 0 when the file at native may be replaced (st: its status, zeroed where
+// there is none), else the errno that refuses it.
+int refusedTarget(const QByteArray& native, struct stat* st)
+{
+    if (::stat(native.constData(), st) == 0) {
+        if (S_ISDIR(st->st_mode))
+            return EISDIR;
+        // A file the user made read-only is left alone, even where the
+        // directory (or running as root) would let it be replaced.
+        if ((st->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
+            return EACCES;
+        return 0;
+    }
+    const int e = errno;
+    *st = {};
+    return e == ENOENT ? 0 : e;
+}
+
+} // namespace
+
 bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
 {
     abandon();
@@ -308,17 +330,10 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     native_ = QFile::encodeName(target.absoluteFilePath());
     mode_t mode = newFileMode();
     struct stat st {};
-    if (::stat(native_.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return failWith(EISDIR, path, error);
-        // A file the user made read-only is left alone, even where the
-        // directory (or running as root) would let it be replaced.
-        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native_.constData(), W_OK) != 0)
-            return failWith(EACCES, path, error);
+    if (const int refused = refusedTarget(native_, &st); refused != 0)
+        return failWith(refused, path, error);
+    if (st.st_mode != 0)
         mode = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return failWith(errno, path, error);
-    }
 
     dir_ = QFile::encodeName(target.absolutePath());
     prefix_ = tempPrefix(target.fileName());
@@ -437,6 +452,11 @@ bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::functi
         abandon();
         return false;
     }
+    // The target is looked at again: a file written a piece at a time may
+    // have been made read-only (or replaced by a folder) meanwhile.
+    struct stat st {};
+    if (const int refused = refusedTarget(native_, &st); refused != 0)
+        return fail(refused, error);
     if (tmp_.isEmpty() && !nameUnnamedTemp(fd_, dirFd_, prefix_, &tmp_)) {
         const int e = errno;
         tmp_.clear();

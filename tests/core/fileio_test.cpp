@@ -167,6 +167,18 @@ TEST(FileWriter, APieceAtATimeWritesWhatTheModelHoldsAndNothingUntilTheCommit)
             EXPECT_TRUE(readAll(path) == model); // a disk with room enough
         EXPECT_EQ(everyEntry(dir.path()), QStringList{QStringLiteral("pieces.bin")});
     }
+    // A target the user makes read-only while it is written is not
+    // replaced at the commit.
+    dir.write(QStringLiteral("pieces.bin"), before);
+    AtomicFileWriter w;
+    ErrorInfo e;
+    ASSERT_TRUE(w.open(path, &e) && w.write(QByteArray("new"), &e));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner));
+    EXPECT_FALSE(w.commit(&e));
+    EXPECT_EQ(e.number, err::PermissionDenied);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(everyEntry(dir.path()), QStringList{QStringLiteral("pieces.bin")});
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST(FileWriter, RefusesWhatItMustNotReplace)
