@@ -483,6 +483,12 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     const VdtRead read = readWithProgress(in);
     if (read.outcome == VdtRead::Outcome::Cancelled)
         return false; // nothing is written
+    // A file that changed while it was read may read as damaged: what was
+    // read is no file's, and the change is what the user is told.
+    if (!unchanged()) {
+        sourceChangedMessage(source, QString());
+        return false;
+    }
     if (read.outcome == VdtRead::Outcome::NotCertified) {
         const QString text = QStringLiteral("This database file cannot be read. It may not be a version 2 database.");
         prompt().message(UserPrompt::Icon::Information, QStringLiteral("Cannot read database"), text);
@@ -507,10 +513,6 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     if (read.outcome == VdtRead::Outcome::TooMany) {
         zHandleError(kConvertStage, zDamagedFileError(err::Overflow, source,
                                                       QStringLiteral("line %1: %2").arg(read.badLine).arg(read.problem)));
-        return false;
-    }
-    if (!unchanged()) {
-        sourceChangedMessage(source, QString());
         return false;
     }
 

@@ -266,9 +266,10 @@ TEST_F(ImportFileTest, CancelAtAnyEventOfAnyStageWritesNothing)
 // own, naming it, and nothing is written, whatever the stage and whatever
 // the change: bytes taken out in place inside an ignored line once the
 // reader passed 2 MiB (the pieces after it would start further on, and a
-// unit line there would go unseen), an edit of an ignored line (no unit
-// line changes) while the units convert or once the last unit is written,
-// or the file replaced by a copy of itself.
+// unit line there would go unseen), a unit line ahead of the reader made
+// unreadable (the change is told, not a damaged line), an edit of an
+// ignored line (no unit line changes) while the units convert or once the
+// last unit is written, or the file replaced by a copy of itself.
 TEST_F(ImportFileTest, ASourceChangedAtAnyStageIsRefusedAndNothingIsWritten)
 {
     // Tank A, 3 MiB of ignored lines, then Tank U, B1, B2 and B3.
@@ -305,6 +306,9 @@ TEST_F(ImportFileTest, ASourceChangedAtAnyStageIsRefusedAndNothingIsWritten)
              return now.stage == QLatin1String("Reading") && now.value * vdt.size() / 100 >= twoMiB;
          },
          [&] { inPlace(cutInsideTheFirstNote); }},
+        {"a unit line 3 MiB ahead of the reader made unreadable in place",
+         [&](int, const StageIndicators& now, int) { return now.stage == QLatin1String("Reading"); },
+         [&] { inPlace([](QByteArray& b) { b.replace("Tank B1,20,", "Tank B1,2x,"); }); }},
         {"an ignored line edited while the units convert",
          [](int, const StageIndicators& now, int) { return now.stage == QLatin1String("Converting"); },
          [&] { inPlace(editANote); }},
