@@ -54,7 +54,8 @@ public:
 
 // What the conversion of a version-1 database did.
 enum class UpgradeV1Result {
-    Converted, // the file is a current database now (also one another program converted meanwhile)
+    Converted, // the file is a current database now
+    Current,   // found current under the lock (another program converted it meanwhile); nothing was written
     Failed,    // the failure was reported; nothing was changed
     InUse,     // another program held the database: "Database in use" said so, nothing was changed
 };
@@ -323,6 +324,8 @@ public:
 
     // Upgrade Existing Database: a current file is opened as it is, a later
     // one refused, an older one converted (version 1 only) and then opened.
+    // A version-1 file that the conversion finds current under the database
+    // lock (another program converted it meanwhile) is a current file.
     bool upgrade(const QString& path, const UpgradeV1Function& upgradeV1)
     {
         if (busy_)
@@ -340,13 +343,18 @@ public:
                  QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
             return false;
         };
-        MappedFile file;
+        const auto noUpgradeNeeded = [this, &actual] {
+            info(QStringLiteral("No upgrade needed"),
+                 QStringLiteral("This database does not need to upgraded since it is the version this executable is "
+                                "looking for. This database will not be opened normally."));
+            return openFile(actual);
+        };
+        QByteArray head;
         ErrorInfo error;
-        if (!file.open(actual, &error)) {
+        if (!zReadFileStart(actual, kDatabaseHeaderBytes + 2, &head, &error)) {
             zHandleError(QStringLiteral("zUpgradeDB"), error);
             return failed();
         }
-        const QByteArray head = file.bytes();
         if (!zIsDatabaseHeader(head)) {
             certifyMessage();
             return false;
@@ -356,12 +364,8 @@ public:
             return failed();
         }
         const int16_t v = qFromLittleEndian<int16_t>(head.constData() + kDatabaseHeaderBytes);
-        if (v == kDatabaseVersion) {
-            info(QStringLiteral("No upgrade needed"),
-                 QStringLiteral("This database does not need to upgraded since it is the version this executable is "
-                                "looking for. This database will not be opened normally."));
-            return openFile(actual);
-        }
+        if (v == kDatabaseVersion)
+            return noUpgradeNeeded();
         if (v > kDatabaseVersion) {
             info(QStringLiteral("Wrong DB version"),
                  QStringLiteral("This database is from a later executable. This is a version ") + QString::number(v)
@@ -374,6 +378,8 @@ public:
             switch (upgradeV1(actual)) {
             case UpgradeV1Result::Converted:
                 return openFile(actual);
+            case UpgradeV1Result::Current:
+                return noUpgradeNeeded();
             case UpgradeV1Result::InUse:
                 return false;
             case UpgradeV1Result::Failed:
