@@ -2,7 +2,12 @@
 // atomic save, on two small stand-in unit kinds whose records are easy to
 // build by hand. The real vehicle and fighter records are covered in
 // database_test.cpp.
-#include "database/unitdatabase.h"
+// The database's template bodies, instantiated here for the stand-in kinds.
+#define KORVATH_DATABASE_BODIES_ONLY
+#include "database/databasecodec.cpp"
+#include "database/knownunits.cpp"
+#include "database/unitdatabase.cpp"
+#include "database/unitdatabase_lock.cpp"
 
 #include "core/errorreport.h"
 #include "core/indicators.h"
