@@ -9,6 +9,7 @@
 
 #include "core/errorreport.h"
 #include "core/fileio.h"
+#include "core/readerbuffer.h"
 #include "core/rules.h"
 #include "core/numeric.h"
 
@@ -239,8 +240,12 @@ bool readVersion1(const QString& path, QByteArray& data, UnitList<Vehicle>& vehi
         }
         appendUnit(vehicles, std::move(current));
     }
-    // The fighters keep their records byte for byte.
-    fighters.assign(data, fighterStarts, path);
+    // The fighters keep their records byte for byte, in bytes of their own,
+    // so that the file's bytes can be let go before the new file is built.
+    const qsizetype first = fighterStarts.front();
+    for (qsizetype& start : fighterStarts)
+        start -= first;
+    fighters.assign(readerBuffer(data.constData() + first, fighterStarts.back()), fighterStarts, path);
     return true;
 }
 
@@ -248,30 +253,33 @@ bool readVersion1(const QString& path, QByteArray& data, UnitList<Vehicle>& vehi
 // into a version-1 database while it was read the first time.
 UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
 {
-    // The file is read whole (mapped where it is huge).
-    MappedFile file;
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    bool readAsVersion1 = false;
     {
+        // The file is read whole (mapped where it is huge), and its bytes
+        // are let go once the units are built, before the new file's bytes
+        // are: the upgrade holds one file's bytes at a time.
+        MappedFile file;
         ErrorInfo e;
         if (!file.open(path, &e)) {
             zHandleError(kLoadStage, e);
             return UpgradeV1Result::Failed;
         }
+        QByteArray data = file.bytes();
+        if (!zIsDatabaseHeader(data)) {
+            zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("header")));
+            return UpgradeV1Result::Failed;
+        }
+        // A file that is not version 1 now may be one that another program
+        // upgraded after the caller looked at it: that is not damage. What
+        // it is, is decided on the version read under the lock, as for
+        // every file; there is nothing to convert meanwhile.
+        readAsVersion1 = data.size() >= kDatabaseHeaderBytes + 2
+            && qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes) == 1;
+        if (readAsVersion1 && !readVersion1(path, data, vehicles, fighters))
+            return UpgradeV1Result::Failed;
     }
-    QByteArray data = file.bytes();
-    if (!zIsDatabaseHeader(data)) {
-        zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("header")));
-        return UpgradeV1Result::Failed;
-    }
-    // A file that is not version 1 now may be one that another program
-    // upgraded after the caller looked at it: that is not damage. What it
-    // is, is decided on the version read under the lock, as for every file;
-    // there is nothing to convert meanwhile.
-    const bool readAsVersion1 = data.size() >= kDatabaseHeaderBytes + 2
-        && qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes) == 1;
-    UnitList<Vehicle> vehicles;
-    UnitList<Fighter> fighters;
-    if (readAsVersion1 && !readVersion1(path, data, vehicles, fighters))
-        return UpgradeV1Result::Failed;
 
     // Writing stage: the new file in memory through the database's own
     // encoder (a vehicle whose record cannot be written is reported there,
