@@ -551,25 +551,13 @@ TEST_F(UpgradeTest, AFileThatIsVersionOneAgainUnderTheLockIsReadAgain)
     EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
-// The bytes this process has read from files so far (the kernel's count of
-// read() calls), or -1 where the system does not tell.
-qint64 bytesReadSoFar()
-{
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = io.readAll(); // counted too, before the value is taken
-    const qsizetype at = text.indexOf("rchar: ");
-    return at < 0 ? -1 : text.mid(at + 7, text.indexOf('\n', at) - at - 7).toLongLong();
-}
-
 // The version read again under the lock comes from the file's header
 // alone, and so does the command's first look: upgrading a file reads it
 // whole once, and the Upgrade command reads it once more to open the
 // result, whatever the file's size.
 TEST_F(UpgradeTest, TheVersionIsReadFromTheHeaderAlone)
 {
-    if (bytesReadSoFar() < 0)
+    if (test::bytesReadSoFar() < 0)
         GTEST_SKIP() << "the system does not count the bytes read";
     std::vector<QByteArray> records;
     for (int i = 0; i < 2000; ++i)
@@ -590,9 +578,9 @@ TEST_F(UpgradeTest, TheVersionIsReadFromTheHeaderAlone)
         SCOPED_TRACE(c.what);
         const QString path = write(old);
         QFile::remove(path + QStringLiteral(".v1.bak"));
-        const qint64 before = bytesReadSoFar();
+        const qint64 before = test::bytesReadSoFar();
         ASSERT_TRUE(c.upgrade(path));
-        const qint64 read = bytesReadSoFar() - before;
+        const qint64 read = test::bytesReadSoFar() - before;
         // Room for the headers, the counter's own reads and a few small files.
         EXPECT_LT(read, c.wholeReads * old.size() + old.size() / 2);
     }
