@@ -114,6 +114,17 @@ ErrorInfo zFileErrorFromErrno(int errnum, const QString& path)
 
 void setFileWriteOps(FileWriteOps ops) { writeOps() = std::move(ops); }
 
+QByteArray zCutAtCharacter(QByteArray name, qsizetype maxBytes)
+{
+    if (name.size() > maxBytes) {
+        qsizetype cut = std::max<qsizetype>(maxBytes, 0);
+        while (cut > 0 && (static_cast<uchar>(name.at(cut)) & 0xC0) == 0x80)
+            --cut;
+        name.truncate(cut);
+    }
+    return name;
+}
+
 int zLockFile(int fd, int operation) { return doLock(fd, operation); }
 
 bool zLockingUnsupported(int errnum) { return errnum == ENOLCK || errnum == EOPNOTSUPP || errnum == ENOSYS; }
@@ -127,9 +138,6 @@ namespace {
 // ".units.krd.Xy12Ab"): only files that carry it are ever swept.
 constexpr char kTempMarker[] = "korvath-tmp.";
 constexpr int kTempNameChars = 6;
-// The longest name of a folder entry (NAME_MAX of the usual file systems).
-constexpr qsizetype kMaxNameBytes = 255;
-
 // ".", the target's name, "." and the marker. Where the whole temporary name
 // would pass the longest name a folder entry may have, the part taken from
 // the target's name is cut (at the start of a character), so that every
@@ -139,14 +147,8 @@ constexpr qsizetype kMaxNameBytes = 255;
 // sweep the other's leftovers, files of the writer all the same.
 QByteArray tempPrefix(const QString& targetName)
 {
-    QByteArray name = QFile::encodeName(targetName);
-    const qsizetype room = kMaxNameBytes - 2 - qsizetype(sizeof kTempMarker - 1) - kTempNameChars;
-    if (name.size() > room) {
-        qsizetype cut = room;
-        while (cut > 0 && (static_cast<uchar>(name.at(cut)) & 0xC0) == 0x80)
-            --cut;
-        name.truncate(cut);
-    }
+    const QByteArray name = zCutAtCharacter(QFile::encodeName(targetName),
+                                            kMaxNameBytes - 2 - qsizetype(sizeof kTempMarker - 1) - kTempNameChars);
     return '.' + name + '.' + kTempMarker;
 }
 
@@ -636,6 +638,24 @@ QByteArray MappedFile::bytes() const
     if (!buffer_.isNull())
         return buffer_;
     return data_ ? QByteArray::fromRawData(data_, size_) : QByteArray();
+}
+
+bool zReadFileStart(const QString& path, qsizetype n, QByteArray* start, ErrorInfo* error)
+{
+    struct stat st {};
+    const int fd = openRegularFile(path, &st, error);
+    if (fd < 0)
+        return false;
+    QByteArray bytes(std::clamp<qint64>(st.st_size, 0, n), Qt::Uninitialized);
+    const qint64 got = readFully(fd, bytes.data(), bytes.size());
+    const int e = errno;
+    ::close(fd);
+    if (got < 0)
+        return failWith(e, path, error);
+    // A file that shrank meanwhile: the bytes end where it does.
+    bytes.truncate(got);
+    *start = std::move(bytes);
+    return true;
 }
 
 QByteArray MappedFile::keep(qint64 n) const

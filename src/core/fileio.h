@@ -147,6 +147,19 @@ void setFileWriteOps(FileWriteOps ops);
 // a named pipe, a device or a directory is refused at once.
 bool zOpenForReading(QFile& f, const QString& path, ErrorInfo* error);
 
+// The first n bytes of the file at path (fewer when the file is shorter),
+// opened as a reader opens it (without blocking, a regular file only);
+// nothing beyond them is read. False with error naming the file.
+bool zReadFileStart(const QString& path, qsizetype n, QByteArray* start, ErrorInfo* error);
+
+// The longest name a folder entry may have, in bytes (NAME_MAX of the usual
+// file systems).
+inline constexpr qsizetype kMaxNameBytes = 255;
+
+// name (a file name as the file system spells it, UTF-8) cut to at most
+// maxBytes, at the start of a character, so that no character is split.
+QByteArray zCutAtCharacter(QByteArray name, qsizetype maxBytes);
+
 // Files up to this size are read whole; larger ones are mapped.
 inline constexpr qint64 kReadWholeBytes = qint64(64) << 20;
 

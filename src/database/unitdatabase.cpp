@@ -257,13 +257,18 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
              QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
         return false;
     };
-    MappedFile file;
+    const auto noUpgradeNeeded = [this, &actual] {
+        info(QStringLiteral("No upgrade needed"),
+             QStringLiteral("This database does not need to upgraded since it is the version this executable is "
+                            "looking for. This database will not be opened normally."));
+        return openFile(actual);
+    };
+    QByteArray head;
     ErrorInfo error;
-    if (!file.open(actual, &error)) {
+    if (!zReadFileStart(actual, kDatabaseHeaderBytes + 2, &head, &error)) {
         zHandleError(QStringLiteral("zUpgradeDB"), error);
         return failed();
     }
-    const QByteArray head = file.bytes();
     if (!zIsDatabaseHeader(head)) {
         certifyMessage();
         return false;
@@ -273,12 +278,8 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
         return failed();
     }
     const int16_t v = qFromLittleEndian<int16_t>(head.constData() + kDatabaseHeaderBytes);
-    if (v == kDatabaseVersion) {
-        info(QStringLiteral("No upgrade needed"),
-             QStringLiteral("This database does not need to upgraded since it is the version this executable is "
-                            "looking for. This database will not be opened normally."));
-        return openFile(actual);
-    }
+    if (v == kDatabaseVersion)
+        return noUpgradeNeeded();
     if (v > kDatabaseVersion) {
         info(QStringLiteral("Wrong DB version"),
              QStringLiteral("This database is from a later executable. This is a version ") + QString::number(v)
@@ -291,6 +292,8 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
         switch (upgradeV1(actual)) {
         case UpgradeV1Result::Converted:
             return openFile(actual);
+        case UpgradeV1Result::Current:
+            return noUpgradeNeeded();
         case UpgradeV1Result::InUse:
             return false;
         case UpgradeV1Result::Failed:

@@ -65,7 +65,8 @@ public:
 
 // What the conversion of a version-1 database did.
 enum class UpgradeV1Result {
-    Converted, // the file is a current database now (also one another program converted meanwhile)
+    Converted, // the file is a current database now
+    Current,   // found current under the lock (another program converted it meanwhile); nothing was written
     Failed,    // the failure was reported; nothing was changed
     InUse,     // another program held the database: "Database in use" said so, nothing was changed
 };
@@ -142,6 +143,8 @@ public:
 
     // Upgrade Existing Database: a current file is opened as it is, a later
     // one refused, an older one converted (version 1 only) and then opened.
+    // A version-1 file that the conversion finds current under the database
+    // lock (another program converted it meanwhile) is a current file.
     bool upgrade(const QString& path, const UpgradeV1Function& upgradeV1);
 
     // The checks that opening makes of a file read whole, for a reader that

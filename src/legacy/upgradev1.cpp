@@ -9,6 +9,7 @@
 
 #include "core/errorreport.h"
 #include "core/fileio.h"
+#include "core/readerbuffer.h"
 #include "core/rules.h"
 #include "core/numeric.h"
 
@@ -151,54 +152,44 @@ QString upgradeBackupPath(const QString& path)
         const QFileInfo candidate(dir, name);
         return candidate.exists() || candidate.isSymLink();
     };
-    QString name = info.fileName() + QStringLiteral(".v1.bak");
+    const QByteArray base = QFile::encodeName(info.fileName());
+    const auto named = [&base](const QByteArray& suffix) {
+        return QFile::decodeName(zCutAtCharacter(base, kMaxNameBytes - suffix.size()) + suffix);
+    };
+    QString name = named(".v1.bak");
     for (int k = 2; taken(name); ++k)
-        name = info.fileName() + QStringLiteral(".v1-%1.bak").arg(k);
+        name = named(".v1-" + QByteArray::number(k) + ".bak");
     return dir.filePath(name);
 }
 
 namespace {
 
-// The version of the database at path as it is now; nullopt after the
-// failure to read it was reported.
+// The version of the database at path as it is now, from its header alone;
+// nullopt after the failure to read it was reported.
 std::optional<int16_t> versionNow(const QString& path)
 {
-    MappedFile file;
+    QByteArray head;
     ErrorInfo e;
-    if (!file.open(path, &e)) {
+    if (!zReadFileStart(path, kDatabaseHeaderBytes + 2, &head, &e)) {
         zHandleError(kLoadStage, e);
         return std::nullopt;
     }
-    const QByteArray data = file.bytes();
-    if (!zIsDatabaseHeader(data) || data.size() < kDatabaseHeaderBytes + 2) {
+    if (!zIsDatabaseHeader(head) || head.size() < kDatabaseHeaderBytes + 2) {
         zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("header")));
         return std::nullopt;
     }
-    return qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes);
+    return qFromLittleEndian<int16_t>(head.constData() + kDatabaseHeaderBytes);
 }
 
-UpgradeV1Result upgradeInPlace(const QString& path)
+// Reading and rebuilding stages over data, a version-1 database read whole:
+// every count and extent is checked before anything is built; then each
+// named version-1 vehicle becomes a current vehicle with the values it was
+// stored with. An unnamed (deleted) entry is dropped, as every save drops
+// it, before its values are checked. A record that cannot be read, or a
+// vehicle that cannot be rebuilt, stops the upgrade before anything is
+// written: false after the report.
+bool readVersion1(const QString& path, QByteArray& data, UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters)
 {
-    // Reading stage: the file is mapped, and every count and extent is
-    // checked against its size before anything is built.
-    MappedFile file;
-    {
-        ErrorInfo e;
-        if (!file.open(path, &e)) {
-            zHandleError(kLoadStage, e);
-            return UpgradeV1Result::Failed;
-        }
-    }
-    QByteArray data = file.bytes();
-    if (!zIsDatabaseHeader(data)) {
-        zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("header")));
-        return UpgradeV1Result::Failed;
-    }
-    if (data.size() < kDatabaseHeaderBytes + 2
-        || qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes) != 1) {
-        zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("not a version-1 database")));
-        return UpgradeV1Result::Failed;
-    }
     qsizetype pos = kDatabaseHeaderBytes + 2;
     std::vector<qsizetype> vehicleStarts, fighterStarts;
     QString what;
@@ -208,7 +199,7 @@ UpgradeV1Result upgradeInPlace(const QString& path)
         || !scan(data, pos, QStringLiteral("fighter"), UnitKind<Fighter>::kMinRecordBytes,
                  UnitKind<Fighter>::recordBytes, &fighterStarts, &what, &number)) {
         zHandleError(kLoadStage, zDamagedFileError(number, path, what));
-        return UpgradeV1Result::Failed;
+        return false;
     }
     if (pos < data.size()) {
         zWriteLog(QStringLiteral("zUpgradeV1DB: %1 bytes after the last record of '%2' were left out.")
@@ -222,28 +213,21 @@ UpgradeV1Result upgradeInPlace(const QString& path)
         Fighter probe;
         BinReader r(QByteArray::fromRawData(data.constData() + fighterStarts[i], fighterStarts[i + 1] - fighterStarts[i]));
         if (!probe.LoadData(r))
-            return UpgradeV1Result::Failed; // the reader's own report
+            return false; // the reader's own report
         if (!r.ok() || !r.atEnd()) {
             zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("fighter record %1").arg(i)));
-            return UpgradeV1Result::Failed;
+            return false;
         }
     }
 
-    // Rebuilding stage: each named version-1 vehicle becomes a current
-    // vehicle with the values it was stored with. An unnamed (deleted) entry
-    // is dropped, as every save drops it, before its values are checked. A
-    // record that cannot be read, or a vehicle that cannot be rebuilt, stops
-    // the upgrade before anything is written.
-    UnitList<Vehicle> vehicles;
-    UnitList<Fighter> fighters;
     for (size_t i = 0; i + 1 < vehicleStarts.size(); ++i) {
         VehicleV1 old;
         BinReader r(QByteArray::fromRawData(data.constData() + vehicleStarts[i], vehicleStarts[i + 1] - vehicleStarts[i]));
         if (!old.LoadData(r))
-            return UpgradeV1Result::Failed; // the reader's own report
+            return false; // the reader's own report
         if (!r.atEnd()) {
             zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("vehicle record %1").arg(i)));
-            return UpgradeV1Result::Failed;
+            return false;
         }
         if (old.Name.isEmpty())
             continue;
@@ -252,35 +236,69 @@ UpgradeV1Result upgradeInPlace(const QString& path)
             rebuild(old, *current);
         } catch (const std::exception& e) {
             zHandleError(kRebuildStage, ErrorInfo(err::InvalidData, QString::fromStdString(e.what())));
-            return UpgradeV1Result::Failed;
+            return false;
         }
         appendUnit(vehicles, std::move(current));
     }
-    // The fighters keep their records byte for byte.
-    fighters.assign(data, fighterStarts, path);
+    // The fighters keep their records byte for byte, in bytes of their own,
+    // so that the file's bytes can be let go before the new file is built.
+    const qsizetype first = fighterStarts.front();
+    for (qsizetype& start : fighterStarts)
+        start -= first;
+    fighters.assign(readerBuffer(data.constData() + first, fighterStarts.back()), fighterStarts, path);
+    return true;
+}
+
+// readAgain: this call is the second reading of a file that turned back
+// into a version-1 database while it was read the first time.
+UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
+{
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    bool readAsVersion1 = false;
+    {
+        // The file is read whole (mapped where it is huge), and its bytes
+        // are let go once the units are built, before the new file's bytes
+        // are: the upgrade holds one file's bytes at a time.
+        MappedFile file;
+        ErrorInfo e;
+        if (!file.open(path, &e)) {
+            zHandleError(kLoadStage, e);
+            return UpgradeV1Result::Failed;
+        }
+        QByteArray data = file.bytes();
+        if (!zIsDatabaseHeader(data)) {
+            zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("header")));
+            return UpgradeV1Result::Failed;
+        }
+        // A file that is not version 1 now may be one that another program
+        // upgraded after the caller looked at it: that is not damage. What
+        // it is, is decided on the version read under the lock, as for
+        // every file; there is nothing to convert meanwhile.
+        readAsVersion1 = data.size() >= kDatabaseHeaderBytes + 2
+            && qFromLittleEndian<int16_t>(data.constData() + kDatabaseHeaderBytes) == 1;
+        if (readAsVersion1 && !readVersion1(path, data, vehicles, fighters))
+            return UpgradeV1Result::Failed;
+    }
 
     // Writing stage: the new file in memory through the database's own
     // encoder (a vehicle whose record cannot be written is reported there,
     // "Error while writing", as in every save), the old one kept aside, then
     // the new one put in its place in one step.
     QString backup;
-    bool convertedMeanwhile = false;
+    // The version under the lock, when it stopped the write.
+    std::optional<int16_t> versionFound;
     const auto copyAside = [&] {
-        // Under the lock: another upgrade of the same file may have run
-        // while this one read it. A file that is current now is neither kept
-        // aside (the backup would hold the other upgrade's result) nor
-        // converted again.
+        // Under the lock, from the header alone: another upgrade of the same
+        // file may have run since it was read. Only a file that is version 1
+        // now, and was when it was read, is kept aside and converted; a file
+        // that is current now is neither kept aside (the backup would hold
+        // the other upgrade's result) nor converted again.
         const std::optional<int16_t> version = versionNow(path);
         if (!version)
             return false;
-        if (*version == kDatabaseVersion) {
-            convertedMeanwhile = true;
-            zWriteLog(QStringLiteral("zUpgradeV1DB: '%1' was upgraded by another program meanwhile.")
-                          .arg(QDir::toNativeSeparators(path)));
-            return false;
-        }
-        if (*version != 1) {
-            zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("not a version-1 database")));
+        if (*version != 1 || !readAsVersion1) {
+            versionFound = version;
             return false;
         }
         ErrorInfo error;
@@ -293,10 +311,26 @@ UpgradeV1Result upgradeInPlace(const QString& path)
         return true;
     };
     bool inUse = false;
-    if (writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); }, &inUse)
-        || convertedMeanwhile)
+    if (writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); }, &inUse))
         return UpgradeV1Result::Converted;
-    return inUse ? UpgradeV1Result::InUse : UpgradeV1Result::Failed;
+    if (!versionFound)
+        return inUse ? UpgradeV1Result::InUse : UpgradeV1Result::Failed;
+
+    // The lock is let go. A file that is current now was upgraded by
+    // another program since the caller looked at it: whatever else may be
+    // the matter with it is for its opening to say, as for any current file.
+    if (*versionFound == kDatabaseVersion) {
+        zWriteLog(QStringLiteral("zUpgradeV1DB: '%1' is current already (upgraded by another program meanwhile); "
+                                 "nothing was written.")
+                      .arg(QDir::toNativeSeparators(path)));
+        return UpgradeV1Result::Current;
+    }
+    if (*versionFound == 1 && !readAgain) {
+        // Version 1 again since it was read (a backup put back): read it again.
+        return upgradeInPlace(path, true);
+    }
+    zHandleError(kLoadStage, zDamagedFileError(err::InvalidData, path, QStringLiteral("not a version-1 database")));
+    return UpgradeV1Result::Failed;
 }
 
 } // namespace

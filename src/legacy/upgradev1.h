@@ -14,21 +14,24 @@
 namespace korvath::legacy {
 
 // Upgrades the version-1 database at path in place. Answers Converted with
-// the current database at path: written here, or found already current
-// under the database lock (another upgrade of the same file ran meanwhile;
-// nothing is then kept aside or written again). Failed after the failure
-// was reported, and InUse after "Database in use" (another program held the
-// lock past the wait): the file at path is then as it was, and no backup or
-// temporary file is left. The caller has tested that the file exists; the
-// header and version are tested again here, and the version once more
-// under the lock.
+// the current database written at path, and Current, without a message,
+// when the header read under the database lock shows a current database
+// (another upgrade of the same file ran after the caller looked at it,
+// before or while this one read it; nothing is then kept aside or written
+// again). Failed after the failure was reported, and InUse after "Database
+// in use" (another program held the lock past the wait): the file at path
+// is then as it was, and no backup or temporary file is left. The caller
+// has tested that the file exists; the header and version are tested again
+// here, and the version once more under the lock, which decides.
 UpgradeV1Result upgradeV1Database(const QString& path);
 
 // upgradeV1Database as a yes or no: true only for Converted.
 bool zUpgradeV1DB(const QString& path);
 
 // The backup name the upgrade would use for path now: "<name>.v1.bak", or
-// "<name>.v1-2.bak", "<name>.v1-3.bak" ... when that is taken.
+// "<name>.v1-2.bak", "<name>.v1-3.bak" ... when that is taken. Where the
+// whole would pass the longest name a folder entry may have (255 bytes),
+// the part taken from <name> is cut at the start of a character.
 QString upgradeBackupPath(const QString& path);
 
 // Makes upgradeV1Database the database's conversion of version-1 files, which

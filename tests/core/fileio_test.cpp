@@ -220,6 +220,48 @@ TEST(MappedFile, MapsWhatIsThereAndNamesWhatIsNot)
     EXPECT_TRUE(e.description.contains(QStringLiteral("missing.bin")));
 }
 
+// The start of a file: the first n bytes, or all of a shorter file, and
+// nothing past them is read (a sparse file of 1 GiB answers at once, with
+// the process's read count grown by n bytes at the most); a missing file is
+// named.
+TEST(ReadFileStart, ReadsTheFirstBytesAndNoMore)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    QByteArray text;
+    for (int i = 0; i < 300; ++i)
+        text += char('a' + i % 26);
+    dir.write(QStringLiteral("text.bin"), text);
+    dir.write(QStringLiteral("empty.bin"), "");
+    const QString huge = dir.file(QStringLiteral("huge.bin"));
+    const bool sparse = writeSparseFile(huge, text, qint64(1) << 30);
+    for (const qsizetype n : {0, 1, 32, 299, 300, 301, 4096}) {
+        for (const QString& name : {QStringLiteral("text.bin"), QStringLiteral("empty.bin"), QStringLiteral("huge.bin")}) {
+            if (name == QStringLiteral("huge.bin") && !sparse)
+                continue;
+            SCOPED_TRACE(name.toStdString() + " " + std::to_string(n));
+            QByteArray start("left over");
+            ErrorInfo e;
+            const qint64 before = bytesReadSoFar();
+            ASSERT_TRUE(zReadFileStart(dir.file(name), n, &start, &e)) << e.description.toStdString();
+            const qint64 read = bytesReadSoFar() - before;
+            const QByteArray whole = name == QStringLiteral("empty.bin") ? QByteArray() : text;
+            EXPECT_EQ(start, name == QStringLiteral("huge.bin") && n > whole.size()
+                                 ? whole + QByteArray(n - whole.size(), '\0')
+                                 : whole.left(n));
+            if (before >= 0) {
+                // The counter's own read of /proc/self/io counts as well.
+                EXPECT_LE(read, n + 4096);
+            }
+        }
+    }
+    QByteArray start;
+    ErrorInfo e;
+    EXPECT_FALSE(zReadFileStart(dir.file(QStringLiteral("missing.bin")), 32, &start, &e));
+    EXPECT_EQ(e.number, err::FileNotFound);
+    EXPECT_TRUE(e.description.contains(QStringLiteral("missing.bin")));
+}
+
 // A save killed in the middle (a child process that dies at its first
 // write) leaves no temporary file once the next save of the same file is
 // done, and none at all where the file system has unnamed temporary files.
@@ -455,18 +497,22 @@ TEST(Reading, RefusesAnythingButARegularFileWithoutWaiting)
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     QDir(dir.path()).mkdir(QStringLiteral("folder.krd"));
 
-    // Either reader; a reader still waiting after 3 s fails the case, and
-    // the pipe is then opened for writing to release it.
-    auto refusedAtOnce = [&](const QString& path, bool mapped) {
-        std::packaged_task<std::pair<bool, ErrorInfo>()> task([path, mapped] {
+    // Any reader; a reader still waiting after 3 s fails the case, and the
+    // pipe is then opened for writing to release it.
+    enum class Reader { Bytes, Lines, Start };
+    auto refusedAtOnce = [&](const QString& path, Reader how) {
+        std::packaged_task<std::pair<bool, ErrorInfo>()> task([path, how] {
             ErrorInfo e;
             bool opened = false;
-            if (mapped) {
+            if (how == Reader::Bytes) {
                 MappedFile m;
                 opened = m.open(path, &e);
-            } else {
+            } else if (how == Reader::Lines) {
                 QFile f;
                 opened = zOpenForReading(f, path, &e);
+            } else {
+                QByteArray start;
+                opened = zReadFileStart(path, 32, &start, &e);
             }
             return std::make_pair(opened, e);
         });
@@ -488,9 +534,10 @@ TEST(Reading, RefusesAnythingButARegularFileWithoutWaiting)
                       .toStdString());
     };
     for (const QString& path : {pipe, QStringLiteral("/dev/null"), socketPath, dir.file(QStringLiteral("folder.krd"))})
-        for (const bool mapped : {true, false}) {
-            SCOPED_TRACE((path + (mapped ? QStringLiteral(", bytes") : QStringLiteral(", lines"))).toStdString());
-            refusedAtOnce(path, mapped);
+        for (const auto& [how, what] : {std::pair(Reader::Bytes, ", bytes"), std::pair(Reader::Lines, ", lines"),
+                                        std::pair(Reader::Start, ", start")}) {
+            SCOPED_TRACE((path + QLatin1String(what)).toStdString());
+            refusedAtOnce(path, how);
         }
     ::close(sock);
 }

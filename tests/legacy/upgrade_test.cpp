@@ -3,12 +3,15 @@
 
 #include "legacy/vehiclev1.h"
 
+#include "core/cp1252.h"
+#include "core/errorreport.h"
 #include "fighter/editorrules.h"
 #include "vehicle/editorrules.h"
 
 #include "legacy_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -138,14 +141,15 @@ TEST_F(UpgradeTest, DamagedFilesAreRefusedAndLeftAsTheyWere)
     V1Record badItems = vehicle("B", 0, 1, {});
     badItems.overrideUpper = true;
     badItems.upperOverride = -2;
-    QByteArray wrongVersion = test::v1Database({good}, {}, 2);
+    QByteArray version0 = test::v1Database({good}, {}, 0);
+    QByteArray laterVersion = test::v1Database({good}, {}, 3);
     QByteArray notDatabase = QByteArray("Something else entirely, 40 bytes long.");
 
     const std::pair<const char*, QByteArray> cases[] = {
         {"fighter count cut", truncated}, {"record cut", cutRecord},     {"upper bound below -1", lowBound},
         {"fighter upper bound below -1", lowFighterBound},
         {"count past the end", pastEnd}, {"bad item bound", test::v1Database({badItems.bytes()})},
-        {"version 2", wrongVersion},     {"no header", notDatabase},
+        {"version 0", version0},         {"version 3", laterVersion}, {"no header", notDatabase},
     };
     for (const auto& [what, bytes] : cases) {
         SCOPED_TRACE(what);
@@ -379,8 +383,8 @@ private:
 // Two upgrades of one version-1 file at once: the second read the file
 // before the first one wrote it, and waits for the lock meanwhile. Once it
 // has the lock it finds the file current: it keeps no second backup (which
-// would hold the first upgrade's result, not the version-1 file) and writes
-// nothing again.
+// would hold the first upgrade's result, not the version-1 file), writes
+// nothing again, and answers that the file is current.
 TEST_F(UpgradeTest, TwoUpgradesOfOneFileAtOnceKeepOneBackupOfTheVersionOneFile)
 {
     const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes(), vehicle("B", 1, 2, {}).bytes()});
@@ -403,12 +407,276 @@ TEST_F(UpgradeTest, TwoUpgradesOfOneFileAtOnceKeepOneBackupOfTheVersionOneFile)
     setIndicators(nullptr);
     DatabaseLock::setWaitLimit(10000);
     ASSERT_TRUE(firstUpgraded);
-    EXPECT_EQ(second, UpgradeV1Result::Converted);
+    EXPECT_EQ(second, UpgradeV1Result::Current);
     EXPECT_EQ(files(), QStringList({QStringLiteral("old.krd"), QStringLiteral("old.krd.v1.bak")}));
     EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), old);
     EXPECT_EQ(test::readFile(path), firstResult);
     EXPECT_EQ(zDatabaseFileStamp(path), firstStamp) << "written again";
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+QByteArray fighterRecord(const char* name)
+{
+    Fighter f;
+    f.Name = QString::fromUtf8(name);
+    f.Tonnage = 30;
+    BinWriter w;
+    EXPECT_TRUE(f.SaveData(w));
+    return w.data();
+}
+
+// Another program's upgrade of the same version-1 file may finish at any
+// moment of this one's: before the command reads the file, between the
+// command's reading and the upgrade's, or while the upgrade, having read
+// the file, waits for the lock. Whenever it is, the file is not damage: the
+// slower upgrade says "No upgrade needed" as for a file that was current
+// all along, opens the other's result without writing it again, and keeps
+// no second backup.
+TEST_F(UpgradeTest, AnUpgradeThatAnotherProgramFinishedFirstSaysNoUpgradeNeeded)
+{
+    enum class Moment { BeforeTheCommandReads, BetweenTheCommandAndTheUpgrade, WhileTheUpgradeWaitsForTheLock };
+    const std::pair<const char*, Moment> moments[] = {
+        {"before the command reads the file", Moment::BeforeTheCommandReads},
+        {"between the command's reading and the upgrade's", Moment::BetweenTheCommandAndTheUpgrade},
+        {"while the upgrade waits for the lock", Moment::WhileTheUpgradeWaitsForTheLock},
+    };
+    struct Contents {
+        const char* what;
+        QByteArray bytes;
+        int vehicles, fighters;
+    };
+    const Contents contents[] = {
+        {"no units", test::v1Database({}), 0, 0},
+        {"vehicles, a deleted one and fighters",
+         test::v1Database({vehicle("A", 0, 1, {{1, 1, 0, -1}}).bytes(), vehicle("", 0, 1, {}).bytes(),
+                           vehicle("B", 1, 2, {}).bytes()},
+                          {fighterRecord("Wing"), fighterRecord("Kite")}),
+         2, 2},
+    };
+    DatabaseLock::setWaitLimit(5000);
+    for (const auto& [when, moment] : moments) {
+        for (const Contents& c : contents) {
+            SCOPED_TRACE(std::string(when) + ", " + c.what);
+            for (const QString& name : files())
+                QFile::remove(tmp.filePath(name));
+            prompts.fake.shown.clear();
+            const QString path = write(c.bytes);
+
+            bool otherUpgraded = false;
+            QByteArray otherResult;
+            DatabaseFileStamp otherStamp;
+            const auto otherProgram = [&] {
+                otherUpgraded = zUpgradeV1DB(path);
+                otherResult = test::readFile(path);
+                otherStamp = zDatabaseFileStamp(path);
+            };
+            UpgradeV1Function upgrade = upgradeV1Database;
+            auto held = std::make_unique<DatabaseLock>();
+            OnFirstWait whileWaiting([&] {
+                held.reset();
+                otherProgram();
+            });
+            switch (moment) {
+            case Moment::BeforeTheCommandReads:
+                otherProgram();
+                break;
+            case Moment::BetweenTheCommandAndTheUpgrade:
+                upgrade = [&](const QString& p) {
+                    otherProgram();
+                    return upgradeV1Database(p);
+                };
+                break;
+            case Moment::WhileTheUpgradeWaitsForTheLock:
+                ASSERT_TRUE(held->acquire(path));
+                setIndicators(&whileWaiting);
+                break;
+            }
+            test::TestDatabase t;
+            auto& [vehicles, fighters, open, db] = t;
+            const bool opened = db.upgrade(path, upgrade);
+            setIndicators(nullptr);
+
+            ASSERT_TRUE(otherUpgraded);
+            EXPECT_TRUE(opened);
+            EXPECT_EQ(open, path);
+            QStringList titles;
+            for (const auto& shown : prompts.fake.shown)
+                titles << shown.title + QLatin1Char('|') + shown.text.left(60);
+            ASSERT_EQ(titles.size(), 1) << titles.join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::Information);
+            EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("No upgrade needed"));
+            EXPECT_EQ(test::readFile(path), otherResult);
+            EXPECT_EQ(zDatabaseFileStamp(path), otherStamp) << "written again";
+            EXPECT_EQ(files(), QStringList({QStringLiteral("old.krd"), QStringLiteral("old.krd.v1.bak")}));
+            EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), c.bytes);
+            EXPECT_EQ(vehicles.namedCount(), c.vehicles);
+            EXPECT_EQ(fighters.namedCount(), c.fighters);
+
+            // The upgrade alone, given the current file, answers so and
+            // leaves it alone.
+            prompts.fake.shown.clear();
+            EXPECT_EQ(upgradeV1Database(path), UpgradeV1Result::Current);
+            EXPECT_TRUE(prompts.fake.shown.empty());
+            EXPECT_EQ(zDatabaseFileStamp(path), otherStamp) << "written again";
+            EXPECT_EQ(files(), QStringList({QStringLiteral("old.krd"), QStringLiteral("old.krd.v1.bak")}));
+        }
+    }
+    DatabaseLock::setWaitLimit(10000);
+}
+
+// A file that was current when the upgrade read it and is version 1 again
+// by the time it holds the lock (the user put the backup back meanwhile) is
+// read again and upgraded, not refused.
+TEST_F(UpgradeTest, AFileThatIsVersionOneAgainUnderTheLockIsReadAgain)
+{
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    const QString path = write(old);
+    ASSERT_TRUE(zUpgradeV1DB(path));
+    const QByteArray upgraded = test::readFile(path);
+    ASSERT_TRUE(QFile::remove(path + QStringLiteral(".v1.bak")));
+    DatabaseLock::setWaitLimit(5000);
+    auto held = std::make_unique<DatabaseLock>();
+    ASSERT_TRUE(held->acquire(path));
+    OnFirstWait putBack([&] {
+        held.reset();
+        ASSERT_TRUE(test::writeFile(path, old));
+    });
+    setIndicators(&putBack);
+    const UpgradeV1Result result = upgradeV1Database(path);
+    setIndicators(nullptr);
+    DatabaseLock::setWaitLimit(10000);
+    EXPECT_EQ(result, UpgradeV1Result::Converted);
+    EXPECT_EQ(test::readFile(path), upgraded);
+    EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), old);
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// The version read again under the lock comes from the file's header
+// alone, and so does the command's first look: upgrading a file reads it
+// whole once, and the Upgrade command reads it once more to open the
+// result, whatever the file's size.
+TEST_F(UpgradeTest, TheVersionIsReadFromTheHeaderAlone)
+{
+    if (test::bytesReadSoFar() < 0)
+        GTEST_SKIP() << "the system does not count the bytes read";
+    std::vector<QByteArray> records;
+    for (int i = 0; i < 2000; ++i)
+        records.push_back(vehicle(QByteArray("V" + QByteArray::number(i)).constData(), 0, 1, {{1, 1, 0, -1}}).bytes());
+    const QByteArray old = test::v1Database(records);
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> upgrade;
+        int wholeReads; // of the version-1 file and of the result
+    };
+    test::TestDatabase t;
+    auto& [vehicles, fighters, open, db] = t;
+    const Case cases[] = {
+        {"the upgrade", [](const QString& p) { return zUpgradeV1DB(p); }, 1},
+        {"the Upgrade command", [&db](const QString& p) { return db.upgrade(p, upgradeV1Database); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = write(old);
+        QFile::remove(path + QStringLiteral(".v1.bak"));
+        const qint64 before = test::bytesReadSoFar();
+        ASSERT_TRUE(c.upgrade(path));
+        const qint64 read = test::bytesReadSoFar() - before;
+        // Room for the headers, the counter's own reads and a few small files.
+        EXPECT_LT(read, c.wholeReads * old.size() + old.size() / 2);
+    }
+    EXPECT_EQ(vehicles.namedCount(), 2000);
+}
+
+// The backup's name fits a folder entry whatever the database's name: the
+// part taken from the name is cut at the start of a character where the
+// whole would pass 255 bytes. Over names of every length near the limit
+// (and a few short ones), of characters one to four bytes long (so that the
+// cut falls at every place within a character), and with earlier backups in
+// the way: each name fits, is made of whole characters, keeps as much of
+// the database's name as fits, ends in its own suffix and is free.
+TEST_F(UpgradeTest, TheBackupNameFitsAFolderEntryAndIsCutAtACharacter)
+{
+    const QString characters[] = {QStringLiteral("a"), QString::fromUtf8("\xC3\xA9"), QString::fromUtf8("\xE2\x82\xAC"),
+                                  QString::fromUtf8("\xF0\x9F\x9B\xA1")};
+    std::vector<int> lengths = {1, 2, 3, 5, 8, 100, 200};
+    for (int n = 235; n <= 255; ++n)
+        lengths.push_back(n);
+    for (const QString& character : characters) {
+        const qsizetype width = QFile::encodeName(character).size();
+        for (const int length : lengths) {
+            // A name of exactly length bytes: a few "x" and then the
+            // character as often as it fits.
+            const QString name = QString(int(length % width), QLatin1Char('x')) + character.repeated(length / width);
+            const QByteArray nameBytes = QFile::encodeName(name);
+            ASSERT_EQ(nameBytes.size(), length);
+            SCOPED_TRACE(nameBytes.toStdString());
+            const QString path = tmp.filePath(name);
+            QStringList made;
+            for (int k = 1; k <= 11; ++k) {
+                const QString backup = upgradeBackupPath(path);
+                const QFileInfo info(backup);
+                EXPECT_EQ(info.absolutePath(), QFileInfo(path).absolutePath());
+                const QByteArray got = QFile::encodeName(info.fileName());
+                const QByteArray suffix = k == 1 ? QByteArray(".v1.bak") : ".v1-" + QByteArray::number(k) + ".bak";
+                EXPECT_LE(got.size(), 255);
+                ASSERT_TRUE(got.endsWith(suffix)) << got.toStdString();
+                const QByteArray kept = got.chopped(suffix.size());
+                EXPECT_TRUE(nameBytes.startsWith(kept));
+                // Whole characters: the name reads back as the same bytes.
+                EXPECT_EQ(QFile::encodeName(QFile::decodeName(got)), got);
+                EXPECT_FALSE(info.fileName().contains(QChar::ReplacementCharacter));
+                // As much as fits: the next character would not.
+                if (kept.size() < nameBytes.size()) {
+                    const qsizetype next = nameBytes.at(kept.size()) == 'x' ? 1 : width;
+                    EXPECT_GT(kept.size() + next + suffix.size(), 255);
+                }
+                EXPECT_FALSE(made.contains(backup));
+                EXPECT_FALSE(QFileInfo::exists(backup));
+                ASSERT_TRUE(test::writeFile(backup, "earlier"));
+                made << backup;
+            }
+            for (const QString& backup : made)
+                QFile::remove(backup);
+        }
+    }
+}
+
+// A database whose name is near the longest a folder entry may have is
+// upgraded like any other: its backup gets the cut name, holds the
+// version-1 bytes, and the log says which name it got.
+TEST_F(UpgradeTest, ADatabaseWithALongNameIsUpgradedAndTheLogNamesItsBackup)
+{
+    const QTemporaryDir logDir;
+    const QString log = logDir.filePath(QStringLiteral("korvath.log"));
+    gLogFile() = log;
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {{1, 1, 0, -1}}).bytes()});
+    const QString characters[] = {QStringLiteral("a"), QString::fromUtf8("\xC3\xA9"), QString::fromUtf8("\xE2\x82\xAC"),
+                                  QString::fromUtf8("\xF0\x9F\x9B\xA1")};
+    for (const QString& character : characters) {
+        const qsizetype width = QFile::encodeName(character).size();
+        for (int length = 240; length <= 255; ++length) {
+            const QString name = QString(int(length % width), QLatin1Char('x')) + character.repeated(length / width);
+            SCOPED_TRACE(QFile::encodeName(name).toStdString());
+            for (const QString& file : files())
+                QFile::remove(tmp.filePath(file));
+            prompts.fake.shown.clear();
+            const QString path = write(old, name);
+            const QString backup = upgradeBackupPath(path);
+            ASSERT_TRUE(zUpgradeV1DB(path));
+            EXPECT_TRUE(prompts.fake.shown.empty());
+            EXPECT_EQ(test::readFile(backup), old);
+            QStringList expected{QFileInfo(path).fileName(), QFileInfo(backup).fileName()};
+            QStringList present = files();
+            expected.sort();
+            present.sort();
+            EXPECT_EQ(present, expected);
+            const QByteArray logged = test::readFile(log);
+            EXPECT_TRUE(logged.contains(toCp1252(QStringLiteral("was kept as '") + QDir::toNativeSeparators(backup)
+                                                 + QStringLiteral("'."))))
+                << logged.right(600).toStdString();
+        }
+    }
+    gLogFile().clear();
 }
 
 // The File menu's road: the database certifies and reads the version, then

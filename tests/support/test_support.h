@@ -104,6 +104,11 @@ private:
 // when the file system cannot.
 bool writeSparseFile(const QString& path, const QByteArray& head, qint64 size);
 
+// The bytes this process has read from files so far (the kernel's count of
+// what read() calls returned, rchar in /proc/self/io; the read of that file
+// itself counts too), or -1 where the system does not tell.
+qint64 bytesReadSoFar();
+
 // The folder <name> for what a test writes for people to look at (sheets,
 // proof pictures), made if missing: under KORVATH_TEST_OUTPUT_DIR when that
 // is set (scripts/run-suite.sh points it into the scratch folder of a run
