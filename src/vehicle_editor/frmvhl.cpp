@@ -778,7 +778,9 @@ bool frmVhl::zQueryUnload()
 {
     if (wSaved)
         return true;
-    // Over this editor, whichever window's command closes it.
+    // Over this editor, whichever window's command closes it: the question
+    // and what the save then refuses ("No name").
+    CommandWindowScope over(this);
     const auto answer = zAskAbout(this, UserPrompt::Icon::Question, QStringLiteral("Save?"),
                                   QStringLiteral("This vehicle is not yet saved, would you like to save it?"),
                                   UserPrompt::Buttons::YesNoCancel);
