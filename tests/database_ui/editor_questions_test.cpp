@@ -11,19 +11,31 @@ using namespace korvath;
 
 namespace {
 
-using EditorQuestions = test::RealEditors;
+class EditorQuestions : public test::RealEditors {
+protected:
+    // A new vehicle editor and a new fighter editor, both unsaved.
+    void openBoth()
+    {
+        openNew("mnuVhlNew");
+        openNew("mnuFIghterNew");
+        const auto vehicles = editors<frmVhl>();
+        const auto fighters = editors<frmFtr>();
+        ASSERT_EQ(vehicles.size(), 1u);
+        ASSERT_EQ(fighters.size(), 1u);
+        vehicle = vehicles[0];
+        fighter = fighters[0];
+    }
+
+    QWidget* vehicle = nullptr;
+    QWidget* fighter = nullptr;
+};
 
 // File -> Exit and the main window's close box ask "Save?" about each unsaved
 // editor, newest first, each over its own editor (File -> Exit asked it over
 // the main window, whose command was running).
 TEST_F(EditorQuestions, ExitAsksSaveOverTheEditorItIsAbout)
 {
-    openNew("mnuVhlNew");
-    openNew("mnuFIghterNew");
-    const auto vehicles = editors<frmVhl>();
-    const auto fighters = editors<frmFtr>();
-    ASSERT_EQ(vehicles.size(), 1u);
-    ASSERT_EQ(fighters.size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(openBoth());
     struct Way {
         const char* what;
         std::function<void()> exit;
@@ -42,11 +54,11 @@ TEST_F(EditorQuestions, ExitAsksSaveOverTheEditorItIsAbout)
         way.exit();
         EXPECT_EQ(owners.titles, std::vector<QString>({QStringLiteral("Save?"), QStringLiteral("Save?")}));
         ASSERT_EQ(owners.owners.size(), 2u);
-        EXPECT_EQ(owners.owners[0], fighters[0]);
-        EXPECT_EQ(owners.owners[1], vehicles[0]);
+        EXPECT_EQ(owners.owners[0], fighter);
+        EXPECT_EQ(owners.owners[1], vehicle);
         EXPECT_TRUE(main->isVisible());
-        EXPECT_TRUE(fighters[0]->isVisible());
-        EXPECT_TRUE(vehicles[0]->isVisible());
+        EXPECT_TRUE(fighter->isVisible());
+        EXPECT_TRUE(vehicle->isVisible());
     }
 }
 
@@ -56,14 +68,7 @@ TEST_F(EditorQuestions, ExitAsksSaveOverTheEditorItIsAbout)
 // the place.
 TEST_F(EditorQuestions, ExitShowsAMinimisedEditorBeforeAskingAboutIt)
 {
-    openNew("mnuVhlNew");
-    openNew("mnuFIghterNew");
-    const auto vehicles = editors<frmVhl>();
-    const auto fighters = editors<frmFtr>();
-    ASSERT_EQ(vehicles.size(), 1u);
-    ASSERT_EQ(fighters.size(), 1u);
-    QWidget* const vehicle = vehicles[0];
-    QWidget* const fighter = fighters[0];
+    ASSERT_NO_FATAL_FAILURE(openBoth());
     struct Case {
         const char* what;
         bool vehicleMinimised;
