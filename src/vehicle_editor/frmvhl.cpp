@@ -156,6 +156,11 @@ frmVhl::~frmVhl()
 {
     if (vhl && vhl->frm == this)
         vhl->frm = nullptr;
+    // A spinner that has the focus loses it as the window's children go; its
+    // box's colour is not set on a window that is half gone.
+    for (QObject* spinner : {static_cast<QObject*>(scrlTonnage), static_cast<QObject*>(scrlSpeed)})
+        if (spinner)
+            QObject::disconnect(spinner, nullptr, this, nullptr);
 }
 
 void frmVhl::buildWindow()
