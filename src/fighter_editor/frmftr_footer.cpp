@@ -161,7 +161,9 @@ bool frmFtr::Form_QueryUnload()
 {
     if (wSaved != kFalse)
         return true;
-    // Over this editor, whichever window's command closes it.
+    // Over this editor, whichever window's command closes it: the question
+    // and what the save then refuses ("No name").
+    CommandWindowScope over(this);
     switch (zAskAbout(this, UserPrompt::Icon::Question, QStringLiteral("Save?"),
                       QStringLiteral("This fighter is not yet saved, would you like to save it?"),
                       UserPrompt::Buttons::YesNoCancel)) {

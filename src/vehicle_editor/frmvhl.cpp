@@ -156,6 +156,11 @@ frmVhl::~frmVhl()
 {
     if (vhl && vhl->frm == this)
         vhl->frm = nullptr;
+    // A spinner that has the focus loses it as the window's children go; its
+    // box's colour is not set on a window that is half gone.
+    for (QObject* spinner : {static_cast<QObject*>(scrlTonnage), static_cast<QObject*>(scrlSpeed)})
+        if (spinner)
+            QObject::disconnect(spinner, nullptr, this, nullptr);
 }
 
 void frmVhl::buildWindow()
@@ -778,7 +783,9 @@ bool frmVhl::zQueryUnload()
 {
     if (wSaved)
         return true;
-    // Over this editor, whichever window's command closes it.
+    // Over this editor, whichever window's command closes it: the question
+    // and what the save then refuses ("No name").
+    CommandWindowScope over(this);
     const auto answer = zAskAbout(this, UserPrompt::Icon::Question, QStringLiteral("Save?"),
                                   QStringLiteral("This vehicle is not yet saved, would you like to save it?"),
                                   UserPrompt::Buttons::YesNoCancel);

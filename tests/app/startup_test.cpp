@@ -21,7 +21,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDialog>
 #include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <atomic>
 #include <chrono>
@@ -446,6 +449,57 @@ TEST_F(ProgramStart, StartUpErrorsOpenOverTheWindowOnScreen)
         EXPECT_EQ(owners.owners[0], windows.mainWindow());
         windows.mainWindow()->close();
     }
+}
+
+// About, New Vehicle, New Fighter and Search open centred on the main
+// window, wherever it stands (they opened at the screen's centre, away from
+// a main window at the screen's corner).
+TEST_F(ProgramStart, DialogsOfTheMainWindowOpenOverIt)
+{
+    ProgramStartup windows;
+    ASSERT_TRUE(zMain(windows));
+    frmMain* main = windows.mainWindow();
+    ASSERT_NE(main, nullptr);
+    const QRect screen = main->screen()->availableGeometry();
+    struct Corner {
+        const char* what;
+        QPoint at;
+    };
+    const QSize size = main->frameGeometry().size();
+    const Corner corners[] = {
+        {"top left", screen.topLeft()},
+        {"bottom right", screen.bottomRight() - QPoint(size.width(), size.height()) + QPoint(1, 1)},
+    };
+    for (const Corner& corner : corners) {
+        main->move(corner.at);
+        QCoreApplication::processEvents();
+        for (const char* command : {"mnuAboutKR", "mnuVhlNew", "mnuFIghterNew", "mnuSearch"}) {
+            SCOPED_TRACE(std::string(corner.what) + ", " + command);
+            bool opened = false;
+            QRect placed;
+            QPoint centred;
+            onNextModal([&](QWidget* dialog) {
+                opened = true;
+                placed = dialog->frameGeometry();
+                centred = placeOverOwner(main, dialog->size());
+                // Left by its own button: New has no close box.
+                for (const char* button : {"PButCancel", "PButDone", "cmdOK"})
+                    if (auto* b = dialog->findChild<QPushButton*>(QLatin1String(button))) {
+                        b->click();
+                        return;
+                    }
+                ADD_FAILURE() << "no button leaves the dialog";
+                static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+            });
+            main->command(QLatin1String(command))->trigger();
+            ASSERT_TRUE(opened);
+            EXPECT_EQ(placed.topLeft(), centred);
+            // Over the main window, and so away from the screen's centre.
+            EXPECT_TRUE(main->frameGeometry().intersects(placed));
+            EXPECT_GT((placed.center() - screen.center()).manhattanLength(), 40);
+        }
+    }
+    main->close();
 }
 
 } // namespace

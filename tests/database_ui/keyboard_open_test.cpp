@@ -4,15 +4,24 @@
 // new editor.
 #include "real_editors.h"
 
+#include "test_support.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace korvath;
 
@@ -56,7 +65,7 @@ protected:
         if (QApplication::activePopupWidget() != menu)
             return {};
         QTest::keyClick(menu, entryLetter);
-        (void)QTest::qWaitFor([&] { return !chosen.isEmpty(); }, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !chosen.isEmpty(); }, test::timeLimitMs(3000)));
         return chosen;
     }
 
@@ -162,7 +171,7 @@ TEST_F(KeyboardOpen, KeysTypedRightAfterCreateReachTheNewEditorsName)
                 name = opened[0]->TName;
                 techBase = opened[0]->FTR->TechBase;
             }
-            (void)QTest::qWaitFor([&] { return name->text().size() >= 4; }, 2000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return name->text().size() >= 4; }, test::timeLimitMs(2000)));
             EXPECT_EQ(name->text(), QStringLiteral("AbcD"));
             EXPECT_EQ(techBase, 0) << "the dialog's choice stays Inner Sphere";
             EXPECT_TRUE(prompts.fake.shown.empty());
@@ -186,7 +195,8 @@ TEST_F(KeyboardOpen, AfterTheEditorTookKeysItselfOtherWindowsKeepTheirs)
     const auto opened = editors<frmVhl>();
     ASSERT_EQ(opened.size(), 1u);
     QLineEdit* name = opened[0]->TName;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("ab"); }, 2000)) << name->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("ab"); }, test::timeLimitMs(2000)))
+        << name->text().toStdString();
     QTest::keyClicks(name, QStringLiteral("c"));
     QLineEdit other(main.get());
     other.show();
@@ -194,6 +204,155 @@ TEST_F(KeyboardOpen, AfterTheEditorTookKeysItselfOtherWindowsKeepTheirs)
     QCoreApplication::processEvents();
     EXPECT_EQ(name->text(), QStringLiteral("abc"));
     EXPECT_EQ(other.text(), QStringLiteral("xy"));
+}
+
+// What a window manager does to a new editor: the main window keeps the
+// focus for a while after the New dialog closed, and the editor is activated
+// lagMs after it asked for it (none: at once, as offscreen does).
+class WindowManagerLag : public QObject {
+public:
+    WindowManagerLag(QWidget* home, int lagMs)
+    {
+        if (lagMs <= 0)
+            return;
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, home, lagMs](QWindow* w) {
+            if (!w || lagged_ || !isEditor(w))
+                return;
+            lagged_ = true;
+            home->windowHandle()->requestActivate();
+            QPointer<QWindow> editor(w);
+            QTimer::singleShot(lagMs, this, [editor] {
+                if (editor)
+                    editor->requestActivate();
+            });
+        });
+    }
+
+private:
+    static bool isEditor(const QWindow* w)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == w)
+                return qobject_cast<frmVhl*>(top) || qobject_cast<frmFtr*>(top);
+        return false;
+    }
+
+    bool lagged_ = false;
+};
+
+// What an editor shows of what was typed: every text box's text, in the
+// order the editor made them, and the control that has the focus.
+std::vector<std::string> typedState(QWidget* editor)
+{
+    std::vector<std::string> state;
+    for (const QLineEdit* box : editor->findChildren<QLineEdit*>())
+        state.push_back(box->objectName().toStdString() + "=" + box->text().toStdString());
+    const QWidget* focus = editor->focusWidget();
+    const auto boxes = editor->findChildren<QWidget*>();
+    state.push_back("focus: " + (focus ? focus->objectName().toStdString() : std::string()) + " #"
+                    + std::to_string(boxes.indexOf(focus)));
+    return state;
+}
+
+// Keys typed right after Create, letters, Tab and digits mixed, reach the
+// control that would have had the focus at that moment, in the order typed:
+// the editor ends as if the user had typed them into it once it was up,
+// whenever the typing starts (while the editor is built, as it is shown, or
+// after) and however long the window manager takes to activate it. (A Tab
+// handed to the editor before it was active moved on into Tonnage without
+// selecting its "5", and "25" made 525.)
+TEST_F(KeyboardOpen, MixedKeysTypedAfterCreateReachTheControlThatHadTheFocus)
+{
+    struct Key {
+        Qt::Key key;
+        const char* text;
+        Qt::KeyboardModifiers mods;
+    };
+    const Key keys[] = {{Qt::Key_A, "A", Qt::ShiftModifier}, {Qt::Key_B, "b", Qt::NoModifier},
+                        {Qt::Key_Tab, "\t", Qt::NoModifier},  {Qt::Key_2, "2", Qt::NoModifier},
+                        {Qt::Key_5, "5", Qt::NoModifier},      {Qt::Key_Tab, "\t", Qt::NoModifier}};
+    const int keyCount = static_cast<int>(std::size(keys));
+    // Where the window system sends a key: the window that has the focus,
+    // else the main window, which the window manager hands it to.
+    const auto type = [this](const Key& k) {
+        QWindow* to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : main->windowHandle();
+        // Straight into the window system's delivery, without the event
+        // loop QTest runs after each key (a later key's timer would fire
+        // there and overtake this one).
+        qt_handleKeyEvent(to, QEvent::KeyPress, k.key, k.mods, QString::fromLatin1(k.text));
+        qt_handleKeyEvent(to, QEvent::KeyRelease, k.key, k.mods, QString::fromLatin1(k.text));
+    };
+    const auto editorOf = [](const char* command) -> QWidget* {
+        for (QWidget* w : loadedWindows())
+            if (QLatin1String(command) == QLatin1String("mnuVhlNew") ? qobject_cast<frmVhl*>(w) != nullptr
+                                                                      : qobject_cast<frmFtr*>(w) != nullptr)
+                return w;
+        return nullptr;
+    };
+    const auto backToMain = [this] {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(test::timeLimitMs(5000))));
+    };
+    const int typingStartsMs[] = {0, 10, 50};
+    const int activationLagsMs[] = {0, 30, 120};
+    const int runs = 3;
+    for (const char* command : {"mnuVhlNew", "mnuFIghterNew"}) {
+        // The same keys typed into the editor once it is up and active.
+        openNew(command);
+        QWidget* reference = editorOf(command);
+        ASSERT_NE(reference, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(reference, static_cast<int>(test::timeLimitMs(5000))));
+        for (const Key& k : keys)
+            type(k);
+        QCoreApplication::processEvents();
+        const auto expected = typedState(reference);
+        delete reference;
+        backToMain();
+        {
+            SCOPED_TRACE(command);
+            // "Ab" in Name, "25" in Tonnage.
+            const auto holds = [&expected](const char* text) {
+                return std::any_of(expected.begin(), expected.end(),
+                                   [text](const std::string& box) { return box.ends_with(text); });
+            };
+            ASSERT_TRUE(holds("=Ab"));
+            ASSERT_TRUE(holds("=25"));
+        }
+
+        for (const int startMs : typingStartsMs) {
+            for (const int lagMs : activationLagsMs) {
+                for (int run = 0; run < runs; ++run) {
+                    SCOPED_TRACE(std::string(command) + ": typing " + std::to_string(startMs) + " ms after Create, "
+                                 + "activation lag " + std::to_string(lagMs) + " ms, run " + std::to_string(run));
+                    WindowManagerLag windowManager(main.get(), lagMs);
+                    int typed = 0;
+                    QObject typist;
+                    test::onNextModal([&](QWidget* dialog) {
+                        auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate"));
+                        ASSERT_NE(create, nullptr);
+                        QTest::mouseClick(create, Qt::LeftButton);
+                        // A fast typist: one key every 8 ms from the start.
+                        for (int i = 0; i < keyCount; ++i)
+                            QTimer::singleShot(startMs + 8 * i, &typist, [&, i] {
+                                type(keys[i]);
+                                ++typed;
+                            });
+                    });
+                    main->command(QLatin1String(command))->trigger();
+                    QWidget* editor = editorOf(command);
+                    ASSERT_NE(editor, nullptr);
+                    ASSERT_TRUE(QTest::qWaitFor(
+                        [&] { return typed == keyCount && QGuiApplication::focusWindow() == editor->windowHandle(); },
+                        test::timeLimitMs(5000)));
+                    QCoreApplication::processEvents();
+                    EXPECT_EQ(typedState(editor), expected);
+                    delete editor;
+                    backToMain();
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
 } // namespace

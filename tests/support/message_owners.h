@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <vector>
 
 namespace korvath::test {
@@ -17,11 +18,15 @@ public:
     std::vector<QWidget*> owners;
     std::vector<QString> titles;
     std::deque<Answer> answers;
+    // Called as each message opens, before it is answered.
+    std::function<void()> whileShown;
 
     Answer message(Icon, const QString& title, const QString&, Buttons buttons) override
     {
         owners.push_back(zMessageOwner());
         titles.push_back(title);
+        if (whileShown)
+            whileShown();
         if (!answers.empty()) {
             const Answer a = answers.front();
             answers.pop_front();

@@ -98,7 +98,7 @@ frmAbout::frmAbout(QWidget* parent)
     cmdOK->setFocus();
 
     registerWindow(this);
-    zCenterForm(this);
+    zCenterOnOwner(this);
 }
 
 void frmAbout::showModal(QWidget* parent)

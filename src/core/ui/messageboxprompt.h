@@ -29,9 +29,10 @@ QWidget* zMessageOwner();
 // closes, so the active window alone is not enough.
 void setMessageHome(QWidget* window);
 
-// Asks a question about window: raises and focuses it and opens the question
-// over it, also while a command of another window runs (File -> Exit asks
-// about each unsaved editor in the main window's name).
+// Asks a question about window: shows it (restored if minimised), raises and
+// focuses it and opens the question over it, also while a command of another
+// window runs (File -> Exit asks about each unsaved editor in the main
+// window's name).
 UserPrompt::Answer zAskAbout(QWidget* window, UserPrompt::Icon icon, const QString& title, const QString& text,
                              UserPrompt::Buttons buttons);
 

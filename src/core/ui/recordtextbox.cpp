@@ -3,14 +3,25 @@
 #include "core/cp1252.h"
 #include "core/prompt.h"
 
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
+#include <QSignalBlocker>
 #include <QValidator>
 #include <QWindow>
 #include <algorithm>
+#include <cstdlib>
+
+#if KORVATH_HAVE_XCB
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
 
 namespace korvath {
 namespace {
@@ -38,13 +49,51 @@ QStringView insertedBy(QStringView before, QStringView after)
 
 bool refusedText(const QString& text) { return controlCharacters(text) > 0 || !cp1252Unstorable(text).isEmpty(); }
 
+// The buttons held down now, asked of the window system where it can answer
+// (X11): during a drag that another program runs, the toolkit hears no
+// button event, and its own record is the state before the drag.
+Qt::MouseButtons windowSystemButtons()
+{
+#if KORVATH_HAVE_XCB
+    if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        xcb_connection_t* c = x11->connection();
+        const xcb_screen_t* screen = c ? xcb_setup_roots_iterator(xcb_get_setup(c)).data : nullptr;
+        if (screen) {
+            if (xcb_query_pointer_reply_t* reply =
+                    xcb_query_pointer_reply(c, xcb_query_pointer(c, screen->root), nullptr)) {
+                Qt::MouseButtons buttons;
+                if (reply->mask & XCB_BUTTON_MASK_1)
+                    buttons |= Qt::LeftButton;
+                if (reply->mask & XCB_BUTTON_MASK_2)
+                    buttons |= Qt::MiddleButton;
+                if (reply->mask & XCB_BUTTON_MASK_3)
+                    buttons |= Qt::RightButton;
+                std::free(reply);
+                return buttons;
+            }
+        }
+    }
+#endif
+    return QGuiApplication::mouseButtons();
+}
+
+PointerButtonsReader& buttonsReader()
+{
+    static PointerButtonsReader reader;
+    return reader;
+}
+
+Qt::MouseButtons buttonsHeldNow() { return buttonsReader() ? buttonsReader()() : windowSystemButtons(); }
+
 // Refuses a text holding a character without a Windows-1252 form, or a
 // control character the user put in. The box undoes the refused change and
 // reports it (inputRejected); the refusal is remembered so that the beep
 // sounds for it and not for the box's length limit, which refuses its keys
 // without a sound. A name set by the program that holds control characters
 // already (stored before they were refused) stays editable: a change may
-// keep them, but never adds one, also not in place of one the user deleted.
+// keep them, but never adds one, also not in place of one the user deleted;
+// nor does an undo or redo bring back one that the user deleted: the box
+// refuses that step with a beep and keeps its text.
 class StorableTextValidator : public QValidator {
 public:
     explicit StorableTextValidator(QLineEdit* box) : QValidator(box), box_(box)
@@ -78,10 +127,24 @@ protected:
     // the drag, the toolkit ends it without a drop and tells the box nothing
     // more; its window hears the drag leave. A drag of such a text that
     // leaves the window with the pointer still on the box and no button
-    // down was dropped there: it beeps, as a refused key does.
+    // down was dropped there: it beeps, as a refused key does; one cancelled
+    // with Escape leaves with the button still down and stays silent. The
+    // buttons are the window system's (buttonsHeldNow), also for a drag
+    // that another program runs.
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
+        if (watched == box_ && type == QEvent::KeyPress && !box_->isReadOnly()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+                historyStep(key->matches(QKeySequence::Undo) ? Step::Undo : Step::Redo);
+                return true;
+            }
+        }
+        if (watched == box_ && type == QEvent::ContextMenu) {
+            showContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
         if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop
             && type != QEvent::DragLeave)
             return QValidator::eventFilter(watched, event);
@@ -93,6 +156,58 @@ protected:
     }
 
 private:
+    enum class Step { Undo, Redo };
+
+    // An undo or redo that would put a control character into the text (one
+    // the user deleted) or a character without a Windows-1252 form is
+    // refused: the text, the cursor and the selection stay as they were, and
+    // the box beeps. The step is tried first without a sound or a signal and
+    // taken back, so that the editor never sees the refused text.
+    void historyStep(Step step)
+    {
+        const bool undo = step == Step::Undo;
+        if (undo ? !box_->isUndoAvailable() : !box_->isRedoAvailable())
+            return;
+        bool refused = false;
+        {
+            const QSignalBlocker quiet(box_);
+            const QString before = box_->text();
+            const int cursor = box_->cursorPosition();
+            const int selStart = box_->selectionStart();
+            const int selLength = box_->selectionLength();
+            undo ? box_->undo() : box_->redo();
+            const QString after = box_->text();
+            refused = controlCharacters(insertedBy(before, after)) > 0 || !cp1252Unstorable(after).isEmpty();
+            undo ? box_->redo() : box_->undo();
+            if (selLength > 0)
+                box_->setSelection(selStart, selLength);
+            else
+                box_->setCursorPosition(cursor);
+        }
+        refused_ = false;
+        if (refused)
+            prompt().beep();
+        else
+            undo ? box_->undo() : box_->redo();
+    }
+
+    // The box's own menu, its Undo and Redo going through historyStep.
+    void showContextMenu(const QPoint& at)
+    {
+        QMenu* menu = box_->createStandardContextMenu();
+        // The toolkit connects the entries by the slots' names.
+        const auto takeOver = [this](QAction* action, const char* slot, Step step) {
+            if (!QObject::disconnect(action, SIGNAL(triggered()), box_, slot))
+                return false;
+            QObject::connect(action, &QAction::triggered, this, [this, step] { historyStep(step); });
+            return true;
+        };
+        for (QAction* action : menu->actions())
+            takeOver(action, SLOT(undo()), Step::Undo) || takeOver(action, SLOT(redo()), Step::Redo);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(at);
+    }
+
     static bool refusedDrag(const QDropEvent* drop)
     {
         return drop->mimeData() && drop->mimeData()->hasText() && refusedText(drop->mimeData()->text());
@@ -112,7 +227,7 @@ private:
     void followDragOverWindow(QEvent* event)
     {
         if (event->type() == QEvent::DragLeave) {
-            if (refusedDragOver_ && QGuiApplication::mouseButtons() == Qt::NoButton
+            if (refusedDragOver_ && buttonsHeldNow() == Qt::NoButton
                 && box_->rect().contains(box_->mapFromGlobal(QCursor::pos())))
                 prompt().beep();
             refusedDragOver_ = false;
@@ -136,5 +251,7 @@ void zAcceptStorableTextOnly(QLineEdit* box)
 {
     box->setValidator(new StorableTextValidator(box));
 }
+
+void setPointerButtonsReader(PointerButtonsReader reader) { buttonsReader() = std::move(reader); }
 
 } // namespace korvath

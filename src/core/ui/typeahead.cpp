@@ -23,13 +23,21 @@ void TypeAhead::handTo(std::unique_ptr<TypeAhead> keys, QWidget* window)
         return;
     TypeAhead* self = keys.release();
     self->target_ = window;
-    connect(window, &QObject::destroyed, self, &TypeAhead::finish);
+    // Nothing is handed to a window that goes.
+    connect(window, &QObject::destroyed, self, [self] {
+        self->held_.clear();
+        self->finish();
+    });
     connect(qApp, &QGuiApplication::focusWindowChanged, self, &TypeAhead::focusWindowChanged);
     QTimer::singleShot(kHandOnMs, self, &TypeAhead::finish);
+    // The keys held so far go on at once where the window has the focus
+    // already, else as soon as it has.
     self->focusWindowChanged();
-    for (const auto& key : self->held_)
-        self->relay(*key);
-    self->held_.clear();
+}
+
+bool TypeAhead::targetHasFocus() const
+{
+    return target_ && QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == target_->windowHandle();
 }
 
 bool TypeAhead::addressedToTarget(QObject* receiver) const
@@ -54,18 +62,31 @@ void TypeAhead::relay(const QKeyEvent& key)
     relaying_ = false;
 }
 
+void TypeAhead::relayHeld()
+{
+    // A key relayed may run code that ends the hand-on (a Return that closes
+    // the window): take the keys out first.
+    const std::vector<std::unique_ptr<QKeyEvent>> keys = std::move(held_);
+    held_.clear();
+    for (const auto& key : keys)
+        relay(*key);
+}
+
 void TypeAhead::focusWindowChanged()
 {
     if (!target_)
         return;
-    const bool active = QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == target_->windowHandle();
     // Once the window had the focus, the user moving on to another one
     // ends the hand-on; before, the focus passing through the main window
     // is the window manager's doing.
-    if (active)
+    if (targetHasFocus()) {
         targetWasActive_ = true;
-    else if (targetWasActive_)
+        // The window system has told the window that it is active: a Tab now
+        // gives the next box the focus as it does for a key typed there.
+        relayHeld();
+    } else if (targetWasActive_) {
         finish();
+    }
 }
 
 bool TypeAhead::eventFilter(QObject* receiver, QEvent* event)
@@ -87,7 +108,10 @@ bool TypeAhead::eventFilter(QObject* receiver, QEvent* event)
     default:
         return false;
     }
-    if (addressedToTarget(receiver)) {
+    // Keys go on in the order typed: while any wait for the window to have
+    // the focus, every later key waits behind them.
+    const bool passOn = targetHasFocus() && held_.empty();
+    if (passOn && addressedToTarget(receiver)) {
         // The window takes keys itself now; everything typed before has
         // reached it already, in order.
         if (event->type() != QEvent::ShortcutOverride)
@@ -102,7 +126,7 @@ bool TypeAhead::eventFilter(QObject* receiver, QEvent* event)
         return true;
     }
     const auto& key = static_cast<const QKeyEvent&>(*event);
-    if (target_)
+    if (passOn)
         relay(key);
     else
         held_.emplace_back(key.clone());
@@ -115,7 +139,9 @@ void TypeAhead::finish()
         return;
     finished_ = true;
     qApp->removeEventFilter(this);
-    held_.clear();
+    // What still waits goes to the window as it stands: no key typed for it
+    // is lost.
+    relayHeld();
     if (leaving_)
         leaving_.release()->deleteLater();
     // Only a running hand-on finishes, and it owns itself.

@@ -58,6 +58,19 @@ void zCenterForm(QWidget* window)
     window->move(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)));
 }
 
+void zCenterOnOwner(QDialog* dialog)
+{
+    if (!dialog)
+        return;
+    if (!dialog->parentWidget()) {
+        zCenterForm(dialog);
+        return;
+    }
+    // No place of its own: as it is shown, the toolkit centres a dialog on
+    // its parent's window, kept on the screen, wherever that window is then.
+    dialog->setAttribute(Qt::WA_Moved, false);
+}
+
 void zSetFullRowSelect(QAbstractItemView* view)
 {
     if (view)
@@ -95,6 +108,11 @@ void zFocusWindow(QWidget* window)
 {
     if (!window || !window->isVisible())
         return;
+    // A minimised window is shown again first (keeping its maximised state):
+    // what follows is about this window, and the user must see it.
+    QWidget* top = window->window();
+    if (top->isMinimized())
+        top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
     window->raise();
     window->activateWindow();
     // The activation arrives as an event: take it now, so that what follows

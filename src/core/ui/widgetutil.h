@@ -26,6 +26,10 @@ int screenHeightTwips();
 // Centres a window on the screen with its present (outer) size.
 void zCenterForm(QWidget* window);
 
+// Centres a dialog on the window it belongs to (its parent's window) each
+// time it is shown; a dialog without a parent is centred on the screen.
+void zCenterOnOwner(QDialog* dialog);
+
 // The face the windows are laid out for in twips: a narrow 8-point sans
 // (Arial, or the face the system offers with its metrics). A window does not
 // take its owner's font, so each window sets it.
@@ -44,7 +48,8 @@ void zSetFullRowSelect(QAbstractItemView* view);
 // it to another window). Answers the dialog's result.
 int zExecOver(QDialog& dialog, QWidget* owner);
 
-// Gives a window the focus: raised and activated.
+// Gives a window the focus: restored if it was minimised, raised and
+// activated.
 void zFocusWindow(QWidget* window);
 
 // Makes a one-column tree show whole texts: no "…", the column as wide as

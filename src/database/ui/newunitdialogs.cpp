@@ -170,7 +170,7 @@ frmNVhl::frmNVhl(QWidget* parent)
                      QStringLiteral("V.T.O.L."), QStringLiteral("Hydrofoil"), QStringLiteral("Naval Ship"),
                      QStringLiteral("Submarine"), QStringLiteral("Super Heavy Tank")});
     type_->setCurrentIndex(0);
-    zCenterForm(this);
+    zCenterOnOwner(this);
     // The user's defaults; a stored position the list does not have leaves
     // the first entry selected.
     selectIfPresent(base_, gDefVhlBase);
@@ -213,7 +213,7 @@ frmNFtr::frmNFtr(QWidget* parent)
                     Layout{1575, 1800, 2055, 1455, 2400}, parent)
 {
     cmboBase_Click();
-    zCenterForm(this);
+    zCenterOnOwner(this);
     selectIfPresent(base_, gDefFtrBase);
     selectIfPresent(type_, gDefFtrType);
     selectLevel(gDefFtrLevel);

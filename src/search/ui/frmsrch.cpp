@@ -185,14 +185,14 @@ frmSrch::frmSrch(QWidget* parent)
             SSTab1_Click(previous);
     });
 
-    // Setting up: centred, the placeholder criterion, the database page,
+    // Setting up: centred on its owner, the placeholder criterion, the database page,
     // Search and Open Selected disabled.
     search_->setEnabled(false);
     openSelected_->setEnabled(false);
     Criteria.reset();
     tabs_->setCurrentIndex(kPageDatabases);
     layOutPages();
-    zCenterForm(this);
+    zCenterOnOwner(this);
     registerWindow(this);
 }
 
