@@ -14,7 +14,8 @@
 namespace korvath {
 
 // Passes through a conversion table's entries, counted so that tests can
-// see that a lookup makes none: only assigning a table goes through it.
+// see that a lookup makes none: assigning a table goes through it once,
+// and so does every walk from begin().
 inline uint64_t gConvTablePasses = 0;
 
 class ConversionTable {
@@ -31,7 +32,11 @@ public:
     size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     const ConvRec& operator[](size_t i) const { return entries_[i]; }
-    const_iterator begin() const { return entries_.begin(); }
+    const_iterator begin() const
+    {
+        ++gConvTablePasses;
+        return entries_.begin();
+    }
     const_iterator end() const { return entries_.end(); }
     friend bool operator==(const ConversionTable& t, const std::vector<ConvRec>& v) { return t.entries_ == v; }
 

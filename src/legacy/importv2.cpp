@@ -185,8 +185,12 @@ void ImportReport::startUnit(const char* noun, const QString& unit, size_t slotC
 
 void ImportReport::notFound(const QString& item, size_t field)
 {
-    const QString key = QLatin1String(noun_) + QLatin1Char('\n') + item;
-    if (field < slots_ && shown_.size() < kNotFoundBoxes && !shown_.contains(key)) {
+    // The key is made only while a box may still be shown: a line of
+    // thousands of unknown names costs no more than its bytes.
+    const QString key = field < slots_ && shown_.size() < kNotFoundBoxes
+                            ? QLatin1String(noun_) + QLatin1Char('\n') + item
+                            : QString();
+    if (!key.isNull() && !shown_.contains(key)) {
         shown_.insert(key);
         prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Unable to find weapon"),
                          QStringLiteral("Unable to find weapon '") + shortName(item)

@@ -251,17 +251,20 @@ TEST(ConvDataLookups, EveryNameFindsWhatAPassThroughTheTableFinds)
     for (const auto* entries : {&built, &crafted}) {
         gConvData = *entries;
         const QStringList names = namesAround(rng);
-        const uint64_t passes = gConvTablePasses;
+        uint64_t passes = 0; // by the lookups (the passes of the reference count too)
         int found = 0, ammo = 0;
         for (const QString& name : names) {
             SCOPED_TRACE(name.toStdString());
-            ASSERT_EQ(zFindConvWeapon(name), bypass::findWeapon(name));
-            ASSERT_EQ(zFindConvAmmo(name), bypass::findAmmo(name));
-            ASSERT_EQ(zConvAmmoTons(name), bypass::ammoTons(name));
-            found += bypass::findWeapon(name) >= 0 ? 1 : 0;
-            ammo += bypass::ammoTons(name) > 0 ? 1 : 0;
+            const uint64_t before = gConvTablePasses;
+            const int16_t weapon = zFindConvWeapon(name), ammoWeapon = zFindConvAmmo(name), tons = zConvAmmoTons(name);
+            passes += gConvTablePasses - before;
+            ASSERT_EQ(weapon, bypass::findWeapon(name));
+            ASSERT_EQ(ammoWeapon, bypass::findAmmo(name));
+            ASSERT_EQ(tons, bypass::ammoTons(name));
+            found += weapon >= 0 ? 1 : 0;
+            ammo += tons > 0 ? 1 : 0;
         }
-        EXPECT_EQ(gConvTablePasses, passes);
+        EXPECT_EQ(passes, 0u);
         // The names reach every rule, not only "not found".
         EXPECT_GE(found, static_cast<int>(entries->size()));
         EXPECT_GT(ammo, 20);
