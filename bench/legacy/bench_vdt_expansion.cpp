@@ -15,6 +15,14 @@
 //   BM_ImportFightersOfManyWeapons: 4,000 lines of 100-ton fighters with the
 //     most items besides ammunition a line may give (400) and 100 tons of
 //     ammunition; these convert and are written.
+//   BM_ImportOutOfRangeTonnage: 4,000 vehicle lines of about 41,000 bytes
+//     giving a tracked vehicle of 32,767 tons 6,540 TAGs and 100 tons of
+//     ammunition (6,641 entries if it were converted).
+//   BM_ImportShortUnknownNames: 4,000 lines of 65,000 bytes of one-letter
+//     names the conversion table lacks, of each kind: vehicle items
+//     ("X;0;", argument 0), fighter items ("X;1-0;", 1) and fighter items
+//     that read as ammunition ("X(ammo;1-0;", 2). Each should take no more
+//     than a few seconds.
 // Item lists, timed: BM_AddToFighter and BM_AddToVehicle add n copies of
 // one ammunition to one unit, each placed right after it is added as the
 // import places it; the second argument 1 goes through the list as before
@@ -111,6 +119,30 @@ void BM_ImportFightersOfManyWeapons(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ImportFightersOfManyWeapons)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_ImportOutOfRangeTonnage(benchmark::State& state)
+{
+    const QByteArray items = times("TAG;0;", 6540) + times("AC/2 ammo (45);5;", 100);
+    runImport(state, kLines, [&](int i) {
+        return "Vhl,0,0,0,Big " + QByteArray::number(i) + ",32767,0,1,1,4,4,4,4,0,0," + items;
+    });
+}
+BENCHMARK(BM_ImportOutOfRangeTonnage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_ImportShortUnknownNames(benchmark::State& state)
+{
+    static const char* const heads[] = {"Vhl,0,0,0,Unknown %1,50,4,1,1,4,4,4,4,0,0,",
+                                        "Fighter,0,0,0,Unknown %1,50,6,1,5,20,15,25,10,5,0,5,10,0,0,",
+                                        "Fighter,0,0,0,Unknown %1,50,6,1,5,20,15,25,10,5,0,5,10,0,0,"};
+    static const char* const names[] = {"X;0;", "X;1-0;", "X(ammo;1-0;"};
+    const auto kind = static_cast<size_t>(state.range(0));
+    const QByteArray name = names[kind];
+    runImport(state, kLines, [&](int i) {
+        QByteArray line = QString::fromLatin1(heads[kind]).arg(i).toLatin1();
+        return line + times(name, static_cast<int>((65000 - line.size()) / name.size()));
+    });
+}
+BENCHMARK(BM_ImportShortUnknownNames)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int16_t weaponNamed(const char* name)
 {

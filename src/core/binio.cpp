@@ -1,6 +1,7 @@
 #include "binio.h"
 
 #include "cp1252.h"
+#include "readerbuffer.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -57,7 +58,9 @@ QByteArray BinReader::bytes(qsizetype n)
 {
     if (!take(n))
         return {};
-    QByteArray b = data_.mid(pos_, n);
+    // A reader's buffer of its own: in sanitizer builds it ends at its last
+    // byte, so that a decoder reading past the bytes it asked for is seen.
+    QByteArray b = readerBuffer(data_.constData() + pos_, n);
     pos_ += n;
     return b;
 }

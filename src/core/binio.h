@@ -30,6 +30,8 @@ public:
     uint32_t u32();
     float f32();
     double f64();
+    // The next n bytes as a buffer of their own (readerBuffer): in sanitizer
+    // builds a read past them is reported.
     QByteArray bytes(qsizetype n);
     // A fixed-width text field (the bytes as they stand, blanks included).
     QString fixedText(qsizetype width);

@@ -39,22 +39,11 @@ int shotsIn(const QString& name)
     return ok && shots > 0 && shots <= INT16_MAX ? shots : 0;
 }
 
-bool isAmmoEntry(const ConvRec& c)
-{
-    return c.Name.contains(QLatin1Char('(')) && c.Name.contains(QLatin1String("ammo"));
-}
-
 // The first ammunition entry of the item's stem; nullptr when none.
 const ConvRec* findAmmoEntry(const QString& item)
 {
     const qsizetype open = item.indexOf(QLatin1Char('('));
-    if (open < 0)
-        return nullptr;
-    const QStringView stem = QStringView(item).left(open);
-    for (const ConvRec& c : gConvData)
-        if (isAmmoEntry(c) && QStringView(c.Name).left(c.Name.indexOf(QLatin1Char('('))) == stem)
-            return &c;
-    return nullptr;
+    return open < 0 ? nullptr : gConvData.findAmmo(QStringView(item).left(open));
 }
 
 int16_t weaponNumber(const ConvRec& c) { return static_cast<int16_t>(c.WeaponId - 1); }
@@ -118,10 +107,8 @@ bool TLoadConversionData()
 
 int16_t zFindConvWeapon(const QString& name)
 {
-    for (const ConvRec& c : gConvData)
-        if (c.Name == name)
-            return weaponNumber(c);
-    return -1;
+    const ConvRec* c = gConvData.find(name);
+    return c ? weaponNumber(*c) : int16_t(-1);
 }
 
 int16_t zFindConvAmmo(const QString& item)

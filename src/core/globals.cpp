@@ -9,7 +9,7 @@ namespace korvath {
 std::vector<WeaponRec> gWeapons;
 std::vector<LocDotRec> gArmorLoc;
 std::vector<LocDotRec> gIntLoc;
-std::vector<ConvRec> gConvData;
+ConversionTable gConvData;
 QString gOpenDBFile;
 QString gStartupDBFile;
 

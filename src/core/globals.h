@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide reference data and paths, alive for the whole run.
 #include "catalogue.h"
+#include "convtable.h"
 
 #include <QString>
 #include <vector>
@@ -13,7 +14,7 @@ extern std::vector<WeaponRec> gWeapons;
 extern std::vector<LocDotRec> gArmorLoc;
 extern std::vector<LocDotRec> gIntLoc;
 // Conversion table for older text databases (filled per import).
-extern std::vector<ConvRec> gConvData;
+extern ConversionTable gConvData;
 
 // True when n is a weapon number of the loaded catalogue.
 inline bool validWeapon(int n) { return n >= 0 && static_cast<size_t>(n) < gWeapons.size(); }

@@ -146,13 +146,47 @@ bool convertAll(const std::vector<VdtLine>& lines, const QString& info, const QS
     return true;
 }
 
-// The item slots of a vehicle, never more than the heaviest vehicle of its
-// type may have: a line's tonnage is not checked against the type's range.
-size_t vehicleSlots(const Vehicle& v)
+// What a refusal of a line says first: "line 12, vehicle 'Name': ".
+QString aboutLine(int line, const char* noun, const QString& name)
 {
-    const int16_t most = Vehicle::itemSlots(tonnageRange(v.VhlType).maximum);
-    return static_cast<size_t>(std::clamp<int16_t>(v.MaxItems, 0, most));
+    return QStringLiteral("line %1, %2 '%3': ")
+        .arg(QString::number(line), QLatin1String(noun), ImportReport::shortName(name));
 }
+
+// A line whose tonnage lies outside the range of its unit's type is
+// refused: a unit's item slots and what it may carry follow its tonnage,
+// and no unit of the game is heavier than the heaviest of its type.
+void refuseTonnageOutside(int line, const char* noun, const QString& name, int16_t tonnage, int16_t minimum,
+                          int16_t maximum)
+{
+    if (tonnage < minimum || tonnage > maximum)
+        throw ConversionFailure{err::InvalidData,
+                                aboutLine(line, noun, name)
+                                    + QStringLiteral("its tonnage %1 lies outside the %2 to %3 tons of its type")
+                                          .arg(tonnage)
+                                          .arg(minimum)
+                                          .arg(maximum)};
+}
+
+// Converts one line with convert(); a rule failure on the way (a 16-bit
+// overflow, an index out of range: a value far outside what the editor
+// offers) refuses the line, naming it, as the report info() gives it.
+template <class Convert, class Info>
+auto namingTheLine(int line, const char* noun, const QString& name, Info info, Convert convert)
+{
+    try {
+        return convert();
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception& e) {
+        const ErrorInfo failure = info(e);
+        throw ConversionFailure{failure.number, aboutLine(line, noun, name) + failure.description};
+    }
+}
+
+// The item slots of a vehicle: a line's tonnage lies within its type's
+// range, so never more than the heaviest vehicle of its type has.
+size_t vehicleSlots(const Vehicle& v) { return static_cast<size_t>(std::max<int16_t>(v.MaxItems, 0)); }
 
 // The item slots of a fighter: those of its locations with slots.
 size_t fighterSlots()
@@ -178,6 +212,11 @@ constexpr int kItemsPerTon = 4;
 
 } // namespace
 
+// One line's unit as the import builds it, the line's tonnage within its
+// type's range (convertVehicle, convertFighter).
+static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, ImportReport& report);
+static std::unique_ptr<Fighter> convertFighterLine(const V2FighterRec& rec, ImportReport& report);
+
 QString ImportReport::shortName(const QString& name)
 {
     return name.size() <= kLoggedNameChars ? name : name.left(kLoggedNameChars) + QStringLiteral("...");
@@ -196,8 +235,12 @@ void ImportReport::startUnit(const char* noun, const QString& unit, size_t slotC
 
 void ImportReport::notFound(const QString& item, size_t field)
 {
-    const QString key = QLatin1String(noun_) + QLatin1Char('\n') + item;
-    if (field < slots_ && shown_.size() < kNotFoundBoxes && !shown_.contains(key)) {
+    // The key is made only while a box may still be shown: a line of
+    // thousands of unknown names costs no more than its bytes.
+    const QString key = field < slots_ && shown_.size() < kNotFoundBoxes
+                            ? QLatin1String(noun_) + QLatin1Char('\n') + item
+                            : QString();
+    if (!key.isNull() && !shown_.contains(key)) {
         shown_.insert(key);
         prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Unable to find weapon"),
                          QStringLiteral("Unable to find weapon '") + shortName(item)
@@ -283,6 +326,22 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec)
 
 std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, ImportReport& report)
 {
+    const SpinRange tons = tonnageRange(rec.VhlType);
+    refuseTonnageOutside(rec.line, "vehicle", rec.Name, rec.Tonnage, tons.minimum, tons.maximum);
+    return namingTheLine(rec.line, "vehicle", rec.Name, errorInfoFor,
+                         [&] { return convertVehicleLine(rec, report); });
+}
+
+std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& report)
+{
+    refuseTonnageOutside(rec.line, "fighter", rec.Name, rec.Tonnage, ftredit::kMinTonnage,
+                         ftredit::maxTonnage(rec.FighterType));
+    return namingTheLine(rec.line, "fighter", rec.Name, fighterErrorInfo,
+                         [&] { return convertFighterLine(rec, report); });
+}
+
+static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, ImportReport& report)
+{
     auto v = std::make_unique<Vehicle>();
     v->OverrideInteractiveMode();
     v->SetTechBase(0); // every imported unit is Inner Sphere
@@ -361,7 +420,7 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, ImportReport& r
     return v;
 }
 
-std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& report)
+static std::unique_ptr<Fighter> convertFighterLine(const V2FighterRec& rec, ImportReport& report)
 {
     auto f = std::make_unique<Fighter>();
     f->SetTechBase(0);

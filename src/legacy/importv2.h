@@ -101,10 +101,12 @@ private:
 // item a vehicle has no slot for ends the conversion: the vehicle's own
 // message "Cannot add item", then ConversionFailure, so that a line of
 // thousands of items too many gives one message, not one per item. The unit
-// keeps of its name what its record holds. Rule failures (RangeError,
-// SubscriptError) and ConversionFailure pass to the caller, and so does
-// ConversionCancelled: between its items the unit asks the progress dialog
-// whether the user pressed Cancel. The forms without report report each
+// keeps of its name what its record holds. A line whose tonnage lies
+// outside the range of its unit's type is refused before anything is
+// built, and a rule failure on the way (RangeError, SubscriptError) refuses
+// the line too: both as ConversionFailure naming the line, which passes to
+// the caller, as does ConversionCancelled: between its items the unit asks
+// the progress dialog whether the user pressed Cancel. The forms without report report each
 // unit on its own.
 std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec, ImportReport& report);
 std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& report);

@@ -238,3 +238,33 @@ TEST(Catalogue, SmallestRecordsAreWhatTheWriterMakesOfEmptyRecords)
 }
 
 } // namespace
+
+#if defined(KORVATH_EXACT_BUFFERS) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+namespace {
+
+// The bytes a decoder takes from a reader (a record's fixed part, its item
+// list) end at their last byte in sanitizer builds: a read of the one after
+// them is reported, also where the reader's own data goes on past them, of
+// every length a record part has.
+TEST(BinReaderDeathTest, SanitizerSeesAReadPastTheBytesTaken)
+{
+    QByteArray data(600, 'x');
+    for (qsizetype n : {1, 2, 8, 12, 96, 186, 436, 512}) {
+        SCOPED_TRACE(n);
+        BinReader r(data);
+        r.i16();
+        const QByteArray taken = r.bytes(n);
+        ASSERT_EQ(taken, data.mid(2, n));
+        EXPECT_DEATH(
+            {
+                volatile char past = taken.constData()[taken.size()];
+                (void)past;
+            },
+            "heap-buffer-overflow");
+    }
+}
+
+} // namespace
+#endif
+#endif

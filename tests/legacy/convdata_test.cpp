@@ -11,6 +11,8 @@
 #include <QSaveFile>
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace korvath {
 namespace {
 
@@ -128,6 +130,146 @@ TEST_F(ConvDataTest, Lookups)
                           Tons{"Gun ammo (3)", 1}, Tons{"Gun ammo (x)", -1}, Tons{"Gun ammo (0)", -1},
                           Tons{"Gun ammo", -1}, Tons{"Cannon ammo (10)", -1}})
         EXPECT_EQ(zConvAmmoTons(QLatin1String(t.item)), t.tons) << t.item;
+}
+
+// The lookups as they were, a pass through the table entry by entry each:
+// what the indexed lookups must give for every name.
+namespace bypass {
+
+int shotsIn(const QString& name)
+{
+    const qsizetype open = name.indexOf(QLatin1Char('('));
+    if (open < 0 || name.size() - open < 2)
+        return 0;
+    bool ok = false;
+    const int shots = name.mid(open + 1, name.size() - open - 2).toInt(&ok);
+    return ok && shots > 0 && shots <= INT16_MAX ? shots : 0;
+}
+
+const ConvRec* ammoEntry(const QString& item)
+{
+    const qsizetype open = item.indexOf(QLatin1Char('('));
+    if (open < 0)
+        return nullptr;
+    const QStringView stem = QStringView(item).left(open);
+    for (const ConvRec& c : gConvData)
+        if (c.Name.contains(QLatin1Char('(')) && c.Name.contains(QLatin1String("ammo"))
+            && QStringView(c.Name).left(c.Name.indexOf(QLatin1Char('('))) == stem)
+            return &c;
+    return nullptr;
+}
+
+int16_t findWeapon(const QString& name)
+{
+    for (const ConvRec& c : gConvData)
+        if (c.Name == name)
+            return static_cast<int16_t>(c.WeaponId - 1);
+    return -1;
+}
+
+int16_t findAmmo(const QString& item)
+{
+    const ConvRec* c = ammoEntry(item);
+    return c ? static_cast<int16_t>(c->WeaponId - 1) : int16_t(-1);
+}
+
+int16_t ammoTons(const QString& item)
+{
+    const ConvRec* c = ammoEntry(item);
+    if (!c)
+        return -1;
+    const int shots = shotsIn(item), perTon = shotsIn(c->Name);
+    if (shots <= 0 || perTon <= 0)
+        return -1;
+    return static_cast<int16_t>((shots + perTon - 1) / perTon);
+}
+
+} // namespace bypass
+
+// Names to look up in the table loaded: every name of it, each in other
+// letter cases, with blanks and characters added or cut, its stem with
+// other shots and with "ammo" in other places, pieces of two names joined,
+// and random names of the characters the rules look at.
+QStringList namesAround(std::mt19937& rng)
+{
+    QStringList names{QString(), QStringLiteral("("), QStringLiteral("ammo"), QStringLiteral("ammo ("),
+                      QStringLiteral("X(ammo"), QStringLiteral("X;0;")};
+    const QStringList shots{QStringLiteral("(0)"), QStringLiteral("(1)"), QStringLiteral("(7)"), QStringLiteral("(45)"),
+                            QStringLiteral("(32767)"), QStringLiteral("(40000)"), QStringLiteral("(x)"),
+                            QStringLiteral("()"), QStringLiteral("(-3)"), QStringLiteral("(5"), QStringLiteral("5)")};
+    for (const ConvRec& c : gConvData) {
+        const QString& n = c.Name;
+        const QString stem = n.left(n.indexOf(QLatin1Char('(')));
+        names << n << n.toUpper() << n.toLower() << n + QLatin1Char(' ') << QLatin1Char(' ') + n << n.chopped(std::min<qsizetype>(1, n.size()))
+              << n.mid(1) << stem << stem + QStringLiteral("ammo") << stem + QStringLiteral("(ammo")
+              << stem + QStringLiteral(" ammo (12)") << stem + QStringLiteral("Ammo (12)");
+        for (const QString& s : shots)
+            names << stem + s << stem.trimmed() + s << stem + QStringLiteral("ammo ") + s;
+    }
+    const qsizetype count = names.size();
+    std::uniform_int_distribution<qsizetype> anyName(0, count - 1);
+    for (int i = 0; i < 2000; ++i) {
+        const QString& a = names[anyName(rng)];
+        const QString& b = names[anyName(rng)];
+        names << a.left(static_cast<qsizetype>(rng() % (a.size() + 1))) + b.mid(static_cast<qsizetype>(rng() % (b.size() + 1)));
+    }
+    const QString alphabet = QStringLiteral("Gunamo() 15A-");
+    for (int i = 0; i < 5000; ++i) {
+        QString n;
+        for (int k = static_cast<int>(rng() % 14); k > 0; --k)
+            n += alphabet[static_cast<qsizetype>(rng() % alphabet.size())];
+        names << n;
+    }
+    return names;
+}
+
+// Every lookup finds by a hash of the name what a pass through the table
+// finds (the first entry of the name; the first ammunition entry of the
+// stem, its case and blanks counting), for the built table and for one of
+// names alike but for case, blanks and parentheses, of entries given twice,
+// and of "Ammo" entries that are no ammunition entries; and none goes
+// through the table.
+TEST(ConvDataLookups, EveryNameFindsWhatAPassThroughTheTableFinds)
+{
+    test::BuiltProgramDir dir;
+    ASSERT_TRUE(dir.loaded);
+    test::PromptScope prompts;
+    ASSERT_TRUE(TLoadConversionData());
+    const std::vector<ConvRec> built = gConvData.entries();
+    const std::vector<ConvRec> crafted = {
+        {QStringLiteral("Gun"), 3},           {QStringLiteral("gun"), 4},
+        {QStringLiteral("Gun ammo (10)"), 5}, {QStringLiteral("Gun ammo (99)"), 6},
+        {QStringLiteral("Gun"), 7},           {QStringLiteral("Gun Ammo (5)"), 8},
+        {QStringLiteral("Gun (ammo)"), 9},    {QStringLiteral("Gun(ammo)"), 10},
+        {QStringLiteral("(ammo)"), 11},       {QStringLiteral("ammo"), 12},
+        {QStringLiteral("Gun ammo"), 13},     {QStringLiteral("Gun ammo (0)"), 14},
+        {QStringLiteral("Gun ammo (10)"), 15}, {QStringLiteral("Rocket ammo (x)"), 16},
+        {QStringLiteral("Rocket ammo (4)"), 17}, {QStringLiteral(""), 18},
+        {QStringLiteral("Gun ammo ( 10 )"), 19}, {QStringLiteral("Twin ( ammo"), 20},
+    };
+    std::mt19937 rng(7);
+    for (const auto* entries : {&built, &crafted}) {
+        gConvData = *entries;
+        const QStringList names = namesAround(rng);
+        uint64_t passes = 0; // by the lookups (the passes of the reference count too)
+        int found = 0, ammo = 0;
+        for (const QString& name : names) {
+            SCOPED_TRACE(name.toStdString());
+            const uint64_t before = gConvTablePasses;
+            const int16_t weapon = zFindConvWeapon(name), ammoWeapon = zFindConvAmmo(name), tons = zConvAmmoTons(name);
+            passes += gConvTablePasses - before;
+            ASSERT_EQ(weapon, bypass::findWeapon(name));
+            ASSERT_EQ(ammoWeapon, bypass::findAmmo(name));
+            ASSERT_EQ(tons, bypass::ammoTons(name));
+            found += weapon >= 0 ? 1 : 0;
+            ammo += tons > 0 ? 1 : 0;
+        }
+        EXPECT_EQ(passes, 0u);
+        // The names reach every rule, not only "not found".
+        EXPECT_GE(found, static_cast<int>(entries->size()));
+        EXPECT_GT(ammo, 20);
+    }
+    gConvData.clear();
 }
 
 // The table the build writes beside the program reads back, and every row

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 namespace korvath::legacy {
 namespace {
 
@@ -34,6 +37,7 @@ QByteArray repeated(const QByteArray& item, int times)
 // (empty when it converts) and the entries it became.
 struct Converted {
     QString refusal;
+    int32_t number = 0; // the refusal's error number
     int entries = 0;
 };
 
@@ -43,8 +47,12 @@ Converted convertLine(const QByteArray& line)
     in.setData(kHead + line + "\r\n");
     in.open(QIODevice::ReadOnly);
     const VdtRead read = readVdt(in);
-    EXPECT_EQ(read.outcome, VdtRead::Outcome::Ok) << read.problem.toStdString();
     Converted c;
+    EXPECT_EQ(read.outcome, VdtRead::Outcome::Ok) << read.problem.toStdString();
+    if (read.outcome != VdtRead::Outcome::Ok) {
+        c.refusal = QStringLiteral("not read: ") + read.problem;
+        return c;
+    }
     QString problem;
     ImportReport report;
     try {
@@ -58,7 +66,7 @@ Converted convertLine(const QByteArray& line)
             c.entries = convertFighter(rec, report)->WeaponCount();
         }
     } catch (const ConversionFailure& failure) {
-        EXPECT_EQ(failure.number, err::InvalidData);
+        c.number = failure.number;
         c.refusal = failure.problem;
     }
     return c;
@@ -97,9 +105,7 @@ TEST_F(ImportBound, AmmunitionBeyondWhatTheUnitCanCarryIsRefusedNamingTheLine)
          0},
         {"a fighter of more than the heaviest tonnage",
          "Fighter,0,0,1,Hawk,200,6,1,5,20,15,25,10,5,0,5,10,0,0,AC/20 ammo (255);1-0;",
-         "line 2, fighter 'Hawk': item 1 'AC/20 ammo (255)' brings its ammunition to 51 tons, beyond the 50 tons the "
-         "fighter can carry",
-         0},
+         "line 2, fighter 'Hawk': its tonnage 200 lies outside the 5 to 50 tons of its type", 0},
         {"a fighter with four items a ton besides its ammunition",
          kFighter + repeated("Machine Gun;1-0;", 200) + "AC/20 ammo (100);1-1;", "", 220},
         {"a fighter line of one item more", kFighter + repeated("Small Laser;1-0;", 201),
@@ -119,15 +125,126 @@ TEST_F(ImportBound, AmmunitionBeyondWhatTheUnitCanCarryIsRefusedNamingTheLine)
          0},
         {"a vehicle of more than its type's heaviest tonnage",
          "Vhl,0,0,2,Skimmer,200,4,1,1,4,4,4,4,0,0," + repeated("Cargo Space;5;", 51),
-         "line 2, vehicle 'Skimmer': item 51 'Cargo Space' goes beyond the 50 tons of ammunition, cargo and "
-         "passengers the vehicle can carry",
-         0},
+         "line 2, vehicle 'Skimmer': its tonnage 200 lies outside the 5 to 50 tons of its type", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Converted converted = convertLine(c.line);
         EXPECT_EQ(converted.refusal.toStdString(), c.refusal);
+        EXPECT_EQ(converted.number, *c.refusal ? err::InvalidData : 0);
         EXPECT_EQ(converted.entries, c.entries);
+    }
+}
+
+// Whatever tonnage a line's field spells, its unit holds no more entries
+// than the heaviest unit of its type could (its item slots and, a ton an
+// entry, the ammunition, cargo and passengers it may carry; a fighter's
+// ammunition and four items a ton besides): a tonnage outside its type's
+// range is refused naming the line, before anything is built. Every
+// vehicle type and both fighter types, over every tonnage around the range
+// and others across the 16-bit range, each with a line that fills the unit
+// as far as its tonnage lets it and one of far more items than any unit
+// holds (TAGs and ammunition; the speed 4 of some once ended in an
+// overflow instead).
+TEST_F(ImportBound, NoUnitHoldsMoreEntriesThanTheHeaviestOfItsTypeCould)
+{
+    struct Kind {
+        const char* noun;
+        int16_t type, lightest, heaviest;
+    };
+    // The tonnage ranges of the game: vehicle types 0 to 7, then the
+    // fighters (field 0 aerospace, else conventional).
+    const Kind kinds[] = {{"vehicle", 0, 5, 100},   {"vehicle", 1, 5, 80},   {"vehicle", 2, 5, 50},
+                          {"vehicle", 3, 5, 30},    {"vehicle", 4, 5, 100},  {"vehicle", 5, 5, 300},
+                          {"vehicle", 6, 5, 300},   {"vehicle", 7, 100, 200}, {"fighter", 0, 5, 100},
+                          {"fighter", 1, 5, 50}};
+    std::mt19937 rng(11);
+    int converted = 0, refused = 0;
+    for (const Kind& k : kinds) {
+        const bool vehicle = QLatin1String(k.noun) == QLatin1String("vehicle");
+        const int heaviestEntries =
+            vehicle ? Vehicle::itemSlots(k.heaviest) + k.heaviest : k.heaviest + 4 * k.heaviest;
+        std::vector<int> tonnages = {INT16_MIN, -5, -1, 0, 301, 1000, 6540, 20000, INT16_MAX};
+        for (int t = k.lightest - 3; t <= k.heaviest + 3; ++t)
+            tonnages.push_back(t);
+        for (int i = 0; i < 20; ++i)
+            tonnages.push_back(std::uniform_int_distribution<int>(INT16_MIN, INT16_MAX)(rng));
+        for (int tons : tonnages) {
+            const bool inRange = tons >= k.lightest && tons <= k.heaviest;
+            const QByteArray head = vehicle ? "Vhl,0,0," + QByteArray::number(k.type) + ",Big," + QByteArray::number(tons)
+                                                  + (tons % 2 ? ",4" : ",0") + ",1,1,4,4,4,4,0,0,"
+                                            : "Fighter,0,0," + QByteArray::number(k.type) + ",Big,"
+                                                  + QByteArray::number(tons) + ",6,1,5,20,15,25,10,5,0,5,10,0,0,";
+            // As full as the tonnage lets it be (within a line's 64 KiB),
+            // and far fuller.
+            const int fill = std::clamp(tons, 0, vehicle ? 1000 : 300);
+            const QByteArray full =
+                vehicle ? repeated("TAG;0;", std::max(Vehicle::itemSlots(static_cast<int16_t>(fill)) - 1, 0))
+                              + repeated("AC/2 ammo (45);5;", fill)
+                        : repeated("Small Laser;1-0;", 4 * fill) + repeated("AC/20 ammo (5);1-1;", fill);
+            const QByteArray fuller = vehicle ? repeated("TAG;0;", 6540) + repeated("AC/2 ammo (45);5;", 100)
+                                              : repeated("TAG;1-0;", 6000) + "AC/20 ammo (32000);1-1;";
+            // (the fuller line at every fifth tonnage of the range, to keep
+            // the test short)
+            std::vector<const QByteArray*> lines{&full};
+            if (!inRange || tons % 5 == 0)
+                lines.push_back(&fuller);
+            for (const QByteArray* line : lines) {
+                const QByteArray& items = *line;
+                SCOPED_TRACE(testing::Message() << k.noun << " type " << k.type << ", " << tons << " tons, "
+                                                << items.size() << " bytes of items");
+                const Converted c = convertLine(head + items);
+                EXPECT_LE(c.entries, heaviestEntries);
+                if (!c.refusal.isEmpty()) {
+                    ++refused;
+                    EXPECT_TRUE(c.refusal.startsWith(QStringLiteral("line 2, %1 'Big': ").arg(QLatin1String(k.noun))))
+                        << c.refusal.toStdString();
+                } else {
+                    ++converted;
+                }
+                if (!inRange) {
+                    EXPECT_EQ(c.refusal, QStringLiteral("line 2, %1 'Big': its tonnage %2 lies outside the %3 to %4 tons "
+                                                        "of its type")
+                                             .arg(QLatin1String(k.noun))
+                                             .arg(tons)
+                                             .arg(k.lightest)
+                                             .arg(k.heaviest));
+                    EXPECT_EQ(c.number, err::InvalidData);
+                } else if (&items == &full) {
+                    // A unit as full as its tonnage lets it be converts whole.
+                    EXPECT_EQ(c.refusal, QString());
+                    EXPECT_EQ(c.entries, vehicle ? Vehicle::itemSlots(static_cast<int16_t>(tons)) - 1 + tons : 5 * tons);
+                }
+            }
+        }
+    }
+    EXPECT_GT(converted, 500);
+    EXPECT_GT(refused, 500);
+}
+
+// A value far outside what the editor offers, within a tonnage of the
+// type's range, that takes a rule past 16 bits (a speed of 32,767 makes an
+// engine rating of millions) refuses the line naming it, as every bad line
+// is, not as an error report of its own.
+TEST_F(ImportBound, ARuleFailureRefusesTheLineNamingIt)
+{
+    struct Case {
+        const char* what;
+        QByteArray line;
+        int32_t number;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a vehicle's speed", "Vhl,0,0,0,Fast,100,32767,1,1,4,4,4,4,0,0,Medium Laser;0;", err::Overflow,
+         "line 2, vehicle 'Fast': Overflow"},
+        {"a fighter's thrust", "Fighter,0,0,0,Fast,100,32767,1,5,20,15,25,10,5,0,5,10,0,0,Medium Laser;1-0;",
+         err::Overflow, "line 2, fighter 'Fast': Overflow"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Converted converted = convertLine(c.line);
+        EXPECT_EQ(converted.refusal.toStdString(), c.refusal);
+        EXPECT_EQ(converted.number, c.number);
     }
 }
 
