@@ -218,6 +218,98 @@ TEST_F(UnitDatabaseTest, EmptyDatabaseIsThirtySixBytes)
     EXPECT_TRUE(fake.shown.empty());
 }
 
+// New Database never leaves an editor with nowhere to save: a name in a
+// folder that is not there (or that is a file) is refused at once, naming
+// the folder, and the open database stays; every name it takes can be saved.
+TEST_F(UnitDatabaseTest, NewDatabaseRefusesANameInAFolderThatIsNotThere)
+{
+    ASSERT_TRUE(writeFile(dir.file(QStringLiteral("plain.txt")), QByteArray("text")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("designs-here")));
+    struct Case {
+        const char* what;
+        const char* folder; // under the scratch folder
+        bool exists;
+    } cases[] = {
+        {"a folder not made yet", "designs", false},
+        {"two folders not made yet", "designs/old", false},
+        {"a file where the folder would be", "plain.txt", false},
+        {"a folder below a file", "plain.txt/designs", false},
+        {"the scratch folder", ".", true},
+        {"a folder that exists", "designs-here", true},
+        {"a folder that exists, named through a missing one", "designs/../designs-here", true},
+    };
+    const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.open(good));
+        fake.shown.clear();
+        const QString folder = QDir::cleanPath(QDir(dir.path()).filePath(QString::fromUtf8(c.folder)));
+        const QString path = QDir(dir.path()).filePath(QString::fromUtf8(c.folder) + QStringLiteral("/Mine.KRD"));
+        const bool created = db.create(path);
+        EXPECT_EQ(created, c.exists);
+        if (!created) {
+            ASSERT_EQ(fake.shown.size(), 1u);
+            EXPECT_EQ(fake.shown[0].title, QStringLiteral("Folder not found"));
+            EXPECT_EQ(fake.shown[0].text, QStringLiteral("The folder '") + QDir::toNativeSeparators(folder)
+                                              + QStringLiteral("' does not exist. Please choose a folder that "
+                                                               "exists for the new database. Nothing was changed."));
+            EXPECT_EQ(openPath, good);
+            ASSERT_EQ(vehicles.count(), 1);
+            EXPECT_EQ(vehicles[0].Name, QStringLiteral("Kept"));
+            EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("designs"))));
+            continue;
+        }
+        // Taken: the first save goes through.
+        EXPECT_TRUE(fake.shown.empty());
+        FakeVehicle u = vhl(QStringLiteral("New"));
+        EXPECT_TRUE(db.store(u));
+        EXPECT_TRUE(fake.shown.empty()) << (fake.shown.empty() ? "" : fake.shown[0].text.toStdString());
+        EXPECT_TRUE(QFileInfo(openPath).isFile());
+        EXPECT_EQ(QFileInfo(openPath).absolutePath(), folder);
+        ASSERT_TRUE(QFile::remove(openPath));
+    }
+}
+
+// A file with no bytes holds nothing that could be lost: it opens as an
+// empty database (as a new database's first save, killed before it wrote
+// anything, leaves it), and the next save writes it. Every other cut of a
+// database file is still refused and left as it is.
+TEST_F(UnitDatabaseTest, AnEmptyFileOpensAsAnEmptyDatabase)
+{
+    const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
+    const QByteArray whole = readFile(good);
+    const QString path = dir.file(QStringLiteral("Mine.KRD"));
+    for (qsizetype n = 0; n < whole.size(); ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(db.open(good));
+        fake.shown.clear();
+        ASSERT_TRUE(writeFile(path, whole.left(n)));
+        const bool opened = db.open(path);
+        EXPECT_EQ(opened, n == 0);
+        if (!opened) {
+            EXPECT_EQ(fake.shown.size(), 1u);
+            EXPECT_EQ(openPath, good);
+            EXPECT_EQ(readFile(path), whole.left(n));
+            continue;
+        }
+        EXPECT_TRUE(fake.shown.empty());
+        EXPECT_EQ(openPath, path);
+        EXPECT_EQ(vehicles.count(), 1);
+        EXPECT_TRUE(vehicles.isBlank(0));
+        EXPECT_EQ(fighters.count(), 1);
+        FakeVehicle u = vhl(QStringLiteral("First"));
+        ASSERT_TRUE(db.store(u));
+        EXPECT_TRUE(fake.shown.empty());
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db reader(v, f, p);
+        ASSERT_TRUE(reader.open(path));
+        ASSERT_EQ(v.count(), 1);
+        EXPECT_EQ(v[0].Name, QStringLiteral("First"));
+    }
+}
+
 TEST_F(UnitDatabaseTest, HeaderTest)
 {
     struct Case {
