@@ -2012,6 +2012,29 @@ TEST_F(SharedDatabaseTest, TwoUsersOfOneGroupSavingAtOnceLoseNothing)
 }
 
 
+// The group and its two members of the shared-folder tests.
+constexpr gid_t kGroup = 64990;
+constexpr uid_t kA = 64991;
+constexpr uid_t kB = 64992;
+
+// A folder owner:group mode at path, made as root.
+void makeFolderAs(const QString& path, uid_t owner, gid_t group, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(::mkdir(native.constData(), 0700), 0);
+    ASSERT_EQ(::chown(native.constData(), owner, group), 0);
+    ASSERT_EQ(::chmod(native.constData(), mode), 0);
+}
+
+// A file holding bytes at path, owner:group mode, made as root.
+void placeFileAs(const QString& path, const QByteArray& bytes, uid_t owner, gid_t group, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_TRUE(writeFile(path, bytes));
+    ASSERT_EQ(::chown(native.constData(), owner, group), 0);
+    ASSERT_EQ(::chmod(native.constData(), mode), 0);
+}
+
 // One user's program, in a process of its own run as uid (primary group
 // primary, member of groups, with umask mask): opens the database at path
 // and stores a vehicle named name. What it reported (saved or not) and the
@@ -2062,6 +2085,12 @@ UserSave storeAsUser(uid_t uid, gid_t primary, const std::vector<gid_t>& groups,
     return r;
 }
 
+// What a user's program showed, for the figures.
+std::string seen(const UserSave& save)
+{
+    return save.shown.isEmpty() ? std::string("nothing") : save.shown.trimmed().toStdString();
+}
+
 // owner:group mode of the file at path, for the figures.
 QString ownership(const QString& path)
 {
@@ -2080,9 +2109,6 @@ TEST_F(SharedDatabaseTest, AMembersSaveKeepsTheDatabaseOpenToItsGroup)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run programs as other users; the suite runs it as root";
-    constexpr gid_t kGroup = 64990;
-    constexpr uid_t kA = 64991;
-    constexpr uid_t kB = 64992;
     QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-users-XXXXXX")));
     ASSERT_TRUE(base.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
@@ -2096,15 +2122,10 @@ TEST_F(SharedDatabaseTest, AMembersSaveKeepsTheDatabaseOpenToItsGroup)
                                          .arg(mask, 3, 8, QLatin1Char('0'));
                 SCOPED_TRACE(what.toStdString());
                 const QString folder = QDir(base.path()).filePath(QStringLiteral("shared-%1").arg(++index));
-                const QByteArray nativeFolder = QFile::encodeName(folder);
-                ASSERT_EQ(::mkdir(nativeFolder.constData(), 0700), 0);
-                ASSERT_EQ(::chown(nativeFolder.constData(), kA, kGroup), 0);
-                ASSERT_EQ(::chmod(nativeFolder.constData(), folderMode), 0);
+                ASSERT_NO_FATAL_FAILURE(makeFolderAs(folder, kA, kGroup, folderMode));
                 const QString path = QDir(folder).filePath(QStringLiteral("designs.krd"));
                 const QByteArray nativePath = QFile::encodeName(path);
-                ASSERT_TRUE(writeFile(path, dbBytes(2, bound(-1) + bound(-1))));
-                ASSERT_EQ(::chown(nativePath.constData(), kA, kGroup), 0);
-                ASSERT_EQ(::chmod(nativePath.constData(), fileMode), 0);
+                ASSERT_NO_FATAL_FAILURE(placeFileAs(path, dbBytes(2, bound(-1) + bound(-1)), kA, kGroup, fileMode));
                 // A member who may write the database stores first (the
                 // group's write bit, or the owner), then the other.
                 const bool groupWrites = (fileMode & S_IWGRP) != 0;
@@ -2133,7 +2154,7 @@ TEST_F(SharedDatabaseTest, AMembersSaveKeepsTheDatabaseOpenToItsGroup)
                           << " units reported saved are in the file; after uid " << first << ": "
                           << afterOne.toStdString() << ", after uid " << second << ": "
                           << ownership(path).toStdString() << "; uid " << second << " saw: "
-                          << (two.shown.isEmpty() ? std::string("nothing") : two.shown.trimmed().toStdString())
+                          << seen(two)
                           << std::endl;
             }
         }
@@ -2149,9 +2170,6 @@ TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run programs as other users; the suite runs it as root";
-    constexpr gid_t kGroup = 64990;
-    constexpr uid_t kA = 64991;
-    constexpr uid_t kB = 64992;
     struct Case {
         const char* what;
         uid_t owner;
@@ -2173,9 +2191,7 @@ TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
         const QString path = QDir(base.path()).filePath(QStringLiteral("designs-%1.krd").arg(++index));
         const QByteArray nativePath = QFile::encodeName(path);
         const QByteArray before = dbBytes(2, bound(-1) + bound(-1));
-        ASSERT_TRUE(writeFile(path, before));
-        ASSERT_EQ(::chown(nativePath.constData(), c.owner, kGroup), 0);
-        ASSERT_EQ(::chmod(nativePath.constData(), c.mode), 0);
+        ASSERT_NO_FATAL_FAILURE(placeFileAs(path, before, c.owner, kGroup, c.mode));
         const UserSave b = storeAsUser(kB, kB, {kB}, 022, path, QStringLiteral("Outsider unit"));
         EXPECT_EQ(b.saved, c.saves) << b.shown.toStdString();
         struct stat st {};
@@ -2194,7 +2210,7 @@ TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
             EXPECT_EQ(b.shown.count(QLatin1Char('\n')), 1) << b.shown.toStdString();
         }
         std::cout << "[ figure   ] " << c.what << ": saved " << b.saved << ", " << ownership(path).toStdString()
-                  << "; the saver saw: " << (b.shown.isEmpty() ? std::string("nothing") : b.shown.trimmed().toStdString())
+                  << "; the saver saw: " << seen(b)
                   << std::endl;
     }
 }
@@ -2208,9 +2224,6 @@ TEST_F(SharedDatabaseTest, AFolderThatDoesNotLetAMemberSaveSaysWhy)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run programs as other users; the suite runs it as root";
-    constexpr gid_t kGroup = 64990;
-    constexpr uid_t kA = 64991;
-    constexpr uid_t kB = 64992;
     struct Case {
         const char* what;
         uid_t folderOwner;
@@ -2233,16 +2246,10 @@ TEST_F(SharedDatabaseTest, AFolderThatDoesNotLetAMemberSaveSaysWhy)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const QString folder = QDir(base.path()).filePath(QStringLiteral("shared-%1").arg(++index));
-        const QByteArray nativeFolder = QFile::encodeName(folder);
-        ASSERT_EQ(::mkdir(nativeFolder.constData(), 0700), 0);
-        ASSERT_EQ(::chown(nativeFolder.constData(), c.folderOwner, c.folderGroup), 0);
-        ASSERT_EQ(::chmod(nativeFolder.constData(), c.folderMode), 0);
+        ASSERT_NO_FATAL_FAILURE(makeFolderAs(folder, c.folderOwner, c.folderGroup, c.folderMode));
         const QString path = QDir(folder).filePath(QStringLiteral("designs.krd"));
-        const QByteArray nativePath = QFile::encodeName(path);
         const QByteArray before = dbBytes(2, bound(-1) + bound(-1));
-        ASSERT_TRUE(writeFile(path, before));
-        ASSERT_EQ(::chown(nativePath.constData(), kA, kGroup), 0);
-        ASSERT_EQ(::chmod(nativePath.constData(), 0660), 0);
+        ASSERT_NO_FATAL_FAILURE(placeFileAs(path, before, kA, kGroup, 0660));
         const UserSave b = storeAsUser(kB, kB, {kGroup}, 022, path, QStringLiteral("Member unit"));
         const QString afterB = ownership(path);
         EXPECT_FALSE(b.saved);
@@ -2258,7 +2265,7 @@ TEST_F(SharedDatabaseTest, AFolderThatDoesNotLetAMemberSaveSaysWhy)
         EXPECT_TRUE(a.saved) << a.shown.toStdString();
         EXPECT_EQ(namesInFile(path), QStringList{QStringLiteral("Owner unit")});
         std::cout << "[ figure   ] " << c.what << ": member saved " << b.saved << " (" << afterB.toStdString()
-                  << "), saw: " << b.shown.trimmed().toStdString() << "; owner saved " << a.saved << " ("
+                  << "), saw: " << seen(b) << "; owner saved " << a.saved << " ("
                   << ownership(path).toStdString() << ")" << std::endl;
     }
 }
