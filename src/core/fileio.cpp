@@ -13,8 +13,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <new>
 #include <utility>
+#include <vector>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -274,6 +276,43 @@ bool nameUnnamedTemp(int fd, int dirFd, const QByteArray& prefix, QByteArray* na
     return false;
 }
 
+// The name of group gid, or its number where it has none.
+QString groupName(gid_t gid)
+{
+    std::vector<char> buf(4096);
+    struct group gr {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(gid, &gr, buf.data(), buf.size(), &found) == 0 && found && found->gr_name)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(gid);
+}
+
+// A failure the user can act on: the report's number and description as
+// for errnum, with what to tell the user.
+bool failExplained(int errnum, const QString& path, const QString& explanation, ErrorInfo* error)
+{
+    failWith(errnum, path, error);
+    if (error)
+        error->explanation = explanation;
+    return false;
+}
+
+// The folder a save writes into does not let this user make files in it,
+// or (sticky) replace a file another user owns there.
+bool failFolder(int errnum, const QString& path, bool replacingOthers, ErrorInfo* error)
+{
+    const QFileInfo file(path);
+    const QString name = QLatin1Char('\'') + file.fileName() + QLatin1Char('\'');
+    const QString folder = QLatin1Char('\'') + QDir::toNativeSeparators(file.absolutePath()) + QLatin1Char('\'');
+    return failExplained(errnum, path,
+                         replacingOthers
+                             ? name + QStringLiteral(" cannot be replaced in ") + folder
+                                 + QStringLiteral(": the folder lets only each file's owner replace it. Nothing was saved.")
+                             : name + QStringLiteral(" cannot be saved in ") + folder
+                                 + QStringLiteral(": the folder does not let you make files in it. Nothing was saved."),
+                         error);
+}
+
 } // namespace
 
 AtomicFileWriter::~AtomicFileWriter() { abandon(); }
@@ -334,7 +373,8 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     struct stat st {};
     if (const int refused = refusedTarget(native_, &st); refused != 0)
         return failWith(refused, path, error);
-    if (st.st_mode != 0)
+    const bool replacing = st.st_mode != 0;
+    if (replacing)
         mode = st.st_mode & 07777;
 
     dir_ = QFile::encodeName(target.absolutePath());
@@ -349,8 +389,40 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     fd_ = createUnnamedTemp(dir_, mode);
     if (fd_ < 0)
         fd_ = createNamedTemp(dir_, dirFd_, prefix_, &tmp_);
-    if (fd_ < 0)
-        return fail(errno, error);
+    if (fd_ < 0) {
+        const int e = errno;
+        abandon();
+        if (e == EACCES || e == EPERM)
+            return failFolder(e, path, false, error);
+        return failWith(e, path, error);
+    }
+    // The replaced file's group stays: a member's save must not take a
+    // group's database away from the group (in a folder without the setgid
+    // bit a new file gets its maker's own group). A saver who is not a
+    // member of that group cannot give the file to it; the save goes on only
+    // where nobody loses access by it, as the mode gives everyone else what
+    // it gave the group.
+    if (replacing) {
+        struct stat made {};
+        if (::fstat(fd_, &made) != 0)
+            return fail(errno, error);
+        if (made.st_gid != st.st_gid && ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            const mode_t groupRights = (mode & S_IRWXG) >> 3;
+            if ((mode & S_IRWXO & groupRights) != groupRights) {
+                abandon();
+                const QFileInfo file(path);
+                return failExplained(
+                    EPERM, path,
+                    QLatin1Char('\'') + file.fileName() + QStringLiteral("' in '")
+                        + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("' belongs to the group '")
+                        + groupName(st.st_gid)
+                        + QStringLiteral("', of which you are not a member: saved by you, it would no longer be "
+                                         "open to that group. Nothing was saved."),
+                    error);
+            }
+        }
+    }
+    // Set after the group, which may clear some of its bits.
     if (::fchmod(fd_, mode) != 0)
         return fail(errno, error);
     return true;
@@ -470,8 +542,16 @@ bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::functi
     fd_ = -1;
     if (closed != 0)
         return fail(errno, error);
-    if (::renameat(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData()) != 0)
-        return fail(errno, error);
+    if (::renameat(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData()) != 0) {
+        const int e = errno;
+        // A sticky folder lets only a file's owner (or the folder's) replace it.
+        struct stat folder {};
+        const bool sticky = ::fstat(dirFd_, &folder) == 0 && (folder.st_mode & S_ISVTX);
+        abandon();
+        if (st.st_mode != 0 && (e == EPERM || e == EACCES) && sticky)
+            return failFolder(e, path_, true, error);
+        return failWith(e, path_, error);
+    }
     tmp_.clear(); // the target's name now
     if (keptLock)
         *keptLock = std::exchange(lockFd_, -1);

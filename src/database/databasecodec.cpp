@@ -35,6 +35,16 @@ typename DatabaseCodec<V, F>::FileRead DatabaseCodec<V, F>::readFile(const QStri
     if (!file.open(path, &read.error))
         return read;
     const QByteArray data = file.bytes();
+    // An empty file holds no units, and nothing that could be lost: the
+    // file a new database's first save leaves when it is killed before it
+    // wrote anything. It is an empty database, which the next save writes.
+    if (data.isEmpty()) {
+        read.version = kDatabaseVersion;
+        read.vehicleStarts = {0};
+        read.fighterStarts = {0};
+        read.status = FileRead::Read;
+        return read;
+    }
     if (!zIsDatabaseHeader(data)) {
         read.status = FileRead::NotDatabase;
         return read;

@@ -39,7 +39,7 @@ public:
     };
 
     // Reads the database file at path: header and version tests, then every
-    // count and record extent.
+    // count and record extent. An empty file reads as an empty database.
     static FileRead readFile(const QString& path);
 
     // The checks that opening makes of a file read whole, for a reader that

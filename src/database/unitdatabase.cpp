@@ -37,6 +37,17 @@ bool UnitDatabase<V, F>::create(const QString& chosenPath)
     QString path = zTrimBlanks(chosenPath);
     if (path.isEmpty())
         return false;
+    // A database in a folder that is not there could never be saved: the
+    // name is refused now, before any editor depends on it.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Folder not found"),
+                         QStringLiteral("The folder '") + QDir::toNativeSeparators(folder)
+                             + QStringLiteral("' does not exist. Please choose a folder that exists for the new "
+                                              "database. Nothing was changed."),
+                         UserPrompt::Buttons::Ok);
+        return false;
+    }
     const QString existing = zResolveExistingFile(path);
     if (!existing.isEmpty()) {
         if (ask(QStringLiteral("Overwrite?"), QStringLiteral("This file already already exists, overwrite it?")))

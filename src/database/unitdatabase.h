@@ -89,7 +89,9 @@ public:
     bool busy() const { return busy_; }
 
     // Opens the database at path: header and version tests, then every
-    // record. A missing file opens nothing, silently. A file of another
+    // record. A missing file opens nothing, silently. An empty file (what a
+    // first save killed on its way leaves of a new database) opens as an
+    // empty database. A file of another
     // version opens the default database instead (unless it is the default
     // database itself). A damaged file is refused with one error report and
     // leaves the open database as it was. Answers whether a database was
@@ -98,7 +100,8 @@ public:
 
     // New Database with the path the user chose: asks before taking an
     // existing file, then opens an empty database there. The file itself is
-    // not touched until the first save replaces it.
+    // not touched until the first save replaces it. A name in a folder that
+    // does not exist is refused ("Folder not found", naming the folder).
     bool create(const QString& chosenPath);
 
     // Rewrites the whole file from the lists (read again first when another
