@@ -29,6 +29,6 @@ if [ -d build ]; then
   fi
 fi
 home=$(getent passwd "$name" | cut -d: -f6)
-echo "$(basename "$0"): $(pwd) belongs to $name; building as $name, so that the tree stays $name's" >&2
+echo "$(basename "$0"): $(pwd) belongs to $name; running as $name, so that the tree stays $name's" >&2
 exec setpriv --reuid="$owner" --regid="$(id -g "$name")" --init-groups -- \
   env HOME="${home:-/}" USER="$name" LOGNAME="$name" "$@"
