@@ -391,6 +391,31 @@ expect "deps.sh without sudo names the missing package and how to install it" \
    && grep -q 'apt-get install .*korvath-no-such-package' '$work/deps.log' && ! grep -q 'not found' '$work/deps.log'" \
   "$work/deps.log"
 
+# Where the test user cannot reach the checkout (a clone in a folder only
+# its owner may enter), the tests run as the checkout's owner, and root
+# writes nothing into it.
+owner=${KORVATH_OWNER_USER:-daemon}
+private="$work/private"
+co="$private/clone"
+mkdir -p "$co/scripts"
+chmod 700 "$private"
+cp scripts/run-suite.sh scripts/with-cups.sh scripts/as-tree-owner.sh "$co/scripts/"
+cat >"$co/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.20)
+project(privatecheck NONE)
+enable_testing()
+add_test(NAME whoami COMMAND sh -c "id -u >$work/marks/whoami.1")
+CMAKE
+chown -R "$owner:$(id -gn "$owner")" "$private"
+runuser -u "$owner" -- cmake -S "$co" -B "$co/build" >/dev/null
+rm -f "$work/marks"/*.*
+rc=0
+KORVATH_TEST_USER="$user" bash "$co/scripts/run-suite.sh" "$co/build" </dev/null >"$work/private.log" 2>&1 || rc=$?
+expect "a checkout $user cannot reach: the tests run as its owner $owner" \
+  "[ $rc -eq 0 ] && [ \"\$(cat '$work/marks/whoami.1' 2>/dev/null)\" = $(id -u "$owner") ]" "$work/private.log"
+expect "a checkout $user cannot reach: every file of it stays $owner's" \
+  "[ -z \"\$(find '$co' ! -user '$owner')\" ]" <(find "$co" ! -user "$owner")
+
 if [ "$failures" -ne 0 ]; then
   echo "check-run-suite: $failures checks failed"
   exit 1
