@@ -10,8 +10,13 @@
 # folder is left behind. A tree holding a file the test user can change, or
 # lying in a folder where it could put another tree in its place, is
 # refused before anything runs; one such folder appearing during the run
-# keeps the root-labelled tests from running. The print scheduler's start
+# keeps the root-labelled tests from running, and so does each of the two
+# checks before root's turn on its own. The print scheduler's start
 # leaves out lpadmin's expected warning and shows anything else it says.
+# Root's build in a clone of another user's builds as that user, and a
+# checkout the test user cannot reach runs its tests as its owner: either
+# way the clone stays its owner's, file by file. deps.sh without sudo says
+# what to install and how.
 #   scripts/check-run-suite.sh      (as root; CI runs it)
 set -euo pipefail
 cd "$(dirname "$0")/.."

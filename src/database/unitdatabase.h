@@ -440,11 +440,9 @@ private:
         bool& flag_;
     };
 
-    class BusyPointer {
-    public:
-        BusyPointer() { zMouseBusy(); }
-        ~BusyPointer() { zMouseNormal(); }
-    };
+    // The busy pointer while the file is read; a command that already shows
+    // it (through the decoding until its window shows) keeps it.
+    using BusyPointer = BusyPointerWithin;
 
     // Room for the whole file, so that the buffer grows once.
     qsizetype encodedSizeHint() const
