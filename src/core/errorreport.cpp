@@ -198,7 +198,9 @@ QString zErrorReportText(const QString& sFunction, const ErrorInfo& e)
 void zHandleError(const QString& sFunction, int16_t bShow, int16_t bLog, const ErrorInfo& e)
 {
     const QString text = zErrorReportText(sFunction, e);
-    if (bShow == -1)
+    if (bShow == -1 && !e.explanation.isEmpty())
+        prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Not saved"), e.explanation);
+    else if (bShow == -1)
         prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Error"), text);
     if (bLog == -1)
         zWriteLog(text);

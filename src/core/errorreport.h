@@ -34,6 +34,10 @@ QString errorDescription(int32_t number);
 struct ErrorInfo {
     int32_t number = 0;
     QString description;
+    // Where the failure is one the user can understand and act on (a shared
+    // folder that does not let this user replace the file), what to tell
+    // them, in place of the problem report.
+    QString explanation;
     ErrorInfo() = default;
     ErrorInfo(int32_t n) : number(n), description(errorDescription(n)) {}
     ErrorInfo(int32_t n, QString d) : number(n), description(std::move(d)) {}
@@ -68,7 +72,8 @@ void zWriteLog(const QString& entry);
 // The report text for a failure of sFunction.
 QString zErrorReportText(const QString& sFunction, const ErrorInfo& e);
 
-// Shows (critical, "Error") when bShow is -1 and logs when bLog is -1.
+// Shows (critical, "Error") when bShow is -1 and logs when bLog is -1. A
+// failure with an explanation shows that instead ("Not saved").
 void zHandleError(const QString& sFunction, int16_t bShow, int16_t bLog, const ErrorInfo& e);
 inline void zHandleError(const QString& sFunction, const ErrorInfo& e)
 {

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <new>
+#include <vector>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -271,6 +273,43 @@ bool nameUnnamedTemp(int fd, int dirFd, const QByteArray& prefix, QByteArray* na
     return false;
 }
 
+// The name of group gid, or its number where it has none.
+QString groupName(gid_t gid)
+{
+    std::vector<char> buf(4096);
+    struct group gr {};
+    struct group* found = nullptr;
+    if (::getgrgid_r(gid, &gr, buf.data(), buf.size(), &found) == 0 && found && found->gr_name)
+        return QString::fromLocal8Bit(found->gr_name);
+    return QString::number(gid);
+}
+
+// A failure the user can act on: the report's number and description as
+// for errnum, with what to tell the user.
+bool failExplained(int errnum, const QString& path, const QString& explanation, ErrorInfo* error)
+{
+    failWith(errnum, path, error);
+    if (error)
+        error->explanation = explanation;
+    return false;
+}
+
+// The folder a save writes into does not let this user make files in it,
+// or (sticky) replace a file another user owns there.
+bool failFolder(int errnum, const QString& path, bool replacingOthers, ErrorInfo* error)
+{
+    const QFileInfo file(path);
+    const QString name = QLatin1Char('\'') + file.fileName() + QLatin1Char('\'');
+    const QString folder = QLatin1Char('\'') + QDir::toNativeSeparators(file.absolutePath()) + QLatin1Char('\'');
+    return failExplained(errnum, path,
+                         replacingOthers
+                             ? name + QStringLiteral(" cannot be replaced in ") + folder
+                                 + QStringLiteral(": the folder lets only each file's owner replace it. Nothing was saved.")
+                             : name + QStringLiteral(" cannot be saved in ") + folder
+                                 + QStringLiteral(": the folder does not let you make files in it. Nothing was saved."),
+                         error);
+}
+
 } // namespace
 
 bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock)
@@ -283,6 +322,7 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
     const QByteArray native = QFile::encodeName(target.absoluteFilePath());
     mode_t mode = newFileMode();
     struct stat st {};
+    bool replacing = false;
     if (::stat(native.constData(), &st) == 0) {
         if (S_ISDIR(st.st_mode))
             return failWith(EISDIR, path, error);
@@ -291,6 +331,7 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
             return failWith(EACCES, path, error);
         mode = st.st_mode & 07777;
+        replacing = true;
     } else if (errno != ENOENT) {
         return failWith(errno, path, error);
     }
@@ -311,6 +352,8 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
     if (fd < 0) {
         const int e = errno;
         ::close(dirFd);
+        if (e == EACCES || e == EPERM)
+            return failFolder(e, path, false, error);
         return failWith(e, path, error);
     }
     int lockFd = -1; // holds the lock from the close until the rename
@@ -324,6 +367,33 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
         ::close(dirFd);
         return failWith(errnum, path, error);
     };
+    // The replaced file's group stays: a member's save must not take a
+    // group's database away from the group (in a folder without the setgid
+    // bit a new file gets its maker's own group). A saver who is not a
+    // member of that group cannot give the file to it; the save goes on only
+    // where nobody loses access by it, as the mode gives everyone else what
+    // it gave the group.
+    if (replacing) {
+        struct stat made {};
+        if (::fstat(fd, &made) != 0)
+            return abandon(errno);
+        if (made.st_gid != st.st_gid && ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0) {
+            const mode_t groupRights = (mode & S_IRWXG) >> 3;
+            if ((mode & S_IRWXO & groupRights) != groupRights) {
+                abandon(EPERM);
+                const QFileInfo file(path);
+                return failExplained(
+                    EPERM, path,
+                    QLatin1Char('\'') + file.fileName() + QStringLiteral("' in '")
+                        + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("' belongs to the group '")
+                        + groupName(st.st_gid)
+                        + QStringLiteral("', of which you are not a member: saved by you, it would no longer be "
+                                         "open to that group. Nothing was saved."),
+                    error);
+            }
+        }
+    }
+    // Set after the group, which may clear some of its bits.
     if (::fchmod(fd, mode) != 0)
         return abandon(errno);
 
@@ -354,8 +424,16 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
     fd = -1;
     if (closed != 0)
         return abandon(errno);
-    if (::renameat(dirFd, tmp.constData(), AT_FDCWD, native.constData()) != 0)
-        return abandon(errno);
+    if (::renameat(dirFd, tmp.constData(), AT_FDCWD, native.constData()) != 0) {
+        const int e = errno;
+        // A sticky folder lets only a file's owner (or the folder's) replace it.
+        struct stat folder {};
+        if (replacing && (e == EPERM || e == EACCES) && ::fstat(dirFd, &folder) == 0 && (folder.st_mode & S_ISVTX)) {
+            abandon(e);
+            return failFolder(e, path, true, error);
+        }
+        return abandon(e);
+    }
     if (keptLock)
         *keptLock = lockFd;
     else if (lockFd >= 0)

@@ -2,7 +2,12 @@
 // atomic save, on two small stand-in unit kinds whose records are easy to
 // build by hand. The real vehicle and fighter records are covered in
 // database_test.cpp.
-#include "database/unitdatabase.h"
+// The database's template bodies, instantiated here for the stand-in kinds.
+#define KORVATH_DATABASE_BODIES_ONLY
+#include "database/databasecodec.cpp"
+#include "database/knownunits.cpp"
+#include "database/unitdatabase.cpp"
+#include "database/unitdatabase_lock.cpp"
 
 #include "core/errorreport.h"
 #include "core/indicators.h"
@@ -211,6 +216,98 @@ TEST_F(UnitDatabaseTest, EmptyDatabaseIsThirtySixBytes)
     EXPECT_EQ(bytes.left(30), QByteArray("Korvath 3 Database").leftJustified(30, ' '));
     EXPECT_EQ(bytes.mid(30), QByteArray::fromHex("0200ffffffff"));
     EXPECT_TRUE(fake.shown.empty());
+}
+
+// New Database never leaves an editor with nowhere to save: a name in a
+// folder that is not there (or that is a file) is refused at once, naming
+// the folder, and the open database stays; every name it takes can be saved.
+TEST_F(UnitDatabaseTest, NewDatabaseRefusesANameInAFolderThatIsNotThere)
+{
+    ASSERT_TRUE(writeFile(dir.file(QStringLiteral("plain.txt")), QByteArray("text")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("designs-here")));
+    struct Case {
+        const char* what;
+        const char* folder; // under the scratch folder
+        bool exists;
+    } cases[] = {
+        {"a folder not made yet", "designs", false},
+        {"two folders not made yet", "designs/old", false},
+        {"a file where the folder would be", "plain.txt", false},
+        {"a folder below a file", "plain.txt/designs", false},
+        {"the scratch folder", ".", true},
+        {"a folder that exists", "designs-here", true},
+        {"a folder that exists, named through a missing one", "designs/../designs-here", true},
+    };
+    const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.open(good));
+        fake.shown.clear();
+        const QString folder = QDir::cleanPath(QDir(dir.path()).filePath(QString::fromUtf8(c.folder)));
+        const QString path = QDir(dir.path()).filePath(QString::fromUtf8(c.folder) + QStringLiteral("/Mine.KRD"));
+        const bool created = db.create(path);
+        EXPECT_EQ(created, c.exists);
+        if (!created) {
+            ASSERT_EQ(fake.shown.size(), 1u);
+            EXPECT_EQ(fake.shown[0].title, QStringLiteral("Folder not found"));
+            EXPECT_EQ(fake.shown[0].text, QStringLiteral("The folder '") + QDir::toNativeSeparators(folder)
+                                              + QStringLiteral("' does not exist. Please choose a folder that "
+                                                               "exists for the new database. Nothing was changed."));
+            EXPECT_EQ(openPath, good);
+            ASSERT_EQ(vehicles.count(), 1);
+            EXPECT_EQ(vehicles[0].Name, QStringLiteral("Kept"));
+            EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("designs"))));
+            continue;
+        }
+        // Taken: the first save goes through.
+        EXPECT_TRUE(fake.shown.empty());
+        FakeVehicle u = vhl(QStringLiteral("New"));
+        EXPECT_TRUE(db.store(u));
+        EXPECT_TRUE(fake.shown.empty()) << (fake.shown.empty() ? "" : fake.shown[0].text.toStdString());
+        EXPECT_TRUE(QFileInfo(openPath).isFile());
+        EXPECT_EQ(QFileInfo(openPath).absolutePath(), folder);
+        ASSERT_TRUE(QFile::remove(openPath));
+    }
+}
+
+// A file with no bytes holds nothing that could be lost: it opens as an
+// empty database (as a new database's first save, killed before it wrote
+// anything, leaves it), and the next save writes it. Every other cut of a
+// database file is still refused and left as it is.
+TEST_F(UnitDatabaseTest, AnEmptyFileOpensAsAnEmptyDatabase)
+{
+    const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
+    const QByteArray whole = readFile(good);
+    const QString path = dir.file(QStringLiteral("Mine.KRD"));
+    for (qsizetype n = 0; n < whole.size(); ++n) {
+        SCOPED_TRACE(n);
+        ASSERT_TRUE(db.open(good));
+        fake.shown.clear();
+        ASSERT_TRUE(writeFile(path, whole.left(n)));
+        const bool opened = db.open(path);
+        EXPECT_EQ(opened, n == 0);
+        if (!opened) {
+            EXPECT_EQ(fake.shown.size(), 1u);
+            EXPECT_EQ(openPath, good);
+            EXPECT_EQ(readFile(path), whole.left(n));
+            continue;
+        }
+        EXPECT_TRUE(fake.shown.empty());
+        EXPECT_EQ(openPath, path);
+        EXPECT_EQ(vehicles.count(), 1);
+        EXPECT_TRUE(vehicles.isBlank(0));
+        EXPECT_EQ(fighters.count(), 1);
+        FakeVehicle u = vhl(QStringLiteral("First"));
+        ASSERT_TRUE(db.store(u));
+        EXPECT_TRUE(fake.shown.empty());
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db reader(v, f, p);
+        ASSERT_TRUE(reader.open(path));
+        ASSERT_EQ(v.count(), 1);
+        EXPECT_EQ(v[0].Name, QStringLiteral("First"));
+    }
 }
 
 TEST_F(UnitDatabaseTest, HeaderTest)
@@ -1911,6 +2008,258 @@ TEST_F(SharedDatabaseTest, TwoUsersOfOneGroupSavingAtOnceLoseNothing)
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                          QDir::Name),
                   expected);
+    }
+}
+
+
+// One user's program, in a process of its own run as uid (primary group
+// primary, member of groups, with umask mask): opens the database at path
+// and stores a vehicle named name. What it reported (saved or not) and the
+// messages it showed ("title: text", one a line).
+struct UserSave {
+    bool saved = false;
+    QString shown;
+};
+UserSave storeAsUser(uid_t uid, gid_t primary, const std::vector<gid_t>& groups, mode_t mask, const QString& path,
+                     const QString& name)
+{
+    int results[2];
+    if (::pipe(results) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(results[0]);
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(primary) != 0 || ::setuid(uid) != 0)
+            ::_exit(100);
+        ::umask(mask);
+        QByteArray out;
+        {
+            PromptScope quiet;
+            UnitList<FakeVehicle> v;
+            UnitList<FakeFighter> f;
+            QString p;
+            Db program(v, f, p);
+            FakeVehicle unit = vhl(name);
+            out += program.open(path) && program.store(unit) ? '1' : '0';
+            for (const auto& m : quiet.fake.shown)
+                out += (m.title + QStringLiteral(": ") + m.text + QLatin1Char('\n')).toUtf8();
+        }
+        (void)::write(results[1], out.constData(), static_cast<size_t>(out.size()));
+        ::_exit(0);
+    }
+    ::close(results[1]);
+    QByteArray got;
+    char b[512];
+    for (ssize_t n; (n = ::read(results[0], b, sizeof b)) > 0;)
+        got.append(b, n);
+    ::close(results[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user's program did not run";
+    UserSave r;
+    r.saved = got.startsWith('1');
+    r.shown = QString::fromUtf8(got.mid(1));
+    return r;
+}
+
+// owner:group mode of the file at path, for the figures.
+QString ownership(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("(none)");
+    return QStringLiteral("%1:%2 %3").arg(st.st_uid).arg(st.st_gid).arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'));
+}
+
+// Two members of a group share a folder of designs. Whatever the folder
+// (with or without the setgid bit) and whatever the umasks, after either
+// member's save the database still belongs to the group with its mode, so
+// the other can open it and save into it; every unit reported saved is in
+// the file. Needs root; the suite runs it as root.
+TEST_F(SharedDatabaseTest, AMembersSaveKeepsTheDatabaseOpenToItsGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run programs as other users; the suite runs it as root";
+    constexpr gid_t kGroup = 64990;
+    constexpr uid_t kA = 64991;
+    constexpr uid_t kB = 64992;
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-users-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    int index = 0;
+    for (const mode_t folderMode : {mode_t(0770), mode_t(02770)}) {
+        for (const mode_t fileMode : {mode_t(0660), mode_t(0640), mode_t(0664)}) {
+            for (const mode_t mask : {mode_t(077), mode_t(027), mode_t(022)}) {
+                const QString what = QStringLiteral("folder %1, database %2, umask %3")
+                                         .arg(folderMode, 4, 8, QLatin1Char('0'))
+                                         .arg(fileMode, 4, 8, QLatin1Char('0'))
+                                         .arg(mask, 3, 8, QLatin1Char('0'));
+                SCOPED_TRACE(what.toStdString());
+                const QString folder = QDir(base.path()).filePath(QStringLiteral("shared-%1").arg(++index));
+                const QByteArray nativeFolder = QFile::encodeName(folder);
+                ASSERT_EQ(::mkdir(nativeFolder.constData(), 0700), 0);
+                ASSERT_EQ(::chown(nativeFolder.constData(), kA, kGroup), 0);
+                ASSERT_EQ(::chmod(nativeFolder.constData(), folderMode), 0);
+                const QString path = QDir(folder).filePath(QStringLiteral("designs.krd"));
+                const QByteArray nativePath = QFile::encodeName(path);
+                ASSERT_TRUE(writeFile(path, dbBytes(2, bound(-1) + bound(-1))));
+                ASSERT_EQ(::chown(nativePath.constData(), kA, kGroup), 0);
+                ASSERT_EQ(::chmod(nativePath.constData(), fileMode), 0);
+                // A member who may write the database stores first (the
+                // group's write bit, or the owner), then the other.
+                const bool groupWrites = (fileMode & S_IWGRP) != 0;
+                const uid_t first = groupWrites ? kB : kA;
+                const uid_t second = groupWrites ? kA : kB;
+                const UserSave one = storeAsUser(first, first, {kGroup}, mask, path, QStringLiteral("First unit"));
+                const QString afterOne = ownership(path);
+                struct stat st {};
+                ASSERT_EQ(::stat(nativePath.constData(), &st), 0);
+                EXPECT_EQ(st.st_gid, kGroup);
+                EXPECT_EQ(st.st_mode & 07777, fileMode);
+                const UserSave two = storeAsUser(second, second, {kGroup}, mask, path, QStringLiteral("Second unit"));
+                ASSERT_EQ(::stat(nativePath.constData(), &st), 0);
+                EXPECT_EQ(st.st_gid, kGroup);
+                EXPECT_EQ(st.st_mode & 07777, fileMode);
+                EXPECT_TRUE(one.saved) << one.shown.toStdString();
+                EXPECT_EQ(one.shown, QString());
+                // The second may write only where the group may.
+                EXPECT_EQ(two.saved, groupWrites || second == kA) << two.shown.toStdString();
+                const QStringList stored = namesInFile(path);
+                const int reported = int(one.saved) + int(two.saved);
+                const int kept = int(one.saved && stored.contains(QStringLiteral("First unit")))
+                    + int(two.saved && stored.contains(QStringLiteral("Second unit")));
+                EXPECT_EQ(kept, reported);
+                std::cout << "[ figure   ] " << what.toStdString() << ": " << kept << " of " << reported
+                          << " units reported saved are in the file; after uid " << first << ": "
+                          << afterOne.toStdString() << ", after uid " << second << ": "
+                          << ownership(path).toStdString() << "; uid " << second << " saw: "
+                          << (two.shown.isEmpty() ? std::string("nothing") : two.shown.trimmed().toStdString())
+                          << std::endl;
+            }
+        }
+    }
+}
+
+// A saver who may write the database but is not a member of its group
+// cannot give the new file to that group. Where the mode gives everyone what
+// it gave the group, nobody loses access and the save goes on; else the save
+// is refused with a message that names the file and the group, and the file
+// stays as it was. Needs root; the suite runs it as root.
+TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run programs as other users; the suite runs it as root";
+    constexpr gid_t kGroup = 64990;
+    constexpr uid_t kA = 64991;
+    constexpr uid_t kB = 64992;
+    struct Case {
+        const char* what;
+        uid_t owner;
+        mode_t mode;
+        bool saves;
+    } cases[] = {
+        {"the saver owns the file, the group may write", kB, 0660, false},
+        {"the saver owns the file, the group may read", kB, 0640, false},
+        {"the group may read, everyone may write", kA, 0646, true},
+        {"everyone may write", kA, 0666, true},
+        {"the saver owns the file, everyone may do what the group may", kB, 0646, true},
+    };
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-users-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0777), 0);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QDir(base.path()).filePath(QStringLiteral("designs-%1.krd").arg(++index));
+        const QByteArray nativePath = QFile::encodeName(path);
+        const QByteArray before = dbBytes(2, bound(-1) + bound(-1));
+        ASSERT_TRUE(writeFile(path, before));
+        ASSERT_EQ(::chown(nativePath.constData(), c.owner, kGroup), 0);
+        ASSERT_EQ(::chmod(nativePath.constData(), c.mode), 0);
+        const UserSave b = storeAsUser(kB, kB, {kB}, 022, path, QStringLiteral("Outsider unit"));
+        EXPECT_EQ(b.saved, c.saves) << b.shown.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(nativePath.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (c.saves) {
+            EXPECT_EQ(b.shown, QString());
+            EXPECT_TRUE(namesInFile(path).contains(QStringLiteral("Outsider unit")));
+        } else {
+            EXPECT_EQ(readFile(path), before);
+            EXPECT_EQ(st.st_gid, kGroup);
+            EXPECT_TRUE(b.shown.startsWith(QStringLiteral("Not saved: 'designs-%1.krd' in '").arg(index)))
+                << b.shown.toStdString();
+            EXPECT_TRUE(b.shown.contains(QStringLiteral("belongs to the group '")));
+            EXPECT_TRUE(b.shown.contains(QStringLiteral("Nothing was saved.")));
+            EXPECT_EQ(b.shown.count(QLatin1Char('\n')), 1) << b.shown.toStdString();
+        }
+        std::cout << "[ figure   ] " << c.what << ": saved " << b.saved << ", " << ownership(path).toStdString()
+                  << "; the saver saw: " << (b.shown.isEmpty() ? std::string("nothing") : b.shown.trimmed().toStdString())
+                  << std::endl;
+    }
+}
+
+// A folder that does not let a member replace the database (sticky, the
+// file another user's) or make files in it: the save says so, naming the
+// file and the folder, nothing is "unstable", the file stays as it was and
+// the store reports nothing saved; the database's owner still saves. Needs
+// root; the suite runs it as root.
+TEST_F(SharedDatabaseTest, AFolderThatDoesNotLetAMemberSaveSaysWhy)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run programs as other users; the suite runs it as root";
+    constexpr gid_t kGroup = 64990;
+    constexpr uid_t kA = 64991;
+    constexpr uid_t kB = 64992;
+    struct Case {
+        const char* what;
+        uid_t folderOwner;
+        gid_t folderGroup;
+        mode_t folderMode;
+        const char* says;
+    } cases[] = {
+        {"sticky group folder 3775", 0, kGroup, 03775,
+         ": the folder lets only each file's owner replace it. Nothing was saved."},
+        {"sticky folder 1777", 0, 0, 01777, ": the folder lets only each file's owner replace it. Nothing was saved."},
+        {"sticky group folder 1770", 0, kGroup, 01770,
+         ": the folder lets only each file's owner replace it. Nothing was saved."},
+        {"folder the group may not write 2750", kA, kGroup, 02750,
+         ": the folder does not let you make files in it. Nothing was saved."},
+    };
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-users-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QDir(base.path()).filePath(QStringLiteral("shared-%1").arg(++index));
+        const QByteArray nativeFolder = QFile::encodeName(folder);
+        ASSERT_EQ(::mkdir(nativeFolder.constData(), 0700), 0);
+        ASSERT_EQ(::chown(nativeFolder.constData(), c.folderOwner, c.folderGroup), 0);
+        ASSERT_EQ(::chmod(nativeFolder.constData(), c.folderMode), 0);
+        const QString path = QDir(folder).filePath(QStringLiteral("designs.krd"));
+        const QByteArray nativePath = QFile::encodeName(path);
+        const QByteArray before = dbBytes(2, bound(-1) + bound(-1));
+        ASSERT_TRUE(writeFile(path, before));
+        ASSERT_EQ(::chown(nativePath.constData(), kA, kGroup), 0);
+        ASSERT_EQ(::chmod(nativePath.constData(), 0660), 0);
+        const UserSave b = storeAsUser(kB, kB, {kGroup}, 022, path, QStringLiteral("Member unit"));
+        const QString afterB = ownership(path);
+        EXPECT_FALSE(b.saved);
+        EXPECT_EQ(readFile(path), before);
+        const QString expected = QStringLiteral("Not saved: 'designs.krd' cannot ")
+            + (QByteArray(c.says).contains("replace") ? QStringLiteral("be replaced in '")
+                                                       : QStringLiteral("be saved in '"))
+            + QDir::toNativeSeparators(folder) + QLatin1Char('\'') + QString::fromUtf8(c.says) + QLatin1Char('\n');
+        EXPECT_EQ(b.shown, expected);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("designs.krd")});
+        const UserSave a = storeAsUser(kA, kA, {kGroup}, 022, path, QStringLiteral("Owner unit"));
+        EXPECT_TRUE(a.saved) << a.shown.toStdString();
+        EXPECT_EQ(namesInFile(path), QStringList{QStringLiteral("Owner unit")});
+        std::cout << "[ figure   ] " << c.what << ": member saved " << b.saved << " (" << afterB.toStdString()
+                  << "), saw: " << b.shown.trimmed().toStdString() << "; owner saved " << a.saved << " ("
+                  << ownership(path).toStdString() << ")" << std::endl;
     }
 }
 

@@ -1,0 +1,424 @@
+// The commands of the unit database (unitdatabase.h): open, create, save,
+// store, delete, upgrade.
+//
+// A test that runs the database on unit kinds of its own includes this file
+// with KORVATH_DATABASE_BODIES_ONLY defined, so that it gets the bodies
+// without the program's instantiation.
+#include "database/unitdatabase.h"
+
+#include "core/errorreport.h"
+#include "core/prompt.h"
+#include "core/settings.h"
+#include "core/utilities.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <vector>
+
+namespace korvath {
+
+template <class V, class F>
+bool UnitDatabase<V, F>::open(const QString& path)
+{
+    if (busy_)
+        return false;
+    Busy busy(busy_);
+    return openFile(path);
+}
+
+template <class V, class F>
+bool UnitDatabase<V, F>::create(const QString& chosenPath)
+{
+    if (busy_)
+        return false;
+    Busy busy(busy_);
+    QString path = zTrimBlanks(chosenPath);
+    if (path.isEmpty())
+        return false;
+    // A database in a folder that is not there could never be saved: the
+    // name is refused now, before any editor depends on it.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Folder not found"),
+                         QStringLiteral("The folder '") + QDir::toNativeSeparators(folder)
+                             + QStringLiteral("' does not exist. Please choose a folder that exists for the new "
+                                              "database. Nothing was changed."),
+                         UserPrompt::Buttons::Ok);
+        return false;
+    }
+    const QString existing = zResolveExistingFile(path);
+    if (!existing.isEmpty()) {
+        if (ask(QStringLiteral("Overwrite?"), QStringLiteral("This file already already exists, overwrite it?")))
+            path = existing;
+        else
+            return false;
+    }
+    openPath_ = QFileInfo(path).absoluteFilePath();
+    // An existing file the user agreed to overwrite is replaced at the
+    // first save, unless another program changes it before then.
+    stamp_ = zDatabaseFileStamp(openPath_);
+    vehicles_.clear();
+    fighters_.clear();
+    known_.forgetKnownUnits();
+    changed();
+    return true;
+}
+
+template <class V, class F>
+bool UnitDatabase<V, F>::save()
+{
+    if (busy_)
+        return false;
+    Busy busy(busy_);
+    DatabaseLock lock;
+    UnlockBeforeMessages guard(lock);
+    return lockAndRefresh(lock) && saveFile(lock, guard);
+}
+
+template <class V, class F>
+void UnitDatabase<V, F>::follow()
+{
+    if (busy_ || openPath_.isEmpty())
+        return;
+    Busy busy(busy_);
+    rereadIfChanged(false);
+}
+
+template <class V, class F>
+template <class U>
+bool UnitDatabase<V, F>::store(U& unit)
+{
+    if (busy_)
+        return false;
+    Busy busy(busy_);
+    if (openPath_.isEmpty()) {
+        noDatabaseMessage();
+        return false;
+    }
+    UnitList<U>& list = listOf<U>();
+    using Kind = UnitKind<U>;
+    const void* owner = known_.isEditor(&unit) ? &unit : nullptr;
+    // Questions are asked without the lock; the file is looked at again
+    // after each, as another program may have saved meanwhile.
+    bool agreed = false;
+    bool agreedAgain = false; // to store again a unit another program deleted
+    QByteArray agreedOver; // the other program's record the user agreed to replace
+    DatabaseLock lock;
+    UnlockBeforeMessages guard(lock);
+    int own = -1;
+    int namesake = -1;
+    for (;;) {
+        if (!lockAndRefresh(lock))
+            return false;
+        own = list.indexOwnedBy(owner);
+        namesake = list.findNamesake(unit, own);
+        // The entry this store replaces that the editor knows (its own, or
+        // the one it was opened from), when another program changed it.
+        const int changed = known_.changedElsewhere(list, owner, own >= 0 ? own : namesake);
+        if (changed >= 0 && list.storedRecord(changed) != agreedOver) {
+            lock.release();
+            const QString by = known_.changedInAnotherWindow(owner, list.storedRecord(changed))
+                ? QStringLiteral(" was changed in another window since you opened it. Overwrite?")
+                : QStringLiteral(" was changed by another program since you opened it. Overwrite?");
+            if (!ask(QStringLiteral("Overwrite?"), QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ")
+                                                      + Kind::name(list[changed]) + by))
+                return false;
+            agreedOver = detachedCopy(list.storedRecord(changed));
+            agreed = agreed || changed == namesake;
+            continue;
+        }
+        // The unit the editor knows, when another program deleted it
+        // since: storing it would bring it back.
+        if (!agreedAgain && namesake < 0) {
+            if (const Known* gone = known_.deletedByAnotherProgram(owner, unit)) {
+                const QString name = gone->name;
+                lock.release();
+                if (!ask(QStringLiteral("Save again?"),
+                         QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ") + name
+                             + QStringLiteral(" was deleted by another program since you opened it. "
+                                              "Save it again?")))
+                    return false;
+                agreedAgain = true;
+                continue;
+            }
+        }
+        if (namesake < 0 || agreed)
+            break;
+        lock.release();
+        // The fixed pieces join as they stand: the question carries two
+        // blanks after "already", as it always has.
+        const QString text = QStringLiteral("There is already ")
+            + (Kind::techBase(unit) != 0 ? QStringLiteral(" a Clan ") : QStringLiteral(" an Inner Sphere "))
+            + Kind::typeText(Kind::typeCode(unit)) + QStringLiteral(" named ") + Kind::name(unit)
+            + QStringLiteral(" in this database, would you like to overwrite it?");
+        if (!ask(QStringLiteral("Overwrite?"), text))
+            return false;
+        agreed = true;
+    }
+    std::vector<typename UnitList<U>::Undo> undo;
+    auto copy = Kind::copy(unit);
+    if (namesake >= 0) {
+        undo.push_back(list.place(namesake, std::move(copy), owner));
+        if (own >= 0)
+            undo.push_back(list.blank(own));
+    } else if (own >= 0) {
+        undo.push_back(list.place(own, std::move(copy), owner));
+    } else if (list.isBlank(0)) {
+        undo.push_back(list.place(0, std::move(copy), owner));
+    } else {
+        undo.push_back(list.place(list.count(), std::move(copy), owner));
+    }
+    if (saveFile(lock, guard)) {
+        const int stored = owner ? list.indexOwnedBy(owner) : list.findNamesake(unit);
+        if (owner)
+            known_.remember(list, owner, stored, true);
+        known_.noteStoredHere(list, owner, stored);
+        return true;
+    }
+    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+        list.revert(*it);
+    return false;
+}
+
+template <class V, class F>
+template <class U>
+bool UnitDatabase<V, F>::remove(int index)
+{
+    if (busy_)
+        return false;
+    Busy busy(busy_);
+    UnitList<U>& list = listOf<U>();
+    using Kind = UnitKind<U>;
+    if (index < 0 || index >= list.count() || list.isBlank(index))
+        return false;
+    const QString noun = Kind::noun();
+    const QString title = QStringLiteral("Delete ") + noun.at(0).toUpper() + noun.mid(1) + QLatin1Char('?');
+    const QString text = QStringLiteral("Are you sure you want to delete the ") + noun
+        + QStringLiteral(" named ") + Kind::name(list[index]) + QLatin1Char('?');
+    if (!ask(title, text))
+        return false;
+    // Found again by its identity when another program changed the file
+    // meanwhile; when that program deleted it already, it is gone. When
+    // it changed it, the user is asked again.
+    const auto target = UnitList<U>::identityOf(list[index]);
+    const QByteArray chosen = detachedCopy(list.storedRecord(index));
+    QByteArray agreedOver;
+    DatabaseLock lock;
+    UnlockBeforeMessages guard(lock);
+    bool reread = false;
+    for (;;) {
+        if (!lockAndRefresh(lock, &reread))
+            return false;
+        if (reread) {
+            index = list.find(target);
+            if (index < 0)
+                return true;
+        }
+        const QByteArray& now = list.storedRecord(index);
+        if (chosen.isNull() || now.isNull() || now == chosen || now == agreedOver)
+            break;
+        lock.release();
+        if (!ask(title, QStringLiteral("The ") + noun + QStringLiteral(" named ") + Kind::name(list[index])
+                            + QStringLiteral(" was changed by another program since you chose it. Delete it anyway?")))
+            return false;
+        agreedOver = detachedCopy(now);
+    }
+    auto undo = list.blank(index);
+    if (saveFile(lock, guard))
+        return true;
+    list.revert(undo);
+    return false;
+}
+
+template <class V, class F>
+template <class U>
+void UnitDatabase<V, F>::attach(const U* unit)
+{
+    // What the editor starts from: the stored unit of its identity (the
+    // one it was opened from), as this program last read it.
+    UnitList<U>& list = listOf<U>();
+    known_.remember(list, unit, list.findNamesake(*unit), false);
+}
+
+template <class V, class F>
+template <class U>
+void UnitDatabase<V, F>::release(const U* unit)
+{
+    known_.forget(unit);
+    listOf<U>().releaseOwner(unit);
+}
+
+template <class V, class F>
+bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& upgradeV1)
+{
+    if (busy_)
+        return false;
+    Busy busy(busy_);
+    const QString actual = zResolveExistingFile(path);
+    if (actual.isEmpty())
+        return false;
+    // Every upgrade that fails ends in one "Upgrade failed", after the
+    // report of what went wrong when there is one; only a database in
+    // use is told by its own message alone, which says that nothing was
+    // changed.
+    const auto failed = [] {
+        info(QStringLiteral("Upgrade failed"),
+             QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));
+        return false;
+    };
+    MappedFile file;
+    ErrorInfo error;
+    if (!file.open(actual, &error)) {
+        zHandleError(QStringLiteral("zUpgradeDB"), error);
+        return failed();
+    }
+    const QByteArray head = file.bytes();
+    if (!zIsDatabaseHeader(head)) {
+        certifyMessage();
+        return false;
+    }
+    if (head.size() < kDatabaseHeaderBytes + 2) {
+        zHandleError(QStringLiteral("zUpgradeDB"), Codec::damaged(actual, err::InputPastEndOfFile, QStringLiteral("version")));
+        return failed();
+    }
+    const int16_t v = qFromLittleEndian<int16_t>(head.constData() + kDatabaseHeaderBytes);
+    if (v == kDatabaseVersion) {
+        info(QStringLiteral("No upgrade needed"),
+             QStringLiteral("This database does not need to upgraded since it is the version this executable is "
+                            "looking for. This database will not be opened normally."));
+        return openFile(actual);
+    }
+    if (v > kDatabaseVersion) {
+        info(QStringLiteral("Wrong DB version"),
+             QStringLiteral("This database is from a later executable. This is a version ") + QString::number(v)
+                 + QStringLiteral(" database, but this program is looking for a version ")
+                 + QString::number(kDatabaseVersion) + QStringLiteral(" database. Please go to the Drennick website at ")
+                 + supportWebsite() + QStringLiteral(" to get the latest executable."));
+        return false;
+    }
+    if (v == 1 && upgradeV1) {
+        switch (upgradeV1(actual)) {
+        case UpgradeV1Result::Converted:
+            return openFile(actual);
+        case UpgradeV1Result::InUse:
+            return false;
+        case UpgradeV1Result::Failed:
+            break;
+        }
+    }
+    return failed();
+}
+
+template <class V, class F>
+bool UnitDatabase<V, F>::produceAndOpen(const std::function<QString()>& work)
+{
+    if (busy_)
+        return false;
+    Busy busy(busy_);
+    const QString path = work();
+    return !path.isEmpty() && openFile(path);
+}
+
+template <class V, class F>
+bool UnitDatabase<V, F>::ask(const QString& title, const QString& text)
+{
+    return prompt().message(UserPrompt::Icon::Question, title, text, UserPrompt::Buttons::YesNo)
+        == UserPrompt::Answer::Yes;
+}
+
+template <class V, class F>
+void UnitDatabase<V, F>::info(const QString& title, const QString& text)
+{
+    prompt().message(UserPrompt::Icon::Information, title, text, UserPrompt::Buttons::Ok);
+}
+
+template <class V, class F>
+void UnitDatabase<V, F>::certifyMessage()
+{
+    info(QStringLiteral("Unable to certify"),
+         QStringLiteral("The Korvath was unable to certify this database. This is either not a Korvath v3 "
+                        "database, or it is corrupt."));
+}
+
+template <class V, class F>
+void UnitDatabase<V, F>::noDatabaseMessage()
+{
+    prompt().message(UserPrompt::Icon::Critical, QStringLiteral("No database open"),
+                     QStringLiteral("You do not have a database open. You must open a valid database before "
+                                    "attempting to save."),
+                     UserPrompt::Buttons::Ok);
+}
+
+template <class V, class F>
+bool UnitDatabase<V, F>::openFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString actual = zResolveExistingFile(path);
+    if (actual.isEmpty())
+        return false;
+    // Stamped before it is read: a change made while it is read shows at
+    // the next save, which then reads it again.
+    const DatabaseFileStamp stamp = zDatabaseFileStamp(actual);
+    FileRead read = Codec::readFile(actual);
+    switch (read.status) {
+    case FileRead::Read:
+        break;
+    case FileRead::NotDatabase:
+        certifyMessage();
+        return false;
+    case FileRead::WrongVersion: {
+        info(QStringLiteral("Wrong DB version"),
+             QStringLiteral("The database '") + path
+                 + QStringLiteral("' can not be opened because it is of the wrong version. This is a version ")
+                 + QString::number(read.version) + QStringLiteral(" database, but this program is looking for a version ")
+                 + QString::number(kDatabaseVersion)
+                 + QStringLiteral(" database. Please choose 'Upgrade Existing v3 Database' from the 'File' menu."));
+        const QString fallback = zDefaultDatabase();
+        if (!zSamePathIgnoringCase(path, fallback) && !zSamePathIgnoringCase(actual, fallback))
+            return openFile(fallback);
+        info(QStringLiteral("Unable to open Korvath database"),
+             QStringLiteral("The Korvath default database could not be opened because it of the wrong version. "
+                            "You will need to create a new database or open a valid database before any vehicles "
+                            "can be saved."));
+        return false;
+    }
+    default:
+        zHandleError(QStringLiteral("zOpenDatabase"), read.error);
+        return false;
+    }
+    // Bytes after the last record (an older writer that overwrote a
+    // longer file without cutting it) are passed over; the next save
+    // writes the records alone.
+    if (read.extraBytes > 0)
+        zWriteLog(QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(actual)
+                  + QStringLiteral("' has %1 bytes after its last record; the next save drops them.")
+                        .arg(read.extraBytes));
+    vehicles_.assign(read.records, read.vehicleStarts, actual);
+    fighters_.assign(read.records, read.fighterStarts, actual);
+    stamp_ = stamp;
+    openPath_ = actual;
+    known_.forgetKnownUnits();
+    changed();
+    return true;
+}
+
+} // namespace korvath
+
+#ifndef KORVATH_DATABASE_BODIES_ONLY
+#include "database/database.h"
+
+namespace korvath {
+template class UnitDatabase<Vehicle, Fighter>;
+#define KORVATH_UNIT_DATABASE_FOR(U)                                                                                   \
+    template bool UnitDatabase<Vehicle, Fighter>::store<U>(U&);                                                      \
+    template bool UnitDatabase<Vehicle, Fighter>::remove<U>(int);                                                    \
+    template void UnitDatabase<Vehicle, Fighter>::attach<U>(const U*);                                               \
+    template void UnitDatabase<Vehicle, Fighter>::release<U>(const U*);
+KORVATH_UNIT_DATABASE_FOR(Vehicle)
+KORVATH_UNIT_DATABASE_FOR(Fighter)
+#undef KORVATH_UNIT_DATABASE_FOR
+} // namespace korvath
+#endif
