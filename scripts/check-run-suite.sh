@@ -10,8 +10,13 @@
 # folder is left behind. A tree holding a file the test user can change, or
 # lying in a folder where it could put another tree in its place, is
 # refused before anything runs; one such folder appearing during the run
-# keeps the root-labelled tests from running. The print scheduler's start
+# keeps the root-labelled tests from running, and so does each of the two
+# checks before root's turn on its own. The print scheduler's start
 # leaves out lpadmin's expected warning and shows anything else it says.
+# Root's build in a clone of another user's builds as that user, and a
+# checkout the test user cannot reach runs its tests as its owner: either
+# way the clone stays its owner's, file by file. deps.sh without sudo says
+# what to install and how.
 #   scripts/check-run-suite.sh      (as root; CI runs it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +26,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 user=${KORVATH_TEST_USER:-nobody}
 group=$(id -gn "$user")
+as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
 
 work=$(mktemp -d /tmp/korvath-suite-check.XXXXXX)
 held=()
@@ -113,6 +119,17 @@ echo "\$KORVATH_CUPS_DIR" >>"$work/marks/schedulers"
 if [ -f "$work/marks/loosened" ]; then
   for i in \$(seq 300); do [ -w "$work" ] && break; sleep 0.1; done
   sh "$src/attack.sh"
+fi
+# Or swaps the build for the decoy beside it (both root's) while the folder
+# above them is writable, and holds until it is tightened again.
+if [ -f "$work/marks/swap" ]; then
+  for i in \$(seq 300); do [ -w "$work" ] && break; sleep 0.1; done
+  mv "$build" "$build.moved" && mv "$work/decoy" "$build" && echo swapped >"$work/marks/swapped.\$\$"
+  for i in \$(seq 300); do [ -w "$work" ] || break; sleep 0.1; done
+fi
+# Or holds until the check lets it go.
+if [ -f "$work/marks/wait" ]; then
+  for i in \$(seq 300); do [ -f "$work/marks/go" ] && break; sleep 0.1; done
 fi
 exit 0
 EOF
@@ -286,6 +303,39 @@ expect "a tree loosened during the run: the root-labelled tests do not run" \
 expect_nothing_injected "a tree loosened during the run"
 expect_tree "after the run in the loosened tree"
 
+# The two checks before root's turn each on their own. The folder above the
+# trees is loosened while the user's tests run, the user swaps the build for
+# a decoy tree of root's beside it (whose scripts root would run), and the
+# folder is tightened again before root's turn: nothing the user could
+# change is left, and only the folders' identities show the swap. Then a
+# script of the sources turns writable by everyone while the user's tests
+# run, and nothing is moved: only the check of what the user could change
+# shows it.
+while IFS='|' read -r what mark change undo; do
+  rm -f "$work/marks"/*.*
+  rm -rf "$work/decoy"
+  mkdir -m 755 "$work/decoy"
+  echo 'id -u >"'"$work"'/marks/injected.$$"' >"$work/decoy/as_root.sh"
+  touch "$work/marks/$mark"
+  suite during &
+  pid=$!
+  for _ in $(seq 1 300); do [ "$(marks hold)" -ge 1 ] && break; sleep 0.1; done
+  eval "$change"
+  eval "$undo"
+  rc=0
+  wait "$pid" || rc=$?
+  rm -f "$work/marks/$mark" "$work/marks/go"
+  restore
+  rm -rf "$work/decoy"
+  expect "$what: the root-labelled tests do not run" \
+    "[ $rc -ne 0 ] && [ $(marks as_root) -eq 0 ] && [ $(marks as_root_src) -eq 0 ]" "$work/during.log"
+  expect_nothing_injected "$what"
+  expect_tree "after: $what"
+done <<CASES
+the build swapped for a decoy in a folder loosened and tightened again|swap|chmod 777 "$work"; for _ in \$(seq 1 300); do [ \$(marks swapped) -ge 1 ] && break; sleep 0.1; done|chmod 755 "$work"
+a source script loosened while the user's tests run|wait|chmod 666 "$src/as_root_src.sh"|touch "$work/marks/go"
+CASES
+
 # The print scheduler's start shows what lpadmin says beside its expected
 # warning about printer drivers.
 mkdir -p "$work/bin"
@@ -296,6 +346,80 @@ PATH="$work/bin:$PATH" KORVATH_CUPS_PARENT="$work" bash scripts/with-cups.sh tru
 expect "the print scheduler shows lpadmin's other messages, and not the expected one" \
   "[ $rc -eq 0 ] && [ \$(grep -c 'lpadmin: something else' '$work/cups.log') -eq 3 ] && ! grep -q 'deprecated' '$work/cups.log'" \
   "$work/cups.log"
+
+# Root's build in a clone another user made: it runs as that user, and
+# every file of the clone stays the user's; a clone whose build/ holds a
+# file of root's (a build as root left it) is refused with how to give it
+# back, and nothing is built. Where a package is missing and there is no
+# sudo, deps.sh names the packages and how to install them as root.
+clone="$work/clone"
+mkdir -p "$clone/scripts"
+cp scripts/build.sh scripts/configure.sh scripts/deps.sh scripts/as-tree-owner.sh "$clone/scripts/"
+cat >"$clone/CMakeLists.txt" <<'CMAKE'
+cmake_minimum_required(VERSION 3.20)
+project(buildcheck NONE)
+foreach(target korvath korvath_data korvath_sampledb)
+  add_custom_target(${target} ALL
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/bin/${target})
+endforeach()
+CMAKE
+chown -R "$user:$group" "$clone"
+not_the_users() { find "$clone" ! -user "$user" | sort; }
+for how in "run --log $clone/build/run-build.log" "test"; do
+  rc=0
+  # shellcheck disable=SC2086
+  bash "$clone/scripts/build.sh" $how >"$work/clone.log" 2>&1 || rc=$?
+  expect "root's build ($how) in a clone of $user's builds" \
+    "[ $rc -eq 0 ] && [ -f '$clone/build/bin/korvath' ]" "$work/clone.log"
+  expect "root's build ($how) in a clone of $user's leaves every file $user's" \
+    "[ -z \"\$(not_the_users)\" ]" <(not_the_users)
+done
+expect "the build's log holds the build's steps" "grep -q 'korvath_sampledb' '$clone/build/run-build.log'" \
+  "$clone/build/run-build.log"
+rm -rf "$clone/build"
+mkdir "$clone/build"
+chown "$user:$group" "$clone/build"
+touch "$clone/build/left-by-root"
+rc=0
+bash "$clone/scripts/build.sh" run >"$work/clone.log" 2>&1 || rc=$?
+expect "root's build in a clone whose build/ holds a file of root's is refused, saying how to give it back" \
+  "[ $rc -ne 0 ] && grep -qF 'chown -R $user: $clone/build' '$work/clone.log' && [ ! -e '$clone/build/bin' ]" \
+  "$work/clone.log"
+mkdir -p "$work/nosudo"
+for tool in dpkg-query grep id; do ln -s "$(command -v "$tool")" "$work/nosudo/$tool"; done
+rc=0
+"${as_user[@]}" env PATH="$work/nosudo" "$(command -v bash)" "$clone/scripts/deps.sh" run korvath-no-such-package \
+  >"$work/deps.log" 2>&1 || rc=$?
+expect "deps.sh without sudo names the missing package and how to install it" \
+  "[ $rc -ne 0 ] && grep -q 'missing: korvath-no-such-package' '$work/deps.log' \
+   && grep -q 'apt-get install .*korvath-no-such-package' '$work/deps.log' && ! grep -q 'not found' '$work/deps.log'" \
+  "$work/deps.log"
+
+# Where the test user cannot reach the checkout (a clone in a folder only
+# its owner may enter), the tests run as the checkout's owner, and root
+# writes nothing into it.
+owner=${KORVATH_OWNER_USER:-daemon}
+private="$work/private"
+co="$private/clone"
+mkdir -p "$co/scripts"
+chmod 700 "$private"
+cp scripts/run-suite.sh scripts/with-cups.sh scripts/as-tree-owner.sh "$co/scripts/"
+cat >"$co/CMakeLists.txt" <<CMAKE
+cmake_minimum_required(VERSION 3.20)
+project(privatecheck NONE)
+enable_testing()
+add_test(NAME whoami COMMAND sh -c "id -u >$work/marks/whoami.1")
+CMAKE
+chown -R "$owner:$(id -gn "$owner")" "$private"
+runuser -u "$owner" -- cmake -S "$co" -B "$co/build" >/dev/null
+rm -f "$work/marks"/*.*
+rc=0
+KORVATH_TEST_USER="$user" bash "$co/scripts/run-suite.sh" "$co/build" </dev/null >"$work/private.log" 2>&1 || rc=$?
+expect "a checkout $user cannot reach: the tests run as its owner $owner" \
+  "[ $rc -eq 0 ] && [ \"\$(cat '$work/marks/whoami.1' 2>/dev/null)\" = $(id -u "$owner") ]" "$work/private.log"
+expect "a checkout $user cannot reach: every file of it stays $owner's" \
+  "[ -z \"\$(find '$co' ! -user '$owner')\" ]" <(find "$co" ! -user "$owner")
 
 if [ "$failures" -ne 0 ]; then
   echo "check-run-suite: $failures checks failed"

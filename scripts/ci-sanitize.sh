@@ -18,28 +18,23 @@ log=$(mktemp /tmp/korvath-asan.XXXXXX)
 trap 'rm -f "$log"' EXIT
 rc=0
 bash scripts/run-suite.sh build-asan --parallel "$jobs" --timeout 900 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
-[ "$rc" -ne 0 ] || exit 0
+if [ "$rc" -eq 0 ]; then
+  echo "ci-sanitize: every test passed the first time; none ran once more" >&2
+  exit 0
+fi
 
-# LeakSanitizer's own tracer now and then crashes while it stops the
-# threads at a test's exit ("Tracer caught signal 11 ... LeakSanitizer has
-# encountered a fatal error"), after the test itself passed: a fault of
-# the leak checker, not of the test. Only when every failed test failed
-# that way are those tests run once more; any other failure stands.
-failed=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p' "$log" | sort -u)
-[ -n "$failed" ] || exit "$rc"
-while IFS= read -r name; do
-  # The output ctest printed for this test: from its result line to the
-  # next line of another test.
-  if ! awk -v name="$name" '
-      /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { inside = (index($0, " " name " ") > 0); next }
-      /^ *Start +[0-9]+: / { inside = 0; next }
-      inside && /LeakSanitizer has encountered a fatal error/ { found = 1 }
-      END { exit !found }' "$log"; then
-    echo "ci-sanitize: $name failed for a reason of its own" >&2
-    exit "$rc"
-  fi
-done <<< "$failed"
+# A test that passed and then met the leak checker's own tracer crashing at
+# its exit runs once more; any other failure stands
+# (scripts/sanitizer-retry.sh). The tests run again are counted and named.
+if ! again=$(bash scripts/sanitizer-retry.sh "$log"); then
+  exit "$rc"
+fi
+count=$(echo "$again" | wc -l)
+echo "ci-sanitize: the leak checker itself crashed at the exit of $count test(s) that passed; running them once more:" >&2
+echo "$again" | sed 's/^/  /' >&2
 # Test names are Suite.Name: only their dots need escaping.
-pattern="^($(echo "$failed" | sed 's/\./\\./g' | paste -sd'|'))\$"
-echo "ci-sanitize: the leak checker itself crashed in $(echo "$failed" | wc -l) test(s); running them once more" >&2
-bash scripts/run-suite.sh build-asan --parallel "$jobs" --timeout 900 -R "$pattern"
+pattern="^($(echo "$again" | sed 's/\./\\./g' | paste -sd'|'))\$"
+rc=0
+bash scripts/run-suite.sh build-asan --parallel "$jobs" --timeout 900 -R "$pattern" || rc=$?
+echo "ci-sanitize: run once more: $count test(s); $([ "$rc" -eq 0 ] && echo "all passed" || echo "failed again")" >&2
+exit "$rc"

@@ -42,11 +42,17 @@ as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
 
 # The user must reach the sources (fixtures, scripts) and the build.
 # Where it cannot (a checkout inside a private home), the suite still runs,
-# as root, with a warning, rather than not at all.
+# with a warning, rather than not at all: as the checkout's owner where that
+# is another user (as that user's own run does, skipping what needs root;
+# root writing into the tree would leave files there that the owner cannot
+# change), else as root.
 if ! "${as_user[@]}" test -r CMakeLists.txt -a -x "$build" 2>/dev/null; then
-  echo "run-suite: WARNING: $user cannot read $(pwd) or $build; the tests run as root instead." \
+  owner=$(stat -c %U .)
+  instead=root
+  [ "$(stat -c %u .)" -eq 0 ] || instead="$owner, who owns the checkout"
+  echo "run-suite: WARNING: $user cannot read $(pwd) or $build; the tests run as $instead instead." \
        "Let $user search the parent folders (chmod o+x) to run them unprivileged." >&2
-  exec bash scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure "$@"
+  exec bash scripts/as-tree-owner.sh bash scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure "$@"
 fi
 
 # Root runs nothing the test user could change: no file of the folders root

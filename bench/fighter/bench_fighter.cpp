@@ -39,7 +39,7 @@ void buildOmni(Fighter& f)
     f.SetEngineType(2);
     f.CalcEngineRating();
     f.SetHeatSinks(14);
-    f.Name = "Visigoth Prime";
+    f.Name = "Corvenna Prime";
     for (int16_t w : {0, 0, 1, 3}) {
         f.AddWeapon(w);
         f.UpdateWeaponLocation(static_cast<int16_t>(f.WeaponCount() - 1), 0, static_cast<int16_t>(f.WeaponCount() - 1));

@@ -43,8 +43,28 @@ void setIndicators(Indicators* i);
 
 // Busy and normal pointer. They do not nest: one zMouseNormal ends any number
 // of zMouseBusy calls.
-inline void zMouseBusy() { indicators().mouseBusy(); }
-inline void zMouseNormal() { indicators().mouseNormal(); }
+void zMouseBusy();
+void zMouseNormal();
+// Whether the busy pointer is on: zMouseBusy came after the last zMouseNormal.
+bool zMouseIsBusy();
+
+// Shows the busy pointer from its making to its end, and then leaves it as
+// it found it: inside work that already shows it (a command holding it
+// until its window shows) the pointer stays busy at its end.
+class BusyPointerWithin {
+public:
+    BusyPointerWithin() : outer_(zMouseIsBusy()) { zMouseBusy(); }
+    ~BusyPointerWithin()
+    {
+        if (!outer_)
+            zMouseNormal();
+    }
+    BusyPointerWithin(const BusyPointerWithin&) = delete;
+    BusyPointerWithin& operator=(const BusyPointerWithin&) = delete;
+
+private:
+    bool outer_;
+};
 
 // Shows the busy pointer from its making to its end. Since the pointer does
 // not nest, a scope inside another ends the outer one's pointer too: hold

@@ -59,11 +59,10 @@ typename DatabaseCodec<V, F>::FileRead DatabaseCodec<V, F>::readFile(const QStri
         read.status = FileRead::WrongVersion;
         return read;
     }
-    // The busy pointer while the records are checked.
-    struct BusyPointer {
-        BusyPointer() { zMouseBusy(); }
-        ~BusyPointer() { zMouseNormal(); }
-    } pointer;
+    // The busy pointer while the records are checked; a command that
+    // already shows it (through the decoding, until its window shows)
+    // keeps it.
+    BusyPointerWithin pointer;
     qsizetype pos = kDatabaseHeaderBytes + 2;
     Damage damage;
     if (!scanList<V>(data, pos, &read.vehicleStarts, &damage) || !scanList<F>(data, pos, &read.fighterStarts, &damage)) {

@@ -375,7 +375,7 @@ TEST_F(Commands, TheUnitListsShowWhatAnotherProgramSaved)
 }
 
 // Writes down each change of the pointer with the number of rows each unit
-// list holds at that moment.
+// list holds at that moment, and whether a list is on view.
 class PointerLog final : public Indicators {
 public:
     explicit PointerLog(const QWidget& main) : main_(main) { setIndicators(this); }
@@ -388,31 +388,37 @@ private:
     QString rows() const
     {
         QStringList counts;
+        bool shown = false;
         for (const char* name : {"lvVHLs", "lvFTRs"}) {
             const auto* list = main_.findChild<QTreeWidget*>(QLatin1String(name));
             counts << QStringLiteral("%1 %2").arg(list ? list->topLevelItemCount() : 0).arg(QLatin1String(name));
+            shown = shown || (list && list->isVisible());
         }
-        return counts.join(QStringLiteral(", "));
+        return counts.join(QStringLiteral(", ")) + (shown ? QStringLiteral(", shown") : QStringLiteral(", hidden"));
     }
     const QWidget& main_;
 };
 
 // After another program's save the file is read again and the list made
-// anew under the busy pointer, which ends before the list shows (the first
-// command); the commands after it find nothing changed and show the lists
-// as they are.
-TEST_F(Commands, TheBusyPointerShowsWhileTheFileIsReadAgain)
+// anew under the busy pointer, from the command to the list on view with its
+// column widths set: the pointer changes to busy (the command, the reading
+// of the file) and to normal only once the list shows, never in between (the
+// reading of the file ended it before the units were decoded, and the
+// command's own end before the column widths were set). The commands after
+// the first find nothing changed and show the lists as they are, the same
+// way.
+TEST_F(Commands, TheBusyPointerShowsFromTheCommandUntilTheListShows)
 {
     const QString path = openDatabase({QStringLiteral("Mine")}, {QStringLiteral("My fighter")});
     struct Case {
         const char* command;
-        const char* shown; // the pointer's last change before the list shows
+        const char* shown; // the pointer's change as the list shows
     };
     const Case cases[] = {
-        {"mnuVhlOpen", "normal with 3 lvVHLs, 0 lvFTRs"},
-        {"butVHLDel", "normal with 3 lvVHLs, 0 lvFTRs"},
-        {"mnuFighterOpen", "normal with 3 lvVHLs, 2 lvFTRs"},
-        {"butDelFtr", "normal with 3 lvVHLs, 2 lvFTRs"},
+        {"mnuVhlOpen", "normal with 3 lvVHLs, 0 lvFTRs, shown"},
+        {"butVHLDel", "normal with 3 lvVHLs, 0 lvFTRs, shown"},
+        {"mnuFighterOpen", "normal with 3 lvVHLs, 2 lvFTRs, shown"},
+        {"butDelFtr", "normal with 3 lvVHLs, 2 lvFTRs, shown"},
     };
     otherProgramStores(path, {QStringLiteral("From B"), QStringLiteral("Also B")}, {QStringLiteral("Their fighter")});
     for (const Case& c : cases) {
@@ -425,11 +431,41 @@ TEST_F(Commands, TheBusyPointerShowsWhileTheFileIsReadAgain)
                 QTest::mouseClick(cancel, Qt::LeftButton);
         });
         run(c.command);
-        ASSERT_FALSE(atShowing.isEmpty());
-        EXPECT_EQ(atShowing.first(), QStringLiteral("busy"));
-        EXPECT_EQ(atShowing.last(), QLatin1String(c.shown)) << atShowing.join(QStringLiteral("; ")).toStdString();
+        const std::string log = atShowing.join(QStringLiteral("; ")).toStdString();
+        ASSERT_GE(atShowing.size(), 2) << log;
+        for (qsizetype k = 0; k + 1 < atShowing.size(); ++k)
+            EXPECT_EQ(atShowing[k], QStringLiteral("busy")) << log;
+        EXPECT_EQ(atShowing.last(), QLatin1String(c.shown)) << log;
+        // Nothing more once the list shows.
+        EXPECT_EQ(pointer.events, atShowing);
     }
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// Where the command shows a message instead of the list, the message comes
+// under the normal pointer, and the pointer stays normal after it.
+TEST_F(Commands, NoUnitsComesUnderTheNormalPointer)
+{
+    struct PointerAtMessage final : test::FakePrompt {
+        std::vector<bool> busy;
+        Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override
+        {
+            busy.push_back(zMouseIsBusy());
+            return FakePrompt::message(icon, title, text, buttons);
+        }
+    };
+    openDatabase({}, {});
+    for (const char* command : {"mnuVhlOpen", "mnuFighterOpen"}) {
+        SCOPED_TRACE(command);
+        PointerAtMessage messages;
+        ScopedPrompt scope(&messages);
+        run(command);
+        ASSERT_EQ(messages.busy.size(), 1u);
+        EXPECT_FALSE(messages.busy[0]);
+        EXPECT_FALSE(zMouseIsBusy());
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(zMouseIsBusy());
+    }
 }
 
 TEST_F(Commands, FighterCommands)

@@ -20,8 +20,10 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <random>
 
 namespace korvath {
 namespace {
@@ -247,6 +249,71 @@ TEST_F(UnitDialogsTest, RowsOfEqualTextsStandInListOrder)
     renamed->Name = QStringLiteral("Delta II");
     gVehicles.place(0, std::move(renamed), nullptr);
     EXPECT_EQ(shownNames({}), (QStringList{"Delta II", "bravo", "Alpha", "Charlie", "Foxtrot", "BRAVO", "Echo"}));
+}
+
+// The same rule over a list long enough that a sort keeps no order by
+// chance (up to 16 rows std::sort sorts by insertion, which keeps it): 48
+// vehicles, each a different pair of one of four names (two of them equal
+// but for their letter case) and one of twelve tonnages, in a shuffled
+// order. After a click on each header in turn, and after the list was made
+// again, the rows stand as a stable sort of the unit list by the column's
+// text, letter case folded, puts them.
+TEST_F(UnitDialogsTest, RowsOfEqualTextsStandInListOrderInALongList)
+{
+    const QString names[] = {QStringLiteral("Ashgrove"), QStringLiteral("ASHGROVE"), QStringLiteral("Birchal"),
+                             QStringLiteral("Cedrin")};
+    std::vector<std::tuple<QString, int16_t, int16_t>> vehicles;
+    for (const QString& name : names)
+        for (int16_t tons = 5; tons <= 60; tons += 5)
+            vehicles.emplace_back(name, 0, tons);
+    std::mt19937 rng(11);
+    std::shuffle(vehicles.begin(), vehicles.end(), rng);
+    openDatabase(vehicles);
+    frmVOpen dialog;
+    QTreeWidget* list = dialog.lvVHLs();
+    // A row by its unit: the name and the tonnage tell each one apart.
+    const auto unitOf = [](const QTreeWidgetItem* row) { return row->text(0) + QLatin1Char('/') + row->text(3); };
+    const auto check = [&](int column) {
+        std::vector<const QTreeWidgetItem*> expected, shown;
+        QHash<QString, const QTreeWidgetItem*> rows;
+        for (int r = 0; r < list->topLevelItemCount(); ++r) {
+            shown.push_back(list->topLevelItem(r));
+            rows.insert(unitOf(list->topLevelItem(r)), list->topLevelItem(r));
+        }
+        for (int16_t k = 0; k < gVehicles.count(); ++k)
+            expected.push_back(rows.value(gVehicles[k].Name + QLatin1Char('/') + QString::number(gVehicles[k].Tonnage)));
+        std::stable_sort(expected.begin(), expected.end(), [column](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
+            return a->text(column).toCaseFolded() < b->text(column).toCaseFolded();
+        });
+        ASSERT_EQ(shown.size(), expected.size());
+        for (size_t r = 0; r < shown.size(); ++r)
+            ASSERT_EQ(unitOf(shown[r]), unitOf(expected[r])) << "row " << r;
+    };
+    const int columns = list->columnCount();
+    ASSERT_GE(columns, 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int c = 0; c < columns; ++c) {
+            SCOPED_TRACE(testing::Message() << "column " << c << (pass ? ", clicked again" : ""));
+            onNextModal([&](QWidget*) {
+                QHeaderView* header = list->header();
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                  QPoint(header->sectionViewportPosition(c) + 5, header->height() / 2));
+                check(c);
+                QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+            });
+            dialog.showModal();
+            // Made again: a unit added to the list.
+            auto added = zCreateVehicle(0, 3, 0);
+            added->Name = QStringLiteral("Dunmoor %1").arg(pass * columns + c);
+            added->Tonnage = static_cast<int16_t>(5 * (1 + (pass * columns + c) % 12));
+            gVehicles.place(gVehicles.count(), std::move(added), nullptr);
+            onNextModal([&](QWidget*) {
+                check(c);
+                QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+            });
+            dialog.showModal();
+        }
+    }
 }
 
 // A few rows whose texts changed (another program renamed a unit, read

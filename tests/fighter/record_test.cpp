@@ -48,7 +48,7 @@ void aerospace(Fighter& f, int n)
 void lockedOmni(Fighter& f)
 {
     newDesign(f, 2, 60, 6);
-    f.Name = "Visigoth";
+    f.Name = "Corvenna";
     f.AddWeapon(kMediumLaser);
     f.UpdateWeaponLocation(0, 0, 0);
     f.SetFuelTonnage(5);
@@ -263,7 +263,7 @@ TEST_F(FighterRecord, RecordsFollowOneAnother)
     ASSERT_TRUE(o2.LoadData(r));
     EXPECT_TRUE(r.atEnd());
     EXPECT_EQ(a2.Name, "Lancer");
-    EXPECT_EQ(o2.Name, "Visigoth");
+    EXPECT_EQ(o2.Name, "Corvenna");
 }
 
 TEST_F(FighterRecord, FailedReadsAreReportedToTheCaller)

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include <malloc.h>
@@ -610,6 +611,55 @@ TEST(ImportReportMemory, KeepsNoMoreNamesThanItShows)
     report.finish(true);
     EXPECT_EQ(counting.notFound, ImportReport::kNotFoundBoxes + 1);
     EXPECT_LT(peak - before, size_t(1) << 20) << "heap in use grew by " << (peak - before) / 1024 << " KiB";
+}
+
+// A unit has no more than its three log lines and one that counts the
+// rest, whether the lines come from items the table lacks or from items
+// placed where the unit has no such location, and whatever the units
+// before it logged: over units of 0 to 9 lines each, few enough that the
+// import's own bound is never reached, each unit's lines are its first
+// three and the counting line names exactly the others.
+TEST(ImportReportLog, AUnitHasThreeLinesAndOneThatCountsTheRest)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString log = tmp.filePath(QStringLiteral("units.log"));
+    gLogFile() = log;
+    std::mt19937 rng(7);
+    std::vector<int> logged;
+    ImportReport report;
+    for (int unit = 0; unit < 60; ++unit) {
+        const int lines = static_cast<int>(rng() % 10);
+        logged.push_back(lines);
+        const size_t slotCount = 2;
+        report.startUnit(unit % 2 ? "fighter" : "vehicle", QStringLiteral("Unit %1").arg(unit), slotCount);
+        for (int k = 0; k < lines; ++k) {
+            const QString item = QStringLiteral("Item %1-%2").arg(unit).arg(k);
+            if (rng() % 2)
+                report.notFound(item, slotCount); // beyond its slots: to the log, no box
+            else
+                report.log(item, QStringLiteral("is not allocated: location 9 is unknown."));
+        }
+        report.endUnit();
+    }
+    report.finish(false);
+    gLogFile().clear();
+    const QString text = QString::fromLatin1(test::readFile(log));
+    for (int unit = 0; unit < static_cast<int>(logged.size()); ++unit) {
+        SCOPED_TRACE(testing::Message() << "unit " << unit << " with " << logged[unit] << " line(s)");
+        const QString name = QStringLiteral("'Unit %1'").arg(unit);
+        const int shown = std::min(logged[unit], ImportReport::kUnitLogLines);
+        for (int k = 0; k < logged[unit]; ++k)
+            EXPECT_EQ(text.contains(QStringLiteral("'Item %1-%2' of %3").arg(unit).arg(k).arg(name)), k < shown) << k;
+        const int counted = static_cast<int>(text.count(QStringLiteral("more line(s) about %1").arg(name)));
+        EXPECT_EQ(counted, logged[unit] > shown ? 1 : 0);
+        if (logged[unit] > shown) {
+            EXPECT_TRUE(text.contains(QStringLiteral("%1 more line(s) about %2 were left out of the log.")
+                                          .arg(logged[unit] - shown)
+                                          .arg(name)));
+        }
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("lines of one import")));
 }
 
 // The log of an import is bounded whatever the file holds: a line gives of

@@ -278,12 +278,12 @@ QStringList tooSmall(const RecordingSurface& page)
 
 TEST_F(SheetFields, AFiftyCharacterNameFitsItsFieldOnEverySheet)
 {
-    // A real name fits at a smaller size, whole; 50 'W's do not fit even at
+    // A name of ordinary words fits at a smaller size, whole; 50 'W's do not fit even at
     // 4 points and are cut there with an ellipsis.
     const struct {
         QString name;
         bool whole;
-    } names[] = {{QStringLiteral("Warhammer WWM-7 Mobile Missile Platform MkII Royal"), true},
+    } names[] = {{QStringLiteral("Thornwick TRK-9 Mobile Missile Platform MkII Grand"), true},
                  {QString(50, QLatin1Char('W')), false}};
     const QString ellipsis(QChar(0x2026));
     for (const auto& [name, whole] : names) {

@@ -7,6 +7,7 @@
 #include "sheet_fixture.h"
 
 #include "printing/destinations.h"
+#include "printing/ui/fighterprint.h"
 #include "printing/ui/frmprintsel.h"
 #include "printing/ui/frmpvhl.h"
 #include "printing/ui/multiprint.h"
@@ -686,6 +687,92 @@ TEST_F(PrintCommands, MultiPrintSkipsTheSuperHeavyTankAndRestoresTheList)
     EXPECT_EQ(db->vehicleList().windowTitle(), "Open Vehicle");
     EXPECT_EQ(db->vehicleList().PButOpen()->text(), "&Open");
     gVehicles.clear();
+    delete db;
+}
+
+// Multi-Print brings the list up to date under the busy pointer, which
+// stays on from the command until the list shows (the pointer turns normal
+// only then, with the list on view); where there is nothing to list, "No
+// Vehicles" or "No Fighters" comes under the normal pointer instead.
+TEST_F(PrintCommands, MultiPrintKeepsTheBusyPointerUntilTheListShows)
+{
+    test::ScratchProgramDir scratch;
+    test::SettingsScope settings;
+    frmMain main;
+    auto* db = new DatabaseCommands(main);
+    struct PointerLog final : Indicators {
+        const QWidget* main = nullptr;
+        QStringList events;
+        void mouseBusy() override { events << "busy"; }
+        void mouseNormal() override
+        {
+            bool shown = false;
+            for (const char* name : {"lvVHLs", "lvFTRs"}) {
+                const auto* list = main->findChild<QTreeWidget*>(QLatin1String(name));
+                shown = shown || (list && list->isVisible());
+            }
+            events << (shown ? "normal, list shown" : "normal");
+        }
+    };
+    struct PointerAtMessage final : test::FakePrompt {
+        std::vector<bool> busy;
+        Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override
+        {
+            busy.push_back(zMouseIsBusy());
+            return FakePrompt::message(icon, title, text, buttons);
+        }
+    };
+    struct Case {
+        const char* what;
+        void (*click)(QWidget*);
+        void (*add)();
+        const char* none;
+    };
+    const Case cases[] = {
+        {"vehicles", mnuVhlMultiPrint_Click,
+         [] { gVehicles.place(0, std::make_unique<Vehicle>(test::sheetVehicle("Alpha", 0, 40)), nullptr); },
+         "No Vehicles"},
+        {"fighters", mnuFighterMultiPrint_Click,
+         [] {
+             auto f = zCreateFighter(0, 0, 3);
+             f->Name = QStringLiteral("Kestrel");
+             gFighters.place(0, std::move(f), nullptr);
+         },
+         "No Fighters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gVehicles.clear();
+        gFighters.clear();
+        {
+            PointerAtMessage messages;
+            ScopedPrompt scope(&messages);
+            c.click(&main);
+            ASSERT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(messages.shown[0].title, QLatin1String(c.none));
+            EXPECT_FALSE(messages.busy[0]);
+            EXPECT_FALSE(zMouseIsBusy());
+        }
+        c.add();
+        PointerLog pointer;
+        pointer.main = &main;
+        IndicatorScope scope(&pointer);
+        QStringList atShowing;
+        test::onNextModal([&](QWidget* w) {
+            atShowing = pointer.events;
+            if (auto* cancel = w->findChild<QPushButton*>(QStringLiteral("PButCancel")))
+                cancel->click();
+        });
+        c.click(&main);
+        const std::string log = atShowing.join("; ").toStdString();
+        ASSERT_GE(atShowing.size(), 2) << log;
+        for (qsizetype k = 0; k + 1 < atShowing.size(); ++k)
+            EXPECT_EQ(atShowing[k], "busy") << log;
+        EXPECT_EQ(atShowing.last(), "normal, list shown") << log;
+        EXPECT_FALSE(zMouseIsBusy());
+    }
+    gVehicles.clear();
+    gFighters.clear();
     delete db;
 }
 

@@ -114,7 +114,13 @@ RandomOp<Vehicle> randomOp(std::mt19937& rng, const std::vector<VhlWeaponEntry>&
     switch (roll) {
     case 81: case 82: case 83: return {[](Vehicle& v) { v.CalcWeaponTonnages(); }};
     case 84: case 85: case 86: return {[](Vehicle& v) { v.CalcItemCount(); }};
-    case 87: case 88: return {[on = pick(2)](Vehicle& v) { v.SetTurret(on); }};
+    case 87: return {[on = pick(2)](Vehicle& v) { v.SetTurret(on); }};
+    // The second turret's location is the mast mount's too: each of them
+    // mounted or removed unallocates it.
+    case 88:
+        if (pick(2))
+            return {[on = pick(2)](Vehicle& v) { v.SetSecTurret(on); }};
+        return {[on = pick(2)](Vehicle& v) { v.SetMastMount(on); }};
     case 89: case 90: return {[on = pick(2)](Vehicle& v) { v.SetSponsonTurrets(on); }};
     case 91: case 92: return {[on = pick(2)](Vehicle& v) { v.SetTargComp(on); }};
     case 93: case 94: case 95: return {[](Vehicle& v) { BinWriter w; v.SaveData(w); }}; // compacts the list

@@ -112,13 +112,14 @@ frmFOpen& DatabaseCommands::fighterList()
 void DatabaseCommands::followDatabase(UnitListDialog& list)
 {
     // After another program's save the file is read again and every unit
-    // read anew for the rows: busy work, done before the list shows.
-    BusyPointer busy;
+    // read anew for the rows: busy work, done before the list shows, under
+    // one busy pointer from here until the list shows with its column
+    // widths set (the reading of the file keeps it on).
+    list.holdBusyPointerUntilShown();
     zDatabase().follow();
-    // Reading the file ends the busy pointer (it does not nest): on again
-    // for the rows.
-    zMouseBusy();
     list.refresh();
+    if (list.isVisible())
+        list.releaseBusyPointer();
 }
 
 void DatabaseCommands::openDatabaseChanged() { main_.zSetCaption(); }
@@ -214,6 +215,7 @@ void DatabaseCommands::zOpenVehicle()
         return;
     frmVOpen& dialog = vehicleList();
     if (gVehicles.isBlank(0)) {
+        dialog.releaseBusyPointer();
         noUnitsMessage(QStringLiteral("No Vehicles"), QStringLiteral("There are no vehicles within this database."));
         return;
     }
@@ -251,6 +253,7 @@ void DatabaseCommands::zOpenFighter()
         return;
     frmFOpen& dialog = fighterList();
     if (gFighters.isBlank(0)) {
+        dialog.releaseBusyPointer();
         noUnitsMessage(QStringLiteral("No Fighters"), QStringLiteral("There are no fighters within this database."));
         return;
     }

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace korvath {
 namespace {
@@ -390,6 +391,19 @@ void UnitListDialog::showEvent(QShowEvent* event)
     // The smallest outer size, less what the window frame takes.
     const QSize frame = frameGeometry().size() - size();
     setMinimumSize(twipsToPixels(kMinWidthTwips) - frame.width(), twipsToPixels(kMinHeightTwips) - frame.height());
+    releaseBusyPointer();
+}
+
+void UnitListDialog::holdBusyPointerUntilShown()
+{
+    zMouseBusy();
+    busyHeld_ = true;
+}
+
+void UnitListDialog::releaseBusyPointer()
+{
+    if (std::exchange(busyHeld_, false))
+        zMouseNormal();
 }
 
 void UnitListDialog::rowChosen()

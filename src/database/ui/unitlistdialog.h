@@ -47,6 +47,17 @@ public:
     // at little cost once they are).
     void refresh();
 
+    // The busy pointer, on now, stays on until the list shows (the end of
+    // its showing, the column widths set), or until releaseBusyPointer: a
+    // command that brings the rows up to date shows it from the click to
+    // the list. Messages shown meanwhile pause it as ever (zMouseNormal,
+    // then zMouseBusy again).
+    void holdBusyPointerUntilShown();
+    // Ends a busy pointer held for the showing: for a command that shows a
+    // message instead of the list, or a list already on view. Nothing
+    // otherwise.
+    void releaseBusyPointer();
+
     // The list indexes of the selected rows, from the first row shown to the
     // last.
     std::vector<int> selectedIndexes() const;
@@ -121,6 +132,7 @@ private:
     QList<int> needed_; // each column's width for its widest text
     bool closeBox_ = false;
     bool shownOnce_ = false;
+    bool busyHeld_ = false;
     int sortColumn_ = -1;
 };
 

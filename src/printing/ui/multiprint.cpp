@@ -3,6 +3,7 @@
 #include "printdialogs.h"
 
 #include "printing/destinations.h"
+#include "printing/sheetjob.h"
 
 #include "core/fileio.h"
 #include "core/prompt.h"
@@ -82,9 +83,14 @@ QString freshPdfPath(const QString& chosen, int sheet)
 
 int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
 {
+    // The list, brought up to date, holds the busy pointer until it shows:
+    // a message in its place comes under the normal pointer.
+    const bool empty = spec.isEmpty && spec.isEmpty();
+    if ((SheetJob::busy() || empty) && spec.dialog)
+        spec.dialog->releaseBusyPointer();
     if (refuseWhilePrinting(parent))
         return 0;
-    if (spec.isEmpty && spec.isEmpty()) {
+    if (empty) {
         prompt().message(UserPrompt::Icon::Information, spec.emptyTitle, spec.emptyText, UserPrompt::Buttons::Ok);
         return 0;
     }
