@@ -15,7 +15,7 @@ case "${1:-}" in
 esac
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev libcups2-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libcups2-dev
   fonts-dejavu-core fonts-liberation2
 )
 if [ "$profile" = test ]; then
