@@ -414,7 +414,21 @@ bool UnitDatabase<V, F>::openFile(const QString& path)
 #include "database/database.h"
 
 namespace korvath {
-template class UnitDatabase<Vehicle, Fighter>;
+// Member by member, not the whole class: an instantiation of the whole class
+// here would make this file's calls into the lock's hand-over (instantiated
+// in its own file) weak references, which do not bring that file in at a
+// link-time-optimised link.
+template bool UnitDatabase<Vehicle, Fighter>::open(const QString&);
+template bool UnitDatabase<Vehicle, Fighter>::create(const QString&);
+template bool UnitDatabase<Vehicle, Fighter>::save();
+template void UnitDatabase<Vehicle, Fighter>::follow();
+template bool UnitDatabase<Vehicle, Fighter>::upgrade(const QString&, const UpgradeV1Function&);
+template bool UnitDatabase<Vehicle, Fighter>::produceAndOpen(const std::function<QString()>&);
+template bool UnitDatabase<Vehicle, Fighter>::ask(const QString&, const QString&);
+template void UnitDatabase<Vehicle, Fighter>::info(const QString&, const QString&);
+template void UnitDatabase<Vehicle, Fighter>::certifyMessage();
+template void UnitDatabase<Vehicle, Fighter>::noDatabaseMessage();
+template bool UnitDatabase<Vehicle, Fighter>::openFile(const QString&);
 #define KORVATH_UNIT_DATABASE_FOR(U)                                                                                   \
     template bool UnitDatabase<Vehicle, Fighter>::store<U>(U&);                                                      \
     template bool UnitDatabase<Vehicle, Fighter>::remove<U>(int);                                                    \
