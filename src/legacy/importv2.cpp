@@ -451,7 +451,7 @@ static std::unique_ptr<Fighter> convertFighterLine(const V2FighterRec& rec, Impo
         const V2ItemView& item = items[field];
         int16_t weapon = zFindConvWeapon(item.name);
         int16_t count = 1;
-        if (weapon < 0 && item.name.contains(QLatin1String("ammo"))) {
+        if (weapon < 0 && item.name.contains(u"ammo")) {
             weapon = zFindConvAmmo(item.name);
             if (weapon >= 0)
                 count = zConvAmmoTons(item.name);

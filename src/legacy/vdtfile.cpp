@@ -116,6 +116,16 @@ V2FighterRec fighterLine(const QStringList& f)
 // A location part read as a whole number (blanks around it allowed).
 bool locationNumber(QStringView text, int16_t* out)
 {
+    // The usual part, a few digits alone, is read here; anything else as
+    // the locale-free reading of a whole number reads it.
+    if (!text.isEmpty() && text.size() <= 4
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        int v = 0;
+        for (const QChar c : text)
+            v = v * 10 + (c.unicode() - u'0');
+        *out = static_cast<int16_t>(v);
+        return true;
+    }
     bool ok = false;
     const int v = trimmedBlanks(text).toInt(&ok);
     if (!ok || v < INT16_MIN || v > INT16_MAX)
@@ -131,6 +141,9 @@ template <class ReadLocation>
 bool cutItems(QStringView list, bool fighter, std::vector<V2ItemView>* items, QString* problem, ReadLocation location)
 {
     items->clear();
+    // Room for every item at once: a list of thousands of items is not
+    // moved over and over as it grows.
+    items->reserve(static_cast<size_t>(list.count(u';') / 2 + 1));
     qsizetype from = 0; // the rest of the list is list[from...]
     const qsizetype end = list.size();
     for (qsizetype cut = list.indexOf(u';', from); cut >= 0; cut = list.indexOf(u';', from)) {
@@ -188,7 +201,11 @@ QStringList splitFields(const Char* data, qsizetype n, Text text)
     bool quoted = false;
     qsizetype run = 0;   // the first character not yet taken into field
     const auto take = [&](qsizetype upTo) {
-        if (upTo > run)
+        if (upTo <= run)
+            return;
+        if (field.isNull())
+            field = text(run, upTo - run); // the usual field, of one run
+        else
             field += text(run, upTo - run);
     };
     for (qsizetype i = 0; i < n; ++i) {
