@@ -190,16 +190,17 @@ bool ownedItems(const QString& list, std::vector<V2Item>* items, QString* proble
 
 // The fields of a line of n characters at data (UTF-16 or Windows-1252
 // bytes: quotes and commas are the same code in both), quotes grouping and
-// removed; text(at, count) makes the string of count characters from at.
-// Runs of characters between quotes and commas are taken whole.
-template <class Char, class Text>
-QStringList splitFields(const Char* data, qsizetype n, Text text)
+// removed. next(from) answers the position of the first quote or comma from
+// from on (n when there is none), text(at, count) the string of count
+// characters from at: the runs between quotes and commas are taken whole.
+template <class Char, class Next, class Text>
+QStringList splitFields(const Char* data, qsizetype n, Next next, Text text)
 {
     QStringList fields;
     QString field;
-    bool atStart = true; // nothing of the field read yet
+    qsizetype fieldStart = 0; // where the field being read starts
     bool quoted = false;
-    qsizetype run = 0;   // the first character not yet taken into field
+    qsizetype run = 0;        // the first character not yet taken into field
     const auto take = [&](qsizetype upTo) {
         if (upTo <= run)
             return;
@@ -208,27 +209,24 @@ QStringList splitFields(const Char* data, qsizetype n, Text text)
         else
             field += text(run, upTo - run);
     };
-    for (qsizetype i = 0; i < n; ++i) {
-        const auto c = data[i];
-        if (c == Char('"')) {
+    for (qsizetype i = next(0); i < n; i = next(i + 1)) {
+        if (data[i] == Char('"')) {
             take(i);
             run = i + 1;
             // Only a quote that opens the field groups; it groups up to the
             // next quote. Any other quote is dropped and groups nothing, so
             // 6" stays one inch mark, not the start of a quoted run.
-            if (atStart)
+            if (i == fieldStart)
                 quoted = true;
             else if (quoted)
                 quoted = false;
-        } else if (c == Char(',') && !quoted) {
+        } else if (!quoted) { // a comma that ends the field
             take(i);
             run = i + 1;
             fields << std::move(field);
             field = QString();
-            atStart = true;
-            continue;
+            fieldStart = i + 1;
         }
-        atStart = false;
     }
     take(n);
     fields << std::move(field);
@@ -236,9 +234,25 @@ QStringList splitFields(const Char* data, qsizetype n, Text text)
 }
 
 // The fields of a line's Windows-1252 bytes, each field converted once.
+// The next comma and the next quote are each looked for once with memchr
+// and kept until the walk passes them.
 QStringList vdtFields(const char* data, qsizetype n)
 {
-    return splitFields(data, n, [data](qsizetype at, qsizetype count) { return fromCp1252(data + at, count); });
+    qsizetype comma = -1, quote = -1;
+    const auto find = [&](char c, qsizetype from) {
+        const void* at = std::memchr(data + from, c, static_cast<size_t>(n - from));
+        return at ? static_cast<const char*>(at) - data : n;
+    };
+    return splitFields(
+        data, n,
+        [&](qsizetype from) {
+            if (comma < from)
+                comma = find(',', from);
+            if (quote < from)
+                quote = find('"', from);
+            return std::min(comma, quote);
+        },
+        [data](qsizetype at, qsizetype count) { return fromCp1252(data + at, count); });
 }
 
 } // namespace
@@ -298,8 +312,15 @@ QStringList vdtLines(const QByteArray& bytes)
 QStringList vdtFields(const QString& line)
 {
     const auto* data = reinterpret_cast<const char16_t*>(line.constData());
-    return splitFields(data, line.size(),
-                       [data](qsizetype at, qsizetype count) { return QStringView(data + at, count).toString(); });
+    const qsizetype n = line.size();
+    return splitFields(
+        data, n,
+        [&](qsizetype from) {
+            while (from < n && data[from] != u',' && data[from] != u'"')
+                ++from;
+            return from;
+        },
+        [data](qsizetype at, qsizetype count) { return QStringView(data + at, count).toString(); });
 }
 
 namespace {
