@@ -29,21 +29,21 @@ void refuse(const QString& title, const QString& text)
 
 // The shots in an item or entry name: the text between its first "(" and
 // its last character, a positive whole number; 0 when it is none.
-int shotsIn(const QString& name)
+int shotsIn(QStringView name)
 {
     const qsizetype open = name.indexOf(QLatin1Char('('));
     if (open < 0 || name.size() - open < 2)
         return 0;
     bool ok = false;
-    const int shots = name.mid(open + 1, name.size() - open - 2).toInt(&ok);
+    const int shots = name.sliced(open + 1, name.size() - open - 2).toInt(&ok);
     return ok && shots > 0 && shots <= INT16_MAX ? shots : 0;
 }
 
 // The first ammunition entry of the item's stem; nullptr when none.
-const ConvRec* findAmmoEntry(const QString& item)
+const ConvRec* findAmmoEntry(QStringView item)
 {
     const qsizetype open = item.indexOf(QLatin1Char('('));
-    return open < 0 ? nullptr : gConvData.findAmmo(QStringView(item).left(open));
+    return open < 0 ? nullptr : gConvData.findAmmo(item.first(open));
 }
 
 int16_t weaponNumber(const ConvRec& c) { return static_cast<int16_t>(c.WeaponId - 1); }
@@ -105,19 +105,19 @@ bool TLoadConversionData()
     return true;
 }
 
-int16_t zFindConvWeapon(const QString& name)
+int16_t zFindConvWeapon(QStringView name)
 {
     const ConvRec* c = gConvData.find(name);
     return c ? weaponNumber(*c) : int16_t(-1);
 }
 
-int16_t zFindConvAmmo(const QString& item)
+int16_t zFindConvAmmo(QStringView item)
 {
     const ConvRec* c = findAmmoEntry(item);
     return c ? weaponNumber(*c) : int16_t(-1);
 }
 
-int16_t zConvAmmoTons(const QString& item)
+int16_t zConvAmmoTons(QStringView item)
 {
     const ConvRec* c = findAmmoEntry(item);
     if (!c)
@@ -128,5 +128,10 @@ int16_t zConvAmmoTons(const QString& item)
         return -1;
     return static_cast<int16_t>((shots + perTon - 1) / perTon);
 }
+
+// The same lookups for a QString, and so for Latin-1 text, which converts to one.
+int16_t zFindConvWeapon(const QString& name) { return zFindConvWeapon(QStringView(name)); }
+int16_t zFindConvAmmo(const QString& item) { return zFindConvAmmo(QStringView(item)); }
+int16_t zConvAmmoTons(const QString& item) { return zConvAmmoTons(QStringView(item)); }
 
 } // namespace korvath

@@ -4,6 +4,7 @@
 // import of an older database loads it anew each time and turns every item
 // name into a weapon number with the lookups below. Nothing else uses it.
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 
 namespace korvath {
@@ -18,6 +19,7 @@ bool TLoadConversionData();
 
 // The weapon number of the first entry whose name is exactly name (letter
 // case and blanks count); -1 when there is none.
+int16_t zFindConvWeapon(QStringView name);
 int16_t zFindConvWeapon(const QString& name);
 
 // Ammunition: an older ammunition item is written "<name> (<shots>)". An
@@ -28,10 +30,12 @@ int16_t zFindConvWeapon(const QString& name);
 //
 // The weapon number of the match; -1 when the item has no "(" or nothing
 // matches.
+int16_t zFindConvAmmo(QStringView item);
 int16_t zFindConvAmmo(const QString& item);
 // The whole tons of ammunition the item's shots need: its shots divided by
 // the match's shots per ton, rounded up, at least 1 for any shots. -1 when
 // nothing matches, or either count is not a positive whole number.
+int16_t zConvAmmoTons(QStringView item);
 int16_t zConvAmmoTons(const QString& item);
 
 } // namespace korvath

@@ -27,15 +27,23 @@ ConversionTable& ConversionTable::operator=(std::vector<ConvRec> entries)
     return *this;
 }
 
-const ConvRec* ConversionTable::find(const QString& name) const
+namespace {
+
+// The text of name as the key of a lookup, without a copy of it: the key
+// is looked for only, never kept.
+QString lookupKey(QStringView name) { return QString::fromRawData(name.data(), name.size()); }
+
+} // namespace
+
+const ConvRec* ConversionTable::find(QStringView name) const
 {
-    const auto it = byName_.constFind(name);
+    const auto it = byName_.constFind(lookupKey(name));
     return it == byName_.cend() ? nullptr : &entries_[*it];
 }
 
 const ConvRec* ConversionTable::findAmmo(QStringView stem) const
 {
-    const auto it = ammoByStem_.constFind(stem.toString());
+    const auto it = ammoByStem_.constFind(lookupKey(stem));
     return it == ammoByStem_.cend() ? nullptr : &entries_[*it];
 }
 

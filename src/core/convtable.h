@@ -42,7 +42,7 @@ public:
 
     // The first entry whose name is exactly name (letter case and blanks
     // count); nullptr when there is none.
-    const ConvRec* find(const QString& name) const;
+    const ConvRec* find(QStringView name) const;
     // The first ammunition entry (its name holds both "(" and the lower-case
     // "ammo") whose text before its first "(" is exactly stem; nullptr when
     // there is none.

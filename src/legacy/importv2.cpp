@@ -217,9 +217,9 @@ constexpr int kItemsPerTon = 4;
 static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, ImportReport& report);
 static std::unique_ptr<Fighter> convertFighterLine(const V2FighterRec& rec, ImportReport& report);
 
-QString ImportReport::shortName(const QString& name)
+QString ImportReport::shortName(QStringView name)
 {
-    return name.size() <= kLoggedNameChars ? name : name.left(kLoggedNameChars) + QStringLiteral("...");
+    return name.size() <= kLoggedNameChars ? name.toString() : name.first(kLoggedNameChars).toString() + QStringLiteral("...");
 }
 
 void ImportReport::startUnit(const char* noun, const QString& unit, size_t slotCount)
@@ -233,12 +233,12 @@ void ImportReport::startUnit(const char* noun, const QString& unit, size_t slotC
     inUnit_ = true;
 }
 
-void ImportReport::notFound(const QString& item, size_t field)
+void ImportReport::notFound(QStringView item, size_t field)
 {
     // The key is made only while a box may still be shown: a line of
     // thousands of unknown names costs no more than its bytes.
     const QString key = field < slots_ && shown_.size() < kNotFoundBoxes
-                            ? QLatin1String(noun_) + QLatin1Char('\n') + item
+                            ? QLatin1String(noun_) + QLatin1Char('\n') + item.toString()
                             : QString();
     if (!key.isNull() && !shown_.contains(key)) {
         shown_.insert(key);
@@ -256,7 +256,7 @@ void ImportReport::notFound(const QString& item, size_t field)
         ++quietLogged_;
 }
 
-void ImportReport::log(const QString& item, const QString& what)
+void ImportReport::log(QStringView item, const QString& what)
 {
     if (unitLines_++ >= kUnitLogLines)
         return; // counted by the unit's last line
@@ -369,7 +369,7 @@ static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, Impo
         report.log(QStringLiteral("turret armor"),
                    QStringLiteral("was not placed: the vehicle has no turret (%1 points).").arg(rec.TurretArmor));
 
-    std::vector<V2Item> items;
+    std::vector<V2ItemView> items;
     QString problem;
     if (!cutVehicleItems(rec.ItemList, &items, &problem))
         throw ConversionFailure{err::InvalidData, QStringLiteral("line %1, vehicle '%2': %3")
@@ -380,7 +380,7 @@ static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, Impo
     int carried = 0;
     for (size_t field = 0; field < items.size(); ++field) {
         stopOnCancel();
-        const V2Item& item = items[field];
+        const V2ItemView& item = items[field];
         const int16_t weapon = zFindConvWeapon(item.name);
         if (!validWeapon(weapon)) {
             report.notFound(item.name, field);
@@ -436,7 +436,7 @@ static std::unique_ptr<Fighter> convertFighterLine(const V2FighterRec& rec, Impo
     f->SetArmorType(rec.ArmorType);
     report.startUnit("fighter", rec.Name, fighterSlots());
 
-    std::vector<V2Item> items;
+    std::vector<V2ItemView> items;
     QString problem;
     if (!cutFighterItems(rec.ItemList, &items, &problem))
         throw ConversionFailure{err::InvalidData, QStringLiteral("line %1, fighter '%2': %3")
@@ -448,10 +448,10 @@ static std::unique_ptr<Fighter> convertFighterLine(const V2FighterRec& rec, Impo
     int others = 0;
     for (size_t field = 0; field < items.size(); ++field) {
         stopOnCancel();
-        const V2Item& item = items[field];
+        const V2ItemView& item = items[field];
         int16_t weapon = zFindConvWeapon(item.name);
         int16_t count = 1;
-        if (weapon < 0 && item.name.contains(QLatin1String("ammo"))) {
+        if (weapon < 0 && item.name.contains(u"ammo")) {
             weapon = zFindConvAmmo(item.name);
             if (weapon >= 0)
                 count = zConvAmmoTons(item.name);

@@ -62,10 +62,10 @@ public:
     // Starts a unit of kind noun ("vehicle", "fighter") with slotCount item slots.
     void startUnit(const char* noun, const QString& unit, size_t slotCount);
     // The unit's item at index field of its list (from 0) was not found.
-    void notFound(const QString& item, size_t field);
+    void notFound(QStringView item, size_t field);
     // One log line about the unit's item (or part) named item: "'<item>' of
     // '<unit>' <what>", within the bounds above.
-    void log(const QString& item, const QString& what);
+    void log(QStringView item, const QString& what);
     // Ends the unit: the line that counts its log lines left out.
     void endUnit();
     // Ends the import: ends a unit still open, writes the line that counts
@@ -76,7 +76,7 @@ public:
 
     // The name as a message or the log shows it: at most kLoggedNameChars
     // characters and "..." where it was cut.
-    static QString shortName(const QString& name);
+    static QString shortName(QStringView name);
 
 private:
     // Writes line to the log while the import has room; stands: the number

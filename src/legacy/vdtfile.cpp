@@ -29,14 +29,14 @@ struct LineRefused {
     QString problem;
 };
 
-QString trimmedBlanks(const QString& s)
+QStringView trimmedBlanks(QStringView s)
 {
     qsizetype b = 0, e = s.size();
     while (b < e && (s.at(b) == QLatin1Char(' ') || s.at(b) == QLatin1Char('\t')))
         ++b;
     while (e > b && (s.at(e - 1) == QLatin1Char(' ') || s.at(e - 1) == QLatin1Char('\t')))
         --e;
-    return s.mid(b, e - b);
+    return s.sliced(b, e - b);
 }
 
 double number(const QStringList& f, int k, const char* what)
@@ -114,8 +114,18 @@ V2FighterRec fighterLine(const QStringList& f)
 }
 
 // A location part read as a whole number (blanks around it allowed).
-bool locationNumber(const QString& text, int16_t* out)
+bool locationNumber(QStringView text, int16_t* out)
 {
+    // The usual part, a few digits alone, is read here; anything else as
+    // the locale-free reading of a whole number reads it.
+    if (!text.isEmpty() && text.size() <= 4
+        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        int v = 0;
+        for (const QChar c : text)
+            v = v * 10 + (c.unicode() - u'0');
+        *out = static_cast<int16_t>(v);
+        return true;
+    }
     bool ok = false;
     const int v = trimmedBlanks(text).toInt(&ok);
     if (!ok || v < INT16_MIN || v > INT16_MAX)
@@ -125,26 +135,28 @@ bool locationNumber(const QString& text, int16_t* out)
 }
 
 // The common walk over "name;location;..." lists; location reads one
-// location part into the item.
+// location part into the item. Names and location parts are views into
+// the list: a string is made only for a message.
 template <class ReadLocation>
-bool cutItems(const QString& list, bool fighter, std::vector<V2Item>* items, QString* problem, ReadLocation location)
+bool cutItems(QStringView list, bool fighter, std::vector<V2ItemView>* items, QString* problem, ReadLocation location)
 {
     items->clear();
-    // The rest of the list is list[from...]; walked by position, so that a
-    // long list is not copied once per item.
-    qsizetype from = 0;
+    // Room for every item at once: a list of thousands of items is not
+    // moved over and over as it grows.
+    items->reserve(static_cast<size_t>(list.count(u';') / 2 + 1));
+    qsizetype from = 0; // the rest of the list is list[from...]
     const qsizetype end = list.size();
-    for (qsizetype cut = list.indexOf(QLatin1Char(';'), from); cut >= 0; cut = list.indexOf(QLatin1Char(';'), from)) {
-        V2Item item;
-        item.name = list.mid(from, cut - from);
+    for (qsizetype cut = list.indexOf(u';', from); cut >= 0; cut = list.indexOf(u';', from)) {
+        V2ItemView item;
+        item.name = list.sliced(from, cut - from);
         from = cut + 1;
-        QString part;
-        const qsizetype next = list.indexOf(QLatin1Char(';'), from);
+        QStringView part;
+        const qsizetype next = list.indexOf(u';', from);
         if (next < 0) {
-            part = list.mid(from);
+            part = list.sliced(from);
             from = end;
         } else {
-            part = list.mid(from, next - from);
+            part = list.sliced(from, next - from);
             from = next + 1;
         }
         if (fighter && item.name == QLatin1String("Ferro Aluminum"))
@@ -156,10 +168,91 @@ bool cutItems(const QString& list, bool fighter, std::vector<V2Item>* items, QSt
         items->push_back(item);
     }
     if (from < end) {
-        *problem = QStringLiteral("the item list ends in '%1' without a location").arg(list.mid(from));
+        *problem = QStringLiteral("the item list ends in '%1' without a location").arg(list.sliced(from));
         return false;
     }
     return true;
+}
+
+// The items of list as cut(list, views) cuts them, each with a name of its own.
+template <class Cut>
+bool ownedItems(const QString& list, std::vector<V2Item>* items, QString* problem, Cut cut)
+{
+    std::vector<V2ItemView> views;
+    items->clear();
+    if (!cut(QStringView(list), &views, problem))
+        return false;
+    items->reserve(views.size());
+    for (const V2ItemView& v : views)
+        items->push_back(V2Item{v.name.toString(), v.location, v.slot});
+    return true;
+}
+
+// The fields of a line of n characters at data (UTF-16 or Windows-1252
+// bytes: quotes and commas are the same code in both), quotes grouping and
+// removed. next(from) answers the position of the first quote or comma from
+// from on (n when there is none), text(at, count) the string of count
+// characters from at: the runs between quotes and commas are taken whole.
+template <class Char, class Next, class Text>
+QStringList splitFields(const Char* data, qsizetype n, Next next, Text text)
+{
+    QStringList fields;
+    QString field;
+    qsizetype fieldStart = 0; // where the field being read starts
+    bool quoted = false;
+    qsizetype run = 0;        // the first character not yet taken into field
+    const auto take = [&](qsizetype upTo) {
+        if (upTo <= run)
+            return;
+        if (field.isNull())
+            field = text(run, upTo - run); // the usual field, of one run
+        else
+            field += text(run, upTo - run);
+    };
+    for (qsizetype i = next(0); i < n; i = next(i + 1)) {
+        if (data[i] == Char('"')) {
+            take(i);
+            run = i + 1;
+            // Only a quote that opens the field groups; it groups up to the
+            // next quote. Any other quote is dropped and groups nothing, so
+            // 6" stays one inch mark, not the start of a quoted run.
+            if (i == fieldStart)
+                quoted = true;
+            else if (quoted)
+                quoted = false;
+        } else if (!quoted) { // a comma that ends the field
+            take(i);
+            run = i + 1;
+            fields << std::move(field);
+            field = QString();
+            fieldStart = i + 1;
+        }
+    }
+    take(n);
+    fields << std::move(field);
+    return fields;
+}
+
+// The fields of a line's Windows-1252 bytes, each field converted once.
+// The next comma and the next quote are each looked for once with memchr
+// and kept until the walk passes them.
+QStringList vdtFields(const char* data, qsizetype n)
+{
+    qsizetype comma = -1, quote = -1;
+    const auto find = [&](char c, qsizetype from) {
+        const void* at = std::memchr(data + from, c, static_cast<size_t>(n - from));
+        return at ? static_cast<const char*>(at) - data : n;
+    };
+    return splitFields(
+        data, n,
+        [&](qsizetype from) {
+            if (comma < from)
+                comma = find(',', from);
+            if (quote < from)
+                quote = find('"', from);
+            return std::min(comma, quote);
+        },
+        [data](qsizetype at, qsizetype count) { return fromCp1252(data + at, count); });
 }
 
 } // namespace
@@ -218,31 +311,16 @@ QStringList vdtLines(const QByteArray& bytes)
 
 QStringList vdtFields(const QString& line)
 {
-    QStringList fields;
-    QString field;
-    bool atStart = true; // nothing of the field read yet
-    bool quoted = false;
-    for (const QChar c : line) {
-        if (c == QLatin1Char('"')) {
-            // Only a quote that opens the field groups; it groups up to the
-            // next quote. Any other quote is dropped and groups nothing, so
-            // 6" stays one inch mark, not the start of a quoted run.
-            if (atStart)
-                quoted = true;
-            else if (quoted)
-                quoted = false;
-        } else if (c == QLatin1Char(',') && !quoted) {
-            fields << field;
-            field.clear();
-            atStart = true;
-            continue;
-        } else {
-            field += c;
-        }
-        atStart = false;
-    }
-    fields << field;
-    return fields;
+    const auto* data = reinterpret_cast<const char16_t*>(line.constData());
+    const qsizetype n = line.size();
+    return splitFields(
+        data, n,
+        [&](qsizetype from) {
+            while (from < n && data[from] != u',' && data[from] != u'"')
+                ++from;
+            return from;
+        },
+        [data](qsizetype at, qsizetype count) { return QStringView(data + at, count).toString(); });
 }
 
 namespace {
@@ -412,7 +490,7 @@ VdtRead readVdt(QIODevice& in, const VdtProgress& progress)
                 throw LineRefused{QStringLiteral("the file has too many lines")};
             if (line.size() > kMaxVdtLineBytes)
                 throw LineRefused{QStringLiteral("it is longer than %1 bytes").arg(kMaxVdtLineBytes)};
-            const QStringList f = vdtFields(fromCp1252(line));
+            const QStringList f = vdtFields(line.constData(), line.size());
             const VdtLine where{offset, static_cast<int32_t>(line.size()), number, checksum};
             if (f.first() == QLatin1String("Vhl")) {
                 if (out.vehicles.size() == kMaxVdtUnits)
@@ -486,7 +564,7 @@ bool readLineAgain(QIODevice& in, const QString& source, const VdtLine& line, Re
     if (got < line.length || lineChecksum(bytes.constData(), got) != line.checksum)
         return changed();
     try {
-        *rec = parse(vdtFields(fromCp1252(bytes.constData(), line.length)));
+        *rec = parse(vdtFields(bytes.constData(), line.length));
     } catch (const LineRefused&) {
         return changed();
     }
@@ -534,21 +612,35 @@ bool vdtSourceUnchanged(QIODevice& in, const QString& path, const std::optional<
     return vdtIdentity(in) == start && zDatabaseFileStamp(path) == *start;
 }
 
-bool cutVehicleItems(const QString& list, std::vector<V2Item>* items, QString* problem)
+bool cutVehicleItems(QStringView list, std::vector<V2ItemView>* items, QString* problem)
 {
     return cutItems(list, false, items, problem,
-                    [](const QString& part, V2Item* item) { return locationNumber(part, &item->location); });
+                    [](QStringView part, V2ItemView* item) { return locationNumber(part, &item->location); });
 }
 
-bool cutFighterItems(const QString& list, std::vector<V2Item>* items, QString* problem)
+bool cutFighterItems(QStringView list, std::vector<V2ItemView>* items, QString* problem)
 {
-    return cutItems(list, true, items, problem, [](const QString& part, V2Item* item) {
-        const qsizetype dash = part.indexOf(QLatin1Char('-'));
+    return cutItems(list, true, items, problem, [](QStringView part, V2ItemView* item) {
+        const qsizetype dash = part.indexOf(u'-');
         if (dash < 0 || dash + 1 >= part.size() || !part.at(dash + 1).isDigit()
             || part.at(dash + 1).unicode() > '9')
             return false;
         item->slot = static_cast<int16_t>(part.at(dash + 1).unicode() - '0');
-        return locationNumber(part.left(dash), &item->location);
+        return locationNumber(part.first(dash), &item->location);
+    });
+}
+
+bool cutVehicleItems(const QString& list, std::vector<V2Item>* items, QString* problem)
+{
+    return ownedItems(list, items, problem, [](QStringView l, std::vector<V2ItemView>* v, QString* p) {
+        return cutVehicleItems(l, v, p);
+    });
+}
+
+bool cutFighterItems(const QString& list, std::vector<V2Item>* items, QString* problem)
+{
+    return ownedItems(list, items, problem, [](QStringView l, std::vector<V2ItemView>* v, QString* p) {
+        return cutFighterItems(l, v, p);
     });
 }
 

@@ -19,6 +19,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <functional>
@@ -152,5 +153,16 @@ struct V2Item {
 // malformed.
 bool cutVehicleItems(const QString& list, std::vector<V2Item>* items, QString* problem);
 bool cutFighterItems(const QString& list, std::vector<V2Item>* items, QString* problem);
+
+// An item cut as above whose name is a view into the list it was cut from:
+// no string is made per item, and the name is good only while the list's
+// text stays as it was.
+struct V2ItemView {
+    QStringView name;
+    int16_t location = 0;
+    int16_t slot = -1;
+};
+bool cutVehicleItems(QStringView list, std::vector<V2ItemView>* items, QString* problem);
+bool cutFighterItems(QStringView list, std::vector<V2ItemView>* items, QString* problem);
 
 } // namespace korvath::legacy
