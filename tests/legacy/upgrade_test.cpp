@@ -572,7 +572,7 @@ TEST_F(UpgradeTest, TheVersionIsReadFromTheHeaderAlone)
     auto& [vehicles, fighters, open, db] = t;
     const Case cases[] = {
         {"the upgrade", [](const QString& p) { return zUpgradeV1DB(p); }, 1},
-        {"the Upgrade command", [&db](const QString& p) { return db.upgrade(p, upgradeV1Database); }, 2},
+        {"the Upgrade command", [&t](const QString& p) { return t.db.upgrade(p, upgradeV1Database); }, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
