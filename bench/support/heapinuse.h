@@ -1,11 +1,20 @@
 #pragma once
 // The bytes the program's heap holds in use: the memory figures of the
-// list benchmarks.
+// benchmarks and of the import's memory test. Under AddressSanitizer (GCC's
+// macro, or clang's feature test) the sanitizer's count, as it replaces the
+// allocator.
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
 #define KORVATH_BENCH_HEAP_FROM_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVATH_BENCH_HEAP_FROM_SANITIZER 1
+#endif
+#endif
+
+#ifdef KORVATH_BENCH_HEAP_FROM_SANITIZER
+#include <sanitizer/allocator_interface.h>
 #else
 #include <malloc.h>
 #endif

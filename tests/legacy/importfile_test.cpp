@@ -20,35 +20,16 @@
 #include <algorithm>
 #include <functional>
 
-#include <malloc.h>
 #include <unistd.h>
 
-// The heap in use: the sanitizer's count where it replaces the allocator.
-#if defined(__SANITIZE_ADDRESS__)
-#define KORVATH_TEST_SANITIZER_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KORVATH_TEST_SANITIZER_HEAP 1
-#endif
-#endif
-#ifdef KORVATH_TEST_SANITIZER_HEAP
-#include <sanitizer/allocator_interface.h>
-#endif
+#include "heapinuse.h"
 
 namespace korvath::legacy {
 namespace {
 
 const QByteArray kHead = "Korvath Database, Certified\r\n";
 
-size_t heapInUse()
-{
-#ifdef KORVATH_TEST_SANITIZER_HEAP
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 m = mallinfo2();
-    return m.uordblks + m.hblkhd;
-#endif
-}
+using bench::heapInUse;
 
 // A fighter line at the limits: 100 tons, the most items besides
 // ammunition a line may give (400) and 100 tons of ammunition.
