@@ -482,13 +482,14 @@ AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made)
             return AccessLoser::NewGroup;
     }
     if (made.st_uid != old.st_uid) {
-        if (old.st_uid != 0) {
+        // The group database is asked only where the answer matters.
+        if (old.st_uid != 0 && !keepsRights(group & others, owner)) {
             const int member = isMemberOf(old.st_uid, made.st_gid);
             const mode_t kept = member == 1 ? group : member == 0 ? others : (group & others);
             if (!keepsRights(kept, owner))
                 return AccessLoser::FormerOwner;
         }
-        if (made.st_uid != 0) {
+        if (made.st_uid != 0 && !keepsRights(owner, group | others)) {
             const int member = savingProcessIsMemberOf(old.st_gid);
             const mode_t had = member == 1 ? group : member == 0 ? others : (group | others);
             if (!keepsRights(owner, had))
