@@ -451,4 +451,66 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
     }
 }
 
+// Whether the former owner keeps access is asked of the system's group
+// database: a member's save of a file of the user nobody's goes on where
+// nobody is a member of the file's group (its primary group), and is refused,
+// naming nobody, where it is not; an owner the database does not know is a
+// member of no group. Needs root; the suite runs it as root.
+TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    const passwd* found = ::getpwnam("nobody");
+    if (!found)
+        GTEST_SKIP() << "the system has no user nobody";
+    const uid_t nobody = found->pw_uid;
+    const gid_t nobodysGroup = found->pw_gid;
+    const uid_t unknown = 64962;
+    if (::getpwuid(unknown))
+        GTEST_SKIP() << "uid " << unknown << " is a user of this system";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-access-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0777), 0);
+    struct Case {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        bool saves;
+        const char* named; // the user the refusal names
+    } cases[] = {
+        {"nobody owns it, its group is nobody's", nobody, nobodysGroup, true, nullptr},
+        {"nobody owns it, nobody is not in its group", nobody, kG, false, "nobody"},
+        {"an unknown user owns it", unknown, kG, false, "64962"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QDir(base.path()).filePath(QStringLiteral("designs-%1.krd").arg(++index));
+        const QByteArray native = QFile::encodeName(path);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("before") == 6);
+        }
+        ASSERT_EQ(::chown(native.constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(native.constData(), 0660), 0);
+        const User member{"a member of the file's group", 64944, 64945, {c.group}};
+        const QByteArray got = asUser(member, 022, [&] {
+            ErrorInfo e;
+            return zWriteFileAtomically(path, "after", &e) ? QByteArray("1") : '0' + e.explanation.toUtf8();
+        });
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got.startsWith('1'), c.saves) << got.constData();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.saves ? QByteArray("after") : QByteArray("before"));
+        if (c.named) {
+            EXPECT_TRUE(got.contains(QByteArray("belongs to the user '") + c.named + "': saved by you, it would become "
+                                    "yours, and '" + c.named + "' would lose access to it. Nothing was saved."))
+                << got.constData();
+        }
+        std::cout << "[ figure   ] " << c.what << ": " << (got.startsWith('1') ? "saved" : got.mid(1).constData()) << std::endl;
+    }
+}
+
 } // namespace
