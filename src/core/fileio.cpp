@@ -499,8 +499,8 @@ AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made)
     return AccessLoser::Nobody;
 }
 
-// What to tell the saver whose save is refused as it would take access from
-// loser.
+// What to tell the saver whose save of the file at path is refused as it
+// would take access from loser.
 QString accessLossExplanation(const QString& path, AccessLoser loser, const struct stat& old, const struct stat& made)
 {
     const QFileInfo file(path);
@@ -579,7 +579,9 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
             return fail(errno, error);
         if (const AccessLoser loser = whoWouldLoseAccess(st, made); loser != AccessLoser::Nobody) {
             abandon();
-            return failExplained(EPERM, path, accessLossExplanation(path, loser, st, made), error);
+            // The file named is the one replaced (a link's target).
+            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), loser, st, made),
+                                 error);
         }
     }
     // Set after the owner and group, whose change may clear some of its bits.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -455,7 +456,9 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
 // database: a member's save of a file of the user nobody's goes on where
 // nobody is a member of the file's group (its primary group), and is refused,
 // naming nobody, where it is not; an owner the database does not know is a
-// member of no group. Needs root; the suite runs it as root.
+// member of no group. The save goes through a link in another folder: the
+// refusal names the file and folder linked to. Needs root; the suite runs it
+// as root.
 TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
 {
     if (::geteuid() != 0)
@@ -472,6 +475,9 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
     QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-access-XXXXXX")));
     ASSERT_TRUE(base.isValid());
     ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0777), 0);
+    const QString links = QDir(base.path()).filePath(QStringLiteral("links"));
+    ASSERT_TRUE(QDir().mkpath(links));
+    ASSERT_EQ(::chmod(QFile::encodeName(links).constData(), 0777), 0);
     struct Case {
         const char* what;
         uid_t owner;
@@ -494,10 +500,12 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
         }
         ASSERT_EQ(::chown(native.constData(), c.owner, c.group), 0);
         ASSERT_EQ(::chmod(native.constData(), 0660), 0);
+        const QString link = QDir(links).filePath(QFileInfo(path).fileName());
+        ASSERT_TRUE(QFile::link(path, link));
         const User member{"a member of the file's group", 64944, 64945, {c.group}};
         const QByteArray got = asUser(member, 022, [&] {
             ErrorInfo e;
-            return zWriteFileAtomically(path, "after", &e) ? QByteArray("1") : '0' + e.explanation.toUtf8();
+            return zWriteFileAtomically(link, "after", &e) ? QByteArray("1") : '0' + e.explanation.toUtf8();
         });
         ASSERT_FALSE(got.isEmpty());
         EXPECT_EQ(got.startsWith('1'), c.saves) << got.constData();
@@ -505,6 +513,9 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), c.saves ? QByteArray("after") : QByteArray("before"));
         if (c.named) {
+            EXPECT_TRUE(got.startsWith("0'" + QFile::encodeName(QFileInfo(path).fileName()) + "' in '"
+                                       + QFile::encodeName(QDir::toNativeSeparators(base.path())) + "' belongs"))
+                << got.constData();
             EXPECT_TRUE(got.contains(QByteArray("belongs to the user '") + c.named + "': saved by you, it would become "
                                     "yours, and '" + c.named + "' would lose access to it. Nothing was saved."))
                 << got.constData();
