@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <new>
+#include <pwd.h>
 #include <utility>
 #include <vector>
 #include <sys/file.h>
@@ -359,7 +360,177 @@ int refusedTarget(const QByteArray& native, struct stat* st)
     return e == ENOENT ? 0 : e;
 }
 
+GroupMembership& groupMembership()
+{
+    static GroupMembership memberOf;
+    return memberOf;
+}
+
+// The group database's answer for setGroupMembership: the user's primary
+// group and the groups that list it. A uid without an entry is in no group.
+int systemGroupMembership(uid_t uid, gid_t gid)
+{
+    std::vector<char> buf(4096);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    int looked;
+    while ((looked = ::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found)) == ERANGE && buf.size() < (1u << 20))
+        buf.resize(buf.size() * 2);
+    if (looked != 0)
+        return -1;
+    if (!found)
+        return 0;
+    if (pw.pw_gid == gid)
+        return 1;
+    std::vector<gid_t> groups(64);
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int count = static_cast<int>(groups.size());
+        if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(static_cast<size_t>(count));
+            return std::find(groups.begin(), groups.end(), gid) != groups.end() ? 1 : 0;
+        }
+        // Too small: count holds the number needed.
+        groups.resize(std::max(static_cast<size_t>(count), groups.size() * 2));
+    }
+    return -1;
+}
+
+int isMemberOf(uid_t uid, gid_t gid)
+{
+    return groupMembership() ? groupMembership()(uid, gid) : systemGroupMembership(uid, gid);
+}
+
+// Whether this process is a member of the group gid: 1, 0, or -1 where its
+// groups cannot be read.
+int savingProcessIsMemberOf(gid_t gid)
+{
+    if (::getegid() == gid)
+        return 1;
+    const int count = ::getgroups(0, nullptr);
+    if (count < 0)
+        return -1;
+    std::vector<gid_t> groups(static_cast<size_t>(count) + 1);
+    const int got = ::getgroups(static_cast<int>(groups.size()), groups.data());
+    if (got < 0)
+        return -1;
+    groups.resize(static_cast<size_t>(got));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end() ? 1 : 0;
+}
+
+// The name of user uid, or its number where it has none.
+QString userName(uid_t uid)
+{
+    std::vector<char> buf(4096);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+// Gives the new file fd the replaced file's owner and group (old) as far as
+// the saver may: both where it may change owners (root), else the group
+// where it is a member of it. made: the new file's status, read again after
+// the change. False with errno on any failure but a refusal of the change.
+bool keepOwnerAndGroup(int fd, const struct stat& old, struct stat* made)
+{
+    if (made->st_uid == old.st_uid && made->st_gid == old.st_gid)
+        return true;
+    // EINVAL: an id this process cannot name (outside its user namespace).
+    const auto refused = [] { return errno == EPERM || errno == EINVAL; };
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if (!refused())
+            return false;
+        if (made->st_uid != old.st_uid && made->st_gid != old.st_gid
+            && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused())
+            return false;
+    }
+    return ::fstat(fd, made) == 0;
+}
+
+// Who would lose access to the file if the new file (owner and group as in
+// made, the mode of old) replaced it.
+enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
+
+// The rights (read, write, search) that mode gives the owner, the group and
+// everyone else; whether after gives all that before gave.
+mode_t ownerRights(mode_t mode) { return (mode >> 6) & 7; }
+mode_t groupRights(mode_t mode) { return (mode >> 3) & 7; }
+mode_t othersRights(mode_t mode) { return mode & 7; }
+bool keepsRights(mode_t after, mode_t before) { return (after & before) == before; }
+
+// Each user's rights follow from the class the user is in: the owner, a
+// member of the file's group, everyone else. A file that changes owner or
+// group moves users between classes, and each one moved must get at least
+// what they had: the members of the old group who are not in the new one
+// become "everyone else", the members of the new group who were not in the
+// old one leave "everyone else", the former owner becomes a member of the new
+// group or one of everyone else, and the saver becomes the owner. Who is a
+// member of the two groups besides the former owner and the saver is not
+// known, so the group's and everyone else's rights must be alike; where
+// the former owner's or the saver's membership cannot be told, both classes
+// they might fall into must do. Root (uid 0) loses nothing.
+AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made)
+{
+    const mode_t owner = ownerRights(old.st_mode);
+    const mode_t group = groupRights(old.st_mode);
+    const mode_t others = othersRights(old.st_mode);
+    if (made.st_gid != old.st_gid) {
+        if (!keepsRights(others, group))
+            return AccessLoser::OldGroup;
+        if (!keepsRights(group, others))
+            return AccessLoser::NewGroup;
+    }
+    if (made.st_uid != old.st_uid) {
+        // The group database is asked only where the answer matters.
+        if (old.st_uid != 0 && !keepsRights(group & others, owner)) {
+            const int member = isMemberOf(old.st_uid, made.st_gid);
+            const mode_t kept = member == 1 ? group : member == 0 ? others : (group & others);
+            if (!keepsRights(kept, owner))
+                return AccessLoser::FormerOwner;
+        }
+        if (made.st_uid != 0 && !keepsRights(owner, group | others)) {
+            const int member = savingProcessIsMemberOf(old.st_gid);
+            const mode_t had = member == 1 ? group : member == 0 ? others : (group | others);
+            if (!keepsRights(owner, had))
+                return AccessLoser::Saver;
+        }
+    }
+    return AccessLoser::Nobody;
+}
+
+// What to tell the saver whose save of the file at path is refused as it
+// would take access from loser.
+QString accessLossExplanation(const QString& path, AccessLoser loser, const struct stat& old, const struct stat& made)
+{
+    const QFileInfo file(path);
+    const QString where = QLatin1Char('\'') + file.fileName() + QStringLiteral("' in '")
+        + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("' belongs to the ");
+    const QString notMember = QStringLiteral("group '") + groupName(old.st_gid)
+        + QStringLiteral("', of which you are not a member: saved by you, it would ");
+    const QString owner = QStringLiteral("user '") + userName(old.st_uid)
+        + QStringLiteral("': saved by you, it would become yours, and ");
+    switch (loser) {
+    case AccessLoser::OldGroup:
+        return where + notMember + QStringLiteral("no longer be open to that group. Nothing was saved.");
+    case AccessLoser::NewGroup:
+        return where + notMember + QStringLiteral("pass to the group '") + groupName(made.st_gid)
+            + QStringLiteral("', whose members would lose the access it gives everyone else. Nothing was saved.");
+    case AccessLoser::FormerOwner:
+        return where + owner + QLatin1Char('\'') + userName(old.st_uid)
+            + QStringLiteral("' would lose access to it. Nothing was saved.");
+    case AccessLoser::Saver:
+    case AccessLoser::Nobody:
+        break;
+    }
+    return where + owner
+        + QStringLiteral("its mode gives its owner less than it gives you now, so you would lose access to it. "
+                         "Nothing was saved.");
+}
+
 } // namespace
+
+void setGroupMembership(GroupMembership memberOf) { groupMembership() = std::move(memberOf); }
 
 bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
 {
@@ -396,33 +567,24 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
             return failFolder(e, path, false, error);
         return failWith(e, path, error);
     }
-    // The replaced file's group stays: a member's save must not take a
-    // group's database away from the group (in a folder without the setgid
-    // bit a new file gets its maker's own group). A saver who is not a
-    // member of that group cannot give the file to it; the save goes on only
-    // where nobody loses access by it, as the mode gives everyone else what
-    // it gave the group.
+    // The replaced file keeps its owner and group where the saver may give
+    // them to it: root keeps both; a member's save keeps the group, so that it
+    // does not take a group's database away from the group (in a folder
+    // without the setgid bit a new file gets its maker's own group). Where
+    // the new file's owner or group differs all the same, the save goes on
+    // only where nobody loses access by it.
     if (replacing) {
         struct stat made {};
-        if (::fstat(fd_, &made) != 0)
+        if (::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
             return fail(errno, error);
-        if (made.st_gid != st.st_gid && ::fchown(fd_, static_cast<uid_t>(-1), st.st_gid) != 0) {
-            const mode_t groupRights = (mode & S_IRWXG) >> 3;
-            if ((mode & S_IRWXO & groupRights) != groupRights) {
-                abandon();
-                const QFileInfo file(path);
-                return failExplained(
-                    EPERM, path,
-                    QLatin1Char('\'') + file.fileName() + QStringLiteral("' in '")
-                        + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("' belongs to the group '")
-                        + groupName(st.st_gid)
-                        + QStringLiteral("', of which you are not a member: saved by you, it would no longer be "
-                                         "open to that group. Nothing was saved."),
-                    error);
-            }
+        if (const AccessLoser loser = whoWouldLoseAccess(st, made); loser != AccessLoser::Nobody) {
+            abandon();
+            // The file named is the one replaced (a link's target).
+            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), loser, st, made),
+                                 error);
         }
     }
-    // Set after the group, which may clear some of its bits.
+    // Set after the owner and group, whose change may clear some of its bits.
     if (::fchmod(fd_, mode) != 0)
         return fail(errno, error);
     return true;

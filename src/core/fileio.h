@@ -16,7 +16,9 @@
 // left behind by a save that was killed is removed by the next save of the
 // same target. Files without the marker are never removed, whatever their
 // name. A new file gets the permissions the user's umask leaves of 0666; a
-// replaced file keeps its own.
+// replaced file keeps its own, and its owner and group as far as the saver
+// may give them to it: a save that would take anyone's access away (as the
+// saver cannot keep them) is refused, saying whose.
 //
 // Reading: a file the user names is opened without blocking, and anything
 // but a regular file is refused at once. A file of normal size is read whole
@@ -141,6 +143,14 @@ struct FileWriteOps {
     std::function<int(int fd, int operation)> lock;
 };
 void setFileWriteOps(FileWriteOps ops);
+
+// Whether the group database counts the user uid a member of the group gid
+// (its primary group or one that lists it): 1 or 0, or -1 where the lookup
+// fails. A save that gives the file another owner asks it about the former
+// owner. Tests put in a database of their own; an empty function asks the
+// system's.
+using GroupMembership = std::function<int(uid_t uid, gid_t gid)>;
+void setGroupMembership(GroupMembership memberOf);
 
 // Opens path for reading into f (which reads it line by line or in pieces);
 // false with error naming the file and the platform's reason. Never blocks:

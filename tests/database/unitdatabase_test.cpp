@@ -1166,7 +1166,22 @@ TEST_F(UnitDatabaseTest, CommandsAreRefusedWhileOneRuns)
 // object over lists of its own, as another program has them.
 class SharedDatabaseTest : public UnitDatabaseTest {
 protected:
-    void TearDown() override { DatabaseLock::setWaitLimit(10000); }
+    // The group database of the tests' users, which have no entries of
+    // their own: each user's primary group has the user's number, and the
+    // shared group 64990 has the members 64991 and 64992. A save that gives
+    // the file another owner asks it whether the former owner keeps access.
+    void SetUp() override
+    {
+        UnitDatabaseTest::SetUp();
+        setGroupMembership([](uid_t uid, gid_t gid) {
+            return gid == uid || (gid == 64990 && (uid == 64991 || uid == 64992)) ? 1 : 0;
+        });
+    }
+    void TearDown() override
+    {
+        setGroupMembership({});
+        DatabaseLock::setWaitLimit(10000);
+    }
 
     // The names in the file, vehicles then fighters, as a third program
     // opening it now reads them.
@@ -2250,10 +2265,12 @@ TEST_F(SharedDatabaseTest, AMembersSaveKeepsTheDatabaseOpenToItsGroup)
 }
 
 // A saver who may write the database but is not a member of its group
-// cannot give the new file to that group. Where the mode gives everyone what
-// it gave the group, nobody loses access and the save goes on; else the save
-// is refused with a message that names the file and the group, and the file
-// stays as it was. Needs root; the suite runs it as root.
+// cannot give the new file to that group. Where the mode gives everyone
+// exactly what it gave the group, nobody loses access and the save goes on;
+// else the save is refused with a message that names the file and the group,
+// and the file stays as it was: with less for everyone, the group's members
+// would lose access, with more, the members of the saver's own group, to
+// which the file would pass. Needs root; the suite runs it as root.
 TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
 {
     if (::geteuid() != 0)
@@ -2266,9 +2283,10 @@ TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
     } cases[] = {
         {"the saver owns the file, the group may write", kB, 0660, false},
         {"the saver owns the file, the group may read", kB, 0640, false},
-        {"the group may read, everyone may write", kA, 0646, true},
+        {"the group may read, everyone may write", kA, 0646, false},
         {"everyone may write", kA, 0666, true},
-        {"the saver owns the file, everyone may do what the group may", kB, 0646, true},
+        {"the saver owns the file, everyone may do more than the group", kB, 0646, false},
+        {"the saver owns the file, everyone may do what the group may", kB, 0666, true},
     };
     QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-users-XXXXXX")));
     ASSERT_TRUE(base.isValid());

@@ -1,0 +1,527 @@
+// Who may open and save a file after another user's save: the writer keeps
+// the replaced file's owner and group where the saver may, and refuses a
+// save that would take anyone's access away. Checked for real, with
+// processes that have other users' credentials.
+#include "core/fileio.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <iostream>
+#include <map>
+#include <pwd.h>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace korvath;
+using namespace korvath::test;
+
+namespace {
+
+// The users of the table. Each has a primary group of its own; the file's
+// group G and a folder's group F have members of their own; and for each
+// saver's primary group there is a user who is a member of it too, who is
+// "everyone else" to the file until the file passes to that group.
+constexpr gid_t kG = 64940;
+constexpr gid_t kF = 64941;
+
+struct User {
+    const char* role;
+    uid_t uid;
+    gid_t primary;
+    std::vector<gid_t> others; // supplementary groups
+};
+
+// Indices into users().
+enum : size_t { kOwner, kMember, kOutsider, kRoot, kGroupMate, kOwnersMate, kMembersMate, kOutsidersMate, kRootsMate, kFolderMate, kAnyone };
+
+// The world of one table half: the owner is a member of G or not.
+std::vector<User> users(bool ownerInG)
+{
+    std::vector<User> u = {
+        {"the owner", 64942, 64943, {}},
+        {"a member of G", 64944, 64945, {kG}},
+        {"an outsider", 64946, 64947, {}},
+        {"root", 0, 0, {}},
+        {"another member of G", 64948, 64949, {kG}},
+        {"a member of the owner's group", 64950, 64951, {64943}},
+        {"a member of the member's group", 64952, 64953, {64945}},
+        {"a member of the outsider's group", 64954, 64955, {64947}},
+        {"a member of root's group", 64956, 64957, {0}},
+        {"a member of F", 64958, 64959, {kF}},
+        {"anyone else", 64960, 64961, {}},
+    };
+    if (ownerInG)
+        u[kOwner].others.push_back(kG);
+    return u;
+}
+
+bool inGroup(const User& u, gid_t gid)
+{
+    return u.primary == gid || std::find(u.others.begin(), u.others.end(), gid) != u.others.end();
+}
+
+// Runs body in a child process with the user's credentials; the child
+// writes what it finds to the pipe it is given and ends. What it wrote.
+template<typename Body>
+QByteArray asUser(const User& u, mode_t mask, Body body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "pipe failed";
+    const pid_t child = ::fork();
+    if (child < 0)
+        return "fork failed";
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::setgroups(u.others.size(), u.others.data()) != 0 || ::setresgid(u.primary, u.primary, u.primary) != 0
+            || ::setresuid(u.uid, u.uid, u.uid) != 0)
+            ::_exit(100);
+        ::umask(mask);
+        const QByteArray out = body();
+        for (qsizetype done = 0; done < out.size();) {
+            const ssize_t n = ::write(pipeFds[1], out.constData() + done, static_cast<size_t>(out.size() - done));
+            if (n <= 0)
+                ::_exit(101);
+            done += n;
+        }
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    QByteArray got;
+    char b[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], b, sizeof b)) > 0;)
+        got.append(b, n);
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child failed";
+    return got;
+}
+
+// What each file gives the user: 1 read, 2 write (opened for real).
+constexpr char kRead = 1;
+constexpr char kWrite = 2;
+QByteArray accessOf(const User& u, const std::vector<QByteArray>& files)
+{
+    return asUser(u, 022, [&] {
+        QByteArray rights;
+        for (const QByteArray& f : files) {
+            char r = 0;
+            for (const auto& [flags, bit] : {std::pair{O_RDONLY, kRead}, std::pair{O_WRONLY, kWrite}}) {
+                const int fd = ::open(f.constData(), flags | O_NOCTTY | O_CLOEXEC);
+                if (fd >= 0) {
+                    r |= bit;
+                    ::close(fd);
+                }
+            }
+            rights += r;
+        }
+        return rights;
+    });
+}
+
+enum class Folder { Plain, SetgidOfG, SetgidOfF };
+const char* folderName(Folder f)
+{
+    return f == Folder::Plain ? "folder 0777" : f == Folder::SetgidOfG ? "setgid folder of G" : "setgid folder of F";
+}
+
+struct Case {
+    size_t saver;
+    Folder folder;
+    mode_t mode;
+    mode_t mask;
+    QString path;  // saved through the writer
+    QString twin;  // replaced in the same way, keeping what the saver may, without refusing
+    bool mayWrite = false;
+    bool saved = false;
+    QString told;
+};
+
+QString groupLabel(gid_t gid)
+{
+    const group* g = ::getgrgid(gid);
+    return g ? QString::fromLocal8Bit(g->gr_name) : QString::number(gid);
+}
+
+QString userLabel(uid_t uid)
+{
+    const passwd* p = ::getpwuid(uid);
+    return p ? QString::fromLocal8Bit(p->pw_name) : QString::number(uid);
+}
+
+QString octal(mode_t m) { return QStringLiteral("%1").arg(m, 4, 8, QLatin1Char('0')); }
+
+// After any save (by the owner, a member of the file's group, an outsider or
+// root; with umask 022 or 077; in a folder without the setgid bit, or with
+// it for the file's group or another group; the owner a member of the
+// file's group or not) of a file of any mode made of read and write bits
+// that the saver may write: every user who could read or write the file
+// before still can (each user tries for real), or the save was refused,
+// naming the file, its folder and who would lose access (a group, a user or
+// the saver) and ending "Nothing was saved.", and the file is byte for byte
+// and owner, group and mode as it was. A refusal is never needless: the same
+// replacement made without the check (keeping the owner and group as far as
+// the saver may) takes access from the one named. Needs root; the suite
+// runs it as root.
+TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-access-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+
+    const size_t savers[] = {kOwner, kMember, kOutsider, kRoot};
+    const Folder folders[] = {Folder::Plain, Folder::SetgidOfG, Folder::SetgidOfF};
+    // The outcomes, for the figures: per saver, folder and owner's
+    // membership, the modes by outcome; per third user's role, how many could
+    // open and save before a save that went on and how many can after; per
+    // refusal, who the replacement without the check shut out.
+    std::map<std::string, std::map<std::string, QStringList>> outcomes;
+    std::map<std::string, std::pair<int, int>> kept;
+    std::map<std::string, std::set<std::string>> shutOut;
+    int saves = 0;
+    int refusals = 0;
+
+    for (const bool ownerInG : {true, false}) {
+        SCOPED_TRACE(ownerInG ? "the owner is a member of G" : "the owner is not a member of G");
+        const std::vector<User> world = users(ownerInG);
+        const User& owner = world[kOwner];
+        setGroupMembership([&world](uid_t uid, gid_t gid) {
+            for (const User& u : world)
+                if (u.uid == uid)
+                    return inGroup(u, gid) ? 1 : 0;
+            return 0;
+        });
+        const QString half = QDir(base.path()).filePath(ownerInG ? QStringLiteral("in") : QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(half));
+        ASSERT_EQ(::chmod(QFile::encodeName(half).constData(), 0711), 0);
+        std::vector<Case> cases;
+        for (const Folder folder : folders) {
+            const QString dir = QDir(half).filePath(QString::fromLatin1(folderName(folder)).replace(' ', '-'));
+            const QByteArray nativeDir = QFile::encodeName(dir);
+            ASSERT_EQ(::mkdir(nativeDir.constData(), 0700), 0);
+            ASSERT_EQ(::chown(nativeDir.constData(), 0, folder == Folder::SetgidOfF ? kF : kG), 0);
+            ASSERT_EQ(::chmod(nativeDir.constData(), folder == Folder::Plain ? 0777 : 02777), 0);
+            for (const size_t saver : savers)
+                for (mode_t bits = 0; bits < 64; ++bits) {
+                    const mode_t mode = ((bits >> 4) & 3) << 7 | ((bits >> 2) & 3) << 4 | (bits & 3) << 1;
+                    for (const mode_t mask : {mode_t(022), mode_t(077)}) {
+                        Case c{saver, folder, mode, mask, {}, {}, false, false, {}};
+                        const QString name = QStringLiteral("%1-%2-%3").arg(saver).arg(octal(mode)).arg(mask, 3, 8,
+                                                                                                QLatin1Char('0'));
+                        c.path = QDir(dir).filePath(name + QStringLiteral(".krd"));
+                        c.twin = QDir(dir).filePath(name + QStringLiteral("-twin.krd"));
+                        for (const QString& p : {c.path, c.twin}) {
+                            const QByteArray native = QFile::encodeName(p);
+                            QFile f(p);
+                            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+                            f.close();
+                            ASSERT_EQ(::chown(native.constData(), owner.uid, kG), 0);
+                            ASSERT_EQ(::chmod(native.constData(), mode), 0);
+                        }
+                        cases.push_back(c);
+                    }
+                }
+        }
+        std::vector<QByteArray> files;
+        for (const Case& c : cases) {
+            files.push_back(QFile::encodeName(c.path));
+            files.push_back(QFile::encodeName(c.twin));
+        }
+        std::vector<QByteArray> could;
+        for (const User& u : world) {
+            could.push_back(accessOf(u, files));
+            ASSERT_EQ(could.back().size(), qsizetype(files.size())) << u.role << ": " << could.back().constData();
+        }
+        std::vector<struct stat> was(cases.size());
+        for (size_t i = 0; i < cases.size(); ++i)
+            ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
+
+        // Each saver saves its files, and replaces their twins.
+        for (const size_t saver : savers) {
+            const QByteArray got = asUser(world[saver], 022, [&] {
+                QByteArray out;
+                for (const Case& c : cases) {
+                    if (c.saver != saver)
+                        continue;
+                    ::umask(c.mask);
+                    ErrorInfo e;
+                    const bool saved = zWriteFileAtomically(c.path, after, &e);
+                    out += saved ? '1' : '0';
+                    out += (saved ? QString() : e.explanation.isEmpty() ? e.description : e.explanation).toUtf8();
+                    // The twin, replaced as a save that keeps what it may
+                    // and never refuses would replace it.
+                    const QByteArray twin = QFile::encodeName(c.twin);
+                    const QByteArray temp = twin + ".new";
+                    if (::access(twin.constData(), W_OK) == 0 && (c.mode & 0222) != 0) {
+                        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                        bool ok = fd >= 0;
+                        if (ok && ::fchown(fd, owner.uid, kG) != 0)
+                            (void)::fchown(fd, static_cast<uid_t>(-1), kG);
+                        ok = ok && ::fchmod(fd, c.mode) == 0
+                            && ::write(fd, after.constData(), size_t(after.size())) == after.size();
+                        ok = fd >= 0 && ::close(fd) == 0 && ok;
+                        ok = ok && ::rename(temp.constData(), twin.constData()) == 0;
+                        if (!ok)
+                            out += "(the twin could not be replaced)";
+                    }
+                    out += '\n';
+                }
+                return out;
+            });
+            const QList<QByteArray> lines = got.split('\n');
+            size_t line = 0;
+            for (Case& c : cases) {
+                if (c.saver != saver)
+                    continue;
+                ASSERT_LT(qsizetype(line), lines.size()) << world[saver].role << ": " << got.constData();
+                c.saved = lines[line].startsWith('1');
+                c.told = QString::fromUtf8(lines[line].mid(1));
+                ++line;
+            }
+        }
+
+        std::vector<QByteArray> can;
+        for (const User& u : world)
+            can.push_back(accessOf(u, files));
+        for (size_t i = 0; i < cases.size(); ++i) {
+            Case& c = cases[i];
+            const User& saver = world[c.saver];
+            const std::string what = std::string(saver.role) + " saves " + octal(c.mode).toStdString() + " in the "
+                + folderName(c.folder) + ", umask " + QString::number(c.mask, 8).toStdString();
+            SCOPED_TRACE(what);
+            const size_t file = 2 * i;
+            const size_t twin = file + 1;
+            // The umask makes no difference to the outcome.
+            if (c.mask == 077) {
+                EXPECT_EQ(c.saved, cases[i - 1].saved) << c.told.toStdString();
+            }
+            // The writer refuses a file its mode makes read-only, even to root.
+            c.mayWrite = (could[c.saver][qsizetype(file)] & kWrite) && (c.mode & 0222);
+            const QByteArray native = QFile::encodeName(c.path);
+            struct stat now {};
+            ASSERT_EQ(::stat(native.constData(), &now), 0);
+            QFile f(c.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            const std::string key = std::string(saver.role) + ", " + folderName(c.folder) + ", the owner "
+                + (ownerInG ? "in G" : "not in G");
+            if (!c.mayWrite) {
+                EXPECT_FALSE(c.saved);
+                EXPECT_EQ(bytes, before);
+                EXPECT_EQ(now.st_ino, was[i].st_ino);
+                if (c.mask == 022)
+                    outcomes[key]["may not write"] << octal(c.mode);
+                continue;
+            }
+            // The role each other user has in this save.
+            const auto roleOf = [&](size_t u) -> std::string {
+                if (u == c.saver)
+                    return "the saver";
+                if (u == kOwner)
+                    return "the owner";
+                if (inGroup(world[u], kG))
+                    return "a member of G";
+                if (inGroup(world[u], saver.primary))
+                    return "a member of the saver's group";
+                if (c.folder == Folder::SetgidOfF && inGroup(world[u], kF))
+                    return "a member of the folder's group";
+                return "anyone else";
+            };
+            if (c.saved) {
+                ++saves;
+                EXPECT_EQ(bytes, after);
+                EXPECT_EQ(now.st_mode & 07777, c.mode);
+                if (c.saver == kRoot || c.saver == kOwner) {
+                    EXPECT_EQ(now.st_uid, owner.uid);
+                }
+                for (size_t u = 0; u < world.size(); ++u) {
+                    if (u == kRoot)
+                        continue;
+                    const char had = could[u][qsizetype(file)];
+                    const char has = can[u][qsizetype(file)];
+                    EXPECT_EQ(has & had, had) << world[u].role << " could " << int(had) << ", can " << int(has)
+                                              << "; the file is now " << now.st_uid << ":" << now.st_gid;
+                    if (had == (kRead | kWrite)) {
+                        auto& [before_, after_] = kept[roleOf(u)];
+                        ++before_;
+                        after_ += has == (kRead | kWrite) ? 1 : 0;
+                    }
+                }
+                if (c.mask == 022)
+                    outcomes[key]["saved"] << octal(c.mode);
+                continue;
+            }
+            ++refusals;
+            // Refused: the file is as it was, and the message names the file,
+            // the folder and who would lose access.
+            EXPECT_EQ(bytes, before);
+            EXPECT_EQ(now.st_ino, was[i].st_ino);
+            EXPECT_EQ(now.st_uid, was[i].st_uid);
+            EXPECT_EQ(now.st_gid, was[i].st_gid);
+            EXPECT_EQ(now.st_mode, was[i].st_mode);
+            const QString where = QStringLiteral("'%1' in '%2' belongs to the ")
+                                      .arg(QFileInfo(c.path).fileName(), QDir::toNativeSeparators(
+                                                                              QFileInfo(c.path).absolutePath()));
+            EXPECT_TRUE(c.told.startsWith(where)) << c.told.toStdString();
+            EXPECT_TRUE(c.told.endsWith(QStringLiteral(" Nothing was saved."))) << c.told.toStdString();
+            // The replacement without the check takes access from someone;
+            // the message names them.
+            std::vector<size_t> losers;
+            struct stat twinNow {};
+            ASSERT_EQ(::stat(QFile::encodeName(c.twin).constData(), &twinNow), 0);
+            for (size_t u = 0; u < world.size(); ++u) {
+                const char had = could[u][qsizetype(twin)];
+                if ((can[u][qsizetype(twin)] & had) != had) {
+                    losers.push_back(u);
+                    shutOut[saver.role + std::string(", ") + (c.told.contains(QStringLiteral("no longer be open to that group"))
+                                                          ? "the group message"
+                                                      : c.told.contains(QStringLiteral("pass to the group"))
+                                                          ? "the new group's message"
+                                                      : c.told.contains(QStringLiteral("you would lose"))
+                                                          ? "the saver's message"
+                                                          : "the former owner's message")]
+                        .insert(roleOf(u));
+                }
+            }
+            EXPECT_FALSE(losers.empty()) << "refused, though nobody would lose access: " << c.told.toStdString();
+            const auto someLoser = [&](auto pred) {
+                return std::any_of(losers.begin(), losers.end(), [&](size_t u) { return pred(world[u], u); });
+            };
+            std::string kind;
+            if (c.told.contains(QStringLiteral("of which you are not a member: saved by you, it would no longer be "
+                                               "open to that group. Nothing was saved."))) {
+                kind = "refused: the group message";
+                EXPECT_TRUE(c.told.contains(QStringLiteral("belongs to the group '%1'").arg(groupLabel(kG))));
+                EXPECT_TRUE(someLoser([](const User& u, size_t) { return inGroup(u, kG); })) << c.told.toStdString();
+            } else if (c.told.contains(QStringLiteral("', whose members would lose the access it gives everyone "
+                                                      "else. Nothing was saved."))) {
+                kind = "refused: the new group's message";
+                EXPECT_TRUE(someLoser([&](const User& u, size_t) {
+                    return c.told.contains(QStringLiteral("pass to the group '%1'").arg(groupLabel(twinNow.st_gid)))
+                        && inGroup(u, twinNow.st_gid) && !inGroup(u, kG);
+                })) << c.told.toStdString();
+            } else if (c.told.contains(QStringLiteral("its mode gives its owner less than it gives you now, so you "
+                                                      "would lose access to it. Nothing was saved."))) {
+                kind = "refused: the saver's message";
+                EXPECT_TRUE(someLoser([&](const User&, size_t u) { return u == c.saver; })) << c.told.toStdString();
+            } else if (c.told.contains(QStringLiteral("user '%1': saved by you, it would become yours, and '%1' would "
+                                                      "lose access to it. Nothing was saved.")
+                                           .arg(userLabel(owner.uid)))) {
+                kind = "refused: the former owner's message";
+                EXPECT_TRUE(someLoser([](const User&, size_t u) { return u == kOwner; })) << c.told.toStdString();
+            } else {
+                ADD_FAILURE() << "the message names nobody who would lose access: " << c.told.toStdString();
+            }
+            if (c.mask == 022)
+                outcomes[key][kind] << octal(c.mode);
+        }
+    }
+    setGroupMembership({});
+
+    std::cout << "[ figure   ] " << saves << " saves went on, " << refusals << " were refused" << std::endl;
+    for (const auto& [key, byOutcome] : outcomes)
+        for (const auto& [outcome, modes] : byOutcome)
+            std::cout << "[ figure   ] " << key << ": " << outcome << ": " << modes.join(QLatin1Char(' ')).toStdString()
+                      << std::endl;
+    for (const auto& [role, counts] : kept)
+        std::cout << "[ figure   ] after the saves that went on, " << role << ": " << counts.second << " of "
+                  << counts.first << " who could open and save before can after" << std::endl;
+    for (const auto& [refusal, roles] : shutOut) {
+        std::string list;
+        for (const std::string& r : roles)
+            list += (list.empty() ? "" : "; ") + r;
+        std::cout << "[ figure   ] " << refusal << ": without the check it would shut out " << list << std::endl;
+    }
+}
+
+// Whether the former owner keeps access is asked of the system's group
+// database: a member's save of a file of the user nobody's goes on where
+// nobody is a member of the file's group (its primary group), and is refused,
+// naming nobody, where it is not; an owner the database does not know is a
+// member of no group. The save goes through a link in another folder: the
+// refusal names the file and folder linked to. Needs root; the suite runs it
+// as root.
+TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    const passwd* found = ::getpwnam("nobody");
+    if (!found)
+        GTEST_SKIP() << "the system has no user nobody";
+    const uid_t nobody = found->pw_uid;
+    const gid_t nobodysGroup = found->pw_gid;
+    const uid_t unknown = 64962;
+    if (::getpwuid(unknown))
+        GTEST_SKIP() << "uid " << unknown << " is a user of this system";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-access-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0777), 0);
+    const QString links = QDir(base.path()).filePath(QStringLiteral("links"));
+    ASSERT_TRUE(QDir().mkpath(links));
+    ASSERT_EQ(::chmod(QFile::encodeName(links).constData(), 0777), 0);
+    struct Case {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        bool saves;
+        const char* named; // the user the refusal names
+    } cases[] = {
+        {"nobody owns it, its group is nobody's", nobody, nobodysGroup, true, nullptr},
+        {"nobody owns it, nobody is not in its group", nobody, kG, false, "nobody"},
+        {"an unknown user owns it", unknown, kG, false, "64962"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = QDir(base.path()).filePath(QStringLiteral("designs-%1.krd").arg(++index));
+        const QByteArray native = QFile::encodeName(path);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("before") == 6);
+        }
+        ASSERT_EQ(::chown(native.constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(native.constData(), 0660), 0);
+        const QString link = QDir(links).filePath(QFileInfo(path).fileName());
+        ASSERT_TRUE(QFile::link(path, link));
+        const User member{"a member of the file's group", 64944, 64945, {c.group}};
+        const QByteArray got = asUser(member, 022, [&] {
+            ErrorInfo e;
+            return zWriteFileAtomically(link, "after", &e) ? QByteArray("1") : '0' + e.explanation.toUtf8();
+        });
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_EQ(got.startsWith('1'), c.saves) << got.constData();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.saves ? QByteArray("after") : QByteArray("before"));
+        if (c.named) {
+            EXPECT_TRUE(got.startsWith("0'" + QFile::encodeName(QFileInfo(path).fileName()) + "' in '"
+                                       + QFile::encodeName(QDir::toNativeSeparators(base.path())) + "' belongs"))
+                << got.constData();
+            EXPECT_TRUE(got.contains(QByteArray("belongs to the user '") + c.named + "': saved by you, it would become "
+                                    "yours, and '" + c.named + "' would lose access to it. Nothing was saved."))
+                << got.constData();
+        }
+        std::cout << "[ figure   ] " << c.what << ": " << (got.startsWith('1') ? "saved" : got.mid(1).constData()) << std::endl;
+    }
+}
+
+} // namespace
