@@ -223,41 +223,61 @@ TEST_F(UnitDatabaseTest, EmptyDatabaseIsThirtySixBytes)
 
 // A file with no bytes holds nothing that could be lost: it opens as an
 // empty database (as a new database's first save, killed before it wrote
-// anything, leaves it), and the next save writes it. Every other cut of a
-// database file is still refused and left as it is.
+// anything, leaves it), and the next save writes it; Upgrade Existing
+// Database answers it as the open does ("No upgrade needed", then the empty
+// database). The log names the file each time. Every other cut of a
+// database file is still refused and left as it is, by both commands.
 TEST_F(UnitDatabaseTest, AnEmptyFileOpensAsAnEmptyDatabase)
 {
+    const QString log = dir.file(QStringLiteral("Korvath.Log"));
+    gLogFile() = log;
+    struct ResetLog {
+        ~ResetLog() { gLogFile().clear(); }
+    } resetLog;
     const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
     const QByteArray whole = readFile(good);
     const QString path = dir.file(QStringLiteral("Mine.KRD"));
-    for (qsizetype n = 0; n < whole.size(); ++n) {
-        SCOPED_TRACE(n);
-        ASSERT_TRUE(db.open(good));
-        fake.shown.clear();
-        ASSERT_TRUE(writeFile(path, whole.left(n)));
-        const bool opened = db.open(path);
-        EXPECT_EQ(opened, n == 0);
-        if (!opened) {
-            EXPECT_EQ(fake.shown.size(), 1u);
-            EXPECT_EQ(openPath, good);
-            EXPECT_EQ(readFile(path), whole.left(n));
-            continue;
+    const QString logged = QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(path)
+        + QStringLiteral("' is empty; it was opened as an empty database, which the next save writes.");
+    for (const bool upgrade : {false, true}) {
+        for (qsizetype n = 0; n < whole.size(); ++n) {
+            SCOPED_TRACE(QStringLiteral("%1 of the first %2 bytes").arg(upgrade ? "upgrade" : "open").arg(n).toStdString());
+            ASSERT_TRUE(db.open(good));
+            fake.shown.clear();
+            ASSERT_TRUE(writeFile(log, QByteArray()));
+            ASSERT_TRUE(writeFile(path, whole.left(n)));
+            const bool opened = upgrade ? db.upgrade(path, {}) : db.open(path);
+            EXPECT_EQ(opened, n == 0);
+            EXPECT_EQ(QString::fromLatin1(readFile(log)).contains(logged), n == 0);
+            if (!opened) {
+                if (!upgrade) {
+                    EXPECT_EQ(fake.shown.size(), 1u);
+                }
+                EXPECT_FALSE(fake.shown.empty());
+                EXPECT_EQ(openPath, good);
+                EXPECT_EQ(readFile(path), whole.left(n));
+                continue;
+            }
+            QStringList titles;
+            for (const auto& m : fake.shown)
+                titles << m.title;
+            EXPECT_EQ(titles, upgrade ? QStringList{QStringLiteral("No upgrade needed")} : QStringList());
+            fake.shown.clear();
+            EXPECT_EQ(openPath, path);
+            EXPECT_EQ(vehicles.count(), 1);
+            EXPECT_TRUE(vehicles.isBlank(0));
+            EXPECT_EQ(fighters.count(), 1);
+            FakeVehicle u = vhl(QStringLiteral("First"));
+            ASSERT_TRUE(db.store(u));
+            EXPECT_TRUE(fake.shown.empty());
+            UnitList<FakeVehicle> v;
+            UnitList<FakeFighter> f;
+            QString p;
+            Db reader(v, f, p);
+            ASSERT_TRUE(reader.open(path));
+            ASSERT_EQ(v.count(), 1);
+            EXPECT_EQ(v[0].Name, QStringLiteral("First"));
         }
-        EXPECT_TRUE(fake.shown.empty());
-        EXPECT_EQ(openPath, path);
-        EXPECT_EQ(vehicles.count(), 1);
-        EXPECT_TRUE(vehicles.isBlank(0));
-        EXPECT_EQ(fighters.count(), 1);
-        FakeVehicle u = vhl(QStringLiteral("First"));
-        ASSERT_TRUE(db.store(u));
-        EXPECT_TRUE(fake.shown.empty());
-        UnitList<FakeVehicle> v;
-        UnitList<FakeFighter> f;
-        QString p;
-        Db reader(v, f, p);
-        ASSERT_TRUE(reader.open(path));
-        ASSERT_EQ(v.count(), 1);
-        EXPECT_EQ(v[0].Name, QStringLiteral("First"));
     }
 }
 
