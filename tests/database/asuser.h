@@ -7,6 +7,9 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -16,6 +19,7 @@
 #include <vector>
 
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,8 +32,11 @@ struct TestUser {
     std::vector<gid_t> groups;
 };
 
-// The user "nobody", which has no right to write anywhere it does not own.
-inline TestUser nobodyUser() { return {65534, 65534, {}}; }
+// A group and two of its members for the tests that root runs as other
+// users (ids no account of the machine has).
+inline constexpr gid_t kTestGroup = 64990;
+inline constexpr uid_t kTestUserA = 64991;
+inline constexpr uid_t kTestUserB = 64992;
 
 // Runs work in a child process and answers what it returned. The child
 // runs as user where one is given and this process is root (only root can
@@ -50,7 +57,9 @@ inline QByteArray runInChild(const std::optional<TestUser>& user, const std::fun
         ::close(results[0]);
         if (user && ::geteuid() == 0
             && (::setgroups(user->groups.size(), user->groups.data()) != 0 || ::setgid(user->primary) != 0
-                || ::setuid(user->uid) != 0))
+                || ::setuid(user->uid) != 0
+                // The child's own /proc files (what it has read) stay its own.
+                || ::prctl(PR_SET_DUMPABLE, 1) != 0))
             ::_exit(100);
         const QByteArray out = work();
         qsizetype sent = 0;
@@ -98,6 +107,44 @@ inline ChildFindings unpackMessages(const QByteArray& bytes)
     if (bytes.startsWith('!') || s.status() != QDataStream::Ok)
         f.more = QStringList{QStringLiteral("the child reported nothing: ") + QString::fromUtf8(bytes)};
     return f;
+}
+
+// What a save told where the folder refused it (Saved: nothing).
+enum class FolderSays { Saved, NotFound, CannotSave, CannotReplace };
+
+// The message ("title: text") expected for the database named name in folder.
+inline QString folderMessage(FolderSays says, const QString& name, const QString& folder)
+{
+    const QString where = QLatin1Char('\'') + name + QStringLiteral("' cannot ");
+    const QString in = QLatin1Char('\'') + QDir::toNativeSeparators(folder) + QStringLiteral("': the folder ");
+    switch (says) {
+    case FolderSays::NotFound:
+        return QStringLiteral("Folder not found: ") + where + QStringLiteral("be saved in ") + in
+            + QStringLiteral("does not exist. Nothing was saved.");
+    case FolderSays::CannotSave:
+        return QStringLiteral("Not saved: ") + where + QStringLiteral("be saved in ") + in
+            + QStringLiteral("does not let you make files in it. Nothing was saved.");
+    case FolderSays::CannotReplace:
+        return QStringLiteral("Not saved: ") + where + QStringLiteral("be replaced in ") + in
+            + QStringLiteral("lets only each file's owner replace it. Nothing was saved.");
+    case FolderSays::Saved:
+        break;
+    }
+    return QString();
+}
+
+// Every entry below root, as paths relative to it, folders marked "/".
+inline QStringList treeBelow(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        out << QDir(root).relativeFilePath(f.filePath()) + (f.isDir() && !f.isSymLink() ? QStringLiteral("/") : QString());
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace korvath::test

@@ -2071,9 +2071,9 @@ TEST_F(SharedDatabaseTest, TwoUsersOfOneGroupSavingAtOnceLoseNothing)
 
 
 // The group and its two members of the shared-folder tests.
-constexpr gid_t kGroup = 64990;
-constexpr uid_t kA = 64991;
-constexpr uid_t kB = 64992;
+constexpr gid_t kGroup = test::kTestGroup;
+constexpr uid_t kA = test::kTestUserA;
+constexpr uid_t kB = test::kTestUserB;
 
 // A folder owner:group mode at path, made as root.
 void makeFolderAs(const QString& path, uid_t owner, gid_t group, mode_t mode)
@@ -2328,6 +2328,10 @@ TEST_F(SharedDatabaseTest, AFolderThatDoesNotLetAMemberSaveSaysWhy)
     }
 }
 
+using test::FolderSays;
+using test::folderMessage;
+using test::treeBelow;
+
 // Where a database is named decides whether it can ever be saved: New
 // Database refuses a name no save could write, and a database whose folder
 // is gone or shut since New Database is refused at its first save, each
@@ -2337,43 +2341,6 @@ TEST_F(SharedDatabaseTest, AFolderThatDoesNotLetAMemberSaveSaysWhy)
 // root, a user without root's rights; else the test's own user); rows with
 // a second user's folder or file need root and run in the test labelled
 // root.
-enum class FolderSays { Saved, NotFound, CannotSave, CannotReplace };
-
-// The message expected for the database named name in folder.
-QString folderMessage(FolderSays says, const QString& name, const QString& folder)
-{
-    const QString where = QLatin1Char('\'') + name + QStringLiteral("' cannot ");
-    const QString in = QLatin1Char('\'') + QDir::toNativeSeparators(folder) + QStringLiteral("': the folder ");
-    switch (says) {
-    case FolderSays::NotFound:
-        return QStringLiteral("Folder not found: ") + where + QStringLiteral("be saved in ") + in
-            + QStringLiteral("does not exist. Nothing was saved.");
-    case FolderSays::CannotSave:
-        return QStringLiteral("Not saved: ") + where + QStringLiteral("be saved in ") + in
-            + QStringLiteral("does not let you make files in it. Nothing was saved.");
-    case FolderSays::CannotReplace:
-        return QStringLiteral("Not saved: ") + where + QStringLiteral("be replaced in ") + in
-            + QStringLiteral("lets only each file's owner replace it. Nothing was saved.");
-    case FolderSays::Saved:
-        break;
-    }
-    return QString();
-}
-
-// Every entry below root, as paths relative to it, folders marked "/".
-QStringList treeBelow(const QString& root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QFileInfo f(it.next());
-        out << QDir(root).relativeFilePath(f.filePath()) + (f.isDir() && !f.isSymLink() ? QStringLiteral("/") : QString());
-    }
-    out.sort();
-    return out;
-}
-
 void newDatabaseInEveryFolder(bool twoUsers)
 {
     const bool root = ::geteuid() == 0;

@@ -9,6 +9,7 @@
 #include "vehicle/editorrules.h"
 
 #include "legacy_support.h"
+#include "../database/asuser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -282,38 +283,126 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
     EXPECT_EQ(test::readFile(tmp.filePath(QStringLiteral("old.krd.v1-3.bak"))), test::v1Database({}));
 }
 
-// A folder the user cannot write to: the upgrade cannot put its file there,
-// and says so about the database, not about the backup it would have made.
-// Root writes into any folder, so the upgrade runs as an unprivileged user.
-TEST_F(UpgradeTest, InAReadOnlyFolderTheReportNamesTheDatabase)
+// A folder that will not take the upgraded file: one the user may not make
+// files in, or a sticky one where the file is another user's. The upgrade
+// says so before it reads the file, naming the file and the folder (not a
+// backup), and leaves nothing behind, however often it is tried: no backup
+// (".v1.bak", ".v1-2.bak", ... one more a try once), no temporary file. The
+// upgrade runs as a user without root's rights (root writes anywhere);
+// rows with a second user's folder or file need root and run in the test
+// labelled root.
+void upgradeInEveryFolder(bool twoUsers)
 {
-    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
-    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("locked")));
-    const QString path = tmp.filePath(QStringLiteral("locked/old.krd"));
-    ASSERT_TRUE(test::writeFile(path, old));
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                          | QFile::ExeOther);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    QFile::setPermissions(tmp.filePath(QStringLiteral("locked")),
-                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    const int outcome = test::runUnprivileged([&] {
-        if (zUpgradeV1DB(path))
-            return 1;
-        if (prompts.fake.shown.size() != 1)
-            return 2;
-        const QString text = prompts.fake.shown[0].text;
-        if (!text.contains(QStringLiteral("zUpgradeV1DB.SaveData")))
-            return 3;
-        if (!text.contains(QStringLiteral("Permission denied (") + QDir::toNativeSeparators(path) + QLatin1Char(')')))
-            return 4;
-        return text.contains(QStringLiteral(".bak")) ? 5 : 0;
-    });
-    QFile::setPermissions(tmp.filePath(QStringLiteral("locked")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(outcome, 0) << "1 upgraded, 2 not one report, 3 wrong stage, 4 database not named, 5 backup named";
-    EXPECT_EQ(test::readFile(path), old);
-    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("locked"))).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("old.krd")});
+    using test::FolderSays;
+    const bool root = ::geteuid() == 0;
+    const std::optional<test::TestUser> saver = root
+        ? std::optional<test::TestUser>(test::TestUser{test::kTestUserB, test::kTestUserB, {test::kTestGroup}})
+        : std::nullopt;
+    const uid_t saverUid = root ? test::kTestUserB : ::geteuid();
+    const uid_t other = test::kTestUserA;
+    struct Case {
+        const char* what;
+        bool needsTwoUsers;
+        uid_t folderOwner; // -1: the saver
+        gid_t folderGroup; // -1: as made
+        mode_t folderMode;
+        uid_t fileOwner; // -1: the saver
+        gid_t fileGroup;
+        mode_t fileMode;
+        FolderSays says;
+    };
+    const uid_t saverOwns = uid_t(-1);
+    const gid_t asMade = gid_t(-1);
+    const Case cases[] = {
+        {"the user's own folder", false, saverOwns, asMade, 0755, saverOwns, asMade, 0644, FolderSays::Saved},
+        {"the user's own folder, read-only (0555)", false, saverOwns, asMade, 0555, saverOwns, asMade, 0644,
+         FolderSays::CannotSave},
+        {"a sticky folder (1777) where the file is the user's", false, root ? 0 : saverOwns, asMade, 01777, saverOwns,
+         asMade, 0644, FolderSays::Saved},
+        {"a folder root made (0755), the file open to all (0666)", true, 0, 0, 0755, 0, 0, 0666,
+         FolderSays::CannotSave},
+        {"a group's folder the group may not write (2750), the file the group's (0660)", true, other,
+         test::kTestGroup, 02750, other, test::kTestGroup, 0660, FolderSays::CannotSave},
+        {"a sticky folder (1777) where the file is another user's (0666)", true, 0, 0, 01777, other, 0, 0666,
+         FolderSays::CannotReplace},
+        {"a sticky group folder (3775) where the file is another member's (0660)", true, 0, test::kTestGroup, 03775,
+         other, test::kTestGroup, 0660, FolderSays::CannotReplace},
+    };
+    // Large enough that reading it shows in the bytes read.
+    const QByteArray old = test::v1Database(std::vector<QByteArray>(1000, vehicle("A", 0, 1, {}).bytes()));
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-upgrade-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    const auto place = [saverUid](const QString& path, uid_t owner, gid_t group, mode_t mode) {
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_EQ(::chown(native.constData(), owner == uid_t(-1) ? saverUid : owner, group), 0);
+        ASSERT_EQ(::chmod(native.constData(), mode), 0);
+    };
+    int index = 0;
+    int ran = 0;
+    for (const Case& c : cases) {
+        if (c.needsTwoUsers != twoUsers)
+            continue;
+        SCOPED_TRACE(c.what);
+        ++ran;
+        const QString own = QDir(base.path()).filePath(QStringLiteral("case-%1").arg(++index));
+        const QString folder = QDir(own).filePath(QStringLiteral("designs"));
+        const QString path = QDir(folder).filePath(QStringLiteral("old.krd"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(test::writeFile(path, old));
+        ASSERT_NO_FATAL_FAILURE(place(own, saverOwns, asMade, 0755));
+        ASSERT_NO_FATAL_FAILURE(place(path, c.fileOwner, c.fileGroup, c.fileMode));
+        ASSERT_NO_FATAL_FAILURE(place(folder, c.folderOwner, c.folderGroup, c.folderMode));
+        const QStringList before = test::treeBelow(own);
+        for (int attempt = 1; attempt <= (c.says == FolderSays::Saved ? 1 : 3); ++attempt) {
+            SCOPED_TRACE(attempt);
+            const test::ChildFindings found = test::unpackMessages(test::runInChild(saver, [&] {
+                test::PromptScope quiet;
+                installUpgradeV1();
+                test::TestDatabase t;
+                const qint64 readBefore = test::bytesReadSoFar();
+                const bool upgraded = t.db.upgrade(path, upgradeV1Database);
+                const qint64 read = test::bytesReadSoFar() - readBefore;
+                return test::packMessages(quiet.fake, {QString::number(upgraded), QString::number(read)});
+            }));
+            ASSERT_EQ(found.more.size(), 2) << found.more.join(QLatin1Char(' ')).toStdString();
+            const bool upgraded = found.more[0] == QLatin1String("1");
+            if (c.says == FolderSays::Saved) {
+                EXPECT_TRUE(upgraded);
+                EXPECT_EQ(found.shown, QStringList());
+                // The measure of the bytes read sees the reading.
+                EXPECT_GE(found.more[1].toLongLong(), old.size()) << "bytes read";
+                EXPECT_EQ(test::readFile(path).at(kDatabaseHeaderBytes), 2);
+                EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), old);
+                QStringList made = before;
+                made << QStringLiteral("designs/old.krd.v1.bak");
+                made.sort();
+                EXPECT_EQ(test::treeBelow(own), made);
+                continue;
+            }
+            EXPECT_FALSE(upgraded);
+            EXPECT_EQ(found.shown, QStringList{test::folderMessage(c.says, QStringLiteral("old.krd"), folder)});
+            EXPECT_EQ(test::readFile(path), old);
+            EXPECT_EQ(test::treeBelow(own), before);
+            // Told before the file was read: of its bytes, at most the
+            // header that tells its version.
+            EXPECT_LT(found.more[1].toLongLong(), old.size() / 2) << "bytes read";
+        }
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+    EXPECT_GT(ran, 0);
+}
+
+TEST_F(UpgradeTest, AFolderThatWillNotTakeTheFileIsToldBeforeAnythingIsReadOrKept)
+{
+    upgradeInEveryFolder(false);
+}
+
+TEST_F(UpgradeTest, AnotherUsersFolderOrStickyFileIsToldBeforeAnythingIsReadOrKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the upgrade as other users; the suite runs it as root";
+    upgradeInEveryFolder(true);
 }
 
 TEST_F(UpgradeTest, AFailedWriteLeavesTheOriginalAndNoBackup)
