@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -95,6 +96,9 @@ inline QByteArray packMessages(const FakePrompt& prompt, const QStringList& more
     s << shown << more;
     return out;
 }
+// Messages one a line, as a test failure shows them.
+inline std::string lines(const QStringList& messages) { return messages.join(QLatin1Char('\n')).toStdString(); }
+
 struct ChildFindings {
     QStringList shown; // "title: text" of each message
     QStringList more;  // what else the child reported

@@ -2468,18 +2468,18 @@ void newDatabaseInEveryFolder(bool twoUsers)
         if (c.says == FolderSays::Saved) {
             EXPECT_TRUE(created);
             EXPECT_TRUE(stored);
-            EXPECT_EQ(found.shown, c.existing ? QStringList{overwrite} : QStringList());
+            EXPECT_EQ(test::lines(found.shown), test::lines(c.existing ? QStringList{overwrite} : QStringList()));
             EXPECT_EQ(found.more[2], file);
             EXPECT_EQ(readFile(file).mid(kDatabaseHeaderBytes + 4, 3), QByteArray("New"));
             QStringList made = before;
             if (!c.existing)
                 made << QDir(own).relativeFilePath(file);
             made.sort();
-            EXPECT_EQ(treeBelow(own), made);
+            EXPECT_EQ(test::lines(treeBelow(own)), test::lines(made));
         } else {
             EXPECT_EQ(created, !c.atNewDatabase);
             EXPECT_FALSE(stored);
-            EXPECT_EQ(found.shown, QStringList{folderMessage(c.says, QStringLiteral("Mine.KRD"), folder)});
+            EXPECT_EQ(test::lines(found.shown), folderMessage(c.says, QStringLiteral("Mine.KRD"), folder).toStdString());
             // Refused at New Database, the open database stays; refused at
             // the save, the new one stays open, unsaved.
             EXPECT_EQ(found.more[2], c.atNewDatabase ? good : file);
@@ -2488,7 +2488,7 @@ void newDatabaseInEveryFolder(bool twoUsers)
             QStringList left = before;
             if (c.after == After::FolderRemoved)
                 left.removeAll(QDir(own).relativeFilePath(folder) + QLatin1Char('/'));
-            EXPECT_EQ(treeBelow(own), left);
+            EXPECT_EQ(test::lines(treeBelow(own)), test::lines(left));
         }
         // Writable again, so that the scratch folder can be removed.
         if (QFileInfo(folder).isDir())

@@ -1169,21 +1169,21 @@ protected:
             ASSERT_EQ(found.more.size(), 3) << found.more.join(QLatin1Char(' ')).toStdString();
             const QString asked = appTitle() + QStringLiteral(": Please select the name for the new database...");
             if (c.says == FolderSays::Saved) {
-                EXPECT_EQ(found.shown, QStringList{asked});
+                EXPECT_EQ(test::lines(found.shown), asked.toStdString());
                 EXPECT_NE(found.more[0], QStringLiteral("0")); // read with its progress shown
                 EXPECT_EQ(found.more[1], newFile);
                 EXPECT_EQ(found.more[2], QStringLiteral("Plain"));
                 QStringList made = before;
                 made << QDir(own).relativeFilePath(newFile);
                 made.sort();
-                EXPECT_EQ(test::treeBelow(own), made);
+                EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(made));
             } else {
-                EXPECT_EQ(found.shown, (QStringList{asked, test::folderMessage(c.says, QStringLiteral("new.krd"),
+                EXPECT_EQ(test::lines(found.shown), test::lines({asked, test::folderMessage(c.says, QStringLiteral("new.krd"),
                                                                               QDir::cleanPath(folder))}));
                 EXPECT_EQ(found.more[0], QStringLiteral("0")); // nothing read
                 EXPECT_EQ(found.more[1], openDb);
                 EXPECT_EQ(found.more[2], firstVehicle);
-                EXPECT_EQ(test::treeBelow(own), before);
+                EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(before));
                 if (c.targetOwner != none) {
                     EXPECT_EQ(test::readFile(newFile), existing);
                 }

@@ -369,7 +369,7 @@ void upgradeInEveryFolder(bool twoUsers)
             const bool upgraded = found.more[0] == QLatin1String("1");
             if (c.says == FolderSays::Saved) {
                 EXPECT_TRUE(upgraded);
-                EXPECT_EQ(found.shown, QStringList());
+                EXPECT_EQ(test::lines(found.shown), "");
                 // The measure of the bytes read sees the reading.
                 EXPECT_GE(found.more[1].toLongLong(), old.size()) << "bytes read";
                 EXPECT_EQ(test::readFile(path).at(kDatabaseHeaderBytes), 2);
@@ -377,13 +377,13 @@ void upgradeInEveryFolder(bool twoUsers)
                 QStringList made = before;
                 made << QStringLiteral("designs/old.krd.v1.bak");
                 made.sort();
-                EXPECT_EQ(test::treeBelow(own), made);
+                EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(made));
                 continue;
             }
             EXPECT_FALSE(upgraded);
-            EXPECT_EQ(found.shown, QStringList{test::folderMessage(c.says, QStringLiteral("old.krd"), folder)});
+            EXPECT_EQ(test::lines(found.shown), test::folderMessage(c.says, QStringLiteral("old.krd"), folder).toStdString());
             EXPECT_EQ(test::readFile(path), old);
-            EXPECT_EQ(test::treeBelow(own), before);
+            EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(before));
             // Told before the file was read: of its bytes, at most the
             // header that tells its version.
             EXPECT_LT(found.more[1].toLongLong(), old.size() / 2) << "bytes read";
