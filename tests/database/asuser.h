@@ -13,6 +13,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include <grp.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -96,6 +98,52 @@ inline QByteArray packMessages(const FakePrompt& prompt, const QStringList& more
     s << shown << more;
     return out;
 }
+// The scratch folder of a table of folder cases run as the saver: a folder
+// every user may pass through, with a folder of its own for each case that
+// the saver owns.
+class FolderCases {
+public:
+    explicit FolderCases(const QString& name)
+        : base_(QDir(QDir::tempPath()).filePath(name + QStringLiteral("-XXXXXX")))
+    {
+        valid_ = base_.isValid() && ::chmod(QFile::encodeName(base_.path()).constData(), 0711) == 0;
+    }
+    bool valid() const { return valid_; }
+    QString base() const { return base_.path(); }
+
+    // The user whose program saves: as root, one without root's rights
+    // (a member of kTestGroup); else this process's own user.
+    static bool root() { return ::geteuid() == 0; }
+    static std::optional<TestUser> saver()
+    {
+        return root() ? std::optional<TestUser>(TestUser{kTestUserB, kTestUserB, {kTestGroup}}) : std::nullopt;
+    }
+    static uid_t saverUid() { return root() ? kTestUserB : ::geteuid(); }
+
+    // Gives path to owner (-1: the saver) and group (-1: as it is), with
+    // mode. False where that could not be done.
+    static bool place(const QString& path, uid_t owner, gid_t group, mode_t mode)
+    {
+        const QByteArray native = QFile::encodeName(path);
+        return ::chown(native.constData(), owner == uid_t(-1) ? saverUid() : owner, group) == 0
+            && ::chmod(native.constData(), mode) == 0;
+    }
+
+    // The next case's own folder, made and given to the saver (empty when
+    // that failed).
+    QString nextCase()
+    {
+        const QString own = QDir(base_.path()).filePath(QStringLiteral("case-%1").arg(++cases_));
+        return QDir().mkpath(own) && place(own, uid_t(-1), gid_t(-1), 0755) ? own : QString();
+    }
+    int cases() const { return cases_; }
+
+private:
+    QTemporaryDir base_;
+    bool valid_ = false;
+    int cases_ = 0;
+};
+
 // Messages one a line, as a test failure shows them.
 inline std::string lines(const QStringList& messages) { return messages.join(QLatin1Char('\n')).toStdString(); }
 

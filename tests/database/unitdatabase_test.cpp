@@ -2104,39 +2104,20 @@ struct UserSave {
 UserSave storeAsUser(uid_t uid, gid_t primary, const std::vector<gid_t>& groups, mode_t mask, const QString& path,
                      const QString& name)
 {
-    int results[2];
-    if (::pipe(results) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(results[0]);
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(primary) != 0 || ::setuid(uid) != 0)
-            ::_exit(100);
+    const QByteArray got = test::runInChild(test::TestUser{uid, primary, groups}, [&] {
         ::umask(mask);
-        QByteArray out;
-        {
-            PromptScope quiet;
-            UnitList<FakeVehicle> v;
-            UnitList<FakeFighter> f;
-            QString p;
-            Db program(v, f, p);
-            FakeVehicle unit = vhl(name);
-            out += program.open(path) && program.store(unit) ? '1' : '0';
-            for (const auto& m : quiet.fake.shown)
-                out += (m.title + QStringLiteral(": ") + m.text + QLatin1Char('\n')).toUtf8();
-        }
-        (void)::write(results[1], out.constData(), static_cast<size_t>(out.size()));
-        ::_exit(0);
-    }
-    ::close(results[1]);
-    QByteArray got;
-    char b[512];
-    for (ssize_t n; (n = ::read(results[0], b, sizeof b)) > 0;)
-        got.append(b, n);
-    ::close(results[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user's program did not run";
+        PromptScope quiet;
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db program(v, f, p);
+        FakeVehicle unit = vhl(name);
+        QByteArray out = program.open(path) && program.store(unit) ? "1" : "0";
+        for (const auto& m : quiet.fake.shown)
+            out += (m.title + QStringLiteral(": ") + m.text + QLatin1Char('\n')).toUtf8();
+        return out;
+    });
+    EXPECT_FALSE(got.startsWith('!')) << "the user's program did not run";
     UserSave r;
     r.saved = got.startsWith('1');
     r.shown = QString::fromUtf8(got.mid(1));
@@ -2343,12 +2324,8 @@ using test::treeBelow;
 // root.
 void newDatabaseInEveryFolder(bool twoUsers)
 {
-    const bool root = ::geteuid() == 0;
-    // The user whose program saves: without root's rights where the test
-    // has them, a member of the group of the group's folder.
-    const std::optional<test::TestUser> saver =
-        root ? std::optional<test::TestUser>(test::TestUser{kB, kB, {kGroup}}) : std::nullopt;
-    const uid_t saverUid = root ? kB : ::geteuid();
+    using test::FolderCases;
+    const uid_t saverUid = FolderCases::saverUid();
     enum class After { Nothing, FolderRemoved, FolderShut };
     struct Case {
         const char* what;
@@ -2366,20 +2343,18 @@ void newDatabaseInEveryFolder(bool twoUsers)
     const auto plainFile = [](const QString& own) {
         ASSERT_TRUE(writeFile(QDir(own).filePath(QStringLiteral("plain.txt")), QByteArray("text")));
     };
-    const auto makeFolder = [saverUid](const QString& folder, mode_t mode, uid_t owner, gid_t group) {
+    const auto makeFolder = [](const QString& folder, mode_t mode, uid_t owner, gid_t group) {
         ASSERT_TRUE(QDir().mkpath(folder));
-        const QByteArray native = QFile::encodeName(folder);
-        ASSERT_EQ(::chown(native.constData(), owner == uid_t(-1) ? saverUid : owner, group), 0);
-        ASSERT_EQ(::chmod(native.constData(), mode), 0);
+        ASSERT_TRUE(FolderCases::place(folder, owner, group, mode));
     };
     const auto folderOf = [makeFolder](mode_t mode, uid_t owner = uid_t(-1), gid_t group = gid_t(-1),
                                        const char* name = "designs") {
         return [=](const QString& own) { makeFolder(QDir(own).filePath(QString::fromUtf8(name)), mode, owner, group); };
     };
-    const auto stickyWithFileOf = [makeFolder, root](uid_t fileOwner, mode_t mode = 01777, gid_t group = gid_t(-1)) {
+    const auto stickyWithFileOf = [makeFolder](uid_t fileOwner, mode_t mode = 01777, gid_t group = gid_t(-1)) {
         return [=](const QString& own) {
             const QString folder = QDir(own).filePath(QStringLiteral("designs"));
-            makeFolder(folder, mode, root ? 0 : uid_t(-1), group);
+            makeFolder(folder, mode, FolderCases::root() ? 0 : uid_t(-1), group);
             const QString file = QDir(folder).filePath(QStringLiteral("Mine.KRD"));
             ASSERT_TRUE(writeFile(file, dbBytes(2, bound(-1) + bound(-1))));
             ASSERT_EQ(::chown(QFile::encodeName(file).constData(), fileOwner, gid_t(-1)), 0);
@@ -2413,22 +2388,18 @@ void newDatabaseInEveryFolder(bool twoUsers)
         {"a sticky group folder (3775) where the file is another user's", "designs",
          stickyWithFileOf(kA, 03775, kGroup), true, true, After::Nothing, FolderSays::CannotReplace, true},
     };
-    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-folders-XXXXXX")));
-    ASSERT_TRUE(base.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    FolderCases scratch(QStringLiteral("korvath-folders"));
+    ASSERT_TRUE(scratch.valid());
     // The database open before New Database, which a refusal leaves open.
-    const QString good = QDir(base.path()).filePath(QStringLiteral("good.krd"));
+    const QString good = QDir(scratch.base()).filePath(QStringLiteral("good.krd"));
     ASSERT_TRUE(writeFile(good, dbBytes(2, bound(0) + record(QStringLiteral("Kept"), 0) + bound(-1))));
     ASSERT_EQ(::chmod(QFile::encodeName(good).constData(), 0644), 0);
-    int index = 0;
-    int ran = 0;
     for (const Case& c : cases) {
         if (c.needsTwoUsers != twoUsers)
             continue;
         SCOPED_TRACE(c.what);
-        // Each case in a folder of its own that the saver may write.
-        const QString own = QDir(base.path()).filePath(QStringLiteral("case-%1").arg(++index));
-        ASSERT_NO_FATAL_FAILURE(makeFolder(own, 0755, uid_t(-1), gid_t(-1)));
+        const QString own = scratch.nextCase();
+        ASSERT_FALSE(own.isEmpty());
         const QString folder = QDir::cleanPath(QDir(own).filePath(QString::fromUtf8(c.folder)));
         const QString path = QDir(own).filePath(QString::fromUtf8(c.folder) + QStringLiteral("/Mine.KRD"));
         const QString file = QDir::cleanPath(path); // as the system finds it
@@ -2437,8 +2408,7 @@ void newDatabaseInEveryFolder(bool twoUsers)
         }
         const QStringList before = treeBelow(own);
         const QByteArray bytesBefore = readFile(file);
-        ++ran;
-        const test::ChildFindings found = test::unpackMessages(test::runInChild(saver, [&] {
+        const test::ChildFindings found = test::unpackMessages(test::runInChild(FolderCases::saver(), [&] {
             test::PromptScope quiet;
             UnitList<FakeVehicle> v;
             UnitList<FakeFighter> f;
@@ -2494,7 +2464,7 @@ void newDatabaseInEveryFolder(bool twoUsers)
         if (QFileInfo(folder).isDir())
             ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
-    EXPECT_GT(ran, 0);
+    EXPECT_GT(scratch.cases(), 0);
 }
 
 TEST_F(UnitDatabaseTest, NewDatabaseAndItsFirstSaveRefuseAFolderThatCannotTakeTheFile)

@@ -1086,12 +1086,8 @@ class ImportTargetFolderTest : public ImportTest {
 protected:
     void inEveryFolder(bool twoUsers)
     {
+        using test::FolderCases;
         using test::FolderSays;
-        const bool root = ::geteuid() == 0;
-        const std::optional<test::TestUser> saver = root
-            ? std::optional<test::TestUser>(test::TestUser{test::kTestUserB, test::kTestUserB, {test::kTestGroup}})
-            : std::nullopt;
-        const uid_t saverUid = root ? test::kTestUserB : ::geteuid();
         const uid_t saverOwns = uid_t(-1);
         const gid_t asMade = gid_t(-1);
         struct Case {
@@ -1121,30 +1117,20 @@ protected:
             {"a sticky group folder (3775) where the target is another member's", true, "designs", true, 0,
              test::kTestGroup, 03775, test::kTestUserA, FolderSays::CannotReplace},
         };
-        QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-import-XXXXXX")));
-        ASSERT_TRUE(base.isValid());
-        ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
-        const QString vdt = QDir(base.path()).filePath(QStringLiteral("old.vdt"));
+        FolderCases scratch(QStringLiteral("korvath-import"));
+        ASSERT_TRUE(scratch.valid());
+        const QString vdt = QDir(scratch.base()).filePath(QStringLiteral("old.vdt"));
         ASSERT_TRUE(test::writeFile(vdt, kHead + QByteArray("Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n").repeated(200)));
         ASSERT_EQ(::chmod(QFile::encodeName(vdt).constData(), 0644), 0);
         const QByteArray existing = "a database of another user's";
-        const auto place = [saverUid](const QString& path, uid_t owner, gid_t group, mode_t mode) {
-            const QByteArray native = QFile::encodeName(path);
-            ASSERT_EQ(::chown(native.constData(), owner == uid_t(-1) ? saverUid : owner, group), 0);
-            ASSERT_EQ(::chmod(native.constData(), mode), 0);
-        };
-        int index = 0;
-        int ran = 0;
         for (const Case& c : cases) {
             if (c.needsTwoUsers != twoUsers)
                 continue;
             SCOPED_TRACE(c.what);
-            ++ran;
-            const QString own = QDir(base.path()).filePath(QStringLiteral("case-%1").arg(++index));
+            const QString own = scratch.nextCase();
+            ASSERT_FALSE(own.isEmpty());
             const QString folder = QDir(own).filePath(QString::fromUtf8(c.folder));
             const QString newFile = QDir(folder).filePath(QStringLiteral("new.krd"));
-            ASSERT_TRUE(QDir().mkpath(own));
-            ASSERT_NO_FATAL_FAILURE(place(own, saverOwns, asMade, 0755));
             if (QByteArray(c.folder) == "plain.txt") {
                 ASSERT_TRUE(test::writeFile(folder, "text"));
             }
@@ -1152,12 +1138,12 @@ protected:
                 ASSERT_TRUE(QDir().mkpath(folder));
                 if (c.targetOwner != none) {
                     ASSERT_TRUE(test::writeFile(newFile, existing));
-                    ASSERT_NO_FATAL_FAILURE(place(newFile, c.targetOwner, asMade, 0666));
+                    ASSERT_TRUE(FolderCases::place(newFile, c.targetOwner, asMade, 0666));
                 }
-                ASSERT_NO_FATAL_FAILURE(place(folder, c.folderOwner, c.folderGroup, c.folderMode));
+                ASSERT_TRUE(FolderCases::place(folder, c.folderOwner, c.folderGroup, c.folderMode));
             }
             const QStringList before = test::treeBelow(own);
-            const test::ChildFindings found = test::unpackMessages(test::runInChild(saver, [&] {
+            const test::ChildFindings found = test::unpackMessages(test::runInChild(FolderCases::saver(), [&] {
                 test::PromptScope quiet;
                 indicators = FakeIndicators();
                 dialogs.answers = {vdt, newFile};
@@ -1191,7 +1177,7 @@ protected:
             if (c.makeFolder)
                 ::chmod(QFile::encodeName(folder).constData(), 0755);
         }
-        EXPECT_GT(ran, 0);
+        EXPECT_GT(scratch.cases(), 0);
         EXPECT_TRUE(openDatabaseUntouched());
     }
 };

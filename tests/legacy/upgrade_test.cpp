@@ -293,12 +293,9 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
 // labelled root.
 void upgradeInEveryFolder(bool twoUsers)
 {
+    using test::FolderCases;
     using test::FolderSays;
-    const bool root = ::geteuid() == 0;
-    const std::optional<test::TestUser> saver = root
-        ? std::optional<test::TestUser>(test::TestUser{test::kTestUserB, test::kTestUserB, {test::kTestGroup}})
-        : std::nullopt;
-    const uid_t saverUid = root ? test::kTestUserB : ::geteuid();
+    const bool root = FolderCases::root();
     const uid_t other = test::kTestUserA;
     struct Case {
         const char* what;
@@ -330,33 +327,24 @@ void upgradeInEveryFolder(bool twoUsers)
     };
     // Large enough that reading it shows in the bytes read.
     const QByteArray old = test::v1Database(std::vector<QByteArray>(1000, vehicle("A", 0, 1, {}).bytes()));
-    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-upgrade-XXXXXX")));
-    ASSERT_TRUE(base.isValid());
-    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
-    const auto place = [saverUid](const QString& path, uid_t owner, gid_t group, mode_t mode) {
-        const QByteArray native = QFile::encodeName(path);
-        ASSERT_EQ(::chown(native.constData(), owner == uid_t(-1) ? saverUid : owner, group), 0);
-        ASSERT_EQ(::chmod(native.constData(), mode), 0);
-    };
-    int index = 0;
-    int ran = 0;
+    FolderCases scratch(QStringLiteral("korvath-upgrade"));
+    ASSERT_TRUE(scratch.valid());
     for (const Case& c : cases) {
         if (c.needsTwoUsers != twoUsers)
             continue;
         SCOPED_TRACE(c.what);
-        ++ran;
-        const QString own = QDir(base.path()).filePath(QStringLiteral("case-%1").arg(++index));
+        const QString own = scratch.nextCase();
+        ASSERT_FALSE(own.isEmpty());
         const QString folder = QDir(own).filePath(QStringLiteral("designs"));
         const QString path = QDir(folder).filePath(QStringLiteral("old.krd"));
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(test::writeFile(path, old));
-        ASSERT_NO_FATAL_FAILURE(place(own, saverOwns, asMade, 0755));
-        ASSERT_NO_FATAL_FAILURE(place(path, c.fileOwner, c.fileGroup, c.fileMode));
-        ASSERT_NO_FATAL_FAILURE(place(folder, c.folderOwner, c.folderGroup, c.folderMode));
+        ASSERT_TRUE(FolderCases::place(path, c.fileOwner, c.fileGroup, c.fileMode));
+        ASSERT_TRUE(FolderCases::place(folder, c.folderOwner, c.folderGroup, c.folderMode));
         const QStringList before = test::treeBelow(own);
         for (int attempt = 1; attempt <= (c.says == FolderSays::Saved ? 1 : 3); ++attempt) {
             SCOPED_TRACE(attempt);
-            const test::ChildFindings found = test::unpackMessages(test::runInChild(saver, [&] {
+            const test::ChildFindings found = test::unpackMessages(test::runInChild(FolderCases::saver(), [&] {
                 test::PromptScope quiet;
                 installUpgradeV1();
                 test::TestDatabase t;
@@ -390,7 +378,7 @@ void upgradeInEveryFolder(bool twoUsers)
         }
         ::chmod(QFile::encodeName(folder).constData(), 0755);
     }
-    EXPECT_GT(ran, 0);
+    EXPECT_GT(scratch.cases(), 0);
 }
 
 TEST_F(UpgradeTest, AFolderThatWillNotTakeTheFileIsToldBeforeAnythingIsReadOrKept)
