@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -137,6 +138,27 @@ public:
         return QDir().mkpath(own) && place(own, uid_t(-1), gid_t(-1), 0755) ? own : QString();
     }
     int cases() const { return cases_; }
+
+    // Runs body(c, own) for each case c of cases that needs two users
+    // exactly when twoUsers, in its own folder own, traced by c.what; the
+    // folders below own are made writable again afterwards, so that the
+    // scratch folder can be removed.
+    template <class Case, size_t N, class Body>
+    void forEach(const Case (&cases)[N], bool twoUsers, Body body)
+    {
+        for (const Case& c : cases) {
+            if (c.needsTwoUsers != twoUsers)
+                continue;
+            SCOPED_TRACE(c.what);
+            const QString own = nextCase();
+            ASSERT_FALSE(own.isEmpty());
+            body(c, own);
+            QDirIterator it(own, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+            while (it.hasNext())
+                ::chmod(QFile::encodeName(it.next()).constData(), 0755);
+        }
+        EXPECT_GT(cases_, 0);
+    }
 
 private:
     QTemporaryDir base_;

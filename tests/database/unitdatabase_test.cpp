@@ -2394,12 +2394,7 @@ void newDatabaseInEveryFolder(bool twoUsers)
     const QString good = QDir(scratch.base()).filePath(QStringLiteral("good.krd"));
     ASSERT_TRUE(writeFile(good, dbBytes(2, bound(0) + record(QStringLiteral("Kept"), 0) + bound(-1))));
     ASSERT_EQ(::chmod(QFile::encodeName(good).constData(), 0644), 0);
-    for (const Case& c : cases) {
-        if (c.needsTwoUsers != twoUsers)
-            continue;
-        SCOPED_TRACE(c.what);
-        const QString own = scratch.nextCase();
-        ASSERT_FALSE(own.isEmpty());
+    scratch.forEach(cases, twoUsers, [&](const Case& c, const QString& own) {
         const QString folder = QDir::cleanPath(QDir(own).filePath(QString::fromUtf8(c.folder)));
         const QString path = QDir(own).filePath(QString::fromUtf8(c.folder) + QStringLiteral("/Mine.KRD"));
         const QString file = QDir::cleanPath(path); // as the system finds it
@@ -2460,11 +2455,7 @@ void newDatabaseInEveryFolder(bool twoUsers)
                 left.removeAll(QDir(own).relativeFilePath(folder) + QLatin1Char('/'));
             EXPECT_EQ(test::lines(treeBelow(own)), test::lines(left));
         }
-        // Writable again, so that the scratch folder can be removed.
-        if (QFileInfo(folder).isDir())
-            ::chmod(QFile::encodeName(folder).constData(), 0755);
-    }
-    EXPECT_GT(scratch.cases(), 0);
+    });
 }
 
 TEST_F(UnitDatabaseTest, NewDatabaseAndItsFirstSaveRefuseAFolderThatCannotTakeTheFile)

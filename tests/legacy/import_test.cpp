@@ -1123,12 +1123,7 @@ protected:
         ASSERT_TRUE(test::writeFile(vdt, kHead + QByteArray("Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n").repeated(200)));
         ASSERT_EQ(::chmod(QFile::encodeName(vdt).constData(), 0644), 0);
         const QByteArray existing = "a database of another user's";
-        for (const Case& c : cases) {
-            if (c.needsTwoUsers != twoUsers)
-                continue;
-            SCOPED_TRACE(c.what);
-            const QString own = scratch.nextCase();
-            ASSERT_FALSE(own.isEmpty());
+        scratch.forEach(cases, twoUsers, [&](const Case& c, const QString& own) {
             const QString folder = QDir(own).filePath(QString::fromUtf8(c.folder));
             const QString newFile = QDir(folder).filePath(QStringLiteral("new.krd"));
             if (QByteArray(c.folder) == "plain.txt") {
@@ -1174,10 +1169,7 @@ protected:
                     EXPECT_EQ(test::readFile(newFile), existing);
                 }
             }
-            if (c.makeFolder)
-                ::chmod(QFile::encodeName(folder).constData(), 0755);
-        }
-        EXPECT_GT(scratch.cases(), 0);
+        });
         EXPECT_TRUE(openDatabaseUntouched());
     }
 };

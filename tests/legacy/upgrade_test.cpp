@@ -329,12 +329,7 @@ void upgradeInEveryFolder(bool twoUsers)
     const QByteArray old = test::v1Database(std::vector<QByteArray>(1000, vehicle("A", 0, 1, {}).bytes()));
     FolderCases scratch(QStringLiteral("korvath-upgrade"));
     ASSERT_TRUE(scratch.valid());
-    for (const Case& c : cases) {
-        if (c.needsTwoUsers != twoUsers)
-            continue;
-        SCOPED_TRACE(c.what);
-        const QString own = scratch.nextCase();
-        ASSERT_FALSE(own.isEmpty());
+    scratch.forEach(cases, twoUsers, [&](const Case& c, const QString& own) {
         const QString folder = QDir(own).filePath(QStringLiteral("designs"));
         const QString path = QDir(folder).filePath(QStringLiteral("old.krd"));
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -376,9 +371,7 @@ void upgradeInEveryFolder(bool twoUsers)
             // header that tells its version.
             EXPECT_LT(found.more[1].toLongLong(), old.size() / 2) << "bytes read";
         }
-        ::chmod(QFile::encodeName(folder).constData(), 0755);
-    }
-    EXPECT_GT(scratch.cases(), 0);
+    });
 }
 
 TEST_F(UpgradeTest, AFolderThatWillNotTakeTheFileIsToldBeforeAnythingIsReadOrKept)
