@@ -155,7 +155,7 @@ public:
             body(c, own);
             QDirIterator it(own, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext())
-                ::chmod(QFile::encodeName(it.next()).constData(), 0755);
+                EXPECT_EQ(::chmod(QFile::encodeName(it.next()).constData(), 0755), 0);
         }
         EXPECT_GT(cases_, 0);
     }
