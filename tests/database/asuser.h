@@ -184,7 +184,8 @@ inline ChildFindings unpackMessages(const QByteArray& bytes)
 }
 
 // What a save told where the folder refused it (Saved: nothing).
-enum class FolderSays { Saved, NotFound, CannotSave, CannotReplace };
+// Denied: the file itself may not be written, which the error report says.
+enum class FolderSays { Saved, NotFound, CannotSave, CannotReplace, Denied };
 
 // The message ("title: text") expected for the database named name in folder.
 inline QString folderMessage(FolderSays says, const QString& name, const QString& folder)
@@ -202,6 +203,7 @@ inline QString folderMessage(FolderSays says, const QString& name, const QString
         return QStringLiteral("Not saved: ") + where + QStringLiteral("be replaced in ") + in
             + QStringLiteral("lets only each file's owner replace it. Nothing was saved.");
     case FolderSays::Saved:
+    case FolderSays::Denied:
         break;
     }
     return QString();

@@ -5,6 +5,7 @@
 
 #include "core/cp1252.h"
 #include "core/errorreport.h"
+#include "core/fileio.h"
 #include "fighter/editorrules.h"
 #include "vehicle/editorrules.h"
 
@@ -324,6 +325,8 @@ void upgradeInEveryFolder(bool twoUsers)
          FolderSays::CannotReplace},
         {"a sticky group folder (3775) where the file is another member's (0660)", true, 0, test::kTestGroup, 03775,
          other, test::kTestGroup, 0660, FolderSays::CannotReplace},
+        {"the user's own folder, the file root's and read-only to the user (0644)", true, saverOwns, asMade, 0755, 0,
+         0, 0644, FolderSays::Denied},
     };
     // Large enough that reading it shows in the bytes read.
     const QByteArray old = test::v1Database(std::vector<QByteArray>(1000, vehicle("A", 0, 1, {}).bytes()));
@@ -364,7 +367,13 @@ void upgradeInEveryFolder(bool twoUsers)
                 continue;
             }
             EXPECT_FALSE(upgraded);
-            EXPECT_EQ(test::lines(found.shown), test::folderMessage(c.says, QStringLiteral("old.krd"), folder).toStdString());
+            // The report names the database, never the backup it would have
+            // made.
+            const QString told = c.says == FolderSays::Denied
+                ? QStringLiteral("Error: ")
+                    + zErrorReportText(QStringLiteral("zUpgradeV1DB.SaveData"), zFileError(err::PermissionDenied, path))
+                : test::folderMessage(c.says, QStringLiteral("old.krd"), folder);
+            EXPECT_EQ(test::lines(found.shown), told.toStdString());
             EXPECT_EQ(test::readFile(path), old);
             EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(before));
             // Told before the file was read: of its bytes, at most the
