@@ -288,7 +288,8 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
 // files in, or a sticky one where the file is another user's. The upgrade
 // says so before it reads the file, naming the file and the folder (not a
 // backup), and leaves nothing behind, however often it is tried: no backup
-// (".v1.bak", ".v1-2.bak", ... one more a try once), no temporary file. The
+// (".v1.bak", ".v1-2.bak", ... one more a try once), no temporary file. A
+// file the user may not write is reported as early, naming the database. The
 // upgrade runs as a user without root's rights (root writes anywhere);
 // rows with a second user's folder or file need root and run in the test
 // labelled root.
