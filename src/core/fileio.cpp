@@ -736,6 +736,30 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
         && writer.commit(error, keptLock);
 }
 
+bool zCheckFileCanBeWritten(const QString& path, ErrorInfo* error)
+{
+    // The writer's own opening decides what it decides at a save (the
+    // folder, the file, the group); its file is unnamed or removed at once.
+    {
+        AtomicFileWriter probe;
+        if (!probe.open(path, error))
+            return false;
+    }
+    // The rename is the one step decided later: a sticky folder lets only
+    // the file's owner, the folder's owner or root replace a file there.
+    const QFileInfo given(path);
+    const QFileInfo target(given.isSymLink() && given.exists() ? given.canonicalFilePath() : path);
+    struct stat file {};
+    struct stat folder {};
+    const uid_t me = ::geteuid();
+    // Where either cannot be looked at, the save itself will tell.
+    if (me != 0 && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &file) == 0
+        && ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)
+        && file.st_uid != me && folder.st_uid != me)
+        return failFolder(EPERM, target.absoluteFilePath(), true, error);
+    return true;
+}
+
 namespace {
 
 // Opens path for reading without waiting on it (a named pipe with no

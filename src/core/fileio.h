@@ -59,6 +59,14 @@ ErrorInfo zDamagedFileError(int32_t number, const QString& path, const QString& 
 // where none could be kept).
 bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock = nullptr);
 
+// Whether the writer could put a file at path now, asked before any work
+// is done (a command that reads or converts first): its folder lets this
+// user make files in it, the file there may be replaced (also where the
+// folder is sticky), as the writer will find them. Nothing is left behind.
+// False with error as a save would report it (the folder's refusal with
+// its explanation, naming the file and the folder).
+bool zCheckFileCanBeWritten(const QString& path, ErrorInfo* error);
+
 // The same writer for a file written a piece at a time, so that a large
 // file need not be built in memory first: open makes the temporary file,
 // write appends to it (through a buffer of at most kWriteChunk bytes, so the

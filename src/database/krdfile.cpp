@@ -71,6 +71,33 @@ QFileInfo replacedFile(const QString& path)
     return QFileInfo(QDir(folder.isEmpty() ? file.absolutePath() : folder), file.fileName());
 }
 
+// Why no database can be saved at path now; nothing when a save could go
+// on.
+std::optional<SaveRefusal> saveRefusal(const QString& path)
+{
+    const QString folder = replacedFile(path).absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        SaveRefusal refusal{QStringLiteral("Folder not found"), zFileError(err::PathNotFound, path)};
+        refusal.error.explanation = QLatin1Char('\'') + QFileInfo(path).fileName() + QStringLiteral("' cannot be saved in '")
+            + QDir::toNativeSeparators(folder) + QStringLiteral("': the folder does not exist. Nothing was saved.");
+        return refusal;
+    }
+    ErrorInfo error;
+    if (!zCheckFileCanBeWritten(path, &error))
+        return SaveRefusal{QString(), error};
+    return std::nullopt;
+}
+
+void reportRefusal(const SaveRefusal& refusal, const QString& operation)
+{
+    if (refusal.title.isEmpty()) {
+        zHandleError(operation, refusal.error);
+        return;
+    }
+    prompt().message(UserPrompt::Icon::Warning, refusal.title, refusal.error.explanation, UserPrompt::Buttons::Ok);
+    zWriteLog(zErrorReportText(operation, refusal.error));
+}
+
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Removes the empty file a lock made in place of a database that was not
@@ -117,6 +144,14 @@ private:
 
 } // namespace
 
+bool zDatabaseCanBeSavedAt(const QString& path, const QString& operation)
+{
+    const std::optional<SaveRefusal> refusal = saveRefusal(path);
+    if (refusal)
+        reportRefusal(*refusal, operation);
+    return !refusal;
+}
+
 DatabaseFileStamp zDatabaseFileStamp(const QString& path)
 {
     DatabaseFileStamp stamp;
@@ -140,7 +175,7 @@ bool DatabaseLock::acquire(const QString& path)
     refusal_.reset();
     const QByteArray file = QFile::encodeName(replacedFile(path).absoluteFilePath());
     const auto refuse = [&](const ErrorInfo& error) {
-        refusal_ = error;
+        refusal_ = SaveRefusal{QString(), error};
         return false;
     };
     const auto refuseErrno = [&](int errnum) {
@@ -165,6 +200,17 @@ bool DatabaseLock::acquire(const QString& path)
                 if (waited.elapsed() >= gLockWaitMs.load())
                     return false;
                 continue;
+            }
+            // The folder is gone, or does not let the user make files in
+            // it: the save could not be made, and the user is told why as
+            // the writer would tell it.
+            if (fd < 0) {
+                const int e = errno;
+                if (std::optional<SaveRefusal> refusal = saveRefusal(path)) {
+                    refusal_ = std::move(refusal);
+                    return false;
+                }
+                return refuseErrno(e);
             }
         }
         if (fd < 0)
@@ -250,8 +296,7 @@ void DatabaseLock::setWaitLimit(int milliseconds) { gLockWaitMs.store(millisecon
 void DatabaseLock::reportNotTaken(const QString& path, const QString& operation)
 {
     if (refusal_) {
-        const ErrorInfo error = *std::exchange(refusal_, std::nullopt);
-        zHandleError(operation, error);
+        reportRefusal(*std::exchange(refusal_, std::nullopt), operation);
         return;
     }
     prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Database in use"),

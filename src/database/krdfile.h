@@ -50,6 +50,27 @@ bool zSamePathIgnoringCase(const QString& a, const QString& b);
 // it allowed, letter case exact).
 bool zIsDatabaseHeader(const QByteArray& data);
 
+// A database that cannot be saved where it is named: the title of the
+// message (empty: the error report's own, "Not saved" where it explains)
+// and the report, whose explanation is what the user is told.
+struct SaveRefusal {
+    QString title;
+    ErrorInfo error;
+};
+
+// Asked before any work is done for a database at path (New Database, the
+// target of an import, an upgrade): whether a save could put it there now.
+// A folder that is not there is refused with "Folder not found" ("'<name>'
+// cannot be saved in '<folder>': the folder does not exist. Nothing was
+// saved."); otherwise the one writer's own refusal, e.g. "'<name>' cannot
+// be saved in '<folder>': the folder does not let you make files in it.
+// Nothing was saved." or, in a sticky folder where the file is another
+// user's, "... cannot be replaced in '<folder>' ...". The folder named is
+// the one the file would be written in (where path is a symbolic link, the
+// real file's). Nothing is made or left behind. False after the refusal was
+// shown and written to the log under operation.
+bool zDatabaseCanBeSavedAt(const QString& path, const QString& operation);
+
 // What a program remembers of the database file it last read or wrote: which
 // file it is (device and inode), its size and its modification and change
 // times. Another program's save replaces the file (a new inode) or changes
@@ -117,8 +138,10 @@ public:
     // a caller found the file saved by another program meanwhile): another
     // program held the lock past the wait, or nothing else was the matter,
     // "Database in use"; the file could not be opened for locking, the error
-    // report of operation, naming the file and the reason. Nothing was
-    // changed.
+    // report of operation, naming the file and the reason; a database not
+    // there yet whose folder is gone or does not let the user make files in
+    // it, the folder's refusal as zDatabaseCanBeSavedAt tells it. Nothing
+    // was changed.
     void reportNotTaken(const QString& path, const QString& operation = QStringLiteral("zSaveDatabase"));
 
     // How long acquire waits for another program's save (10 s unless a
@@ -134,7 +157,7 @@ private:
     bool loggedUnlocked_ = false;
     // Why the last acquire answered false, when it was not the wait; kept
     // past release for reportNotTaken.
-    std::optional<ErrorInfo> refusal_;
+    std::optional<SaveRefusal> refusal_;
 };
 
 // While it lives, any message or question the program shows first lets go

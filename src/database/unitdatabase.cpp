@@ -37,18 +37,13 @@ bool UnitDatabase<V, F>::create(const QString& chosenPath)
     QString path = zTrimBlanks(chosenPath);
     if (path.isEmpty())
         return false;
-    // A database in a folder that is not there could never be saved: the
-    // name is refused now, before any editor depends on it.
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
-        prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Folder not found"),
-                         QStringLiteral("The folder '") + QDir::toNativeSeparators(folder)
-                             + QStringLiteral("' does not exist. Please choose a folder that exists for the new "
-                                              "database. Nothing was changed."),
-                         UserPrompt::Buttons::Ok);
-        return false;
-    }
+    // A database that could never be saved where it is named (its folder
+    // is not there, does not let the user make files in it, or is sticky
+    // and the file there is another user's) is refused now, before any
+    // editor depends on it, and before the user is asked to overwrite.
     const QString existing = zResolveExistingFile(path);
+    if (!zDatabaseCanBeSavedAt(existing.isEmpty() ? path : existing, QStringLiteral("zNewDB")))
+        return false;
     if (!existing.isEmpty()) {
         if (ask(QStringLiteral("Overwrite?"), QStringLiteral("This file already already exists, overwrite it?")))
             path = existing;
@@ -280,6 +275,10 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
         zHandleError(QStringLiteral("zUpgradeDB"), error);
         return failed();
     }
+    // An empty file opens as an empty database (see openFile): there is
+    // nothing in it to upgrade.
+    if (head.isEmpty())
+        return noUpgradeNeeded();
     if (!zIsDatabaseHeader(head)) {
         certifyMessage();
         return false;
@@ -306,6 +305,7 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
         case UpgradeV1Result::Current:
             return noUpgradeNeeded();
         case UpgradeV1Result::InUse:
+        case UpgradeV1Result::Refused:
             return false;
         case UpgradeV1Result::Failed:
             break;
@@ -392,6 +392,11 @@ bool UnitDatabase<V, F>::openFile(const QString& path)
         zHandleError(QStringLiteral("zOpenDatabase"), read.error);
         return false;
     }
+    // An empty file (a first save killed before it wrote anything) holds no
+    // records at all: it opens as an empty database, and the log says so.
+    if (read.records.isEmpty())
+        zWriteLog(QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(actual)
+                  + QStringLiteral("' is empty; it was opened as an empty database, which the next save writes."));
     // Bytes after the last record (an older writer that overwrote a
     // longer file without cutting it) are passed over; the next save
     // writes the records alone.

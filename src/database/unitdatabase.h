@@ -69,6 +69,8 @@ enum class UpgradeV1Result {
     Current,   // found current under the lock (another program converted it meanwhile); nothing was written
     Failed,    // the failure was reported; nothing was changed
     InUse,     // another program held the database: "Database in use" said so, nothing was changed
+    Refused,   // the folder does not let the new file be put there: its message said so before
+               // anything was read, nothing was changed
 };
 
 // Converts a version-1 database in place. Supplied by the older-databases
@@ -100,8 +102,10 @@ public:
 
     // New Database with the path the user chose: asks before taking an
     // existing file, then opens an empty database there. The file itself is
-    // not touched until the first save replaces it. A name in a folder that
-    // does not exist is refused ("Folder not found", naming the folder).
+    // not touched until the first save replaces it. A name no save could
+    // write (zDatabaseCanBeSavedAt: its folder is not there, does not let
+    // the user make files in it, or is sticky and the file is another
+    // user's) is refused at once, naming the file and the folder.
     bool create(const QString& chosenPath);
 
     // Rewrites the whole file from the lists (read again first when another
@@ -144,8 +148,9 @@ public:
     template <class U>
     void release(const U* unit);
 
-    // Upgrade Existing Database: a current file is opened as it is, a later
-    // one refused, an older one converted (version 1 only) and then opened.
+    // Upgrade Existing Database: a current file is opened as it is (an
+    // empty file too, which opens as an empty database), a later one
+    // refused, an older one converted (version 1 only) and then opened.
     // A version-1 file that the conversion finds current under the database
     // lock (another program converted it meanwhile) is a current file.
     bool upgrade(const QString& path, const UpgradeV1Function& upgradeV1);

@@ -695,6 +695,10 @@ void mnuFileOpenV2_Click(FileDialogs& dialogs)
     // that Open Database lists the new file.
     target = zWithDatabaseExtension(target);
     const QString existing = zResolveExistingFile(target);
+    // A folder that will not take the new file is told before anything is
+    // read, or the user is asked to overwrite.
+    if (!zDatabaseCanBeSavedAt(existing.isEmpty() ? target : existing, kSaveStage))
+        return;
     if (!existing.isEmpty()) {
         const QFileInfo a(existing), b(source);
         if (a.canonicalFilePath() == b.canonicalFilePath()) {

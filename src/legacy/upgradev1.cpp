@@ -253,6 +253,11 @@ bool readVersion1(const QString& path, QByteArray& data, UnitList<Vehicle>& vehi
 // into a version-1 database while it was read the first time.
 UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
 {
+    // A folder that will not take the new file (or, sticky, not let this
+    // user replace the file there) is told before anything is read, and
+    // before a backup that could not be removed again is made.
+    if (!zDatabaseCanBeSavedAt(path, kSaveStage))
+        return UpgradeV1Result::Refused;
     UnitList<Vehicle> vehicles;
     UnitList<Fighter> fighters;
     bool readAsVersion1 = false;
@@ -288,6 +293,7 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
     QString backup;
     // The version under the lock, when it stopped the write.
     std::optional<int16_t> versionFound;
+    bool refused = false;
     const auto copyAside = [&] {
         // Under the lock, from the header alone: another upgrade of the same
         // file may have run since it was read. Only a file that is version 1
@@ -299,6 +305,12 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
             return false;
         if (*version != 1 || !readAsVersion1) {
             versionFound = version;
+            return false;
+        }
+        // Asked again right before the backup: the folder may have changed
+        // while the file was read.
+        if (!zDatabaseCanBeSavedAt(path, kSaveStage)) {
+            refused = true;
             return false;
         }
         ErrorInfo error;
@@ -313,6 +325,8 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
     bool inUse = false;
     if (writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); }, &inUse))
         return UpgradeV1Result::Converted;
+    if (refused)
+        return UpgradeV1Result::Refused;
     if (!versionFound)
         return inUse ? UpgradeV1Result::InUse : UpgradeV1Result::Failed;
 

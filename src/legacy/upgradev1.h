@@ -18,9 +18,12 @@ namespace korvath::legacy {
 // when the header read under the database lock shows a current database
 // (another upgrade of the same file ran after the caller looked at it,
 // before or while this one read it; nothing is then kept aside or written
-// again). Failed after the failure was reported, and InUse after "Database
-// in use" (another program held the lock past the wait): the file at path
-// is then as it was, and no backup or temporary file is left. The caller
+// again). Failed after the failure was reported, InUse after "Database in
+// use" (another program held the lock past the wait), and Refused after the
+// folder's refusal (zDatabaseCanBeSavedAt: a folder the user may not make
+// files in, or a sticky one where the file is another user's), told before
+// the file is read and asked again before the backup is made: the file at
+// path is then as it was, and no backup or temporary file is left. The caller
 // has tested that the file exists; the header and version are tested again
 // here, and the version once more under the lock, which decides.
 UpgradeV1Result upgradeV1Database(const QString& path);

@@ -12,10 +12,12 @@
 #include "core/errorreport.h"
 #include "core/indicators.h"
 
+#include "asuser.h"
 #include "filebytes.h"
 #include "test_support.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -219,95 +221,63 @@ TEST_F(UnitDatabaseTest, EmptyDatabaseIsThirtySixBytes)
     EXPECT_TRUE(fake.shown.empty());
 }
 
-// New Database never leaves an editor with nowhere to save: a name in a
-// folder that is not there (or that is a file) is refused at once, naming
-// the folder, and the open database stays; every name it takes can be saved.
-TEST_F(UnitDatabaseTest, NewDatabaseRefusesANameInAFolderThatIsNotThere)
-{
-    ASSERT_TRUE(writeFile(dir.file(QStringLiteral("plain.txt")), QByteArray("text")));
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("designs-here")));
-    struct Case {
-        const char* what;
-        const char* folder; // under the scratch folder
-        bool exists;
-    } cases[] = {
-        {"a folder not made yet", "designs", false},
-        {"two folders not made yet", "designs/old", false},
-        {"a file where the folder would be", "plain.txt", false},
-        {"a folder below a file", "plain.txt/designs", false},
-        {"the scratch folder", ".", true},
-        {"a folder that exists", "designs-here", true},
-        {"a folder that exists, named through a missing one", "designs/../designs-here", true},
-    };
-    const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(db.open(good));
-        fake.shown.clear();
-        const QString folder = QDir::cleanPath(QDir(dir.path()).filePath(QString::fromUtf8(c.folder)));
-        const QString path = QDir(dir.path()).filePath(QString::fromUtf8(c.folder) + QStringLiteral("/Mine.KRD"));
-        const bool created = db.create(path);
-        EXPECT_EQ(created, c.exists);
-        if (!created) {
-            ASSERT_EQ(fake.shown.size(), 1u);
-            EXPECT_EQ(fake.shown[0].title, QStringLiteral("Folder not found"));
-            EXPECT_EQ(fake.shown[0].text, QStringLiteral("The folder '") + QDir::toNativeSeparators(folder)
-                                              + QStringLiteral("' does not exist. Please choose a folder that "
-                                                               "exists for the new database. Nothing was changed."));
-            EXPECT_EQ(openPath, good);
-            ASSERT_EQ(vehicles.count(), 1);
-            EXPECT_EQ(vehicles[0].Name, QStringLiteral("Kept"));
-            EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("designs"))));
-            continue;
-        }
-        // Taken: the first save goes through.
-        EXPECT_TRUE(fake.shown.empty());
-        FakeVehicle u = vhl(QStringLiteral("New"));
-        EXPECT_TRUE(db.store(u));
-        EXPECT_TRUE(fake.shown.empty()) << (fake.shown.empty() ? "" : fake.shown[0].text.toStdString());
-        EXPECT_TRUE(QFileInfo(openPath).isFile());
-        EXPECT_EQ(QFileInfo(openPath).absolutePath(), folder);
-        ASSERT_TRUE(QFile::remove(openPath));
-    }
-}
-
 // A file with no bytes holds nothing that could be lost: it opens as an
 // empty database (as a new database's first save, killed before it wrote
-// anything, leaves it), and the next save writes it. Every other cut of a
-// database file is still refused and left as it is.
+// anything, leaves it), and the next save writes it; Upgrade Existing
+// Database answers it as the open does ("No upgrade needed", then the empty
+// database). The log names the file each time. Every other cut of a
+// database file is still refused and left as it is, by both commands.
 TEST_F(UnitDatabaseTest, AnEmptyFileOpensAsAnEmptyDatabase)
 {
+    const QString log = dir.file(QStringLiteral("Korvath.Log"));
+    gLogFile() = log;
+    struct ResetLog {
+        ~ResetLog() { gLogFile().clear(); }
+    } resetLog;
     const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
     const QByteArray whole = readFile(good);
     const QString path = dir.file(QStringLiteral("Mine.KRD"));
-    for (qsizetype n = 0; n < whole.size(); ++n) {
-        SCOPED_TRACE(n);
-        ASSERT_TRUE(db.open(good));
-        fake.shown.clear();
-        ASSERT_TRUE(writeFile(path, whole.left(n)));
-        const bool opened = db.open(path);
-        EXPECT_EQ(opened, n == 0);
-        if (!opened) {
-            EXPECT_EQ(fake.shown.size(), 1u);
-            EXPECT_EQ(openPath, good);
-            EXPECT_EQ(readFile(path), whole.left(n));
-            continue;
+    const QString logged = QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(path)
+        + QStringLiteral("' is empty; it was opened as an empty database, which the next save writes.");
+    for (const bool upgrade : {false, true}) {
+        for (qsizetype n = 0; n < whole.size(); ++n) {
+            SCOPED_TRACE(QStringLiteral("%1 of the first %2 bytes").arg(upgrade ? "upgrade" : "open").arg(n).toStdString());
+            ASSERT_TRUE(db.open(good));
+            fake.shown.clear();
+            ASSERT_TRUE(writeFile(log, QByteArray()));
+            ASSERT_TRUE(writeFile(path, whole.left(n)));
+            const bool opened = upgrade ? db.upgrade(path, {}) : db.open(path);
+            EXPECT_EQ(opened, n == 0);
+            EXPECT_EQ(QString::fromLatin1(readFile(log)).contains(logged), n == 0);
+            if (!opened) {
+                if (!upgrade) {
+                    EXPECT_EQ(fake.shown.size(), 1u);
+                }
+                EXPECT_FALSE(fake.shown.empty());
+                EXPECT_EQ(openPath, good);
+                EXPECT_EQ(readFile(path), whole.left(n));
+                continue;
+            }
+            QStringList titles;
+            for (const auto& m : fake.shown)
+                titles << m.title;
+            EXPECT_EQ(titles, upgrade ? QStringList{QStringLiteral("No upgrade needed")} : QStringList());
+            fake.shown.clear();
+            EXPECT_EQ(openPath, path);
+            EXPECT_EQ(vehicles.count(), 1);
+            EXPECT_TRUE(vehicles.isBlank(0));
+            EXPECT_EQ(fighters.count(), 1);
+            FakeVehicle u = vhl(QStringLiteral("First"));
+            ASSERT_TRUE(db.store(u));
+            EXPECT_TRUE(fake.shown.empty());
+            UnitList<FakeVehicle> v;
+            UnitList<FakeFighter> f;
+            QString p;
+            Db reader(v, f, p);
+            ASSERT_TRUE(reader.open(path));
+            ASSERT_EQ(v.count(), 1);
+            EXPECT_EQ(v[0].Name, QStringLiteral("First"));
         }
-        EXPECT_TRUE(fake.shown.empty());
-        EXPECT_EQ(openPath, path);
-        EXPECT_EQ(vehicles.count(), 1);
-        EXPECT_TRUE(vehicles.isBlank(0));
-        EXPECT_EQ(fighters.count(), 1);
-        FakeVehicle u = vhl(QStringLiteral("First"));
-        ASSERT_TRUE(db.store(u));
-        EXPECT_TRUE(fake.shown.empty());
-        UnitList<FakeVehicle> v;
-        UnitList<FakeFighter> f;
-        QString p;
-        Db reader(v, f, p);
-        ASSERT_TRUE(reader.open(path));
-        ASSERT_EQ(v.count(), 1);
-        EXPECT_EQ(v[0].Name, QStringLiteral("First"));
     }
 }
 
@@ -2116,9 +2086,9 @@ TEST_F(SharedDatabaseTest, TwoUsersOfOneGroupSavingAtOnceLoseNothing)
 
 
 // The group and its two members of the shared-folder tests.
-constexpr gid_t kGroup = 64990;
-constexpr uid_t kA = 64991;
-constexpr uid_t kB = 64992;
+constexpr gid_t kGroup = test::kTestGroup;
+constexpr uid_t kA = test::kTestUserA;
+constexpr uid_t kB = test::kTestUserB;
 
 // A folder owner:group mode at path, made as root.
 void makeFolderAs(const QString& path, uid_t owner, gid_t group, mode_t mode)
@@ -2149,39 +2119,20 @@ struct UserSave {
 UserSave storeAsUser(uid_t uid, gid_t primary, const std::vector<gid_t>& groups, mode_t mask, const QString& path,
                      const QString& name)
 {
-    int results[2];
-    if (::pipe(results) != 0)
-        return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(results[0]);
-        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(primary) != 0 || ::setuid(uid) != 0)
-            ::_exit(100);
+    const QByteArray got = test::runInChild(test::TestUser{uid, primary, groups}, [&] {
         ::umask(mask);
-        QByteArray out;
-        {
-            PromptScope quiet;
-            UnitList<FakeVehicle> v;
-            UnitList<FakeFighter> f;
-            QString p;
-            Db program(v, f, p);
-            FakeVehicle unit = vhl(name);
-            out += program.open(path) && program.store(unit) ? '1' : '0';
-            for (const auto& m : quiet.fake.shown)
-                out += (m.title + QStringLiteral(": ") + m.text + QLatin1Char('\n')).toUtf8();
-        }
-        (void)::write(results[1], out.constData(), static_cast<size_t>(out.size()));
-        ::_exit(0);
-    }
-    ::close(results[1]);
-    QByteArray got;
-    char b[512];
-    for (ssize_t n; (n = ::read(results[0], b, sizeof b)) > 0;)
-        got.append(b, n);
-    ::close(results[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the user's program did not run";
+        PromptScope quiet;
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db program(v, f, p);
+        FakeVehicle unit = vhl(name);
+        QByteArray out = program.open(path) && program.store(unit) ? "1" : "0";
+        for (const auto& m : quiet.fake.shown)
+            out += (m.title + QStringLiteral(": ") + m.text + QLatin1Char('\n')).toUtf8();
+        return out;
+    });
+    EXPECT_FALSE(got.startsWith('!')) << "the user's program did not run";
     UserSave r;
     r.saved = got.startsWith('1');
     r.shown = QString::fromUtf8(got.mid(1));
@@ -2374,6 +2325,167 @@ TEST_F(SharedDatabaseTest, AFolderThatDoesNotLetAMemberSaveSaysWhy)
                   << "), saw: " << seen(b) << "; owner saved " << a.saved << " ("
                   << ownership(path).toStdString() << ")" << std::endl;
     }
+}
+
+using test::FolderSays;
+using test::folderMessage;
+using test::treeBelow;
+
+// Where a database is named decides whether it can ever be saved: New
+// Database refuses a name no save could write, and a database whose folder
+// is gone or shut since New Database is refused at its first save, each
+// with the message that names the file and the folder that refused; the
+// open database stays, and no file is left behind (no lock's stand-in, no
+// temporary file). The table runs every folder for the user who saves (as
+// root, a user without root's rights; else the test's own user); rows with
+// a second user's folder or file need root and run in the test labelled
+// root.
+void newDatabaseInEveryFolder(bool twoUsers)
+{
+    using test::FolderCases;
+    const uid_t saverUid = FolderCases::saverUid();
+    enum class After { Nothing, FolderRemoved, FolderShut };
+    struct Case {
+        const char* what;
+        const char* folder; // where the database is named, below the case's own folder
+        std::function<void(const QString& own)> arrange; // in the case's own folder, as the test's user
+        bool needsTwoUsers;
+        bool existing; // a database already at the name, which the user agrees to overwrite
+        After after;   // done by the saver's program after New Database, before the first save
+        FolderSays says;
+        bool atNewDatabase; // refused at New Database (else at the first save)
+    };
+    // A file "plain.txt", a folder "designs" (mode, owner, group) and a
+    // sticky "designs" holding a database "Mine.KRD" of fileOwner's, in the
+    // case's own folder.
+    const auto plainFile = [](const QString& own) {
+        ASSERT_TRUE(writeFile(QDir(own).filePath(QStringLiteral("plain.txt")), QByteArray("text")));
+    };
+    const auto makeFolder = [](const QString& folder, mode_t mode, uid_t owner, gid_t group) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(FolderCases::place(folder, owner, group, mode));
+    };
+    const auto folderOf = [makeFolder](mode_t mode, uid_t owner = uid_t(-1), gid_t group = gid_t(-1),
+                                       const char* name = "designs") {
+        return [=](const QString& own) { makeFolder(QDir(own).filePath(QString::fromUtf8(name)), mode, owner, group); };
+    };
+    const auto stickyWithFileOf = [makeFolder](uid_t fileOwner, mode_t mode = 01777, gid_t group = gid_t(-1)) {
+        return [=](const QString& own) {
+            const QString folder = QDir(own).filePath(QStringLiteral("designs"));
+            makeFolder(folder, mode, FolderCases::root() ? 0 : uid_t(-1), group);
+            const QString file = QDir(folder).filePath(QStringLiteral("Mine.KRD"));
+            ASSERT_TRUE(writeFile(file, dbBytes(2, bound(-1) + bound(-1))));
+            ASSERT_EQ(::chown(QFile::encodeName(file).constData(), fileOwner, gid_t(-1)), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        };
+    };
+    const Case cases[] = {
+        {"a folder not made yet", "designs", {}, false, false, After::Nothing, FolderSays::NotFound, true},
+        {"two folders not made yet", "designs/old", {}, false, false, After::Nothing, FolderSays::NotFound, true},
+        {"a file where the folder would be", "plain.txt", plainFile, false, false, After::Nothing,
+         FolderSays::NotFound, true},
+        {"a folder below a file", "plain.txt/designs", plainFile, false, false, After::Nothing, FolderSays::NotFound,
+         true},
+        {"the user's own folder, read-only (0555)", "designs", folderOf(0555), false, false, After::Nothing,
+         FolderSays::CannotSave, true},
+        {"the user's own folder", "designs", folderOf(0755), false, false, After::Nothing, FolderSays::Saved, false},
+        {"a folder that exists, named through a missing one", "designs/../designs-here",
+         folderOf(0755, uid_t(-1), gid_t(-1), "designs-here"), false, false, After::Nothing, FolderSays::Saved, false},
+        {"a sticky folder (1777) where the file is the user's", "designs", stickyWithFileOf(saverUid), false, true,
+         After::Nothing, FolderSays::Saved, false},
+        {"the folder removed after New Database", "designs", folderOf(0755), false, false, After::FolderRemoved,
+         FolderSays::NotFound, false},
+        {"the folder made read-only after New Database", "designs", folderOf(0755), false, false, After::FolderShut,
+         FolderSays::CannotSave, false},
+        {"another user's folder (0755)", "designs", folderOf(0755, kA, kA), true, false, After::Nothing,
+         FolderSays::CannotSave, true},
+        {"a group's folder the group may not write (2750)", "designs", folderOf(02750, kA, kGroup), true, false,
+         After::Nothing, FolderSays::CannotSave, true},
+        {"a sticky folder (1777) where the file is another user's", "designs", stickyWithFileOf(kA), true, true,
+         After::Nothing, FolderSays::CannotReplace, true},
+        {"a sticky group folder (3775) where the file is another user's", "designs",
+         stickyWithFileOf(kA, 03775, kGroup), true, true, After::Nothing, FolderSays::CannotReplace, true},
+    };
+    FolderCases scratch(QStringLiteral("korvath-folders"));
+    ASSERT_TRUE(scratch.valid());
+    // The database open before New Database, which a refusal leaves open.
+    const QString good = QDir(scratch.base()).filePath(QStringLiteral("good.krd"));
+    ASSERT_TRUE(writeFile(good, dbBytes(2, bound(0) + record(QStringLiteral("Kept"), 0) + bound(-1))));
+    ASSERT_EQ(::chmod(QFile::encodeName(good).constData(), 0644), 0);
+    scratch.forEach(cases, twoUsers, [&](const Case& c, const QString& own) {
+        const QString folder = QDir::cleanPath(QDir(own).filePath(QString::fromUtf8(c.folder)));
+        const QString path = QDir(own).filePath(QString::fromUtf8(c.folder) + QStringLiteral("/Mine.KRD"));
+        const QString file = QDir::cleanPath(path); // as the system finds it
+        if (c.arrange) {
+            ASSERT_NO_FATAL_FAILURE(c.arrange(own));
+        }
+        const QStringList before = treeBelow(own);
+        const QByteArray bytesBefore = readFile(file);
+        const test::ChildFindings found = test::unpackMessages(test::runInChild(FolderCases::saver(), [&] {
+            test::PromptScope quiet;
+            UnitList<FakeVehicle> v;
+            UnitList<FakeFighter> f;
+            QString p;
+            Db program(v, f, p);
+            if (!program.open(good))
+                return QByteArray("!the open database did not open");
+            quiet.fake.shown.clear();
+            const bool created = program.create(path);
+            bool stored = false;
+            if (created) {
+                const QByteArray nativeFolder = QFile::encodeName(folder);
+                if (c.after == After::FolderRemoved && ::rmdir(nativeFolder.constData()) != 0)
+                    return QByteArray("!the folder could not be removed");
+                if (c.after == After::FolderShut && ::chmod(nativeFolder.constData(), 0555) != 0)
+                    return QByteArray("!the folder could not be shut");
+                FakeVehicle u = vhl(QStringLiteral("New"));
+                stored = program.store(u);
+            }
+            return test::packMessages(quiet.fake, {QString::number(created), QString::number(stored), p,
+                                                   QString::number(v.count()), v.isBlank(0) ? QString() : v[0].Name});
+        }));
+        ASSERT_EQ(found.more.size(), 5) << found.more.join(QLatin1Char(' ')).toStdString();
+        const bool created = found.more[0] == QLatin1String("1");
+        const bool stored = found.more[1] == QLatin1String("1");
+        const QString overwrite = QStringLiteral("Overwrite?: This file already already exists, overwrite it?");
+        if (c.says == FolderSays::Saved) {
+            EXPECT_TRUE(created);
+            EXPECT_TRUE(stored);
+            EXPECT_EQ(test::lines(found.shown), test::lines(c.existing ? QStringList{overwrite} : QStringList()));
+            EXPECT_EQ(found.more[2], file);
+            EXPECT_EQ(readFile(file).mid(kDatabaseHeaderBytes + 4, 3), QByteArray("New"));
+            QStringList made = before;
+            if (!c.existing)
+                made << QDir(own).relativeFilePath(file);
+            made.sort();
+            EXPECT_EQ(test::lines(treeBelow(own)), test::lines(made));
+        } else {
+            EXPECT_EQ(created, !c.atNewDatabase);
+            EXPECT_FALSE(stored);
+            EXPECT_EQ(test::lines(found.shown), folderMessage(c.says, QStringLiteral("Mine.KRD"), folder).toStdString());
+            // Refused at New Database, the open database stays; refused at
+            // the save, the new one stays open, unsaved.
+            EXPECT_EQ(found.more[2], c.atNewDatabase ? good : file);
+            EXPECT_EQ(found.more[4], c.atNewDatabase ? QStringLiteral("Kept") : QString());
+            EXPECT_EQ(readFile(file), bytesBefore);
+            QStringList left = before;
+            if (c.after == After::FolderRemoved)
+                left.removeAll(QDir(own).relativeFilePath(folder) + QLatin1Char('/'));
+            EXPECT_EQ(test::lines(treeBelow(own)), test::lines(left));
+        }
+    });
+}
+
+TEST_F(UnitDatabaseTest, NewDatabaseAndItsFirstSaveRefuseAFolderThatCannotTakeTheFile)
+{
+    newDatabaseInEveryFolder(false);
+}
+
+TEST_F(SharedDatabaseTest, NewDatabaseRefusesAnotherUsersFolderOrStickyFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run programs as other users; the suite runs it as root";
+    newDatabaseInEveryFolder(true);
 }
 
 } // namespace

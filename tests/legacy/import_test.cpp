@@ -13,6 +13,7 @@
 #include "core/version.h"
 
 #include "legacy_support.h"
+#include "../database/asuser.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -1071,6 +1072,118 @@ TEST_F(ImportTest, CancelOrNoEndsTheCommandWithoutAChange)
     mnuFileOpenV2_Click(dialogs);
     EXPECT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Cannot overwrite")}));
     EXPECT_EQ(test::readFile(tmp.filePath(QStringLiteral("old.vdt"))), vdt);
+}
+
+// A target no save could write: its folder is not there, does not let the
+// user make files in it, or is sticky and the file there is another user's.
+// The command says so as soon as the target is chosen, naming the file and
+// the folder, before the source is read (no progress dialog opens) or the
+// user is asked to overwrite; nothing is left in the folder and the open
+// database stays. The command runs as a user without root's rights (root
+// writes anywhere); rows with a second user's folder or file need root and
+// run in the test labelled root.
+class ImportTargetFolderTest : public ImportTest {
+protected:
+    void inEveryFolder(bool twoUsers)
+    {
+        using test::FolderCases;
+        using test::FolderSays;
+        const uid_t saverOwns = uid_t(-1);
+        const gid_t asMade = gid_t(-1);
+        struct Case {
+            const char* what;
+            bool needsTwoUsers;
+            const char* folder;   // the target's folder, below the case's own
+            bool makeFolder;      // else it is not there (or plain.txt is a file)
+            uid_t folderOwner;    // -1: the saver
+            gid_t folderGroup;
+            mode_t folderMode;
+            uid_t targetOwner;    // a database at the target's name: its owner (-1: none there)
+            FolderSays says;
+        };
+        const uid_t none = uid_t(-1);
+        const Case cases[] = {
+            {"a folder not made yet", false, "designs", false, saverOwns, asMade, 0, none, FolderSays::NotFound},
+            {"a file where the folder would be", false, "plain.txt", false, saverOwns, asMade, 0, none,
+             FolderSays::NotFound},
+            {"the user's own folder, read-only (0555)", false, "designs", true, saverOwns, asMade, 0555, none,
+             FolderSays::CannotSave},
+            {"the user's own folder", false, "designs", true, saverOwns, asMade, 0755, none, FolderSays::Saved},
+            {"a folder root made (0755)", true, "designs", true, 0, 0, 0755, none, FolderSays::CannotSave},
+            {"a group's folder the group may not write (2750)", true, "designs", true, test::kTestUserA,
+             test::kTestGroup, 02750, none, FolderSays::CannotSave},
+            {"a sticky folder (1777) where the target is another user's", true, "designs", true, 0, 0, 01777,
+             test::kTestUserA, FolderSays::CannotReplace},
+            {"a sticky group folder (3775) where the target is another member's", true, "designs", true, 0,
+             test::kTestGroup, 03775, test::kTestUserA, FolderSays::CannotReplace},
+        };
+        FolderCases scratch(QStringLiteral("korvath-import"));
+        ASSERT_TRUE(scratch.valid());
+        const QString vdt = QDir(scratch.base()).filePath(QStringLiteral("old.vdt"));
+        ASSERT_TRUE(test::writeFile(vdt, kHead + QByteArray("Vhl,0,0,0,Plain,20,4,1,1,4,4,4,4,0,0,\r\n").repeated(200)));
+        ASSERT_EQ(::chmod(QFile::encodeName(vdt).constData(), 0644), 0);
+        const QByteArray existing = "a database of another user's";
+        scratch.forEach(cases, twoUsers, [&](const Case& c, const QString& own) {
+            const QString folder = QDir(own).filePath(QString::fromUtf8(c.folder));
+            const QString newFile = QDir(folder).filePath(QStringLiteral("new.krd"));
+            if (QByteArray(c.folder) == "plain.txt") {
+                ASSERT_TRUE(test::writeFile(folder, "text"));
+            }
+            if (c.makeFolder) {
+                ASSERT_TRUE(QDir().mkpath(folder));
+                if (c.targetOwner != none) {
+                    ASSERT_TRUE(test::writeFile(newFile, existing));
+                    ASSERT_TRUE(FolderCases::place(newFile, c.targetOwner, asMade, 0666));
+                }
+                ASSERT_TRUE(FolderCases::place(folder, c.folderOwner, c.folderGroup, c.folderMode));
+            }
+            const QStringList before = test::treeBelow(own);
+            const test::ChildFindings found = test::unpackMessages(test::runInChild(FolderCases::saver(), [&] {
+                test::PromptScope quiet;
+                indicators = FakeIndicators();
+                dialogs.answers = {vdt, newFile};
+                mnuFileOpenV2_Click(dialogs);
+                return test::packMessages(
+                    quiet.fake, {QString::number(indicators.opened.size() + indicators.updates.size()), gOpenDBFile,
+                                 gVehicles.count() > 0 ? gVehicles[0].Name : QString()});
+            }));
+            ASSERT_EQ(found.more.size(), 3) << found.more.join(QLatin1Char(' ')).toStdString();
+            const QString asked = appTitle() + QStringLiteral(": Please select the name for the new database...");
+            if (c.says == FolderSays::Saved) {
+                EXPECT_EQ(test::lines(found.shown), asked.toStdString());
+                EXPECT_NE(found.more[0], QStringLiteral("0")); // read with its progress shown
+                EXPECT_EQ(found.more[1], newFile);
+                EXPECT_EQ(found.more[2], QStringLiteral("Plain"));
+                QStringList made = before;
+                made << QDir(own).relativeFilePath(newFile);
+                made.sort();
+                EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(made));
+            } else {
+                EXPECT_EQ(test::lines(found.shown), test::lines({asked, test::folderMessage(c.says, QStringLiteral("new.krd"),
+                                                                              QDir::cleanPath(folder))}));
+                EXPECT_EQ(found.more[0], QStringLiteral("0")); // nothing read
+                EXPECT_EQ(found.more[1], openDb);
+                EXPECT_EQ(found.more[2], firstVehicle);
+                EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(before));
+                if (c.targetOwner != none) {
+                    EXPECT_EQ(test::readFile(newFile), existing);
+                }
+            }
+        });
+        EXPECT_TRUE(openDatabaseUntouched());
+    }
+};
+
+TEST_F(ImportTargetFolderTest, AFolderThatWillNotTakeTheTargetIsToldBeforeAnythingIsRead)
+{
+    inEveryFolder(false);
+}
+
+TEST_F(ImportTargetFolderTest, AnotherUsersTargetFolderOrStickyFileIsToldBeforeAnythingIsRead)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the command as other users; the suite runs it as root";
+    inEveryFolder(true);
 }
 
 TEST(ImportWithoutTable, SaysSoAndAsksForNoFile)

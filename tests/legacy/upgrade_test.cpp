@@ -5,10 +5,12 @@
 
 #include "core/cp1252.h"
 #include "core/errorreport.h"
+#include "core/fileio.h"
 #include "fighter/editorrules.h"
 #include "vehicle/editorrules.h"
 
 #include "legacy_support.h"
+#include "../database/asuser.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -282,38 +284,116 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
     EXPECT_EQ(test::readFile(tmp.filePath(QStringLiteral("old.krd.v1-3.bak"))), test::v1Database({}));
 }
 
-// A folder the user cannot write to: the upgrade cannot put its file there,
-// and says so about the database, not about the backup it would have made.
-// Root writes into any folder, so the upgrade runs as an unprivileged user.
-TEST_F(UpgradeTest, InAReadOnlyFolderTheReportNamesTheDatabase)
+// A folder that will not take the upgraded file: one the user may not make
+// files in, or a sticky one where the file is another user's. The upgrade
+// says so before it reads the file, naming the file and the folder (not a
+// backup), and leaves nothing behind, however often it is tried: no backup
+// (".v1.bak", ".v1-2.bak", ... one more a try once), no temporary file. A
+// file the user may not write is reported as early, naming the database. The
+// upgrade runs as a user without root's rights (root writes anywhere);
+// rows with a second user's folder or file need root and run in the test
+// labelled root.
+void upgradeInEveryFolder(bool twoUsers)
 {
-    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
-    ASSERT_TRUE(QDir(tmp.path()).mkpath(QStringLiteral("locked")));
-    const QString path = tmp.filePath(QStringLiteral("locked/old.krd"));
-    ASSERT_TRUE(test::writeFile(path, old));
-    QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
-                                          | QFile::ExeOther);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther);
-    QFile::setPermissions(tmp.filePath(QStringLiteral("locked")),
-                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
-    const int outcome = test::runUnprivileged([&] {
-        if (zUpgradeV1DB(path))
-            return 1;
-        if (prompts.fake.shown.size() != 1)
-            return 2;
-        const QString text = prompts.fake.shown[0].text;
-        if (!text.contains(QStringLiteral("zUpgradeV1DB.SaveData")))
-            return 3;
-        if (!text.contains(QStringLiteral("Permission denied (") + QDir::toNativeSeparators(path) + QLatin1Char(')')))
-            return 4;
-        return text.contains(QStringLiteral(".bak")) ? 5 : 0;
+    using test::FolderCases;
+    using test::FolderSays;
+    const bool root = FolderCases::root();
+    const uid_t other = test::kTestUserA;
+    struct Case {
+        const char* what;
+        bool needsTwoUsers;
+        uid_t folderOwner; // -1: the saver
+        gid_t folderGroup; // -1: as made
+        mode_t folderMode;
+        uid_t fileOwner; // -1: the saver
+        gid_t fileGroup;
+        mode_t fileMode;
+        FolderSays says;
+    };
+    const uid_t saverOwns = uid_t(-1);
+    const gid_t asMade = gid_t(-1);
+    const Case cases[] = {
+        {"the user's own folder", false, saverOwns, asMade, 0755, saverOwns, asMade, 0644, FolderSays::Saved},
+        {"the user's own folder, read-only (0555)", false, saverOwns, asMade, 0555, saverOwns, asMade, 0644,
+         FolderSays::CannotSave},
+        {"a sticky folder (1777) where the file is the user's", false, root ? 0 : saverOwns, asMade, 01777, saverOwns,
+         asMade, 0644, FolderSays::Saved},
+        {"a folder root made (0755), the file open to all (0666)", true, 0, 0, 0755, 0, 0, 0666,
+         FolderSays::CannotSave},
+        {"a group's folder the group may not write (2750), the file the group's (0660)", true, other,
+         test::kTestGroup, 02750, other, test::kTestGroup, 0660, FolderSays::CannotSave},
+        {"a sticky folder (1777) where the file is another user's (0666)", true, 0, 0, 01777, other, 0, 0666,
+         FolderSays::CannotReplace},
+        {"a sticky group folder (3775) where the file is another member's (0660)", true, 0, test::kTestGroup, 03775,
+         other, test::kTestGroup, 0660, FolderSays::CannotReplace},
+        {"the user's own folder, the file root's and read-only to the user (0644)", true, saverOwns, asMade, 0755, 0,
+         0, 0644, FolderSays::Denied},
+    };
+    // Large enough that reading it shows in the bytes read.
+    const QByteArray old = test::v1Database(std::vector<QByteArray>(1000, vehicle("A", 0, 1, {}).bytes()));
+    FolderCases scratch(QStringLiteral("korvath-upgrade"));
+    ASSERT_TRUE(scratch.valid());
+    scratch.forEach(cases, twoUsers, [&](const Case& c, const QString& own) {
+        const QString folder = QDir(own).filePath(QStringLiteral("designs"));
+        const QString path = QDir(folder).filePath(QStringLiteral("old.krd"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_TRUE(test::writeFile(path, old));
+        ASSERT_TRUE(FolderCases::place(path, c.fileOwner, c.fileGroup, c.fileMode));
+        ASSERT_TRUE(FolderCases::place(folder, c.folderOwner, c.folderGroup, c.folderMode));
+        const QStringList before = test::treeBelow(own);
+        for (int attempt = 1; attempt <= (c.says == FolderSays::Saved ? 1 : 3); ++attempt) {
+            SCOPED_TRACE(attempt);
+            const test::ChildFindings found = test::unpackMessages(test::runInChild(FolderCases::saver(), [&] {
+                test::PromptScope quiet;
+                installUpgradeV1();
+                test::TestDatabase t;
+                const qint64 readBefore = test::bytesReadSoFar();
+                const bool upgraded = t.db.upgrade(path, upgradeV1Database);
+                const qint64 read = test::bytesReadSoFar() - readBefore;
+                return test::packMessages(quiet.fake, {QString::number(upgraded), QString::number(read)});
+            }));
+            ASSERT_EQ(found.more.size(), 2) << found.more.join(QLatin1Char(' ')).toStdString();
+            const bool upgraded = found.more[0] == QLatin1String("1");
+            if (c.says == FolderSays::Saved) {
+                EXPECT_TRUE(upgraded);
+                EXPECT_EQ(test::lines(found.shown), "");
+                // The measure of the bytes read sees the reading.
+                EXPECT_GE(found.more[1].toLongLong(), old.size()) << "bytes read";
+                EXPECT_EQ(test::readFile(path).at(kDatabaseHeaderBytes), 2);
+                EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), old);
+                QStringList made = before;
+                made << QStringLiteral("designs/old.krd.v1.bak");
+                made.sort();
+                EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(made));
+                continue;
+            }
+            EXPECT_FALSE(upgraded);
+            // The report names the database, never the backup it would have
+            // made.
+            const QString told = c.says == FolderSays::Denied
+                ? QStringLiteral("Error: ")
+                    + zErrorReportText(QStringLiteral("zUpgradeV1DB.SaveData"), zFileError(err::PermissionDenied, path))
+                : test::folderMessage(c.says, QStringLiteral("old.krd"), folder);
+            EXPECT_EQ(test::lines(found.shown), told.toStdString());
+            EXPECT_EQ(test::readFile(path), old);
+            EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(before));
+            // Told before the file was read: of its bytes, at most the
+            // header that tells its version.
+            EXPECT_LT(found.more[1].toLongLong(), old.size() / 2) << "bytes read";
+        }
     });
-    QFile::setPermissions(tmp.filePath(QStringLiteral("locked")),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(outcome, 0) << "1 upgraded, 2 not one report, 3 wrong stage, 4 database not named, 5 backup named";
-    EXPECT_EQ(test::readFile(path), old);
-    EXPECT_EQ(QDir(tmp.filePath(QStringLiteral("locked"))).entryList(QDir::Files | QDir::Hidden),
-              QStringList{QStringLiteral("old.krd")});
+}
+
+TEST_F(UpgradeTest, AFolderThatWillNotTakeTheFileIsToldBeforeAnythingIsReadOrKept)
+{
+    upgradeInEveryFolder(false);
+}
+
+TEST_F(UpgradeTest, AnotherUsersFolderOrStickyFileIsToldBeforeAnythingIsReadOrKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the upgrade as other users; the suite runs it as root";
+    upgradeInEveryFolder(true);
 }
 
 TEST_F(UpgradeTest, AFailedWriteLeavesTheOriginalAndNoBackup)
