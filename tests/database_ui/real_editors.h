@@ -49,7 +49,7 @@ protected:
         ASSERT_FALSE(gFighters.isBlank(0));
         main->show();
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(timeLimitMs(5000))));
     }
 
     void TearDown() override
