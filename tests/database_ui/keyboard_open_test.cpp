@@ -144,7 +144,7 @@ TEST_F(KeyboardOpen, KeysTypedRightAfterCreateReachTheNewEditorsName)
                 ASSERT_NE(base, nullptr);
                 base->setFocus();
                 if (c.byLetter) {
-                    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, static_cast<int>(test::timeLimitMs(5000))));
                     QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
                     if (dialog->isVisible() && !create->isDown()) {
                         ADD_FAILURE() << "Alt+R did not reach Create";
