@@ -254,6 +254,24 @@ private:
     bool lagged_ = false;
 };
 
+// A key as the user types it, some time after Create.
+struct TimedKey {
+    int atMs;
+    Qt::Key key;
+    const char* text;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+};
+
+// Where the window system sends a key: the window that has the focus, else
+// the main window, which the window manager hands it to. Straight into the
+// window system's delivery, without the event loop QTest runs after each key.
+void typeKey(QWidget* main, const TimedKey& k)
+{
+    QWindow* to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : main->windowHandle();
+    qt_handleKeyEvent(to, QEvent::KeyPress, k.key, k.mods, QString::fromLatin1(k.text));
+    qt_handleKeyEvent(to, QEvent::KeyRelease, k.key, k.mods, QString::fromLatin1(k.text));
+}
+
 // What an editor shows of what was typed: every text box's text, in the
 // order the editor made them, and the control that has the focus.
 std::vector<std::string> typedState(QWidget* editor)
@@ -288,25 +306,7 @@ TEST_F(KeyboardOpen, MixedKeysTypedAfterCreateReachTheControlThatHadTheFocus)
     const int keyCount = static_cast<int>(std::size(keys));
     // Where the window system sends a key: the window that has the focus,
     // else the main window, which the window manager hands it to.
-    const auto type = [this](const Key& k) {
-        QWindow* to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : main->windowHandle();
-        // Straight into the window system's delivery, without the event
-        // loop QTest runs after each key (a later key's timer would fire
-        // there and overtake this one).
-        qt_handleKeyEvent(to, QEvent::KeyPress, k.key, k.mods, QString::fromLatin1(k.text));
-        qt_handleKeyEvent(to, QEvent::KeyRelease, k.key, k.mods, QString::fromLatin1(k.text));
-    };
-    const auto editorOf = [](const char* command) -> QWidget* {
-        for (QWidget* w : loadedWindows())
-            if (QLatin1String(command) == QLatin1String("mnuVhlNew") ? qobject_cast<frmVhl*>(w) != nullptr
-                                                                      : qobject_cast<frmFtr*>(w) != nullptr)
-                return w;
-        return nullptr;
-    };
-    const auto backToMain = [this] {
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(test::timeLimitMs(5000))));
-    };
+    const auto type = [this](const Key& k) { typeKey(main.get(), {0, k.key, k.text, k.mods}); };
     const int typingStartsMs[] = {0, 10, 50};
     const int activationLagsMs[] = {0, 30, 120};
     const int runs = 3;
@@ -367,24 +367,6 @@ TEST_F(KeyboardOpen, MixedKeysTypedAfterCreateReachTheControlThatHadTheFocus)
         }
     }
     EXPECT_TRUE(prompts.fake.shown.empty());
-}
-
-// A key as the user types it, some time after Create.
-struct TimedKey {
-    int atMs;
-    Qt::Key key;
-    const char* text;
-    Qt::KeyboardModifiers mods = Qt::NoModifier;
-};
-
-// Where the window system sends a key: the window that has the focus, else
-// the main window, which the window manager hands it to. Straight into the
-// window system's delivery, without the event loop QTest runs after each key.
-void typeKey(QWidget* main, const TimedKey& k)
-{
-    QWindow* to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : main->windowHandle();
-    qt_handleKeyEvent(to, QEvent::KeyPress, k.key, k.mods, QString::fromLatin1(k.text));
-    qt_handleKeyEvent(to, QEvent::KeyRelease, k.key, k.mods, QString::fromLatin1(k.text));
 }
 
 // Every window the keys must not reach: a modal dialog (a second New dialog
@@ -465,17 +447,6 @@ void LateEditor::typeForALateEditor(const char* command)
                               {WindowManagerLag::kNever, End::CloseEditor},
                               {WindowManagerLag::kNever, End::ClickMain},
                               {WindowManagerLag::kNever, End::ClickEditor}};
-    const auto editorOf = [](const char* command) -> QWidget* {
-        for (QWidget* w : loadedWindows())
-            if (QLatin1String(command) == QLatin1String("mnuVhlNew") ? qobject_cast<frmVhl*>(w) != nullptr
-                                                                      : qobject_cast<frmFtr*>(w) != nullptr)
-                return w;
-        return nullptr;
-    };
-    const auto backToMain = [this] {
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(test::timeLimitMs(5000))));
-    };
     {
         // The editor as it opens, and as the keys typed into it once it is
         // up and active leave it.

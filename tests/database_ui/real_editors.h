@@ -76,6 +76,24 @@ protected:
         return out;
     }
 
+    // The editor a New command made: the vehicle editor for mnuVhlNew, the
+    // fighter editor for mnuFIghterNew; none: null.
+    static QWidget* editorOf(const char* command)
+    {
+        const bool vehicle = QLatin1String(command) == QLatin1String("mnuVhlNew");
+        for (QWidget* w : loadedWindows())
+            if (vehicle ? qobject_cast<frmVhl*>(w) != nullptr : qobject_cast<frmFtr*>(w) != nullptr)
+                return w;
+        return nullptr;
+    }
+
+    // Makes the main window the active one again, as between cases.
+    void backToMain()
+    {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(timeLimitMs(5000))));
+    }
+
     // Runs a New command (mnuVhlNew, mnuFIghterNew) and leaves its dialog
     // with Create.
     void openNew(const char* command)

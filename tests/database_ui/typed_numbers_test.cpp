@@ -29,10 +29,7 @@ protected:
     QWidget* newEditor(const char* command)
     {
         openNew(command);
-        for (QWidget* w : loadedWindows())
-            if (qobject_cast<frmVhl*>(w) || qobject_cast<frmFtr*>(w))
-                return w;
-        return nullptr;
+        return editorOf(command);
     }
 
     static QLineEdit* nameBox(QWidget* editor)
@@ -47,12 +44,6 @@ protected:
         if (auto* v = qobject_cast<frmVhl*>(editor))
             return v->PButSave;
         return static_cast<frmFtr*>(editor)->PButSave;
-    }
-
-    void backToMain()
-    {
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(test::timeLimitMs(5000))));
     }
 };
 
