@@ -72,6 +72,11 @@ void TypeAhead::relay(const QKeyEvent& key)
     relaying_ = true;
     QCoreApplication::sendEvent(to, copy.get());
     relaying_ = false;
+    // A key that opened a modal window (Alt+C and its question) ran an event
+    // loop in which the hand-on may have ended: it goes only once the key
+    // is through.
+    if (finished_)
+        deleteLater();
 }
 
 void TypeAhead::relayHeld()
@@ -201,8 +206,10 @@ void TypeAhead::finish()
     dropHeld();
     if (leaving_)
         leaving_.release()->deleteLater();
-    // Only a running hand-on finishes, and it owns itself.
-    deleteLater();
+    // Only a running hand-on finishes, and it owns itself; while it relays a
+    // key, it goes once the key is through (relay()).
+    if (!relaying_)
+        deleteLater();
 }
 
 namespace {
