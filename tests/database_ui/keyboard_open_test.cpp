@@ -398,9 +398,9 @@ public:
 // Create opened a second New Vehicle dialog from the main window, and keys
 // handed to the editor after 2 s while it was not active made Tonnage show
 // 525. Where the editor is never activated, the keys land nowhere while
-// nothing ends the wait; closing it or clicking into the main window drops
-// them with one beep, and a click into the editor makes it active and hands
-// them on.
+// nothing ends the wait; closing it, clicking into the main window or
+// activating another window drops them with one beep, and a click into the
+// editor makes it active and hands them on.
 class LateEditor : public KeyboardOpen {
 protected:
     void typeForALateEditor(const char* command);
@@ -435,7 +435,7 @@ void LateEditor::typeForALateEditor(const char* command)
           {2332, Qt::Key_7, "7"}}},
     };
     // How the wait for an editor never activated ends.
-    enum class End { None, CloseEditor, ClickMain, ClickEditor };
+    enum class End { None, CloseEditor, ClickMain, ActivateOther, ClickEditor };
     struct Timing {
         int lagMs;
         End end;
@@ -446,6 +446,7 @@ void LateEditor::typeForALateEditor(const char* command)
                               {3000, End::None},
                               {WindowManagerLag::kNever, End::CloseEditor},
                               {WindowManagerLag::kNever, End::ClickMain},
+                              {WindowManagerLag::kNever, End::ActivateOther},
                               {WindowManagerLag::kNever, End::ClickEditor}};
     {
         // The editor as it opens, and as the keys typed into it once it is
@@ -517,6 +518,8 @@ void LateEditor::typeForALateEditor(const char* command)
                     EXPECT_EQ(typedState(editor), fresh);
                     EXPECT_EQ(prompts.fake.beeps, beepsBefore);
                 }
+                QWidget other;
+                other.setObjectName(QStringLiteral("another window"));
                 std::vector<std::string> expected = typedThere[s];
                 int expectedBeeps = beepsThere[s];
                 switch (timing.end) {
@@ -530,6 +533,15 @@ void LateEditor::typeForALateEditor(const char* command)
                     break;
                 case End::ClickMain:
                     QTest::mouseClick(main.get(), Qt::LeftButton, {}, QPoint(2, main->height() - 2));
+                    expected = fresh;
+                    expectedBeeps = 1;
+                    break;
+                case End::ActivateOther:
+                    // Another window of the program, chosen by the user (the
+                    // window manager's Alt+Tab).
+                    other.show();
+                    other.activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(&other, static_cast<int>(test::timeLimitMs(5000))));
                     expected = fresh;
                     expectedBeeps = 1;
                     break;

@@ -108,12 +108,26 @@ void TypeAhead::focusWindowChanged()
         return;
     }
     // Once the window was active, the user moving on to another one ends
-    // the hand-on; before, the focus passing through the main window is the
-    // window manager's doing. A modal window (a message) must be answered
-    // first: the keys are not held from it.
+    // the hand-on. Before, the focus passing through the window left and its
+    // owner (the main window) is the window manager's doing, and none at all
+    // (another program's, or none while windows come and go) says nothing;
+    // any other window of the program was chosen by the user. A modal
+    // window (a message) must be answered first: the keys are not held from
+    // it.
+    QWindow* now = QGuiApplication::focusWindow();
     QWindow* modal = QGuiApplication::modalWindow();
-    if (targetWasActive_ || (modal && modal != target_->windowHandle()))
+    if (targetWasActive_ || (modal && modal != target_->windowHandle()) || (now && !passedThrough(now)))
         finish();
+}
+
+bool TypeAhead::passedThrough(const QWindow* window) const
+{
+    if (!leaving_)
+        return false;
+    if (window == leaving_->windowHandle())
+        return true;
+    const QWidget* owner = leaving_->parentWidget() ? leaving_->parentWidget()->window() : nullptr;
+    return owner && window == owner->windowHandle();
 }
 
 void TypeAhead::activateTarget()

@@ -14,7 +14,8 @@
 //
 // Keys that never reach the new window are dropped with one beep: when the
 // window closes or goes before it was active, when the user clicks into
-// another window, or when a modal window (a message) takes the focus. A
+// another window or another window of the program than the one left and its
+// owner becomes active, or when a modal window (a message) takes the focus. A
 // click into the new window makes it active (at least within the program,
 // where the window manager does not follow) and hands the keys on.
 #include <QObject>
@@ -27,6 +28,7 @@
 
 class QKeyEvent;
 class QLineEdit;
+class QWindow;
 
 namespace korvath {
 
@@ -58,6 +60,7 @@ private:
     bool addressedToTarget(QObject* receiver) const;
     bool inTarget(const QWidget* widget) const;
     bool targetActive() const;
+    bool passedThrough(const QWindow* window) const;
     void relay(const QKeyEvent& key);
     void relayHeld();
     void focusWindowChanged();
