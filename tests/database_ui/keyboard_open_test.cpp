@@ -436,6 +436,8 @@ void LateEditor::typeForALateEditor(const char* command)
     };
     // How the wait for an editor never activated ends.
     enum class End { None, CloseEditor, ClickMain, ActivateOther, ClickEditor };
+    const char* const endNames[] = {"nothing", "the editor closed", "a click into the main window",
+                                    "another window activated", "a click into the editor"};
     struct Timing {
         int lagMs;
         End end;
@@ -481,7 +483,7 @@ void LateEditor::typeForALateEditor(const char* command)
                 SCOPED_TRACE(std::string(command) + ": " + sequence.what + ", activation "
                              + (timing.lagMs == WindowManagerLag::kNever ? std::string("never")
                                                                          : std::to_string(timing.lagMs) + " ms")
-                             + ", end " + std::to_string(static_cast<int>(timing.end)));
+                             + ", then " + endNames[static_cast<int>(timing.end)]);
                 const size_t shownBefore = prompts.fake.shown.size();
                 const int beepsBefore = prompts.fake.beeps;
                 WindowManagerLag windowManager(main.get(), timing.lagMs);
