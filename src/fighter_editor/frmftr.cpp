@@ -13,6 +13,7 @@
 #include "core/numbertext.h"
 #include "core/numeric.h"
 #include "core/ui/recordtextbox.h"
+#include "core/ui/typeahead.h"
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 
@@ -115,6 +116,10 @@ frmFtr::frmFtr(QWidget* parent)
     Timer1->start();
 
     connectHandlers();
+    // Close, Save and the other buttons act the moment their letter is typed:
+    // keys typed right after it go where the button's action leaves the
+    // focus (its question, say), not into the box that had it before.
+    buttonsActOnTheirLetterAtOnce(this);
     // A name typed as soon as the window opens goes into the Name box.
     TName->setFocus();
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -32,6 +33,7 @@ namespace korvath {
 
 class frmCost;
 class frmFEQ;
+struct NumberBoxEntry;
 
 namespace fighterui {
 class UpDown;
@@ -232,6 +234,9 @@ private:
     bool Form_QueryUnload();
 
     void setEditColors(QLineEdit* box, bool active);
+    // The boxes the user types numbers into, with the fighter's number for
+    // each and the handler that takes a box's text.
+    std::vector<NumberBoxEntry> numberBoxes();
     void setFreeTonnageColor(const QColor& c);
 
     std::unique_ptr<Fighter> owned_;

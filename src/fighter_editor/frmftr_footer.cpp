@@ -12,6 +12,7 @@
 #include "core/prompt.h"
 #include "core/ui/costdialog.h"
 #include "core/ui/messageboxprompt.h"
+#include "core/ui/typeahead.h"
 #include "core/ui/widgetutil.h"
 
 #include <QCheckBox>
@@ -50,8 +51,22 @@ frmFtr::FEQRunner& feqRunner()
 
 } // namespace ftrform
 
+std::vector<NumberBoxEntry> frmFtr::numberBoxes()
+{
+    std::vector<NumberBoxEntry> boxes = {
+        {TTonnage, [this] { return int{FTR->Tonnage}; }, [this] { TTonnage_LostFocus(); }},
+        {TThrust, [this] { return int{FTR->CruiseSpeed}; }, [this] { TThrust_LostFocus(); }},
+    };
+    for (int code = 0; code < kArmorLocations; ++code)
+        boxes.push_back({TArmorLoc[code], [this, code] { return int{armorLocPoints(*FTR, code)}; },
+                         [this, code] { TArmorLoc_LostFocus(code); }});
+    return boxes;
+}
+
 bool frmFtr::zValidateSave()
 {
+    // What the number boxes show is what is checked and stored.
+    takeTypedNumbers(numberBoxes());
     const QString trimmed = ftrTrimBlanks(TName->text());
     if (trimmed != TName->text())
         TName->setText(trimmed);

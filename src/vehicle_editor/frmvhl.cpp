@@ -13,6 +13,7 @@
 #include "core/settings.h"
 #include "core/ui/messageboxprompt.h"
 #include "core/ui/recordtextbox.h"
+#include "core/ui/typeahead.h"
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 
@@ -144,6 +145,10 @@ frmVhl::frmVhl(std::unique_ptr<Vehicle> vehicle, QWidget* parent)
         vhl->frm = this;
     buildWindow();
     connectHandlers();
+    // Close, Save and the other buttons act the moment their letter is typed:
+    // keys typed right after it go where the button's action leaves the
+    // focus (its question, say), not into the box that had it before.
+    buttonsActOnTheirLetterAtOnce(this);
     // Every text box starts with the colours of a box without the focus.
     for (QLineEdit* box : findChildren<QLineEdit*>())
         setFocusColours(box, false);

@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,7 @@ class QTreeWidgetItem;
 namespace korvath {
 
 class UpDown;
+struct NumberBoxEntry;
 
 class frmVhl : public QWidget, public VehicleEditorLink {
     Q_OBJECT
@@ -287,6 +289,9 @@ private:
 
     QString number(double v) const;
     int spinValue(const QLineEdit* box) const;
+    // The boxes the user types numbers into, with the unit's number for
+    // each and the handler that takes a box's text.
+    std::vector<NumberBoxEntry> numberBoxes();
 
     static StoreFunction& storeSlot();
     static PrintFunction& printSlot();

@@ -8,6 +8,7 @@
 #include "vehicle/ui/vehiclestats.h"
 
 #include "core/cp1252.h"
+#include "core/ui/typeahead.h"
 #include "core/rules.h"
 #include "core/settings.h"
 #include "core/utilities.h"
@@ -23,8 +24,23 @@
 
 namespace korvath {
 
+std::vector<NumberBoxEntry> frmVhl::numberBoxes()
+{
+    std::vector<NumberBoxEntry> boxes = {
+        {TTonnage, [this] { return int{vhl->Tonnage}; }, [this] { TTonnage_LostFocus(); }},
+        {TCruise, [this] { return int{vhl->CruiseSpeed}; }, [this] { TCruise_LostFocus(); }},
+        {TAdditionalCrew, [this] { return int{vhl->NumCrew}; }, [this] { TAdditionalCrew_LostFocus(); }},
+    };
+    for (int16_t loc : kArmorBoxes)
+        boxes.push_back({TArmorLoc[loc], [this, loc] { return int{armorAt(*vhl, loc)}; },
+                         [this, loc] { TArmorLoc_LostFocus(loc); }});
+    return boxes;
+}
+
 bool frmVhl::zValidateSave()
 {
+    // What the number boxes show is what is checked and stored.
+    takeTypedNumbers(numberBoxes());
     const QString trimmed = zTrimBlanks(TName->text());
     if (trimmed != TName->text())
         TName->setText(trimmed);

@@ -89,7 +89,7 @@ TEST_F(EditorQuestions, ExitShowsAMinimisedEditorBeforeAskingAboutIt)
         if (c.fighterMinimised)
             fighter->showMinimized();
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(test::timeLimitMs(5000))));
         test::MessageOwners owners;
         owners.answers = {UserPrompt::Answer::Cancel, UserPrompt::Answer::Cancel};
         std::vector<bool> minimisedAsked;

@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -143,7 +144,7 @@ TEST_F(KeyboardOpen, KeysTypedRightAfterCreateReachTheNewEditorsName)
                 ASSERT_NE(base, nullptr);
                 base->setFocus();
                 if (c.byLetter) {
-                    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+                    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog, static_cast<int>(test::timeLimitMs(5000))));
                     QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
                     if (dialog->isVisible() && !create->isDown()) {
                         ADD_FAILURE() << "Alt+R did not reach Create";
@@ -211,8 +212,21 @@ TEST_F(KeyboardOpen, AfterTheEditorTookKeysItselfOtherWindowsKeepTheirs)
 // lagMs after it asked for it (none: at once, as offscreen does).
 class WindowManagerLag : public QObject {
 public:
+    // Never: the editor is not activated at all; each time the window system
+    // gives it the focus, the main window takes it back at once.
+    static constexpr int kNever = -1;
+
     WindowManagerLag(QWidget* home, int lagMs)
     {
+        if (lagMs == kNever) {
+            connect(qApp, &QGuiApplication::focusWindowChanged, this, [home](QWindow* w) {
+                if (!w || !isEditor(w))
+                    return;
+                QApplication::setActiveWindow(home);
+                home->windowHandle()->requestActivate();
+            });
+            return;
+        }
         if (lagMs <= 0)
             return;
         connect(qApp, &QGuiApplication::focusWindowChanged, this, [this, home, lagMs](QWindow* w) {
@@ -239,6 +253,24 @@ private:
 
     bool lagged_ = false;
 };
+
+// A key as the user types it, some time after Create.
+struct TimedKey {
+    int atMs;
+    Qt::Key key;
+    const char* text;
+    Qt::KeyboardModifiers mods = Qt::NoModifier;
+};
+
+// Where the window system sends a key: the window that has the focus, else
+// the main window, which the window manager hands it to. Straight into the
+// window system's delivery, without the event loop QTest runs after each key.
+void typeKey(QWidget* main, const TimedKey& k)
+{
+    QWindow* to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : main->windowHandle();
+    qt_handleKeyEvent(to, QEvent::KeyPress, k.key, k.mods, QString::fromLatin1(k.text));
+    qt_handleKeyEvent(to, QEvent::KeyRelease, k.key, k.mods, QString::fromLatin1(k.text));
+}
 
 // What an editor shows of what was typed: every text box's text, in the
 // order the editor made them, and the control that has the focus.
@@ -274,25 +306,7 @@ TEST_F(KeyboardOpen, MixedKeysTypedAfterCreateReachTheControlThatHadTheFocus)
     const int keyCount = static_cast<int>(std::size(keys));
     // Where the window system sends a key: the window that has the focus,
     // else the main window, which the window manager hands it to.
-    const auto type = [this](const Key& k) {
-        QWindow* to = QGuiApplication::focusWindow() ? QGuiApplication::focusWindow() : main->windowHandle();
-        // Straight into the window system's delivery, without the event
-        // loop QTest runs after each key (a later key's timer would fire
-        // there and overtake this one).
-        qt_handleKeyEvent(to, QEvent::KeyPress, k.key, k.mods, QString::fromLatin1(k.text));
-        qt_handleKeyEvent(to, QEvent::KeyRelease, k.key, k.mods, QString::fromLatin1(k.text));
-    };
-    const auto editorOf = [](const char* command) -> QWidget* {
-        for (QWidget* w : loadedWindows())
-            if (QLatin1String(command) == QLatin1String("mnuVhlNew") ? qobject_cast<frmVhl*>(w) != nullptr
-                                                                      : qobject_cast<frmFtr*>(w) != nullptr)
-                return w;
-        return nullptr;
-    };
-    const auto backToMain = [this] {
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(test::timeLimitMs(5000))));
-    };
+    const auto type = [this](const Key& k) { typeKey(main.get(), {0, k.key, k.text, k.mods}); };
     const int typingStartsMs[] = {0, 10, 50};
     const int activationLagsMs[] = {0, 30, 120};
     const int runs = 3;
@@ -353,6 +367,207 @@ TEST_F(KeyboardOpen, MixedKeysTypedAfterCreateReachTheControlThatHadTheFocus)
         }
     }
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// Every window the keys must not reach: a modal dialog (a second New dialog
+// opened by Alt+V, N in the main window) or a popup (a menu) that comes up
+// is noted and closed at once.
+class StrayWindows : public QObject {
+public:
+    StrayWindows()
+    {
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                seen.push_back("popup " + popup->objectName().toStdString());
+                popup->close();
+            }
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                seen.push_back("dialog " + dialog->objectName().toStdString());
+                dialog->done(QDialog::Rejected);
+            }
+        });
+        timer->start(10);
+    }
+    std::vector<std::string> seen;
+};
+
+// Keys typed for a new editor land in it as if typed there once it is
+// active, however late the window manager activates it (0 ms to 3 s, past
+// any time limit), and never in another window: Alt+V, N typed 2.3 s after
+// Create opened a second New Vehicle dialog from the main window, and keys
+// handed to the editor after 2 s while it was not active made Tonnage show
+// 525. Where the editor is never activated, the keys land nowhere while
+// nothing ends the wait; closing it, clicking into the main window or
+// activating another window drops them with one beep, and a click into the
+// editor makes it active and hands them on.
+class LateEditor : public KeyboardOpen {
+protected:
+    void typeForALateEditor(const char* command);
+};
+
+TEST_F(LateEditor, KeysForALateVehicleEditorLandInItOrNowhereNeverElsewhere) { typeForALateEditor("mnuVhlNew"); }
+
+TEST_F(LateEditor, KeysForALateFighterEditorLandInItOrNowhereNeverElsewhere)
+{
+    typeForALateEditor("mnuFIghterNew");
+}
+
+void LateEditor::typeForALateEditor(const char* command)
+{
+    struct Sequence {
+        const char* what;
+        std::vector<TimedKey> keys;
+    };
+    const Sequence sequences[] = {
+        {"Ab, Tab, 25, Tab right after Create",
+         {{0, Qt::Key_A, "A", Qt::ShiftModifier},
+          {8, Qt::Key_B, "b"},
+          {16, Qt::Key_Tab, "\t"},
+          {24, Qt::Key_2, "2"},
+          {32, Qt::Key_5, "5"},
+          {40, Qt::Key_Tab, "\t"}}},
+        {"Ab right after Create, Alt+V, N and 7 2.3 s later",
+         {{0, Qt::Key_A, "A", Qt::ShiftModifier},
+          {8, Qt::Key_B, "b"},
+          {2300, Qt::Key_V, "", Qt::AltModifier},
+          {2316, Qt::Key_N, "n"},
+          {2332, Qt::Key_7, "7"}}},
+    };
+    // How the wait for an editor never activated ends.
+    enum class End { None, CloseEditor, ClickMain, ActivateOther, ClickEditor };
+    const char* const endNames[] = {"nothing", "the editor closed", "a click into the main window",
+                                    "another window activated", "a click into the editor"};
+    struct Timing {
+        int lagMs;
+        End end;
+    };
+    const Timing timings[] = {{0, End::None},
+                              {120, End::None},
+                              {2500, End::None},
+                              {3000, End::None},
+                              {WindowManagerLag::kNever, End::CloseEditor},
+                              {WindowManagerLag::kNever, End::ClickMain},
+                              {WindowManagerLag::kNever, End::ActivateOther},
+                              {WindowManagerLag::kNever, End::ClickEditor}};
+    {
+        // The editor as it opens, and as the keys typed into it once it is
+        // up and active leave it.
+        openNew(command);
+        QWidget* untouched = editorOf(command);
+        ASSERT_NE(untouched, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(untouched, static_cast<int>(test::timeLimitMs(5000))));
+        const auto fresh = typedState(untouched);
+        delete untouched;
+        ASSERT_NO_FATAL_FAILURE(backToMain());
+        std::vector<std::vector<std::string>> typedThere;
+        std::vector<int> beepsThere;
+        for (const Sequence& sequence : sequences) {
+            openNew(command);
+            QWidget* reference = editorOf(command);
+            ASSERT_NE(reference, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(reference, static_cast<int>(test::timeLimitMs(5000))));
+            const int beepsBefore = prompts.fake.beeps;
+            for (const TimedKey& k : sequence.keys)
+                typeKey(main.get(), k);
+            QCoreApplication::processEvents();
+            typedThere.push_back(typedState(reference));
+            beepsThere.push_back(prompts.fake.beeps - beepsBefore);
+            delete reference;
+            ASSERT_NO_FATAL_FAILURE(backToMain());
+        }
+
+        for (size_t s = 0; s < std::size(sequences); ++s) {
+            const Sequence& sequence = sequences[s];
+            for (const Timing& timing : timings) {
+                SCOPED_TRACE(std::string(command) + ": " + sequence.what + ", activation "
+                             + (timing.lagMs == WindowManagerLag::kNever ? std::string("never")
+                                                                         : std::to_string(timing.lagMs) + " ms")
+                             + ", then " + endNames[static_cast<int>(timing.end)]);
+                const size_t shownBefore = prompts.fake.shown.size();
+                const int beepsBefore = prompts.fake.beeps;
+                WindowManagerLag windowManager(main.get(), timing.lagMs);
+                size_t typed = 0;
+                QObject typist;
+                QElapsedTimer sinceCreate;
+                test::onNextModal([&](QWidget* dialog) {
+                    auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate"));
+                    ASSERT_NE(create, nullptr);
+                    sinceCreate.start();
+                    QTest::mouseClick(create, Qt::LeftButton);
+                    for (size_t i = 0; i < sequence.keys.size(); ++i)
+                        QTimer::singleShot(sequence.keys[i].atMs, &typist, [&, i] {
+                            typeKey(main.get(), sequence.keys[i]);
+                            ++typed;
+                        });
+                });
+                main->command(QLatin1String(command))->trigger();
+                StrayWindows strays;
+                QPointer<QWidget> editor = editorOf(command);
+                ASSERT_NE(editor, nullptr);
+                const bool never = timing.lagMs == WindowManagerLag::kNever;
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        return typed == sequence.keys.size()
+                               && (never || QGuiApplication::focusWindow() == editor->windowHandle());
+                    },
+                    test::timeLimitMs(10000)));
+                QCoreApplication::processEvents();
+                if (never) {
+                    // Past the last key and past 2 s from Create: nothing has
+                    // landed anywhere yet.
+                    QTest::qWait(static_cast<int>(std::max<qint64>(100, 2600 - sinceCreate.elapsed())));
+                    EXPECT_EQ(typedState(editor), fresh);
+                    EXPECT_EQ(prompts.fake.beeps, beepsBefore);
+                }
+                QWidget other;
+                other.setObjectName(QStringLiteral("another window"));
+                std::vector<std::string> expected = typedThere[s];
+                int expectedBeeps = beepsThere[s];
+                switch (timing.end) {
+                case End::None:
+                    break;
+                case End::CloseEditor:
+                    prompts.fake.answers = {UserPrompt::Answer::No};
+                    editor->close();
+                    expected.clear();
+                    expectedBeeps = 1;
+                    break;
+                case End::ClickMain:
+                    QTest::mouseClick(main.get(), Qt::LeftButton, {}, QPoint(2, main->height() - 2));
+                    expected = fresh;
+                    expectedBeeps = 1;
+                    break;
+                case End::ActivateOther:
+                    // Another window of the program, chosen by the user (the
+                    // window manager's Alt+Tab).
+                    other.show();
+                    other.activateWindow();
+                    EXPECT_TRUE(QTest::qWaitForWindowActive(&other, static_cast<int>(test::timeLimitMs(5000))));
+                    expected = fresh;
+                    expectedBeeps = 1;
+                    break;
+                case End::ClickEditor:
+                    // On the window itself, beside its controls: the click
+                    // moves no focus.
+                    QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(1, 1));
+                    break;
+                }
+                QCoreApplication::processEvents();
+                if (timing.end == End::CloseEditor)
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.isNull(); }, test::timeLimitMs(2000)));
+                else
+                    EXPECT_EQ(typedState(editor), expected);
+                EXPECT_EQ(prompts.fake.beeps - beepsBefore, expectedBeeps);
+                EXPECT_EQ(strays.seen, std::vector<std::string>());
+                // Only the close asks its question.
+                EXPECT_EQ(prompts.fake.shown.size() - shownBefore, timing.end == End::CloseEditor ? 1u : 0u);
+                delete editor;
+                QCoreApplication::processEvents();
+                ASSERT_NO_FATAL_FAILURE(backToMain());
+            }
+        }
+    }
 }
 
 } // namespace

@@ -49,7 +49,7 @@ protected:
         ASSERT_FALSE(gFighters.isBlank(0));
         main->show();
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(timeLimitMs(5000))));
     }
 
     void TearDown() override
@@ -74,6 +74,24 @@ protected:
             if (auto* e = qobject_cast<Editor*>(w))
                 out.push_back(e);
         return out;
+    }
+
+    // The editor a New command made: the vehicle editor for mnuVhlNew, the
+    // fighter editor for mnuFIghterNew; none: null.
+    static QWidget* editorOf(const char* command)
+    {
+        const bool vehicle = QLatin1String(command) == QLatin1String("mnuVhlNew");
+        for (QWidget* w : loadedWindows())
+            if (vehicle ? qobject_cast<frmVhl*>(w) != nullptr : qobject_cast<frmFtr*>(w) != nullptr)
+                return w;
+        return nullptr;
+    }
+
+    // Makes the main window the active one again, as between cases.
+    void backToMain()
+    {
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(timeLimitMs(5000))));
     }
 
     // Runs a New command (mnuVhlNew, mnuFIghterNew) and leaves its dialog

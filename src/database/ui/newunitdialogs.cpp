@@ -3,6 +3,7 @@
 #include "core/numeric.h"
 #include "core/prompt.h"
 #include "core/settings.h"
+#include "core/ui/typeahead.h"
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 
@@ -11,7 +12,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcutEvent>
 
 namespace korvath {
 namespace {
@@ -76,7 +76,10 @@ NewUnitDialog::NewUnitDialog(const QString& name, const QString& caption, const 
         b->setDefault(false);
     }
     connect(create_, &QPushButton::clicked, this, &NewUnitDialog::PButCreate_Click);
-    create_->installEventFilter(this);
+    // Create by its letter acts at once, as a click does: what the user types
+    // right after it is meant for the new editor, and would otherwise go to
+    // this dialog's lists while the button showed itself pressed.
+    buttonsActOnTheirLetterAtOnce(this);
     connect(cancel_, &QPushButton::clicked, this, &NewUnitDialog::PButCancel_Click);
     fitLabels(layout.comboLeft);
     base_->addItems({QStringLiteral("Inner Sphere"), QStringLiteral("Clan")});
@@ -132,19 +135,6 @@ void NewUnitDialog::closeEvent(QCloseEvent* event)
     // No close box: the window system's close request is refused.
     if (isVisible())
         event->ignore();
-}
-
-bool NewUnitDialog::eventFilter(QObject* watched, QEvent* event)
-{
-    // Create by its letter acts at once, as a click does: the toolkit would
-    // show the button pressed for a moment first, and what the user types
-    // meanwhile, meant for the new editor, would go to this dialog's lists.
-    if (watched == create_ && event->type() == QEvent::Shortcut
-        && !static_cast<QShortcutEvent*>(event)->isAmbiguous() && create_->isEnabled()) {
-        create_->click();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void NewUnitDialog::PButCreate_Click()

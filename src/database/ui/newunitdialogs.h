@@ -56,7 +56,6 @@ protected:
 
     void reject() override {}
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QComboBox* base_ = nullptr;
     QComboBox* level_ = nullptr;
