@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <random>
 
 #include <unistd.h>
 
@@ -200,6 +202,39 @@ TEST(VdtRead, EachPieceIsReadAtTheOffsetTheReaderExpects)
         EXPECT_EQ(stopped.badLine, askLines[static_cast<size_t>(stopAt - 1)]);
         EXPECT_TRUE(stopped.vehicles.empty());
     }
+}
+
+// A line is a unit's by its first field as the fields are cut (a quote
+// that opens the field groups up to the next quote, every quote removed),
+// though the reader cuts no other line into fields: over first fields made
+// from "Vhl" and "Fighter" with quotes, commas and letters put in, the
+// reader lists a line, or refuses it for its field count, exactly as its
+// fields read.
+TEST(VdtRead, AUnitLineIsKnownByItsFirstFieldAsTheFieldsAreCut)
+{
+    std::mt19937 random(20261215);
+    const QByteArray bases[] = {"Vhl", "Fighter", "Vh", "Fightr", "Vhll", "F", ""};
+    const QByteArray insertable = "\"\",, Vxl";
+    const QByteArray vehicleTail = ",0,0,0,Name,20,4,1,1,4,4,4,4,0,0,";
+    const QByteArray fighterTail = ",0,0,0,Name,20,4,0,2,8,6,6,3,3,0,2,0,0,0,";
+    int units = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray first = bases[random() % std::size(bases)];
+        for (int k = static_cast<int>(random() % 4); k > 0; --k)
+            first.insert(static_cast<qsizetype>(random() % (first.size() + 1)), insertable.at(random() % insertable.size()));
+        const QString cut = vdtFields(QString::fromLatin1(first + ",x")).first();
+        const QByteArray line = first + (cut == QLatin1String("Fighter") ? fighterTail : vehicleTail);
+        const QStringList fields = vdtFields(QString::fromLatin1(line));
+        const bool vehicle = fields.first() == QLatin1String("Vhl"), fighter = fields.first() == QLatin1String("Fighter");
+        const bool counted = fields.size() == (vehicle ? 16 : 20);
+        const VdtRead read = readVdt(kHead + line + "\r\n");
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_EQ(read.outcome, (vehicle || fighter) && !counted ? VdtRead::Outcome::Bad : VdtRead::Outcome::Ok);
+        ASSERT_EQ(read.vehicles.size(), vehicle && counted ? 1u : 0u);
+        ASSERT_EQ(read.fighters.size(), fighter && counted ? 1u : 0u);
+        units += (vehicle || fighter) && counted;
+    }
+    EXPECT_GT(units, 1000); // the table reaches both kinds often
 }
 
 // Lines are read whole however few bytes a read hands out, when the file
