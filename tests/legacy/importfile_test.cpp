@@ -120,6 +120,21 @@ protected:
     }
 
     QStringList entries() const { return QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    // Imports a source of lines undisturbed; answers the events it gave the
+    // window.
+    int eventsOfAnImport(const QByteArray& lines)
+    {
+        writeSource(lines);
+        EXPECT_TRUE(writeImportedDatabase(source, target));
+        return static_cast<int>(indicators.events.size());
+    }
+    // Puts a copy of the source in its place: the same bytes, another file.
+    void replaceByACopy()
+    {
+        const QString copy = tmp.filePath(QStringLiteral("copy.vdt"));
+        ASSERT_TRUE(QFile::copy(source, copy));
+        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(source).constData()), 0);
+    }
     // The titles of the messages shown.
     QStringList titles() const
     {
@@ -314,15 +329,9 @@ TEST_F(ImportFileTest, ASourceChangedAtAnyStageIsRefusedAndNothingIsWritten)
          [&] { inPlace(editANote); }},
         {"the file replaced by a copy of itself while the units convert",
          [](int, const StageIndicators& now, int) { return now.stage == QLatin1String("Converting"); },
-         [&] {
-             const QString copy = tmp.filePath(QStringLiteral("copy.vdt"));
-             ASSERT_TRUE(QFile::copy(source, copy));
-             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(source).constData()), 0);
-         }},
+         [&] { replaceByACopy(); }},
     };
-    writeSource(lines);
-    ASSERT_TRUE(writeImportedDatabase(source, target));
-    const int all = static_cast<int>(indicators.events.size());
+    const int all = eventsOfAnImport(lines);
     const QByteArray existing("an older file the user agreed to replace");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -458,9 +467,7 @@ TEST_F(ImportFileTest, AChangeThatKeepsTheStampIsFoundInTheBytes)
         {"an ignored line edited once the last unit is written",
          edited, [](int n, const StageIndicators&, int all) { return n == all; }, never, false},
     };
-    writeSource(lines);
-    ASSERT_TRUE(writeImportedDatabase(source, target));
-    const int all = static_cast<int>(indicators.events.size());
+    const int all = eventsOfAnImport(lines);
     const QByteArray existing("an older file the user agreed to replace");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -524,12 +531,7 @@ TEST_F(ImportFileTest, TheSourceIsKnownWithoutProc)
     };
     const Change changes[] = {
         {"no change", nullptr},
-        {"replaced by a copy of itself",
-         [&] {
-             const QString copy = tmp.filePath(QStringLiteral("copy.vdt"));
-             ASSERT_TRUE(QFile::copy(source, copy));
-             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(source).constData()), 0);
-         }},
+        {"replaced by a copy of itself", [&] { replaceByACopy(); }},
         {"an ignored line edited in place", [&] {
              QFile f(source);
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
