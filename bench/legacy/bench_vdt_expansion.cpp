@@ -23,6 +23,11 @@
 //     ("X;0;", argument 0), fighter items ("X;1-0;", 1) and fighter items
 //     that read as ammunition ("X(ammo;1-0;", 2). Each should take no more
 //     than a few seconds.
+//   BM_ImportEmptyLines, BM_ImportIgnoredLines: files of 262 MB of lines
+//     that hold no unit: empty lines ended by CR LF (argument 0) or by a
+//     lone CR (1); lines of one-letter fields ("F,F,...") of 65,000 bytes
+//     (0) or of 9 bytes (1). A line costs what its bytes cost: each file
+//     within 5 s of processor time (the counter processor_s).
 // Item lists, timed: BM_AddToFighter and BM_AddToVehicle add n copies of
 // one ammunition to one unit, each placed right after it is added as the
 // import places it; the second argument 1 goes through the list as before
@@ -143,6 +148,24 @@ void BM_ImportShortUnknownNames(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ImportShortUnknownNames)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The sources of 262 MB whose lines hold no unit, written a block of lines
+// at a time (each block ends in the line end writeVdtSource adds).
+void BM_ImportEmptyLines(benchmark::State& state)
+{
+    const QByteArray block = state.range(0) ? QByteArray(1999998, '\r') : QByteArray("\r\n").repeated(999999);
+    runImport(state, 131, [&](int) { return block; });
+}
+BENCHMARK(BM_ImportEmptyLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_ImportIgnoredLines(benchmark::State& state)
+{
+    const bool shortLines = state.range(0) != 0;
+    const QByteArray block = shortLines ? QByteArray("F,F,F,F\r\n").repeated(99999) + "F,F,F,F"
+                                        : QByteArray("F,").repeated(32499) + "F";
+    runImport(state, shortLines ? 291 : 4031, [&](int) { return block; });
+}
+BENCHMARK(BM_ImportIgnoredLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int16_t weaponNamed(const char* name)
 {

@@ -8,9 +8,9 @@
 // Each import runs in a child process of its own, so that its figures are
 // its own: peak_MB is the child's peak resident size (getrusage ru_maxrss)
 // at the end of the import, quiet_ms the longest time in which the import
-// gave the window no chance to run its events (a progress update or a
-// question whether Cancel was pressed; the start and the end of the import
-// count), written 1 when the new database was written, database_MB its size.
+// gave the window no chance to run its events (a progress update, or a
+// question whether Cancel was pressed that let them run; the start and the
+// end of the import count), processor_s the child's processor time, written 1 when the new database was written, database_MB its size.
 // The peak must stay under 150 MB.
 #include "vdtbench.h"
 
@@ -32,17 +32,36 @@ namespace {
 
 constexpr int kUnits = 32767;
 
-// Counts the time between the moments at which the real indicators let
-// window events run.
+// Passes every call on to the window's indicators and counts the time
+// between the moments at which they let the window's events run.
 class QuietTimer final : public Indicators {
 public:
-    QuietTimer() { since_.start(); }
-    void openProgress(const QString&, const QString&, int16_t) override { tick(); }
-    bool updateProgress(const QString&, int16_t) override { return tick(), true; }
-    bool progressCancelled() override { return tick(), false; }
-    void closeProgress() override { tick(); }
-    void showMiniProg(const QString&) override { tick(); }
-    void hideMiniProg() override { tick(); }
+    explicit QuietTimer(WidgetIndicators& window) : window_(window), runs_(window.eventRuns()) { since_.start(); }
+    void openProgress(const QString& title, const QString& info, int16_t maximum) override
+    {
+        window_.openProgress(title, info, maximum);
+        tick();
+    }
+    bool updateProgress(const QString& info, int16_t value) override
+    {
+        const bool goOn = window_.updateProgress(info, value);
+        tick();
+        return goOn;
+    }
+    bool progressCancelled() override
+    {
+        const bool cancelled = window_.progressCancelled();
+        if (window_.eventRuns() != runs_) {
+            runs_ = window_.eventRuns();
+            tick();
+        }
+        return cancelled;
+    }
+    void closeProgress() override
+    {
+        window_.closeProgress();
+        tick();
+    }
     // The longest quiet time, the end of the import counted.
     double longestMs()
     {
@@ -52,13 +71,15 @@ public:
 
 private:
     void tick() { longestNs_ = std::max(longestNs_, since_.nsecsElapsed()), since_.start(); }
+    WidgetIndicators& window_;
+    quint64 runs_;
     QElapsedTimer since_;
     qint64 longestNs_ = 0;
 };
 
 // What the child reports.
 struct Figures {
-    double seconds = 0, peakMb = 0, quietMs = 0, databaseMb = 0;
+    double seconds = 0, processorS = 0, peakMb = 0, quietMs = 0, databaseMb = 0;
     int written = 0;
 };
 
@@ -83,17 +104,18 @@ void runImport(benchmark::State& state, const std::function<QByteArray(int)>& li
             ::close(pipeFds[0]);
             bench::CountingPrompt prompt;
             ScopedPrompt scope(&prompt);
-            QuietTimer quiet;
+            QuietTimer quiet(widgetIndicators());
             setIndicators(&quiet);
             QElapsedTimer t;
             t.start();
+            const double started = bench::processorSeconds();
             Figures f;
             f.written = legacy::writeImportedDatabase(source, target) ? 1 : 0;
             f.seconds = static_cast<double>(t.nsecsElapsed()) / 1e9;
+            f.processorS = bench::processorSeconds() - started;
             f.quietMs = quiet.longestMs();
             f.peakMb = bench::residentPeakMb();
             f.databaseMb = static_cast<double>(QFileInfo(target).size()) / (1024.0 * 1024.0);
-            setIndicators(nullptr);
             const bool sent = ::write(pipeFds[1], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
             ::_exit(sent ? 0 : 1);
         }
@@ -112,6 +134,7 @@ void runImport(benchmark::State& state, const std::function<QByteArray(int)>& li
     }
     state.counters["peak_MB"] = figures.peakMb;
     state.counters["quiet_ms"] = figures.quietMs;
+    state.counters["processor_s"] = figures.processorS;
     state.counters["written"] = figures.written;
     state.counters["database_MB"] = figures.databaseMb;
     state.counters["source_MB"] = static_cast<double>(QFileInfo(source).size()) / (1024.0 * 1024.0);

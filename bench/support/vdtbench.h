@@ -3,7 +3,15 @@
 // memory figure, a prompt that answers and counts, a scratch folder for the
 // source files, and a main that loads the catalogue and conversion table of
 // the build's program directory (KORVATH_PROGRAM_DIR) before the runs.
+//
+// The import runs as the program runs it: with the window's own progress
+// indicators (the progress dialog, offscreen unless a display is chosen,
+// and its Cancel question, which the import asks millions of times in a
+// large file), so that what is timed is what the user waits for.
 #include "legacy/importv2.h"
+
+#include "core/indicators.h"
+#include "core/ui/widgetindicators.h"
 
 #include "core/convdata.h"
 #include "core/errorreport.h"
@@ -11,7 +19,7 @@
 #include "core/loaders.h"
 #include "core/prompt.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +38,16 @@ inline double residentPeakMb()
     rusage u{};
     ::getrusage(RUSAGE_SELF, &u);
     return static_cast<double>(u.ru_maxrss) / 1024.0; // kilobytes on Linux
+}
+
+// The processor time the process has used so far (user and system), in
+// seconds.
+inline double processorSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
 }
 
 // Counts the messages and answers each with its first button.
@@ -68,8 +86,9 @@ inline bool writeVdtSource(const QString& path, int count, const std::function<Q
 // Times the import of source into target, answering its messages, with the
 // log in a file beside target: the counters peak_MB (the process's peak
 // resident size after it), growth_MB (its rise during the import),
-// messages, log_kB (what the import added to the log) and written (1 when
-// target was written).
+// processor_s (the processor time of an import, the window's events
+// included), messages, log_kB (what the import added to the log) and
+// written (1 when target was written).
 inline void timeImport(benchmark::State& state, const QString& source, const QString& target)
 {
     const QString log = QFileInfo(target).dir().filePath(QStringLiteral("import.log"));
@@ -77,6 +96,7 @@ inline void timeImport(benchmark::State& state, const QString& source, const QSt
     CountingPrompt prompt;
     ScopedPrompt scope(&prompt);
     const double before = residentPeakMb();
+    const double started = processorSeconds();
     bool written = false;
     for (auto _ : state) {
         written = legacy::writeImportedDatabase(source, target);
@@ -84,6 +104,7 @@ inline void timeImport(benchmark::State& state, const QString& source, const QSt
     }
     const double after = residentPeakMb();
     gLogFile().clear();
+    state.counters["processor_s"] = (processorSeconds() - started) / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = after;
     state.counters["growth_MB"] = after - before;
     state.counters["messages"] = prompt.shown;
@@ -94,15 +115,19 @@ inline void timeImport(benchmark::State& state, const QString& source, const QSt
 // The whole main of such a benchmark program.
 inline int runVdtBenchmarks(int argc, char** argv, const char* program)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     setProgramDir(QStringLiteral(KORVATH_PROGRAM_DIR));
     if (zLoadWeapons() != kTrue || !TLoadConversionData()) {
         std::fprintf(stderr, "%s: build the program directory first (target korvath_data)\n", program);
         return 1;
     }
+    setIndicators(&widgetIndicators());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    setIndicators(nullptr);
     return 0;
 }
 

@@ -51,10 +51,21 @@ public:
     // True when the entry is an ammunition entry, as findAmmo takes them.
     static bool isAmmoEntry(const ConvRec& c);
 
+    // A name as a key of the index. A short name is hashed a character at
+    // a time, in a few operations each: the library's string hash costs
+    // some hundred nanoseconds a call whatever the length on some
+    // processors, and an import looks up millions of names of a letter or
+    // two. A longer name takes the library's hash, which is faster per byte.
+    struct Key {
+        QString text;
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed) noexcept;
+
 private:
     std::vector<ConvRec> entries_;
-    QHash<QString, size_t> byName_;     // the position of the first entry of each name
-    QHash<QString, size_t> ammoByStem_; // the position of the first ammunition entry of each stem
+    QHash<Key, size_t> byName_;     // the position of the first entry of each name
+    QHash<Key, size_t> ammoByStem_; // the position of the first ammunition entry of each stem
 };
 
 } // namespace korvath

@@ -154,11 +154,18 @@ bool zDatabaseCanBeSavedAt(const QString& path, const QString& operation)
 
 DatabaseFileStamp zDatabaseFileStamp(const QString& path)
 {
-    DatabaseFileStamp stamp;
     struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return DatabaseFileStamp();
+    return zDatabaseFileStamp(st);
+}
+
+DatabaseFileStamp zDatabaseFileStamp(const struct stat& st)
+{
+    DatabaseFileStamp stamp;
     // An empty file holds no database (it may be the one a lock stands in
     // place of a database not written yet): its stamp is that of no file.
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || st.st_size == 0)
+    if (st.st_size == 0)
         return stamp;
     stamp.exists = true;
     stamp.device = static_cast<quint64>(st.st_dev);

@@ -20,6 +20,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace korvath {
 
 inline constexpr char kDatabaseHeader[] = "Korvath 3 Database";
@@ -88,6 +90,8 @@ struct DatabaseFileStamp {
 // The stamp of the file at path now (symbolic links followed); exists is
 // false when there is no file there, or an empty one.
 DatabaseFileStamp zDatabaseFileStamp(const QString& path);
+// The stamp of the file st describes (as stat or fstat filled it in).
+DatabaseFileStamp zDatabaseFileStamp(const struct stat& st);
 
 // The lock every writer of a database file holds for its read-modify-write
 // (a save, a delete, an import into an existing file, an upgrade), so that

@@ -538,13 +538,19 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         }
     }
     const std::optional<DatabaseFileStamp> identity = vdtIdentity(in);
-    const auto unchanged = [&] { return vdtSourceUnchanged(in, source, identity); };
     const VdtRead read = readWithProgress(in);
+    // Whether the source is still the file read, by its stamp and, with
+    // bytes, by every byte read: a change written through a shared mapping
+    // keeps the stamp as it was.
+    const auto unchanged = [&](bool bytes) {
+        return vdtSourceUnchanged(in, source, identity, bytes ? &read.content : nullptr);
+    };
     if (read.outcome == VdtRead::Outcome::Cancelled)
         return false; // nothing is written
     // A file that changed while it was read may read as damaged: what was
-    // read is no file's, and the change is what the user is told.
-    if (!unchanged()) {
+    // read is no file's, and the change is what the user is told. A file
+    // read whole is compared byte for byte once, at the end.
+    if (!unchanged(read.outcome != VdtRead::Outcome::Ok)) {
         sourceChangedMessage(source, QString());
         return false;
     }
@@ -647,8 +653,9 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     }
 
     // The new file takes the target's place under the database lock that
-    // every writer of a database takes; the source is looked at a last time
-    // once every byte is written and synced.
+    // every writer of a database takes; the source is read a last time once
+    // every byte is written and synced, and must hold every byte the
+    // reading read.
     if (!out.finish(&writeError)) {
         zHandleError(kSaveStage, writeError);
         return false;
@@ -661,7 +668,7 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         return false;
     }
     bool sourceChanged = false;
-    if (!file.commit(&writeError, nullptr, [&] { return !(sourceChanged = !unchanged()); })) {
+    if (!file.commit(&writeError, nullptr, [&] { return !(sourceChanged = !unchanged(true)); })) {
         lock.release();
         if (sourceChanged)
             sourceChangedMessage(source, QString());

@@ -275,6 +275,49 @@ uint64_t lineChecksum(const char* bytes, qsizetype n)
     return static_cast<uint64_t>(qHashBits(bytes, static_cast<size_t>(n), kSeed));
 }
 
+// The hash a piece of the file is known by, made as it is read and again
+// when the file is read once more before the new database is put in place.
+uint64_t pieceHash(const char* bytes, qint64 n)
+{
+    constexpr size_t kSeed = 0x56647446; // any fixed value: both hashes are made in one run
+    return static_cast<uint64_t>(qHashBits(bytes, static_cast<size_t>(n), kSeed));
+}
+
+enum class LineKind { Other, Vehicle, Fighter };
+
+// What a line is by its first field, as vdtFields cuts it (a quote that
+// opens the field groups up to the next quote, any other quote is dropped),
+// found without cutting the line or making a string: the walk ends where
+// the field ends or as soon as it holds more than "Fighter" does.
+LineKind lineKind(const char* data, qsizetype n)
+{
+    constexpr int kLongest = 7; // "Fighter"
+    char field[kLongest];
+    int k = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = data[i];
+        if (c == '"') {
+            if (i == 0)
+                quoted = true;
+            else if (quoted)
+                quoted = false;
+            continue;
+        }
+        if (c == ',' && !quoted)
+            break;
+        if (k == kLongest)
+            return LineKind::Other;
+        field[k++] = c;
+    }
+    const QByteArrayView first(field, k);
+    if (first == QByteArrayView("Vhl"))
+        return LineKind::Vehicle;
+    if (first == QByteArrayView("Fighter"))
+        return LineKind::Fighter;
+    return LineKind::Other;
+}
+
 // The next line from pos (CR LF or a lone CR ends it) as its start and
 // length; pos moves past its end. The end is looked for in the next limit + 1
 // bytes only: a line that does not end there is answered with the length
@@ -325,6 +368,24 @@ QStringList vdtFields(const QString& line)
 
 namespace {
 
+VdtReadOps& readOps()
+{
+    static VdtReadOps ops;
+    return ops;
+}
+
+ssize_t doPread(int fd, void* to, size_t n, off_t offset)
+{
+    return readOps().pread ? readOps().pread(fd, to, n, offset) : ::pread(fd, to, n, offset);
+}
+
+// The descriptor of a file device; -1 for any other device.
+int descriptorOf(QIODevice& in)
+{
+    auto* file = qobject_cast<QFileDevice*>(&in);
+    return file ? file->handle() : -1;
+}
+
 // Fills to with n bytes through read(at, count), which reads count bytes
 // into to + at and answers as read() does (the bytes read, 0 at the end,
 // -1 on failure), as many calls as it takes: a read may hand out fewer
@@ -350,12 +411,11 @@ qint64 readWhole(qint64 n, Read read)
 // what is read is what the file holds now. -1 with error set on failure.
 qint64 readAt(QIODevice& in, qint64 offset, char* to, qint64 n, QString* error)
 {
-    auto* file = qobject_cast<QFileDevice*>(&in);
-    if (const int fd = file ? file->handle() : -1; fd >= 0) {
+    if (const int fd = descriptorOf(in); fd >= 0) {
         const qint64 got = readWhole(n, [&](qint64 at, qint64 count) {
             ssize_t r;
             do {
-                r = ::pread(fd, to + at, static_cast<size_t>(count), offset + at);
+                r = doPread(fd, to + at, static_cast<size_t>(count), offset + at);
             } while (r < 0 && errno == EINTR);
             return static_cast<qint64>(r);
         });
@@ -381,33 +441,58 @@ qint64 readAt(QIODevice& in, qint64 offset, char* to, qint64 n, QString* error)
 }
 
 // The lines of a device, read a piece at a time: at most the longest line
-// allowed and a piece beyond it are held at once.
+// allowed and a piece beyond it are held at once. A file's pieces are
+// hashed as they are read, into content.
 class LineReader {
 public:
-    explicit LineReader(QIODevice& in) : in_(in), base_(in.isSequential() ? 0 : in.pos()) {}
+    LineReader(QIODevice& in, VdtContent* content)
+        : in_(in), base_(in.isSequential() ? 0 : in.pos()), content_(descriptorOf(in) >= 0 ? content : nullptr)
+    {
+    }
 
-    // The next line (CR LF or a lone CR ends it) as its offset in the file,
-    // its bytes and its checksum. A line that does not end within
+    // The next line (CR LF or a lone CR ends it): its offset in the file and
+    // its bytes, good until the next call. A line that does not end within
     // kMaxVdtLineBytes + 1 bytes is answered with that many bytes, whatever
     // its real length. False when no line is left or the device failed
     // (failed() tells).
-    bool next(qint64* offset, QByteArray* line, uint64_t* checksum)
+    bool next(qint64* offset, const char** data, qsizetype* length)
     {
         if (!fill(kMaxVdtLineBytes + 2) || pos_ >= buf_.size())
             return false;
+        const char* at = buf_.constData() + pos_;
         *offset = base_ + pos_;
-        const qsizetype window = std::min(buf_.size() - pos_, kMaxVdtLineBytes + 1);
-        const void* cr = std::memchr(buf_.constData() + pos_, '\r', static_cast<size_t>(window));
-        const qsizetype length = cr ? static_cast<const char*>(cr) - (buf_.constData() + pos_) : window;
-        *line = readerBuffer(buf_.constData() + pos_, length);
-        *checksum = lineChecksum(buf_.constData() + pos_, length + (cr ? 1 : 0));
-        pos_ += length;
-        if (cr) {
+        qsizetype n = 0;
+        bool ended = true;
+        if (*at != '\r') { // an empty line needs no search
+            const qsizetype window = std::min(buf_.size() - pos_, kMaxVdtLineBytes + 1);
+            const void* cr = std::memchr(at, '\r', static_cast<size_t>(window));
+            ended = cr != nullptr;
+            n = ended ? static_cast<const char*>(cr) - at : window;
+        }
+        lineStart_ = pos_;
+        lineLength_ = n;
+        lineEnded_ = ended;
+        pos_ += n;
+        if (ended) {
             ++pos_;
             if (pos_ < buf_.size() && buf_.at(pos_) == '\n')
                 ++pos_;
         }
+#ifdef KORVATH_EXACT_BUFFERS
+        // In sanitizer builds the line is a block of its own that ends at
+        // its last byte, so that a look past it is reported.
+        line_ = readerBuffer(at, n);
+        at = line_.constData();
+#endif
+        *data = at;
+        *length = n;
         return true;
+    }
+    // The checksum of the last line answered, of its bytes and the CR that
+    // ended it.
+    uint64_t checksum() const
+    {
+        return lineChecksum(buf_.constData() + lineStart_, lineLength_ + (lineEnded_ ? 1 : 0));
     }
     bool failed() const { return failed_; }
     QString error() const { return error_; }
@@ -435,6 +520,12 @@ private:
                 return false;
             }
             atEnd_ = got == 0;
+            if (content_ && got > 0)
+                content_->pieces.push_back(VdtPiece{base_ + had, got, pieceHash(buf_.constData() + had, got)});
+            if (content_ && atEnd_) {
+                content_->reachedEnd = true;
+                content_->end = base_ + had;
+            }
         }
         // In sanitizer builds the piece ends at its last byte, so that a
         // look past it is reported.
@@ -446,6 +537,12 @@ private:
     QByteArray buf_;
     qsizetype pos_ = 0;
     qint64 base_ = 0;
+    VdtContent* content_;
+    qsizetype lineStart_ = 0, lineLength_ = 0;
+    bool lineEnded_ = false;
+#ifdef KORVATH_EXACT_BUFFERS
+    QByteArray line_;
+#endif
     bool atEnd_ = false;
     bool failed_ = false;
     QString error_;
@@ -467,38 +564,47 @@ VdtRead readVdt(QIODevice& in, const VdtProgress& progress)
     // One line at a time, a piece of the file at a time; no line is looked
     // at past its length limit, and no more units are listed than a
     // database can hold. Of a unit only where its line is, is kept.
-    LineReader reader(in);
+    LineReader reader(in, &out.content);
     qint64 offset = 0;
-    QByteArray line;
-    uint64_t checksum = 0;
+    const char* data = nullptr;
+    qsizetype length = 0;
     const auto unreadable = [&](int number) {
         return refuse(VdtRead::Outcome::Unreadable, number, reader.error());
     };
-    if (!reader.next(&offset, &line, &checksum)) {
+    if (!reader.next(&offset, &data, &length)) {
         if (reader.failed())
             return unreadable(1);
         return refuse(VdtRead::Outcome::Empty, 1, QStringLiteral("the file holds no line"));
     }
-    if (line.size() > kMaxVdtLineBytes || fromCp1252(line) != QLatin1String(kVdtCertification))
+    if (QByteArrayView(data, length) != QByteArrayView(kVdtCertification))
         return refuse(VdtRead::Outcome::NotCertified, 1, QString());
     int number = 2;
     bool cancelled = false;
-    const auto goOn = [&] { return !progress || progress(reader.position()) || !(cancelled = true); };
-    for (; goOn() && reader.next(&offset, &line, &checksum); ++number) {
+    qint64 told = -1; // where progress was last told
+    const auto goOn = [&](qint64 at) {
+        told = at;
+        return !progress || progress(at) || !(cancelled = true);
+    };
+    for (; reader.next(&offset, &data, &length); ++number) {
         try {
             if (number == INT_MAX)
                 throw LineRefused{QStringLiteral("the file has too many lines")};
-            if (line.size() > kMaxVdtLineBytes)
+            if (length > kMaxVdtLineBytes)
                 throw LineRefused{QStringLiteral("it is longer than %1 bytes").arg(kMaxVdtLineBytes)};
-            const QStringList f = vdtFields(line.constData(), line.size());
-            const VdtLine where{offset, static_cast<int32_t>(line.size()), number, checksum};
-            if (f.first() == QLatin1String("Vhl")) {
+            const LineKind kind = lineKind(data, length);
+            if ((kind != LineKind::Other || told < 0 || offset - told >= kVdtProgressBytes) && !goOn(offset))
+                break;
+            if (kind == LineKind::Other)
+                continue; // ignored: not cut into fields
+            const QStringList f = vdtFields(data, length);
+            const VdtLine where{offset, static_cast<int32_t>(length), number, reader.checksum()};
+            if (kind == LineKind::Vehicle) {
                 if (out.vehicles.size() == kMaxVdtUnits)
                     return refuse(VdtRead::Outcome::TooMany, number,
                                   QStringLiteral("more than %1 vehicles").arg(kMaxVdtUnits));
                 vehicleLine(f); // refuses the line when it does not read
                 out.vehicles.push_back(where);
-            } else if (f.first() == QLatin1String("Fighter")) {
+            } else {
                 if (out.fighters.size() == kMaxVdtUnits)
                     return refuse(VdtRead::Outcome::TooMany, number,
                                   QStringLiteral("more than %1 fighters").arg(kMaxVdtUnits));
@@ -511,7 +617,7 @@ VdtRead readVdt(QIODevice& in, const VdtProgress& progress)
     }
     if (reader.failed())
         return unreadable(number);
-    if (cancelled)
+    if (cancelled || !goOn(reader.position()))
         return refuse(VdtRead::Outcome::Cancelled, number, QString());
     out.outcome = VdtRead::Outcome::Ok;
     return out;
@@ -596,21 +702,54 @@ bool readFighterLine(QIODevice& in, const QString& source, const VdtLine& line, 
 
 std::optional<DatabaseFileStamp> vdtIdentity(QIODevice& in)
 {
-    // The file the descriptor reads, through its link in /proc: the stamp
-    // of the open file itself, whatever its name leads to now.
-    auto* file = qobject_cast<QFileDevice*>(&in);
-    const int fd = file ? file->handle() : -1;
+    // The stamp of the open file itself, whatever its name leads to now.
+    const int fd = descriptorOf(in);
     if (fd < 0)
         return std::nullopt;
-    return zDatabaseFileStamp(QStringLiteral("/proc/self/fd/%1").arg(fd));
+    struct stat st {};
+    const int r = readOps().fstat ? readOps().fstat(fd, &st) : ::fstat(fd, &st);
+    return r == 0 ? zDatabaseFileStamp(st) : DatabaseFileStamp();
 }
 
-bool vdtSourceUnchanged(QIODevice& in, const QString& path, const std::optional<DatabaseFileStamp>& start)
+namespace {
+
+// The stamp of the file path names now (no file: a stamp that exists not).
+DatabaseFileStamp namedStamp(const QString& path)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    const int r = readOps().stat ? readOps().stat(name.constData(), &st) : ::stat(name.constData(), &st);
+    return r == 0 ? zDatabaseFileStamp(st) : DatabaseFileStamp();
+}
+
+// Whether every piece of content still holds the bytes it held when it was
+// read, and the file still ends where the reading found its end. A piece
+// that cannot be read again counts as changed: nothing is written either way.
+bool contentUnchanged(QIODevice& in, const VdtContent& content)
+{
+    qint64 longest = 1;
+    for (const VdtPiece& p : content.pieces)
+        longest = std::max(longest, p.length);
+    QByteArray bytes(longest, Qt::Uninitialized);
+    QString error;
+    for (const VdtPiece& p : content.pieces)
+        if (readAt(in, p.offset, bytes.data(), p.length, &error) != p.length
+            || pieceHash(bytes.constData(), p.length) != p.hash)
+            return false;
+    return !content.reachedEnd || readAt(in, content.end, bytes.data(), 1, &error) == 0;
+}
+
+} // namespace
+
+bool vdtSourceUnchanged(QIODevice& in, const QString& path, const std::optional<DatabaseFileStamp>& start,
+                        const VdtContent* content)
 {
     if (!start)
         return !qobject_cast<QFileDevice*>(&in);
-    return vdtIdentity(in) == start && zDatabaseFileStamp(path) == *start;
+    return vdtIdentity(in) == start && namedStamp(path) == *start && (!content || contentUnchanged(in, *content));
 }
+
+void setVdtReadOps(VdtReadOps ops) { readOps() = std::move(ops); }
 
 bool cutVehicleItems(QStringView list, std::vector<V2ItemView>* items, QString* problem)
 {

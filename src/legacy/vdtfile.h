@@ -26,6 +26,9 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 namespace korvath::legacy {
 
 inline constexpr char kVdtCertification[] = "Korvath Database, Certified";
@@ -86,6 +89,20 @@ struct VdtLine {
     uint64_t checksum = 0; // of its bytes and its line end, as read
 };
 
+// What the reader read of a file, so that the file can be read again and
+// compared with it: each piece read, in order, by its offset, length and
+// hash, and where the file ended when the reading reached its end.
+struct VdtPiece {
+    qint64 offset = 0;
+    qint64 length = 0;
+    uint64_t hash = 0;
+};
+struct VdtContent {
+    std::vector<VdtPiece> pieces;
+    bool reachedEnd = false; // the reading found the end of the file
+    qint64 end = 0;          // the offset of that end
+};
+
 struct VdtRead {
     // Empty: the file holds no line at all. TooMany: a line would be the
     // 32,768th unit of its kind, more than a database lists. Unreadable:
@@ -97,6 +114,9 @@ struct VdtRead {
     std::vector<VdtLine> fighters;
     int badLine = 0;  // the first line refused, from 1
     QString problem;  // what is wrong with it
+    // Every byte read, whatever the outcome (the pieces of a file read
+    // with pread(); none for a stream).
+    VdtContent content;
 };
 
 // Cuts the file into its lines (CR LF or a lone CR ends one).
@@ -111,21 +131,44 @@ QStringList vdtFields(const QString& line);
 // scanned past 64 KiB, and no more than 32,767 units of a kind are listed.
 // Memory stays within a few pieces of the file whatever its size. Each
 // piece is read at the offset where the previous one ended (a file with
-// pread(), whatever else moved its descriptor's position). progress, when
-// given, is told before every line the bytes read so far; the reading
-// stops (Cancelled) as soon as it answers false.
+// pread(), whatever else moved its descriptor's position), and each piece
+// is hashed as it is read (VdtRead::content). A line costs what its bytes
+// cost: a line whose first field is neither "Vhl" nor "Fighter" is not cut
+// into fields, and nothing of it is copied. progress, when given, is told
+// the offset reached before every unit line, before any other line that
+// starts kVdtProgressBytes or more past where it was last told, and at the
+// end; the reading stops (Cancelled) as soon as it answers false.
+inline constexpr qint64 kVdtProgressBytes = 4096;
 using VdtProgress = std::function<bool(qint64 done)>;
 VdtRead readVdt(QIODevice& in, const VdtProgress& progress = {});
 VdtRead readVdt(const QByteArray& bytes);
 
 // Which file a source is and how it stands (the stamp a database file is
-// known by: device and inode, size, modification and change times): a file
-// edited in place changes its size or its times, a file replaced is another
-// inode. nullopt when in is no file.
+// known by: device and inode, size, modification and change times), taken
+// from its open descriptor (fstat): a file replaced is another inode. No
+// file system of process links (/proc) is needed. nullopt when in is no
+// file.
 std::optional<DatabaseFileStamp> vdtIdentity(QIODevice& in);
-// Whether in still reads the file it read when start was taken, unchanged,
-// and path still names that file. True for a device that is no file.
-bool vdtSourceUnchanged(QIODevice& in, const QString& path, const std::optional<DatabaseFileStamp>& start);
+// Whether in still reads the file it read when start was taken and path
+// still names that file (their stamps: fstat and stat). With content, also
+// whether every piece the reader read (content) still holds the same bytes
+// and, where the reading reached the end, the file still ends there: the
+// file is read again for this. A change written through a shared mapping
+// leaves the stamp as it was; only the bytes show it. True for a device
+// that is no file.
+bool vdtSourceUnchanged(QIODevice& in, const QString& path, const std::optional<DatabaseFileStamp>& start,
+                        const VdtContent* content = nullptr);
+
+// The system calls the reader makes on a source file. Tests put in a file
+// system without /proc, or a change made between two reads; an empty
+// member is the real call. Each answers as the system call does (-1 and
+// errno on failure).
+struct VdtReadOps {
+    std::function<ssize_t(int fd, void* to, size_t n, off_t offset)> pread;
+    std::function<int(int fd, struct stat* st)> fstat;
+    std::function<int(const char* path, struct stat* st)> stat;
+};
+void setVdtReadOps(VdtReadOps ops);
 
 // The record of a line that readVdt listed, read again from in (the file
 // source names), as many reads as it takes. False with problem set, naming

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace korvath;
@@ -108,6 +109,62 @@ TEST_F(Indicators, ACancelPressedDuringAStepCountsAtOnce)
         EXPECT_EQ(zUpdateProgress("Converting fighters...", 2), kFalse);
         zCloseProgress();
         EXPECT_FALSE(zProgressCancelled()) << "no dialog, no Cancel";
+    }
+}
+
+// The Cancel question, which an import asks millions of times (before its
+// lines and its items), costs a count while the questions come fast: the
+// clock is read only every so many of them. However the time between the
+// questions changes, the window's events still run within 40 ms and a few
+// questions. A table of runs of questions, each a number of questions and
+// the time before each, on a clock of the test's own.
+TEST_F(Indicators, TheCancelQuestionReadsTheClockSeldomAndStillLetsEventsRunEvery40Ms)
+{
+    using Run = std::pair<int, qint64>; // questions, nanoseconds before each
+    struct Case {
+        const char* what;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {"10 ns apart", {{2'000'000, 10}}},
+        {"1 us apart", {{200'000, 1'000}}},
+        {"100 us apart", {{4'000, 100'000}}},
+        {"5 ms apart", {{100, 5'000'000}}},
+        {"fast, then 1 ms apart", {{1'000'000, 10}, {200, 1'000'000}}},
+        {"3 ms apart, then fast", {{50, 3'000'000}, {1'000'000, 10}}},
+        {"in turn fast and slow", {{10'000, 20}, {30, 2'000'000}, {10'000, 20}, {30, 2'000'000}, {10'000, 20}}},
+    };
+    constexpr qint64 kMs = 1'000'000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qint64 now = 0;
+        widgetIndicators().setClock([&now] { return now; });
+        zOpenProgress("Converting", "Converting vehicles...", 10);
+        const quint64 readingsBefore = widgetIndicators().clockReadings();
+        quint64 runs = widgetIndicators().eventRuns();
+        qint64 lastRun = 0, longestWithout = 0, slowest = 0;
+        long questions = 0;
+        for (const auto& [count, gap] : c.runs) {
+            slowest = std::max(slowest, gap);
+            for (int k = 0; k < count; ++k) {
+                now += gap;
+                EXPECT_FALSE(zProgressCancelled());
+                ++questions;
+                if (widgetIndicators().eventRuns() != runs) {
+                    runs = widgetIndicators().eventRuns();
+                    longestWithout = std::max(longestWithout, now - lastRun);
+                    lastRun = now;
+                }
+            }
+        }
+        longestWithout = std::max(longestWithout, now - lastRun);
+        const quint64 readings = widgetIndicators().clockReadings() - readingsBefore;
+        // A reading every 32 questions at most while they come within a
+        // millisecond, else at most a few per millisecond.
+        EXPECT_LE(readings, static_cast<quint64>(questions / 32 + 8 * (now / kMs) + 16)) << questions << " questions";
+        EXPECT_LE(longestWithout, 40 * kMs + std::max(2 * kMs, 64 * slowest) + slowest);
+        zCloseProgress();
+        widgetIndicators().setClock({});
     }
 }
 

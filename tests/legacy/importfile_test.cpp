@@ -2,6 +2,9 @@
 // memory it holds, the window's events at every stage (reading, converting,
 // writing), Cancel at any of them, and a source that changes on the way.
 #include "legacy/importv2.h"
+#include "legacy/vdtfile.h"
+
+#include "database/krdfile.h"
 
 #include "core/convdata.h"
 #include "core/fileio.h"
@@ -18,8 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "heapinuse.h"
@@ -98,6 +106,7 @@ protected:
     {
         setIndicators(nullptr);
         setFileWriteOps({});
+        setVdtReadOps({});
     }
 
     // Writes the source of lines, dated in the past, so that any change
@@ -111,6 +120,29 @@ protected:
     }
 
     QStringList entries() const { return QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    // Imports a source of lines undisturbed; answers the events it gave the
+    // window.
+    int eventsOfAnImport(const QByteArray& lines)
+    {
+        writeSource(lines);
+        EXPECT_TRUE(writeImportedDatabase(source, target));
+        return static_cast<int>(indicators.events.size());
+    }
+    // Puts a copy of the source in its place: the same bytes, another file.
+    void replaceByACopy()
+    {
+        const QString copy = tmp.filePath(QStringLiteral("copy.vdt"));
+        ASSERT_TRUE(QFile::copy(source, copy));
+        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(source).constData()), 0);
+    }
+    // The titles of the messages shown.
+    QStringList titles() const
+    {
+        QStringList t;
+        for (const auto& shown : prompts.fake.shown)
+            t << shown.title;
+        return t;
+    }
 
     test::BuiltProgramDir dir;
     test::PromptScope prompts;
@@ -297,15 +329,9 @@ TEST_F(ImportFileTest, ASourceChangedAtAnyStageIsRefusedAndNothingIsWritten)
          [&] { inPlace(editANote); }},
         {"the file replaced by a copy of itself while the units convert",
          [](int, const StageIndicators& now, int) { return now.stage == QLatin1String("Converting"); },
-         [&] {
-             const QString copy = tmp.filePath(QStringLiteral("copy.vdt"));
-             ASSERT_TRUE(QFile::copy(source, copy));
-             ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(source).constData()), 0);
-         }},
+         [&] { replaceByACopy(); }},
     };
-    writeSource(lines);
-    ASSERT_TRUE(writeImportedDatabase(source, target));
-    const int all = static_cast<int>(indicators.events.size());
+    const int all = eventsOfAnImport(lines);
     const QByteArray existing("an older file the user agreed to replace");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -330,6 +356,223 @@ TEST_F(ImportFileTest, ASourceChangedAtAnyStageIsRefusedAndNothingIsWritten)
         EXPECT_EQ(prompts.fake.shown[0].text,
                   QStringLiteral("'%1' changed while it was being imported; nothing was written.")
                       .arg(QDir::toNativeSeparators(source)));
+    }
+}
+
+// A shared writable mapping of a file. What is written through it is the
+// file's content at once, for every reader; once every page has been
+// written through it (before the file's stamp is taken), later writes mark
+// nothing in the file's times, so the stamp (device, inode, size,
+// modification and change times) stays as it was.
+class SharedMapping {
+public:
+    explicit SharedMapping(const QString& path)
+    {
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0 || st.st_size == 0)
+            return;
+        void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, 0);
+        if (m == MAP_FAILED)
+            return;
+        data_ = static_cast<char*>(m);
+        size_ = static_cast<qsizetype>(st.st_size);
+        for (qsizetype at = 0; at < size_; at += 4096) {
+            volatile char* page = data_ + at;
+            *page = *page;
+        }
+    }
+    ~SharedMapping()
+    {
+        if (data_)
+            ::munmap(data_, static_cast<size_t>(size_));
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    SharedMapping(const SharedMapping&) = delete;
+    SharedMapping& operator=(const SharedMapping&) = delete;
+    bool mapped() const { return data_ != nullptr; }
+    QByteArray bytes() const { return QByteArray(data_, size_); }
+    // Makes the file hold bytes (of its own size).
+    void write(const QByteArray& bytes) { std::memcpy(data_, bytes.constData(), static_cast<size_t>(qMin(size_, bytes.size()))); }
+
+private:
+    int fd_ = -1;
+    char* data_ = nullptr;
+    qsizetype size_ = 0;
+};
+
+// The names of the vehicles a database file holds, in order.
+QStringList vehicleNames(const QString& path)
+{
+    UnitList<Vehicle> vehicles;
+    UnitList<Fighter> fighters;
+    QStringList names;
+    if (zReadDatabaseFile(path, vehicles, fighters).status == DatabaseReadResult::Read)
+        for (int i = 0; i < vehicles.count(); ++i)
+            if (!vehicles.isBlank(i))
+                names << vehicles[i].Name;
+    return names;
+}
+
+// A source changed through a shared mapping while it is imported keeps its
+// stamp: only its bytes show the change. Whatever the change and whenever
+// it is made, the import writes the units of the file as it stands from its
+// first read to the last write, or writes nothing and says the file
+// changed: a unit line moved into the part the reader has passed (so that
+// the reader would not meet it), restored once the reading ended or never;
+// an ignored line edited while the units convert, restored before the end
+// (nothing the import read differs: written) or never; an ignored line
+// edited once the last unit is written.
+TEST_F(ImportFileTest, AChangeThatKeepsTheStampIsFoundInTheBytes)
+{
+    // Tank A, ignored lines, Tank U 3 MiB in (past the 2 MiB the reader
+    // holds at its first question), ignored lines, Tank B.
+    const QByteArray filler = "Note," + QByteArray(60000, 'n') + "\r\n";
+    const QByteArray tankU = "Vhl,0,0,0,Tank U,20,4,1,1,4,4,4,4,0,0,\r\n";
+    QByteArray lines = "Vhl,0,0,0,Tank A,20,4,1,1,4,4,4,4,0,0,\r\n";
+    while (lines.size() < (3 << 20))
+        lines += filler;
+    lines += tankU;
+    while (lines.size() < (4 << 20))
+        lines += filler;
+    lines += "Vhl,0,0,0,Tank B,20,4,1,1,4,4,4,4,0,0,\r\n";
+    const QByteArray vdt = kHead + lines;
+    // Tank U moved into a note 1 MiB in, its own place a line of the note's letters.
+    QByteArray moved = vdt;
+    const qsizetype uAt = vdt.indexOf(tankU);
+    moved.replace(vdt.indexOf("Note,", 1 << 20) + 100, tankU.size() + 2, "\r\n" + tankU);
+    moved.replace(uAt, tankU.size(), QByteArray(tankU.size() - 2, 'n') + "\r\n");
+    ASSERT_EQ(moved.size(), vdt.size());
+    QByteArray edited = vdt;
+    edited[vdt.indexOf("Note,", 2 << 20) + 100] = 'm';
+
+    const auto reading = [](int, const StageIndicators& now, int) { return now.stage == QLatin1String("Reading"); };
+    const auto converting = [](int, const StageIndicators& now, int) { return now.stage == QLatin1String("Converting"); };
+    const auto never = [](int, const StageIndicators&, int) { return false; };
+    using When = std::function<bool(int n, const StageIndicators& now, int all)>;
+    struct Case {
+        const char* what;
+        QByteArray changed; // what the file holds from the change on
+        When change, restore;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a unit line moved where the reader has been, restored once the reading ended", moved, reading, converting, false},
+        {"a unit line moved where the reader has been, never restored", moved, reading, never, false},
+        {"an ignored line edited while the units convert, then restored", edited, converting,
+         [](int n, const StageIndicators& now, int all) { return now.stage == QLatin1String("Converting") && n + 1 < all; },
+         true},
+        {"an ignored line edited while the units convert, never restored", edited, converting, never, false},
+        {"an ignored line edited once the last unit is written",
+         edited, [](int n, const StageIndicators&, int all) { return n == all; }, never, false},
+    };
+    const int all = eventsOfAnImport(lines);
+    const QByteArray existing("an older file the user agreed to replace");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A page the system wrote back to the disk meanwhile marks the next
+        // write in the file's times: the case is then tried again.
+        bool stampKept = false;
+        for (int attempt = 0; attempt < 3 && !stampKept; ++attempt) {
+            writeSource(lines);
+            SharedMapping map(source);
+            ASSERT_TRUE(map.mapped());
+            const DatabaseFileStamp before = zDatabaseFileStamp(source);
+            ASSERT_TRUE(test::writeFile(target, existing));
+            indicators = StageIndicators();
+            prompts.fake.shown.clear();
+            int changes = 0; // 1 once changed, 2 once restored
+            indicators.onEvent = [&](int n) {
+                if (changes == 0 && c.change(n, indicators, all)) {
+                    map.write(c.changed);
+                    changes = 1;
+                } else if (changes == 1 && c.restore(n, indicators, all)) {
+                    map.write(vdt);
+                    changes = 2;
+                }
+            };
+            const bool written = writeImportedDatabase(source, target);
+            stampKept = zDatabaseFileStamp(source) == before;
+            if (!stampKept)
+                continue;
+            EXPECT_GE(changes, 1);
+            EXPECT_EQ(written, c.written);
+            EXPECT_EQ(entries(), (QStringList{QStringLiteral("new.krd"), QStringLiteral("old.vdt")}));
+            if (c.written) {
+                EXPECT_EQ(vehicleNames(target), (QStringList{QStringLiteral("Tank A"), QStringLiteral("Tank U"),
+                                                             QStringLiteral("Tank B")}));
+                EXPECT_TRUE(prompts.fake.shown.empty());
+            } else {
+                EXPECT_EQ(test::readFile(target), existing);
+                EXPECT_EQ(titles(), QStringList{QStringLiteral("Database changed")});
+                EXPECT_EQ(prompts.fake.shown.empty() ? QString() : prompts.fake.shown[0].text,
+                          QStringLiteral("'%1' changed while it was being imported; nothing was written.")
+                              .arg(QDir::toNativeSeparators(source)));
+            }
+        }
+        if (!stampKept)
+            GTEST_SKIP() << "writes through a shared mapping mark this file system's times every time";
+    }
+}
+
+// The source is known by its open descriptor (fstat) and its name (stat)
+// alone: where no file system of process links is mounted (/proc), an
+// import works as anywhere else, and a source replaced or edited during it
+// is refused as anywhere else.
+TEST_F(ImportFileTest, TheSourceIsKnownWithoutProc)
+{
+    const QByteArray lines = "Vhl,0,0,0,Zank 01,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n"
+                             "Note,ignored\r\n"
+                             "Vhl,0,0,0,Zank 02,20,4,1,1,4,4,4,4,0,0,\r\n";
+    struct Change {
+        const char* what;
+        std::function<void()> make; // while the units convert; none: no change
+    };
+    const Change changes[] = {
+        {"no change", nullptr},
+        {"replaced by a copy of itself", [&] { replaceByACopy(); }},
+        {"an ignored line edited in place", [&] {
+             QFile f(source);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.seek(kHead.size() + lines.indexOf("ignored")));
+             ASSERT_EQ(f.write("IGNORED"), 7);
+         }},
+    };
+    for (const bool proc : {true, false}) {
+        VdtReadOps ops;
+        if (!proc)
+            ops.stat = [](const char* path, struct stat* st) {
+                if (std::strncmp(path, "/proc/", 6) == 0) {
+                    errno = ENOENT;
+                    return -1;
+                }
+                return ::stat(path, st);
+            };
+        setVdtReadOps(std::move(ops));
+        for (const Change& c : changes) {
+            SCOPED_TRACE(std::string(proc ? "with /proc, " : "without /proc, ") + c.what);
+            writeSource(lines);
+            QFile::remove(target);
+            indicators = StageIndicators();
+            prompts.fake.shown.clear();
+            bool made = false;
+            indicators.onEvent = [&](int) {
+                if (c.make && !made && indicators.stage == QLatin1String("Converting")) {
+                    made = true;
+                    c.make();
+                }
+            };
+            const bool written = writeImportedDatabase(source, target);
+            EXPECT_EQ(written, !c.make);
+            if (c.make) {
+                EXPECT_FALSE(QFileInfo::exists(target));
+                EXPECT_EQ(titles(), QStringList{QStringLiteral("Database changed")});
+            } else {
+                EXPECT_EQ(vehicleNames(target), (QStringList{QStringLiteral("Zank 01"), QStringLiteral("Zank 02")}));
+                EXPECT_TRUE(prompts.fake.shown.empty());
+            }
+        }
     }
 }
 

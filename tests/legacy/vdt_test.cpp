@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <random>
 
 #include <unistd.h>
 
@@ -139,10 +141,11 @@ TEST(VdtRead, LinesAcrossPiecesAreFoundAgainWhereTheyStand)
 
 // Each piece of a file is read at the offset where the previous one ended,
 // whatever moves the descriptor's position meanwhile (here: to the start,
-// to the end, anywhere, before every line): the lines found are the lines
-// of the file, each at its offset. progress is told, before every line and
-// at the end, the bytes read, which never go back; answering false stops
-// the reading there.
+// to the end, anywhere, at every question): the lines found are the lines
+// of the file, each at its offset. progress is told the offset reached
+// before the first line, before every unit line, before any other line that
+// starts kVdtProgressBytes or more past where it was last told, and at the
+// end; answering false stops the reading there.
 TEST(VdtRead, EachPieceIsReadAtTheOffsetTheReaderExpects)
 {
     QByteArray file = kHead;
@@ -151,6 +154,17 @@ TEST(VdtRead, EachPieceIsReadAtTheOffsetTheReaderExpects)
                        : "Vhl,0,0,0,V" + QByteArray::number(i) + ",20,4,1,1,4,4,4,4,0,0,") + "\r\n";
     const VdtRead expected = readVdt(file);
     ASSERT_EQ(expected.outcome, VdtRead::Outcome::Ok);
+    // Where progress must be told, and the line each question comes before.
+    std::vector<qint64> asks;
+    std::vector<int> askLines;
+    for (qint64 at = kHead.size(), told = -1, number = 2; at < file.size(); ++number) {
+        if (file.mid(at, 4) == "Vhl," || told < 0 || at - told >= kVdtProgressBytes) {
+            asks.push_back(told = at);
+            askLines.push_back(static_cast<int>(number));
+        }
+        at = file.indexOf("\r\n", at) + 2;
+    }
+    asks.push_back(file.size());
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pieces.vdt"));
     {
@@ -161,18 +175,14 @@ TEST(VdtRead, EachPieceIsReadAtTheOffsetTheReaderExpects)
         SCOPED_TRACE(where);
         QFile in(path);
         ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
-        qint64 last = 0;
-        int calls = 0;
+        std::vector<qint64> told;
         const VdtRead read = readVdt(in, [&](qint64 done) {
-            EXPECT_GE(done, last);
-            last = done;
-            ++calls;
+            told.push_back(done);
             ::lseek(in.handle(), where < 0 ? 0 : where, where < 0 ? SEEK_END : SEEK_SET);
             return true;
         });
         ASSERT_EQ(read.outcome, VdtRead::Outcome::Ok) << read.problem.toStdString();
-        EXPECT_EQ(last, file.size());
-        EXPECT_EQ(calls, static_cast<int>(file.count("\r\n"))); // before each line after the first, and at the end
+        EXPECT_EQ(told, asks);
         ASSERT_EQ(read.vehicles.size(), expected.vehicles.size());
         for (size_t i = 0; i < read.vehicles.size(); ++i) {
             EXPECT_EQ(read.vehicles[i].offset, expected.vehicles[i].offset);
@@ -189,9 +199,42 @@ TEST(VdtRead, EachPieceIsReadAtTheOffsetTheReaderExpects)
         const VdtRead stopped = readVdt(in, [&](qint64) { return ++calls < stopAt; });
         EXPECT_EQ(stopped.outcome, VdtRead::Outcome::Cancelled);
         EXPECT_EQ(calls, stopAt);
-        EXPECT_EQ(stopped.badLine, stopAt + 1);
+        EXPECT_EQ(stopped.badLine, askLines[static_cast<size_t>(stopAt - 1)]);
         EXPECT_TRUE(stopped.vehicles.empty());
     }
+}
+
+// A line is a unit's by its first field as the fields are cut (a quote
+// that opens the field groups up to the next quote, every quote removed),
+// though the reader cuts no other line into fields: over first fields made
+// from "Vhl" and "Fighter" with quotes, commas and letters put in, the
+// reader lists a line, or refuses it for its field count, exactly as its
+// fields read.
+TEST(VdtRead, AUnitLineIsKnownByItsFirstFieldAsTheFieldsAreCut)
+{
+    std::mt19937 random(20261215);
+    const QByteArray bases[] = {"Vhl", "Fighter", "Vh", "Fightr", "Vhll", "F", ""};
+    const QByteArray insertable = "\"\",, Vxl";
+    const QByteArray vehicleTail = ",0,0,0,Name,20,4,1,1,4,4,4,4,0,0,";
+    const QByteArray fighterTail = ",0,0,0,Name,20,4,0,2,8,6,6,3,3,0,2,0,0,0,";
+    int units = 0;
+    for (int i = 0; i < 20000; ++i) {
+        QByteArray first = bases[random() % std::size(bases)];
+        for (int k = static_cast<int>(random() % 4); k > 0; --k)
+            first.insert(static_cast<qsizetype>(random() % (first.size() + 1)), insertable.at(random() % insertable.size()));
+        const QString cut = vdtFields(QString::fromLatin1(first + ",x")).first();
+        const QByteArray line = first + (cut == QLatin1String("Fighter") ? fighterTail : vehicleTail);
+        const QStringList fields = vdtFields(QString::fromLatin1(line));
+        const bool vehicle = fields.first() == QLatin1String("Vhl"), fighter = fields.first() == QLatin1String("Fighter");
+        const bool counted = fields.size() == (vehicle ? 16 : 20);
+        const VdtRead read = readVdt(kHead + line + "\r\n");
+        SCOPED_TRACE(line.toStdString());
+        ASSERT_EQ(read.outcome, (vehicle || fighter) && !counted ? VdtRead::Outcome::Bad : VdtRead::Outcome::Ok);
+        ASSERT_EQ(read.vehicles.size(), vehicle && counted ? 1u : 0u);
+        ASSERT_EQ(read.fighters.size(), fighter && counted ? 1u : 0u);
+        units += (vehicle || fighter) && counted;
+    }
+    EXPECT_GT(units, 1000); // the table reaches both kinds often
 }
 
 // Lines are read whole however few bytes a read hands out, when the file

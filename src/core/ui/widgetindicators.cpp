@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <algorithm>
+#include <chrono>
+
 namespace korvath {
 
 void WidgetIndicators::setMainProgressControls(QProgressBar* bar, QLabel* label)
@@ -78,7 +81,10 @@ void WidgetIndicators::openProgress(const QString& title, const QString& info, i
     progress_->wCancel = 0;
     progress_->show();
     zDoEvents();
-    sinceEvents_.invalidate();
+    eventsAt_ = -1;
+    readingAt_ = -1;
+    questionsPerReading_ = 1;
+    untilReading_ = 0;
 }
 
 bool WidgetIndicators::updateProgress(const QString& info, int16_t value)
@@ -96,16 +102,34 @@ bool WidgetIndicators::updateProgress(const QString& info, int16_t value)
     return !progress_ || progress_->wCancel != -1;
 }
 
+qint64 WidgetIndicators::now()
+{
+    ++clockReadings_;
+    if (clock_)
+        return clock_();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool WidgetIndicators::progressCancelled()
 {
     // Often enough for the window to answer, seldom enough that the work
-    // asking between its items does not wait on the window system.
-    constexpr qint64 kEventsEveryMs = 40;
+    // asking between its items (a line, an item: millions of times in a
+    // large import) does not wait on the window system or the clock.
     if (!progress_)
         return false;
-    if (progress_->wCancel != -1 && (!sinceEvents_.isValid() || sinceEvents_.elapsed() >= kEventsEveryMs)) {
-        zDoEvents();
-        sinceEvents_.start();
+    if (progress_->wCancel != -1 && --untilReading_ <= 0) {
+        const qint64 t = now();
+        questionsPerReading_ = readingAt_ >= 0 && t - readingAt_ < kQuickNs
+                                   ? std::min(questionsPerReading_ * 2, kMostQuestionsPerReading)
+                                   : 1;
+        untilReading_ = questionsPerReading_;
+        readingAt_ = t;
+        if (eventsAt_ < 0 || t - eventsAt_ >= kEventsEveryNs) {
+            zDoEvents();
+            ++eventRuns_;
+            eventsAt_ = readingAt_ = now();
+        }
     }
     return progress_ && progress_->wCancel == -1;
 }

@@ -4,8 +4,9 @@
 #include "miniprog.h"
 #include "progressdialog.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
+
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -36,12 +37,38 @@ public:
     frmProg* progressDialog() const { return progress_; }
     MiniProg* miniProg() const { return mini_; }
 
+    // The clock progressCancelled reads, in nanoseconds of a monotonic
+    // clock; an empty one is the system's. Tests put in their own.
+    void setClock(std::function<qint64()> clock) { clock_ = std::move(clock); }
+    // How often progressCancelled has read the clock and let the window's
+    // events run, since the program started.
+    quint64 clockReadings() const { return clockReadings_; }
+    quint64 eventRuns() const { return eventRuns_; }
+
+    // progressCancelled lets the window's events run when kEventsEveryNs
+    // have passed since it last did. It reads the clock only every so many
+    // questions: twice as many as before (up to kMostQuestionsPerReading)
+    // while the clock finds less than kQuickNs since its last reading, one
+    // again once it finds more. So questions asked millions of times a
+    // second cost a count, and questions far apart are each timed.
+    static constexpr qint64 kEventsEveryNs = 40'000'000;
+    static constexpr qint64 kQuickNs = 1'000'000;
+    static constexpr int kMostQuestionsPerReading = 64;
+
 private:
+    qint64 now();
+
     QPointer<QProgressBar> mainBar_;
     QPointer<QLabel> mainLabel_;
     int mainLabelRight_ = 0;
     QPointer<frmProg> progress_;
-    QElapsedTimer sinceEvents_; // since progressCancelled last let events run
+    std::function<qint64()> clock_;
+    qint64 eventsAt_ = -1;  // when progressCancelled last let events run (-1: not since the dialog opened)
+    qint64 readingAt_ = -1; // when it last read the clock
+    int questionsPerReading_ = 1;
+    int untilReading_ = 0; // questions left until the clock is read
+    quint64 clockReadings_ = 0;
+    quint64 eventRuns_ = 0;
     QPointer<MiniProg> mini_;
 };
 
