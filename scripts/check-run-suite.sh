@@ -506,6 +506,7 @@ project_clone() {
     >"$work/pclone-suite.log" 2>&1 || rc=$?
   expect "root's run of the project's tests labelled root in a clone of $cowner's passes ($((SECONDS - start)) s)" \
     "[ $rc -eq 0 ] && grep -q '100% tests passed, 0 tests failed out of [1-9]' '$work/pclone-suite.log'" "$work/pclone-suite.log"
+  grep -E '^ *[0-9]+/[0-9]+ Test|tests passed|^run-suite:' "$work/pclone-suite.log" | sed 's/^/  /'
 
   # Root's run.sh: each case "what | environment | started or refused".
   # The program is ended once its log and default database are there.
@@ -539,6 +540,7 @@ project_clone() {
       expect "root's run.sh in a clone of $cowner's, $what: refused, naming the command for $cowner" \
         "[ $rc -eq 1 ] && grep -qF 'cd $pclone && ./scripts/run.sh' '$work/pclone-run.log' && [ ! -e '$pclone/build/bin/Korvath.Log' ]" \
         "$work/pclone-run.log"
+      grep '^run.sh: not starting' "$work/pclone-run.log" | sed 's/^/  /'
       continue
     fi
     for _ in $(seq 600); do
