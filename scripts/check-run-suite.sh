@@ -457,7 +457,7 @@ expect "a checkout $user cannot reach: every file of it stays $owner's" \
 # the clone becomes root's, and the user's own run of those tests passes
 # after them.
 project_clone() {
-  local checkout_build=build rev targets launcher opts=() t start key xpid=""
+  local checkout_build=build targets launcher cache opts=() start key xpid=""
   if ! [ -f "$checkout_build/CTestTestfile.cmake" ]; then
     echo "check-run-suite: skipped: the project in a clone: no build/ with tests here (scripts/test.sh makes it)"
     return
@@ -487,10 +487,15 @@ project_clone() {
   launcher=$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$checkout_build/CMakeCache.txt")
   if [ -n "$launcher" ]; then
     opts+=(-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher")
-    # ccache: the clone's paths made relative, as this build's were, and a
-    # cache the user may only read used as it is.
-    export CCACHE_BASEDIR="$ohome"
-    [ -z "${CCACHE_DIR:-}" ] || "${as_cowner[@]}" test -w "$CCACHE_DIR" || export CCACHE_READONLY=1
+    # ccache: this build's cache where the user may read it, used as it is
+    # where the user may not write it, with the clone's paths made relative
+    # as this build's were.
+    if cache=$(ccache -k cache_dir 2>/dev/null) && "${as_cowner[@]}" test -r "$cache" -a -x "$cache"; then
+      export CCACHE_DIR="$cache" CCACHE_BASEDIR="$ohome"
+      if ! "${as_cowner[@]}" test -w "$cache"; then
+        export CCACHE_READONLY=1 CCACHE_TEMPDIR="$ohome/ccache-tmp"
+      fi
+    fi
   fi
   start=$SECONDS
   # shellcheck disable=SC2086
