@@ -511,7 +511,7 @@ project_clone() {
     >"$work/pclone-suite.log" 2>&1 || rc=$?
   expect "root's run of the project's tests labelled root in a clone of $cowner's passes ($((SECONDS - start)) s)" \
     "[ $rc -eq 0 ] && grep -q '100% tests passed, 0 tests failed out of [1-9]' '$work/pclone-suite.log'" "$work/pclone-suite.log"
-  grep -E '^ *[0-9]+/[0-9]+ Test|tests passed|^run-suite:' "$work/pclone-suite.log" | sed 's/^/  /'
+  grep -E '^ *[0-9]+/[0-9]+ Test|tests passed|^run-suite:' "$work/pclone-suite.log" | sed 's/^/  /' || true
 
   # Root's run.sh: each case "what | environment | started or refused".
   # The program is ended once its log and default database are there.
@@ -545,7 +545,7 @@ project_clone() {
       expect "root's run.sh in a clone of $cowner's, $what: refused, naming the command for $cowner" \
         "[ $rc -eq 1 ] && grep -qF 'cd $pclone && ./scripts/run.sh' '$work/pclone-run.log' && [ ! -e '$pclone/build/bin/Korvath.Log' ]" \
         "$work/pclone-run.log"
-      grep '^run.sh: not starting' "$work/pclone-run.log" | sed 's/^/  /'
+      grep '^run.sh: not starting' "$work/pclone-run.log" | sed 's/^/  /' || true
       continue
     fi
     for _ in $(seq 600); do
@@ -554,8 +554,9 @@ project_clone() {
       sleep 0.1
     done
     sleep 1
-    kid=$(cat "/proc/$tpid/task/$tpid/children" 2>/dev/null | awk '{ print $1 }')
-    [ -z "$kid" ] || uid=$(awk '/^Uid:/ { print $2 }' "/proc/$kid/status" 2>/dev/null)
+    # (The program may have ended: run.sh refused, or the build did.)
+    kid=$(awk '{ print $1 }' "/proc/$tpid/task/$tpid/children" 2>/dev/null || true)
+    [ -z "$kid" ] || uid=$(awk '/^Uid:/ { print $2 }' "/proc/$kid/status" 2>/dev/null || true)
     kill "$tpid" 2>/dev/null || true
     wait "$tpid" || rc=$?
     expect "root's run.sh in a clone of $cowner's, $what: the program runs as $cowner and writes its log there" \
@@ -587,7 +588,7 @@ CASES
     >"$work/pclone-own.log" 2>&1 || rc=$?
   expect "$cowner's own run of the tests labelled root passes after root's ($((SECONDS - start)) s)" \
     "[ $rc -eq 0 ] && grep -q '100% tests passed' '$work/pclone-own.log'" "$work/pclone-own.log"
-  grep -E '^ *[0-9]+/[0-9]+ Test|tests passed' "$work/pclone-own.log" | sed 's/^/  /'
+  grep -E '^ *[0-9]+/[0-9]+ Test|tests passed' "$work/pclone-own.log" | sed 's/^/  /' || true
 }
 start_clone=$SECONDS
 project_clone
