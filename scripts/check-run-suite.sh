@@ -462,6 +462,10 @@ project_clone() {
     echo "check-run-suite: skipped: the project in a clone: no build/ with tests here (scripts/test.sh makes it)"
     return
   fi
+  if ! git rev-parse --verify -q HEAD >/dev/null; then
+    echo "check-run-suite: skipped: the project in a clone: this checkout is no git clone with a commit"
+    return
+  fi
   # The test binaries that hold tests labelled root, as this checkout's
   # build lists them.
   targets=$(ctest --test-dir "$checkout_build" -N -V -L '^root$' |
