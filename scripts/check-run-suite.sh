@@ -15,8 +15,13 @@
 # leaves out lpadmin's expected warning and shows anything else it says.
 # Root's build in a clone of another user's builds as that user, and a
 # checkout the test user cannot reach runs its tests as its owner: either
-# way the clone stays its owner's, file by file. deps.sh without sudo says
-# what to install and how.
+# way the clone stays its owner's, file by file. run.sh shows no earlier
+# build's log. deps.sh without sudo says what to install and how.
+# Last, the project itself: in a real clone of this checkout owned by
+# another user, root runs the project's tests labelled root and run.sh,
+# after which every file of the clone is still that user's and the user's
+# own run of those tests passes (this checkout's build/ must be there: it
+# names the test binaries to build, and its compiler cache is reused).
 #   scripts/check-run-suite.sh      (as root; CI runs it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
