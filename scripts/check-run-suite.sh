@@ -535,12 +535,18 @@ project_clone() {
     xpid=$!
     started+=("$xpid")
     for _ in $(seq 100); do [ -s "$work/xvfb.display" ] && break; sleep 0.1; done
+    if ! [ -s "$work/xvfb.display" ]; then
+      echo "check-run-suite: Xvfb did not start:"
+      sed 's/^/  /' "$work/xvfb.log"
+      kill "$xpid" 2>/dev/null || true
+      xpid=""
+    fi
   fi
   xdisplay=:$(head -n 1 "$work/xvfb.display" 2>/dev/null || true)
   while IFS='|' read -r what envs outcome; do
     [ -n "$what" ] || continue
     if [ "$outcome" = "started on its display" ] && [ -z "$xpid" ]; then
-      echo "check-run-suite: skipped: $what (no Xvfb)"
+      echo "check-run-suite: skipped: $what (no Xvfb running)"
       continue
     fi
     rm -f "$pclone/build/bin/Korvath.Log"
