@@ -16,8 +16,7 @@ long=$(printf 'w%.0s' $(seq 10000))
 
 # waits_for CHECK...: whether the check holds within the limit.
 waits_for() {
-  local i
-  for i in $(seq $((limit * 20))); do
+  for _ in $(seq $((limit * 20))); do
     "$@" && return 0
     sleep 0.05
   done
