@@ -50,15 +50,8 @@ if [ -z "$log" ]; then
   exit
 fi
 mkdir -p "$(dirname "$log")"
-# Every line to the log as it is; on a terminal, the last step count
-# (ninja's "[12/345]", make's "[ 40%]") written over itself on one line.
-tty=""
-[ -t 2 ] && tty=1
-build 2>&1 | awk -v out="$log" -v tty="$tty" '
-  { print > out; fflush(out) }
-  tty && match($0, /^\[ *[0-9]+(\/[0-9]+|%)\]/) {
-    printf "\r  %s", substr($0, RSTART, RLENGTH) > "/dev/stderr"
-    fflush("/dev/stderr")
-    shown = 1
-  }
-  END { if (shown) printf "\n" > "/dev/stderr" }'
+# Every line to the log as it comes; on a terminal, one line shows how far
+# the build is (scripts/log-progress.sh).
+progress=()
+[ -t 2 ] && progress=(--progress)
+build 2>&1 | bash scripts/log-progress.sh "$log" "${progress[@]}"

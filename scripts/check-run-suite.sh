@@ -15,8 +15,13 @@
 # leaves out lpadmin's expected warning and shows anything else it says.
 # Root's build in a clone of another user's builds as that user, and a
 # checkout the test user cannot reach runs its tests as its owner: either
-# way the clone stays its owner's, file by file. deps.sh without sudo says
-# what to install and how.
+# way the clone stays its owner's, file by file. run.sh shows no earlier
+# build's log. deps.sh without sudo says what to install and how.
+# Last, the project itself: in a real clone of this checkout owned by
+# another user, root runs the project's tests labelled root and run.sh,
+# after which every file of the clone is still that user's and the user's
+# own run of those tests passes (this checkout's build/ must be there: it
+# names the test binaries to build, and its compiler cache is reused).
 #   scripts/check-run-suite.sh      (as root; CI runs it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,9 +35,13 @@ as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
 
 work=$(mktemp -d /tmp/korvath-suite-check.XXXXXX)
 held=()
+made_user=""
+started=() # processes of their own, not groups
 cleanup() {
   local p
   for p in "${held[@]}"; do kill -9 -- "-$p" 2>/dev/null || true; done
+  for p in "${started[@]}"; do kill -9 "$p" 2>/dev/null || true; done
+  [ -z "$made_user" ] || userdel "$made_user" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -354,12 +363,15 @@ expect "the print scheduler shows lpadmin's other messages, and not the expected
 # sudo, deps.sh names the packages and how to install them as root.
 clone="$work/clone"
 mkdir -p "$clone/scripts"
-cp scripts/build.sh scripts/configure.sh scripts/deps.sh scripts/as-tree-owner.sh "$clone/scripts/"
+cp scripts/build.sh scripts/configure.sh scripts/deps.sh scripts/as-tree-owner.sh scripts/log-progress.sh \
+  scripts/run.sh "$clone/scripts/"
+# Its build fails where a file "fail" lies beside it.
 cat >"$clone/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(buildcheck NONE)
 foreach(target korvath korvath_data korvath_sampledb)
   add_custom_target(${target} ALL
+    COMMAND sh -c "test ! -e ${CMAKE_SOURCE_DIR}/fail"
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
     COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/bin/${target})
 endforeach()
@@ -386,6 +398,25 @@ bash "$clone/scripts/build.sh" run >"$work/clone.log" 2>&1 || rc=$?
 expect "root's build in a clone whose build/ holds a file of root's is refused, saying how to give it back" \
   "[ $rc -ne 0 ] && grep -qF 'chown -R $user: $clone/build' '$work/clone.log' && [ ! -e '$clone/build/bin' ]" \
   "$work/clone.log"
+# run.sh where the build fails shows the end of this build's log, and
+# where the build is refused before it starts, its reason alone: never an
+# earlier build's log. Each case "what | how | what run.sh says".
+while IFS='|' read -r what how says; do
+  rm -rf "$clone/build" "$clone/fail"
+  mkdir "$clone/build"
+  echo "an earlier build's line" >"$clone/build/run-build.log"
+  chown -R "$user:$group" "$clone/build"
+  eval "$how"
+  rc=0
+  bash "$clone/scripts/run.sh" >"$work/clone-run.log" 2>&1 || rc=$?
+  expect "run.sh, $what: says so and shows no earlier build's log" \
+    "[ $rc -ne 0 ] && grep -qF '$says' '$work/clone-run.log' && ! grep -q \"an earlier build's line\" '$work/clone-run.log'" \
+    "$work/clone-run.log"
+done <<CASES
+a build refused before it starts|touch "$clone/build/left-by-root"|run.sh: the build did not start (the reason is above)
+a build that fails|touch "$clone/fail"|run.sh: the build failed; the end of $clone/build/run-build.log:
+CASES
+rm -rf "$clone/build" "$clone/fail"
 mkdir -p "$work/nosudo"
 for tool in dpkg-query grep id; do ln -s "$(command -v "$tool")" "$work/nosudo/$tool"; done
 rc=0
@@ -420,6 +451,163 @@ expect "a checkout $user cannot reach: the tests run as its owner $owner" \
   "[ $rc -eq 0 ] && [ \"\$(cat '$work/marks/whoami.1' 2>/dev/null)\" = $(id -u "$owner") ]" "$work/private.log"
 expect "a checkout $user cannot reach: every file of it stays $owner's" \
   "[ -z \"\$(find '$co' ! -user '$owner')\" ]" <(find "$co" ! -user "$owner")
+
+# The project's own root-labelled tests and run.sh, run by root in a real
+# clone of this checkout that another user owns (a user made for the check
+# unless KORVATH_CLONE_USER names one): built once as that user (only what
+# those tests and the program need, with the compiler cache this checkout's
+# build uses, if any), then root's test command's run of the tests labelled
+# root (scripts/run-suite.sh), root's run.sh (offscreen, then on displays
+# that are and are not the user's) and root's next build: not one file of
+# the clone becomes root's, and the user's own run of those tests passes
+# after them.
+project_clone() {
+  local checkout_build=build targets launcher cache opts=() start key xpid=""
+  if ! [ -f "$checkout_build/CTestTestfile.cmake" ]; then
+    echo "check-run-suite: skipped: the project in a clone: no build/ with tests here (scripts/test.sh makes it)"
+    return
+  fi
+  if ! git rev-parse --verify -q HEAD >/dev/null; then
+    echo "check-run-suite: skipped: the project in a clone: this checkout is no git clone with a commit"
+    return
+  fi
+  # The test binaries that hold tests labelled root, as this checkout's
+  # build lists them.
+  targets=$(ctest --test-dir "$checkout_build" -N -V -L '^root$' |
+    sed -n 's|^[0-9]*: Test command: '"$(cd "$checkout_build" && pwd)"'/[^ ]*/\([^/ ]*\) .*|\1|p' | sort -u)
+  cowner=${KORVATH_CLONE_USER:-korvath-clone}
+  ohome="$work/owner"
+  mkdir -m 755 "$ohome"
+  if ! id "$cowner" >/dev/null 2>&1; then
+    useradd --system --user-group --no-create-home --home-dir "$ohome" --shell /usr/sbin/nologin "$cowner"
+    made_user=$cowner
+  fi
+  cgroup=$(id -gn "$cowner")
+  chown "$cowner:$cgroup" "$ohome"
+  pclone="$ohome/clone"
+  # The checkout as it is: its commit, and its changes to files it tracks.
+  git clone -q --no-local "$(pwd)" "$pclone"
+  git -C "$pclone" checkout -q --detach "$(git rev-parse HEAD)"
+  git diff HEAD --binary | git -C "$pclone" apply --allow-empty
+  chown -R "$cowner:$cgroup" "$pclone"
+  as_cowner=(setpriv --reuid="$cowner" --regid="$cgroup" --init-groups -- env HOME="$ohome")
+
+  opts=(-DKORVATH_BUILD_TESTS=ON -DKORVATH_BUILD_BENCH=OFF)
+  launcher=$(sed -n 's/^CMAKE_CXX_COMPILER_LAUNCHER:[A-Z]*=//p' "$checkout_build/CMakeCache.txt")
+  if [ -n "$launcher" ]; then
+    opts+=(-DCMAKE_CXX_COMPILER_LAUNCHER="$launcher" -DCMAKE_C_COMPILER_LAUNCHER="$launcher")
+    # ccache: this build's cache where the user may read it, used as it is
+    # where the user may not write it, with the clone's paths made relative
+    # as this build's were.
+    if cache=$(ccache -k cache_dir 2>/dev/null) && "${as_cowner[@]}" test -r "$cache" -a -x "$cache"; then
+      export CCACHE_DIR="$cache" CCACHE_BASEDIR="$ohome"
+      if ! "${as_cowner[@]}" test -w "$cache"; then
+        export CCACHE_READONLY=1 CCACHE_TEMPDIR="$ohome/ccache-tmp"
+      fi
+    fi
+  fi
+  start=$SECONDS
+  # shellcheck disable=SC2086
+  (cd "$pclone" && bash scripts/as-tree-owner.sh bash scripts/configure.sh build "${opts[@]}" &&
+    bash scripts/as-tree-owner.sh cmake --build build --parallel "${JOBS:-$(nproc)}" --target korvath korvath_data korvath_sampledb $targets) \
+    >"$work/pclone-build.log" 2>&1 || { cat "$work/pclone-build.log"; expect "the clone of the project builds as $cowner" false; return; }
+  echo "check-run-suite: the clone of the project built as $cowner in $((SECONDS - start)) s (targets: korvath, its data, $(echo $targets))"
+
+  # Root's test command's run of the tests labelled root.
+  start=$SECONDS
+  rc=0
+  KORVATH_TEST_USER="$user" bash "$pclone/scripts/run-suite.sh" "$pclone/build" --timeout 300 -L '^root$' </dev/null \
+    >"$work/pclone-suite.log" 2>&1 || rc=$?
+  expect "root's run of the project's tests labelled root in a clone of $cowner's passes ($((SECONDS - start)) s)" \
+    "[ $rc -eq 0 ] && grep -q '100% tests passed, 0 tests failed out of [1-9]' '$work/pclone-suite.log'" "$work/pclone-suite.log"
+  grep -E '^ *[0-9]+/[0-9]+ Test|tests passed|^run-suite:' "$work/pclone-suite.log" | sed 's/^/  /' || true
+
+  # Root's run.sh: each case "what | environment | started or refused".
+  # The program is ended once its log and default database are there.
+  key="$work/root-key"
+  : >"$key"
+  if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
+    # A display whose key is the user's, as sudo in the user's session has.
+    xauth -q -f "$ohome/key" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
+    chown "$cowner:$cgroup" "$ohome/key"
+    chmod 600 "$ohome/key"
+    Xvfb -displayfd 1 -nolisten tcp -auth "$ohome/key" >"$work/xvfb.display" 2>"$work/xvfb.log" &
+    xpid=$!
+    started+=("$xpid")
+    for _ in $(seq 100); do [ -s "$work/xvfb.display" ] && break; sleep 0.1; done
+    if ! [ -s "$work/xvfb.display" ]; then
+      echo "check-run-suite: Xvfb did not start:"
+      sed 's/^/  /' "$work/xvfb.log"
+      kill "$xpid" 2>/dev/null || true
+      xpid=""
+    fi
+  fi
+  xdisplay=:$(head -n 1 "$work/xvfb.display" 2>/dev/null || true)
+  while IFS='|' read -r what envs outcome; do
+    [ -n "$what" ] || continue
+    if [ "$outcome" = "started on its display" ] && [ -z "$xpid" ]; then
+      echo "check-run-suite: skipped: $what (no Xvfb running)"
+      continue
+    fi
+    rm -f "$pclone/build/bin/Korvath.Log"
+    rc=0
+    # shellcheck disable=SC2086
+    env -u DISPLAY -u XAUTHORITY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM $envs \
+      timeout -k 5 120 bash "$pclone/scripts/run.sh" </dev/null >"$work/pclone-run.log" 2>&1 &
+    local tpid=$! kid="" uid=""
+    if [ "$outcome" = refused ]; then
+      wait "$tpid" || rc=$?
+      expect "root's run.sh in a clone of $cowner's, $what: refused, naming the command for $cowner" \
+        "[ $rc -eq 1 ] && grep -qF 'cd $pclone && ./scripts/run.sh' '$work/pclone-run.log' && [ ! -e '$pclone/build/bin/Korvath.Log' ]" \
+        "$work/pclone-run.log"
+      grep '^run.sh: not starting' "$work/pclone-run.log" | sed 's/^/  /' || true
+      continue
+    fi
+    for _ in $(seq 600); do
+      [ -f "$pclone/build/bin/Korvath.Log" ] && [ -f "$pclone/build/bin/Korvath.KRD" ] && break
+      kill -0 "$tpid" 2>/dev/null || break
+      sleep 0.1
+    done
+    sleep 1
+    # (The program may have ended: run.sh refused, or the build did.)
+    kid=$(awk '{ print $1 }' "/proc/$tpid/task/$tpid/children" 2>/dev/null || true)
+    [ -z "$kid" ] || uid=$(awk '/^Uid:/ { print $2 }' "/proc/$kid/status" 2>/dev/null || true)
+    kill "$tpid" 2>/dev/null || true
+    wait "$tpid" || rc=$?
+    expect "root's run.sh in a clone of $cowner's, $what: the program runs as $cowner and writes its log there" \
+      "[ '$uid' = $(id -u "$cowner") ] && [ -f '$pclone/build/bin/Korvath.Log' ] && grep -q 'as $cowner, who owns' '$work/pclone-run.log'" \
+      "$work/pclone-run.log"
+  done <<CASES
+offscreen|QT_QPA_PLATFORM=offscreen|started
+root's X display (its key root's file)|DISPLAY=:0 XAUTHORITY=$key|refused
+root's X display (no key named: root's own)|DISPLAY=:0 HOME=/root|refused
+root's Wayland display|WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$work|refused
+the user's X display (its key the user's), as under sudo in the user's session|DISPLAY=$xdisplay XAUTHORITY=$ohome/key|started on its display
+CASES
+  if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null || true; wait "$xpid" 2>/dev/null || true; fi
+
+  # Root's next build there goes ahead.
+  rc=0
+  bash "$pclone/scripts/build.sh" run >"$work/pclone-rebuild.log" 2>&1 || rc=$?
+  expect "root's next build in the clone of $cowner's goes ahead" "[ $rc -eq 0 ]" "$work/pclone-rebuild.log"
+  (cd "$pclone" && find . ! -user "$cowner") >"$work/pclone-not-the-users"
+  echo "check-run-suite: in the clone, after root's test and run commands: find . ! -user $cowner:"
+  sed 's/^/  /' "$work/pclone-not-the-users"
+  expect "after root's test and run commands in a clone of $cowner's, every file is $cowner's" \
+    "[ ! -s '$work/pclone-not-the-users' ]" "$work/pclone-not-the-users"
+
+  # The user's own run of those tests.
+  start=$SECONDS
+  rc=0
+  (cd "$pclone" && "${as_cowner[@]}" bash scripts/run-suite.sh build --timeout 300 -L '^root$') </dev/null \
+    >"$work/pclone-own.log" 2>&1 || rc=$?
+  expect "$cowner's own run of the tests labelled root passes after root's ($((SECONDS - start)) s)" \
+    "[ $rc -eq 0 ] && grep -q '100% tests passed' '$work/pclone-own.log'" "$work/pclone-own.log"
+  grep -E '^ *[0-9]+/[0-9]+ Test|tests passed' "$work/pclone-own.log" | sed 's/^/  /' || true
+}
+start_clone=$SECONDS
+project_clone
+echo "check-run-suite: the project in a clone took $((SECONDS - start_clone)) s"
 
 if [ "$failures" -ne 0 ]; then
   echo "check-run-suite: $failures checks failed"

@@ -3,8 +3,19 @@
 # scripts/test.sh builds those), and starts The Korvath. JOBS sets the
 # number of parallel build jobs. The build's output goes to
 # build/run-build.log, and one line shows how far it is; its last lines
-# are shown when it fails. Run by root in a checkout that another user
-# owns, it builds as that user (scripts/build.sh).
+# are shown when it fails. A build refused before it starts says why
+# itself, and no earlier build's log is shown for it.
+#
+# Run by root in a checkout that another user owns, it builds as that user
+# (scripts/build.sh) and starts the program as that user too, so that the
+# database and log it writes beside itself in build/bin stay that user's.
+# The program then gets only a display that is that user's own: an X
+# display whose key (XAUTHORITY) is that user's file, as under sudo in the
+# user's own session, or a Wayland socket of that user's. Root's own
+# display is not handed over, as its key would let the user's programs see
+# and type into root's windows for as long as the display runs: with no
+# display of the user's (and no offscreen platform asked for) it says so
+# and names the command the user runs instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The packages first, in the open: installing them may ask for a password.
@@ -12,10 +23,68 @@ bash scripts/deps.sh run
 log="$(pwd)/build/run-build.log"
 echo "run.sh: building the program, its catalogues, record sheet pictures and sample database into build/" \
      "(the first build takes a few minutes; its output: $log)"
+# The build empties the log as it starts: a log that is still the one it
+# was is an earlier build's.
+log_identity() { stat -c '%d:%i %y %s' "$log" 2>/dev/null || echo none; }
+before=$(log_identity)
 if ! bash scripts/build.sh run --log "$log"; then
-  echo "run.sh: the build failed; the end of $log:" >&2
-  [ ! -f "$log" ] || tail -n 30 "$log" >&2
+  if [ "$(log_identity)" = "$before" ]; then
+    echo "run.sh: the build did not start (the reason is above)" >&2
+  else
+    echo "run.sh: the build failed; the end of $log:" >&2
+    tail -n 30 "$log" >&2
+  fi
   exit 1
 fi
-echo "run.sh: starting build/bin/korvath"
-exec build/bin/korvath "$@"
+
+owner=$(stat -c %u .)
+if [ "$(id -u)" -ne 0 ] || [ "$owner" -eq 0 ]; then
+  echo "run.sh: starting build/bin/korvath"
+  exec build/bin/korvath "$@"
+fi
+
+# Root in a checkout of another user's: the program runs as that user
+# (scripts/as-tree-owner.sh), with that user's display if there is one.
+name=$(id -nu "$owner" 2>/dev/null || echo "user id $owner")
+owned_by_owner() { [ -e "$1" ] && [ "$(stat -L -c %u "$1")" -eq "$owner" ]; }
+whose() { if [ -e "$1" ]; then echo "$(stat -L -c %U "$1")'s"; else echo "missing"; fi; }
+keep=()    # what the program gets of root's environment
+usable=""  # a display of the user's is among it
+refused=() # the displays that are not the user's, each with why
+if [ -n "${DISPLAY:-}" ]; then
+  key=${XAUTHORITY:-${HOME:-}/.Xauthority}
+  if owned_by_owner "$key"; then
+    keep+=(DISPLAY="$DISPLAY" XAUTHORITY="$key")
+    usable=1
+  else
+    refused+=("the X display $DISPLAY (its key $key: $(whose "$key"))")
+  fi
+fi
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  socket=$WAYLAND_DISPLAY
+  case $socket in /*) ;; *) socket=${XDG_RUNTIME_DIR:-/run/user/0}/$socket ;; esac
+  if owned_by_owner "$socket"; then
+    keep+=(WAYLAND_DISPLAY="$socket")
+    usable=1
+  else
+    refused+=("the Wayland display $socket ($(whose "$socket"))")
+  fi
+fi
+# The user's own session folder (and its message bus) where root was given
+# it, as sudo in the user's session may; root's settings folders never.
+if [ -n "${XDG_RUNTIME_DIR:-}" ] && owned_by_owner "$XDG_RUNTIME_DIR"; then
+  keep+=(XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR")
+  [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || keep+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+fi
+case ${QT_QPA_PLATFORM:-} in offscreen* | minimal*) refused=() ;; esac
+if [ ${#refused[@]} -gt 0 ] && [ -z "$usable" ]; then
+  echo "run.sh: not starting build/bin/korvath: this checkout is $name's. Started as root, the program would make" \
+       "its database and log in build/bin root's; started as $name, it would need ${refused[0]}, and handing" \
+       "$name that would let $name's programs see and type into root's windows. The build is done; $name starts" \
+       "the program in $name's own session: cd $(pwd) && ./scripts/run.sh" >&2
+  exit 1
+fi
+echo "run.sh: starting build/bin/korvath as $name, who owns this checkout, so that its database and log stay $name's"
+exec bash scripts/as-tree-owner.sh env -u DISPLAY -u XAUTHORITY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR \
+  -u DBUS_SESSION_BUS_ADDRESS -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME \
+  "${keep[@]}" build/bin/korvath "$@"

@@ -6,7 +6,10 @@
 # in the user's state folder, no error logged and nothing written under the
 # prefix. Where Xvfb and xwininfo are at hand, a second start is watched on
 # a virtual display: one window, the main window, titled with that database.
-# Run as root, the program runs as the user nobody.
+# Run as root, the program runs as the user nobody, and the install runs
+# as the build tree's owner: it writes its list of what it installed
+# (install_manifest.txt) into the tree, which must stay its owner's (root
+# runs this test in a clone of another user's too).
 #
 #   install_test.sh <cmake> <build dir>
 set -euo pipefail
@@ -26,7 +29,17 @@ fail() {
 }
 
 prefix=$work/prefix
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.out" 2>&1 || { cat "$work/install.out"; fail "the install failed"; }
+install_as=()
+build_uid=$(stat -c %u "$build")
+if [ "$(id -u)" -eq 0 ] && [ "$build_uid" -ne 0 ]; then
+  build_gid=$(stat -c %g "$build")
+  chmod 755 "$work"
+  mkdir "$prefix"
+  chown "$build_uid:$build_gid" "$prefix"
+  install_as=(setpriv --reuid="$build_uid" --regid="$build_gid" --clear-groups -- env HOME="$prefix")
+fi
+(cd "$work" && "${install_as[@]}" "$cmake" --install "$build" --prefix "$prefix") >"$work/install.out" 2>&1 ||
+  { cat "$work/install.out"; fail "the install failed"; }
 [ -x "$prefix/bin/korvath" ] || fail "no bin/korvath"
 for f in share/korvath/weapons.bin share/korvath/armorloc.bin share/korvath/intloc.bin share/korvath/convdata.bin \
          share/korvath/krp/ad002.krp share/korvath/sample/Korvath.KRD share/applications/korvath.desktop; do
