@@ -5,7 +5,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -13,10 +17,12 @@
 #include <functional>
 #include <optional>
 #include <future>
+#include <iostream>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -157,10 +163,12 @@ TEST(FileWriter, APieceAtATimeWritesWhatTheModelHoldsAndNothingUntilTheCommit)
         else if (!failed)
             failed = !w.commit(&e);
         full.reset();
-        if (outcome == 0)
+        if (outcome == 0) {
             ASSERT_FALSE(failed) << e.description.toStdString();
-        if (outcome == 2 && failed)
+        }
+        if (outcome == 2 && failed) {
             EXPECT_EQ(e.number, err::DiskFull);
+        }
         if (outcome == 1 || failed)
             EXPECT_EQ(readAll(path), before);
         else
@@ -476,6 +484,181 @@ TEST(FileWriter, TheSweepRemovesOnlyTheWritersOwnLeftovers)
     expected << QStringLiteral("units.krd");
     expected.sort();
     EXPECT_EQ(everyEntry(dir.path()), expected);
+}
+
+// Runs a system tool; true when it ends with status 0, its output (both
+// channels) in *output.
+bool runTool(const QString& program, const QStringList& args, QString* output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    const bool ended = p.waitForFinished(120000);
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll()).trimmed();
+    return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// An ext2 file system on a loop device whose image is a sparse file on a
+// small tmpfs: once the tmpfs is full, every block of the image written for
+// the first time fails in the loop device, and the file system sees I/O
+// errors, as on a disk that fails. Everything is undone when the object
+// goes.
+class LoopFileSystem {
+public:
+    // Empty when it stands; else why it could not be made.
+    QString setUp(qint64 tmpfsBytes, qint64 imageBytes)
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("needs root to mount file systems; the suite runs this as root");
+        const QStringList system{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
+                                 QStringLiteral("/bin")};
+        for (const char* tool : {"mount", "umount", "losetup", "mkfs.ext2"}) {
+            const QString found = QStandardPaths::findExecutable(QLatin1String(tool), system);
+            if (found.isEmpty())
+                return QStringLiteral("no %1 here (packages mount and e2fsprogs)").arg(QLatin1String(tool));
+            tools_[QLatin1String(tool)] = found;
+        }
+        if (!dir_.isValid())
+            return QStringLiteral("no scratch folder");
+        QString out;
+        if (!runTool(tools_[QStringLiteral("mount")],
+                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("size=%1k,mode=0700").arg(tmpfsBytes >> 10), QStringLiteral("tmpfs"), dir_.path()},
+                     &out))
+            return QStringLiteral("cannot mount a tmpfs here: ") + out;
+        tmpfsMounted_ = true;
+        const QString image = tmpfs(QStringLiteral("image"));
+        if (!writeSparseFile(image, QByteArray(), imageBytes))
+            return QStringLiteral("no sparse image file");
+        if (!runTool(tools_[QStringLiteral("mkfs.ext2")],
+                     {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"), QStringLiteral("4096"),
+                      QStringLiteral("-N"), QStringLiteral("64"), QStringLiteral("-m"), QStringLiteral("0"), image},
+                     &out))
+            return QStringLiteral("mkfs.ext2 failed: ") + out;
+        if (!runTool(tools_[QStringLiteral("losetup")], {QStringLiteral("-f"), QStringLiteral("--show"), image},
+                     &device_)) {
+            const QString why = device_;
+            device_.clear();
+            return QStringLiteral("no loop device here: ") + why;
+        }
+        if (!QDir(dir_.path()).mkdir(QStringLiteral("mnt")))
+            return QStringLiteral("no mount point");
+        return mount();
+    }
+
+    // The mounted file system's root, and a file on the tmpfs beside the image.
+    QString mountPoint() const { return QDir(dir_.path()).filePath(QStringLiteral("mnt")); }
+    QString tmpfs(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+    // Unmounts and mounts the file system again, so that what is read comes
+    // from the device and not from what the kernel still holds in memory.
+    QString remount()
+    {
+        QString out;
+        if (!runTool(tools_[QStringLiteral("umount")], {mountPoint()}, &out))
+            return QStringLiteral("umount failed: ") + out;
+        mounted_ = false;
+        return mount();
+    }
+
+    ~LoopFileSystem()
+    {
+        if (mounted_)
+            runTool(tools_[QStringLiteral("umount")], {mountPoint()});
+        if (!device_.isEmpty())
+            runTool(tools_[QStringLiteral("losetup")], {QStringLiteral("-d"), device_});
+        if (tmpfsMounted_)
+            runTool(tools_[QStringLiteral("umount")], {dir_.path()});
+    }
+
+private:
+    QString mount()
+    {
+        QString out;
+        if (!runTool(tools_[QStringLiteral("mount")], {QStringLiteral("-t"), QStringLiteral("ext2"), device_, mountPoint()},
+                     &out))
+            return QStringLiteral("cannot mount the ext2 file system: ") + out;
+        mounted_ = true;
+        return {};
+    }
+
+    QTemporaryDir dir_;
+    QMap<QString, QString> tools_;
+    bool tmpfsMounted_ = false;
+    QString device_;
+    bool mounted_ = false;
+};
+
+// A real disk that fails part of a large save: an ext2 file system on a
+// loop device over a tmpfs that fills after a few MiB of the new file and
+// has room again later (a file on it removed), so that the blocks written
+// at the end reach the disk. 64 MiB are written a MiB at a time, as the
+// import writes. The save is refused, and after a remount the old file is
+// there byte for byte and nothing else is. Needs root; the suite runs it as
+// root.
+TEST(FileWriterOnADevice, AWriteTheDiskFailsIsNeverReportedSaved)
+{
+    ensureCoreApp();
+    constexpr qint64 kMiB = qint64(1) << 20;
+    constexpr int kPieces = 64;
+    constexpr qint64 kRoomForTheNewFile = 12 * kMiB;
+    constexpr int kRoomComesBackAfter = 40;
+    LoopFileSystem fs;
+    if (const QString why = fs.setUp(160 * kMiB, 192 * kMiB); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    auto piece = [&](int i, bool fresh) {
+        QByteArray bytes(kMiB, char((fresh ? 0x80 : 0x10) + i));
+        bytes.replace(0, 16, QByteArray(fresh ? "new piece " : "old piece ") + QByteArray::number(i).rightJustified(6));
+        return bytes;
+    };
+    const QString path = QDir(fs.mountPoint()).filePath(QStringLiteral("import.krd"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        for (int i = 0; i < kPieces; ++i)
+            ASSERT_EQ(old.write(piece(i, false)), kMiB);
+        ASSERT_TRUE(old.flush());
+        ASSERT_EQ(::fsync(old.handle()), 0);
+    }
+    // The tmpfs is filled up to the room left for the new file.
+    const QString filler = fs.tmpfs(QStringLiteral("filler"));
+    struct statvfs room {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(fs.tmpfs(QString())).constData(), &room), 0);
+    const qint64 free = qint64(room.f_bavail) * qint64(room.f_frsize);
+    ASSERT_GT(free, kRoomForTheNewFile + kMiB);
+    {
+        QFile fill(filler);
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+        const QByteArray zeros(kMiB, '\0');
+        for (qint64 left = free - kRoomForTheNewFile; left > 0; left -= kMiB)
+            ASSERT_EQ(fill.write(zeros.constData(), std::min(left, kMiB)), std::min(left, kMiB));
+    }
+
+    AtomicFileWriter w;
+    ErrorInfo e;
+    bool saved = w.open(path, &e);
+    for (int i = 0; i < kPieces && saved; ++i) {
+        saved = w.write(piece(i, true), &e);
+        if (i + 1 == kRoomComesBackAfter) {
+            ASSERT_TRUE(QFile::remove(filler));
+        }
+    }
+    saved = saved && w.commit(&e);
+    QFile::remove(filler);
+
+    ASSERT_EQ(fs.remount(), QString());
+    const QByteArray after = readAll(path);
+    int differ = 0;
+    for (int i = 0; i < kPieces; ++i)
+        differ += after.mid(i * kMiB, kMiB) != piece(i, saved) ? 1 : 0;
+    std::cout << "[ figure   ] commit answered " << (saved ? "true" : "false") << " ("
+              << (saved ? std::string("saved") : e.description.toStdString()) << "); after a remount " << differ
+              << " of " << kPieces << " pieces differ from the " << (saved ? "new" : "old") << " file" << std::endl;
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(after.size(), kPieces * kMiB);
+    EXPECT_EQ(everyEntry(fs.mountPoint()), (QStringList{QStringLiteral("import.krd"), QStringLiteral("lost+found")}));
 }
 
 // Anything but a regular file is refused at once, naming it, by both ways
