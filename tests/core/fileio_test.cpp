@@ -18,6 +18,7 @@
 #include <optional>
 #include <future>
 #include <iostream>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -45,6 +46,12 @@ void openWritten(const ScratchProgramDir& dir, const QString& name, const QByteA
     dir.write(name, bytes);
     ErrorInfo e;
     ASSERT_TRUE(m.open(dir.file(name), &e)) << e.description.toStdString();
+}
+
+bool writeTestFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 QStringList everyEntry(const QString& dir)
@@ -187,6 +194,135 @@ TEST(FileWriter, APieceAtATimeWritesWhatTheModelHoldsAndNothingUntilTheCommit)
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(everyEntry(dir.path()), QStringList{QStringLiteral("pieces.bin")});
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A folder for files of several MiB that are written and synced many times:
+// in memory (/dev/shm) where there is one, else in the temporary folder.
+std::unique_ptr<QTemporaryDir> scratchForLargeFiles()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    auto dir = std::make_unique<QTemporaryDir>(shm.isDir() && shm.isWritable()
+                                                   ? QStringLiteral("/dev/shm/korvath-writer-XXXXXX")
+                                                   : QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-writer-XXXXXX")));
+    if (!dir->isValid())
+        dir = std::make_unique<QTemporaryDir>();
+    return dir;
+}
+
+// The disk fails to write one part of a save: a part whose write-back a
+// wait answers for (the first wait, one in the middle, the last), the
+// commit's sync, or the sync of the folder after the new file has the
+// target's name. The system answers a failed write-back once for the open
+// file, by the first call that waits for it: the fake disk fails that one
+// call and lets every later one succeed, as the kernel does. Whatever the
+// part, the size (below the writer's lag of 8 chunks, just past it, well
+// past it), the way it is written (whole, a MiB at a time as the import
+// writes, in uneven pieces) and the target (an old file, or none), the save
+// fails with the platform's error naming the file, the old file is there
+// byte for byte (or there is none), and nothing is left beside it.
+TEST(FileWriter, AWriteTheDiskFailsIsNeverReportedSaved)
+{
+    ensureCoreApp();
+    constexpr qsizetype kMiB = AtomicFileWriter::kWriteChunk;
+    enum class Part { None, FirstWait, MiddleWait, LastWait, FileSync, FolderSync };
+    enum class Way { Whole, MiBPieces, UnevenPieces };
+    const char* const partNames[] = {"nothing", "the first wait", "a wait in the middle", "the last wait",
+                                     "the commit's sync", "the folder's sync"};
+    struct Disk {
+        Part part = Part::None;
+        int failingWait = -1;
+        int errnum = EIO;
+        int waits = 0;
+        bool failed = false;
+    } disk;
+    FileWriteOps ops;
+    ops.syncRange = [&disk](int fd, off_t offset, off_t n, unsigned int flags) {
+        if ((flags & SYNC_FILE_RANGE_WAIT_AFTER) && disk.waits++ == disk.failingWait) {
+            disk.failed = true;
+            errno = disk.errnum;
+            return -1;
+        }
+        return ::sync_file_range(fd, offset, n, flags);
+    };
+    ops.sync = [&disk](int fd) {
+        struct stat st {};
+        const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        if ((disk.part == Part::FileSync && !folder) || (disk.part == Part::FolderSync && folder)) {
+            disk.failed = true;
+            errno = disk.errnum;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    setFileWriteOps(ops);
+    struct Reset {
+        ~Reset() { setFileWriteOps({}); }
+    } reset;
+
+    const std::unique_ptr<QTemporaryDir> dir = scratchForLargeFiles();
+    const QString path = QDir(dir->path()).filePath(QStringLiteral("units.krd"));
+    const QByteArray old("the database as it was");
+    auto save = [&](const QByteArray& bytes, Way way, ErrorInfo* e) {
+        if (way == Way::Whole)
+            return zWriteFileAtomically(path, bytes, e);
+        const qsizetype piece = way == Way::MiBPieces ? kMiB : 300001;
+        AtomicFileWriter w;
+        if (!w.open(path, e))
+            return false;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            if (!w.write(bytes.constData() + at, std::min(piece, bytes.size() - at), e))
+                return false;
+        return w.commit(e);
+    };
+    for (const qsizetype size : {5 * kMiB + 3, 8 * kMiB + 1, 13 * kMiB + 7}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 4093);
+        for (const Way way : {Way::Whole, Way::MiBPieces, Way::UnevenPieces}) {
+            // The waits this save makes, counted on a disk that fails nothing.
+            disk = {};
+            QFile::remove(path);
+            ErrorInfo e;
+            ASSERT_TRUE(save(bytes, way, &e)) << e.description.toStdString();
+            ASSERT_TRUE(readAll(path) == bytes);
+            const int waits = disk.waits;
+            EXPECT_EQ(waits > 0, size > 8 * kMiB) << "the writer waits for what lags 8 chunks behind";
+            for (const Part part : {Part::FirstWait, Part::MiddleWait, Part::LastWait, Part::FileSync, Part::FolderSync}) {
+                const bool aWait = part != Part::FileSync && part != Part::FolderSync;
+                if (aWait && waits == 0)
+                    continue; // a save that waits for nothing
+                for (const bool replacing : {true, false}) {
+                    disk = {};
+                    disk.part = part;
+                    disk.failingWait = part == Part::FirstWait ? 0
+                        : part == Part::MiddleWait           ? waits / 2
+                        : part == Part::LastWait             ? waits - 1
+                                                             : -1;
+                    disk.errnum = (int(part) + int(way) + int(replacing)) % 2 ? EIO : ENOSPC;
+                    SCOPED_TRACE(QStringLiteral("%1 bytes, written %2, %3 fails (%4), %5")
+                                     .arg(size)
+                                     .arg(way == Way::Whole ? "whole" : way == Way::MiBPieces ? "a MiB at a time" : "in uneven pieces")
+                                     .arg(QLatin1String(partNames[int(part)]))
+                                     .arg(disk.errnum == EIO ? "EIO" : "ENOSPC")
+                                     .arg(replacing ? "an old file" : "a new file")
+                                     .toStdString());
+                    QFile::remove(path);
+                    if (replacing) {
+                        ASSERT_TRUE(writeTestFile(path, old));
+                    }
+                    ErrorInfo failed;
+                    EXPECT_FALSE(save(bytes, way, &failed)) << "reported saved";
+                    EXPECT_TRUE(disk.failed) << "the disk was never asked";
+                    EXPECT_EQ(failed.description, zFileErrorFromErrno(disk.errnum, path).description);
+                    if (replacing) {
+                        EXPECT_EQ(readAll(path), old);
+                    }
+                    EXPECT_EQ(everyEntry(dir->path()),
+                              replacing ? QStringList{QStringLiteral("units.krd")} : QStringList{});
+                }
+            }
+        }
+    }
 }
 
 TEST(FileWriter, RefusesWhatItMustNotReplace)
