@@ -463,17 +463,22 @@ bool AtomicFileWriter::writeOut(const char* p, qsizetype n, ErrorInfo* error)
         n -= done;
         inFile_ += done;
     }
-    // The disk takes the file as it is written: its writing is started at
-    // once, and what was written more than a few chunks ago is waited for,
-    // so that the sync of the commit waits for those few chunks at most,
-    // whatever the size of the file. A chunk the disk failed to write is
-    // answered by the call that waits for it, and by that call alone: the
-    // system reports a failed write once for the open file, and the sync of
-    // the commit would then answer success. So every answer counts here.
-    // A system without the call (ENOSYS) leaves all of it to that sync.
-    if (doSyncRange(fd_, started_, inFile_ - started_, SYNC_FILE_RANGE_WRITE) != 0 && errno != ENOSYS)
-        return fail(errno, error);
-    started_ = inFile_;
+    // The disk takes the file as it is written: its writing is started a
+    // chunk or more at a time, and what was written more than a few chunks
+    // ago is waited for, so that the sync of the commit waits for those few
+    // chunks at most, whatever the size of the file. (Less than a chunk is
+    // left to the next write or the commit's sync: a small file written
+    // whole costs no call more than the sync.) A chunk the disk failed to
+    // write is answered by the call that waits for it, and by that call
+    // alone: the system reports a failed write once for the open file, and
+    // the sync of the commit would then answer success. So every answer
+    // counts here. A system without the call (ENOSYS) leaves all of it to
+    // that sync.
+    if (inFile_ - started_ >= kWriteChunk) {
+        if (doSyncRange(fd_, started_, inFile_ - started_, SYNC_FILE_RANGE_WRITE) != 0 && errno != ENOSYS)
+            return fail(errno, error);
+        started_ = inFile_;
+    }
     const qint64 lagging = inFile_ - kWritebackLag * kWriteChunk;
     if (lagging > waited_) {
         if (doSyncRange(fd_, waited_, lagging - waited_,
