@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <pwd.h>
 #include <future>
 #include <iostream>
 #include <memory>
@@ -323,6 +324,113 @@ TEST(FileWriter, AWriteTheDiskFailsIsNeverReportedSaved)
             }
         }
     }
+}
+
+// A whole file handed to the writer goes to the disk from the caller's own
+// bytes, not from a copy of them, whatever its size: the writer's buffer is
+// for files written a piece at a time.
+TEST(FileWriter, AWholeFileIsWrittenFromTheCallersBytes)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    const QString path = dir.file(QStringLiteral("units.krd"));
+    for (const qsizetype size : {qsizetype(1), qsizetype(475000), AtomicFileWriter::kWriteChunk - 1,
+                                 AtomicFileWriter::kWriteChunk + 5, 3 * AtomicFileWriter::kWriteChunk}) {
+        SCOPED_TRACE(size);
+        const QByteArray bytes(size, 'u');
+        bool fromACopy = false;
+        FileWriteOps ops;
+        ops.write = [&](int fd, const char* data, size_t n) {
+            fromACopy |= data < bytes.constData() || data + n > bytes.constData() + bytes.size();
+            return ::write(fd, data, n);
+        };
+        setFileWriteOps(ops);
+        ErrorInfo e;
+        EXPECT_TRUE(zWriteFileAtomically(path, bytes, &e)) << e.description.toStdString();
+        setFileWriteOps({});
+        EXPECT_FALSE(fromACopy);
+        EXPECT_TRUE(readAll(path) == bytes);
+    }
+}
+
+// A save through a symbolic link replaces the file the link leads to, in
+// that file's folder. Where that folder refuses the save (the saver may not
+// make files in it, or it is sticky and the file is another user's), the
+// message names that file and that folder, not the link's. The saver is the
+// user nobody, the other user daemon; whatever the link (absolute or
+// relative), the file stays as it was and nothing is left in either folder.
+// The cases of another user's folder or file need root; the suite runs this
+// as root.
+TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
+{
+    ensureCoreApp();
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = ::getpwnam("nobody");
+    const passwd* daemonUser = ::getpwnam("daemon");
+    if (root && !nobody)
+        GTEST_SKIP() << "no user nobody here";
+    const uid_t saver = root ? nobody->pw_uid : ::geteuid();
+    const uid_t other = daemonUser ? daemonUser->pw_uid : 1;
+    struct Case {
+        const char* what;
+        bool othersFolder;
+        mode_t folderMode;
+        bool othersFile;
+        const char* says;
+    } cases[] = {
+        {"a folder of the saver's own, read-only", false, 0555, false,
+         "' cannot be saved in '%1': the folder does not let you make files in it. Nothing was saved."},
+        {"another user's folder", true, 0755, false,
+         "' cannot be saved in '%1': the folder does not let you make files in it. Nothing was saved."},
+        {"a sticky folder, the file another user's", true, 01777, true,
+         "' cannot be replaced in '%1': the folder lets only each file's owner replace it. Nothing was saved."},
+    };
+    int skipped = 0;
+    for (const Case& c : cases) {
+        for (const bool relative : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (relative ? ", a relative link" : ", an absolute link"));
+            if (!root && (c.othersFolder || c.othersFile)) {
+                ++skipped;
+                continue;
+            }
+            QTemporaryDir base;
+            ASSERT_TRUE(base.isValid());
+            ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+            const QString linkFolder = QDir(base.path()).filePath(QStringLiteral("A"));
+            const QString fileFolder = QDir(base.path()).filePath(QStringLiteral("B"));
+            ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("A")) && QDir(base.path()).mkdir(QStringLiteral("B")));
+            const QString file = QDir(fileFolder).filePath(QStringLiteral("designs.krd"));
+            const QString link = QDir(linkFolder).filePath(QStringLiteral("link.krd"));
+            ASSERT_TRUE(writeTestFile(file, "the designs"));
+            ASSERT_TRUE(QFile::link(relative ? QStringLiteral("../B/designs.krd") : file, link));
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+            if (root) {
+                ASSERT_EQ(::chown(QFile::encodeName(linkFolder).constData(), saver, static_cast<gid_t>(-1)), 0);
+                ASSERT_EQ(::chown(QFile::encodeName(fileFolder).constData(), c.othersFolder ? 0 : saver,
+                                  static_cast<gid_t>(-1)),
+                          0);
+                ASSERT_EQ(::chown(QFile::encodeName(file).constData(), c.othersFile ? other : saver,
+                                  static_cast<gid_t>(-1)),
+                          0);
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(fileFolder).constData(), c.folderMode), 0);
+            const std::string shown = asNobody([&]() -> std::string {
+                ErrorInfo e;
+                if (zWriteFileAtomically(link, "saved through the link", &e))
+                    return "saved";
+                return e.explanation.toStdString();
+            });
+            const QString expected = QStringLiteral("'designs.krd")
+                + QString::fromLatin1(c.says).arg(QDir::toNativeSeparators(QFileInfo(fileFolder).canonicalFilePath()));
+            EXPECT_EQ(shown, expected.toStdString());
+            EXPECT_EQ(readAll(file), QByteArray("the designs"));
+            EXPECT_EQ(everyEntry(linkFolder), QStringList{QStringLiteral("link.krd")});
+            EXPECT_EQ(everyEntry(fileFolder), QStringList{QStringLiteral("designs.krd")});
+            ::chmod(QFile::encodeName(fileFolder).constData(), 0755);
+        }
+    }
+    if (skipped > 0)
+        GTEST_SKIP() << skipped << " cases of another user's folder or file need root; the suite runs them as root";
 }
 
 TEST(FileWriter, RefusesWhatItMustNotReplace)
