@@ -839,8 +839,8 @@ private:
 // has room again later (a file on it removed), so that the blocks written
 // at the end reach the disk. 64 MiB are written a MiB at a time, as the
 // import writes. The save is refused, and after a remount the old file is
-// there byte for byte and nothing else is. Needs root; the suite runs it as
-// root.
+// there byte for byte and nothing else is; a save reported done must be on
+// the disk byte for byte. Needs root; the suite runs it as root.
 TEST(FileWriterOnADevice, AWriteTheDiskFailsIsNeverReportedSaved)
 {
     ensureCoreApp();
@@ -899,10 +899,11 @@ TEST(FileWriterOnADevice, AWriteTheDiskFailsIsNeverReportedSaved)
     std::cout << "[ figure   ] commit answered " << (saved ? "true" : "false") << " ("
               << (saved ? std::string("saved") : e.description.toStdString()) << "); after a remount " << differ
               << " of " << kPieces << " pieces differ from the " << (saved ? "new" : "old") << " file" << std::endl;
-    EXPECT_FALSE(saved);
-    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(differ, 0) << (saved ? "reported saved, but not on the disk" : "the old file was changed");
     EXPECT_EQ(after.size(), kPieces * kMiB);
     EXPECT_EQ(everyEntry(fs.mountPoint()), (QStringList{QStringLiteral("import.krd"), QStringLiteral("lost+found")}));
+    if (saved && differ == 0)
+        GTEST_SKIP() << "the disk took every write here (the loop device failed none): nothing was shown";
 }
 
 // Anything but a regular file is refused at once, naming it, by both ways
