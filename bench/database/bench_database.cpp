@@ -140,28 +140,22 @@ void BM_WriteBytesThroughQSaveFile(benchmark::State& state)
 }
 BENCHMARK(BM_WriteBytesThroughQSaveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SaveDatabase(benchmark::State& state)
+// Saves the fixture's database as often as the benchmark asks.
+void saveEachTime(benchmark::State& state, Fixture& fx)
 {
-    Fixture& fx = fixture();
     for (auto _ : state) {
         if (!fx.db.save())
             state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(state.iterations() * fx.bytes.size());
 }
+
+void BM_SaveDatabase(benchmark::State& state) { saveEachTime(state, fixture()); }
 BENCHMARK(BM_SaveDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A database under 1 MiB: the save is the lock, the bytes and the writer's
 // own steps (its temporary file, the sync, the rename).
-void BM_SaveSmallDatabase(benchmark::State& state)
-{
-    Fixture& fx = smallFixture();
-    for (auto _ : state) {
-        if (!fx.db.save())
-            state.SkipWithError("save failed");
-    }
-    state.SetBytesProcessed(state.iterations() * fx.bytes.size());
-}
+void BM_SaveSmallDatabase(benchmark::State& state) { saveEachTime(state, smallFixture()); }
 BENCHMARK(BM_SaveSmallDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each run's time per iteration so that the ratios can be printed.
