@@ -342,8 +342,9 @@ bool AtomicFileWriter::fail(int errnum, ErrorInfo* error)
 void AtomicFileWriter::abandon()
 {
     // What is given up here is never read again, so the answers of these
-    // calls change nothing: a file whose removal fails carries the writer's
-    // marker and is swept by the next save of the target.
+    // calls change nothing: a file whose removal fails has the writer's
+    // temporary name, which the next save of the target sweeps where the
+    // file is the saver's own.
     if (fd_ >= 0)
         ::close(fd_);
     if (!tmp_.isEmpty() && dirFd_ >= 0)
