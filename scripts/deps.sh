@@ -5,7 +5,8 @@
 #   scripts/deps.sh [run|test] [more packages...]
 #     run    what building and starting the program needs
 #     test   that, and what the tests, the benchmarks and the private print
-#            scheduler need (the default)
+#            scheduler need (the default; losetup and mkfs.ext2 for the
+#            writer's test on a failing disk, run as root)
 # Packages named after the profile are added (the screenshot scripts add
 # the screen grabber, the sanitizer build clang).
 set -euo pipefail
@@ -23,6 +24,7 @@ if [ "$profile" = test ]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     poppler-utils xvfb xauth python3
     cups cups-client
+    mount e2fsprogs
   )
 fi
 packages+=("$@")

@@ -1,6 +1,8 @@
 // Opening and saving a database of 10,000 vehicles (10 items each) and 2,000
 // fighters, against reading the same file into memory and writing the same
-// bytes through QSaveFile. Prints both ratios at the end.
+// bytes through QSaveFile, and saving a small one of 1,000 vehicles (under
+// 1 MiB), whose cost is mostly the writer's own. Prints the ratios at the
+// end.
 #include "database/database.h"
 
 #include "benchdatabase.h"
@@ -34,13 +36,13 @@ struct Fixture {
 
     // The file is built record by record and then opened, as a user's
     // database that grew over the years would be.
-    Fixture()
+    Fixture(int vehicleCount, int fighterCount)
     {
         path = dir.filePath(QStringLiteral("bench.krd"));
         bench::DatabaseShape shape;
-        shape.vehicles = kVehicles;
+        shape.vehicles = vehicleCount;
         shape.itemsPerVehicle = kItems;
-        shape.fighters = kFighters;
+        shape.fighters = fighterCount;
         shape.vehicle = [](int i) {
             auto v = zCreateVehicle(int16_t(i % 2), 3, int16_t(i % 7));
             v->OverrideInteractiveMode();
@@ -70,7 +72,15 @@ struct Fixture {
 
 Fixture& fixture()
 {
-    static Fixture f;
+    static Fixture f(kVehicles, kFighters);
+    return f;
+}
+
+constexpr int kSmallVehicles = 1000;
+
+Fixture& smallFixture()
+{
+    static Fixture f(kSmallVehicles, 0);
     return f;
 }
 
@@ -130,16 +140,23 @@ void BM_WriteBytesThroughQSaveFile(benchmark::State& state)
 }
 BENCHMARK(BM_WriteBytesThroughQSaveFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SaveDatabase(benchmark::State& state)
+// Saves the fixture's database as often as the benchmark asks.
+void saveEachTime(benchmark::State& state, Fixture& fx)
 {
-    Fixture& fx = fixture();
     for (auto _ : state) {
         if (!fx.db.save())
             state.SkipWithError("save failed");
     }
     state.SetBytesProcessed(state.iterations() * fx.bytes.size());
 }
+
+void BM_SaveDatabase(benchmark::State& state) { saveEachTime(state, fixture()); }
 BENCHMARK(BM_SaveDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A database under 1 MiB: the save is the lock, the bytes and the writer's
+// own steps (its temporary file, the sync, the rename).
+void BM_SaveSmallDatabase(benchmark::State& state) { saveEachTime(state, smallFixture()); }
+BENCHMARK(BM_SaveSmallDatabase)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Keeps each run's time per iteration so that the ratios can be printed.
 
@@ -161,6 +178,9 @@ int main(int argc, char** argv)
     if (t.count("BM_OpenAndReadEveryUnit") && t.count("BM_ReadFileIntoMemory"))
         std::printf("open and read every unit / read into memory: %.2f\n",
                     t["BM_OpenAndReadEveryUnit"] / t["BM_ReadFileIntoMemory"]);
+    if (t.count("BM_SaveSmallDatabase"))
+        std::printf("small database: %d vehicles, %lld bytes, saved in %.3f ms\n", korvath::kSmallVehicles,
+                    static_cast<long long>(korvath::smallFixture().bytes.size()), t["BM_SaveSmallDatabase"]);
     std::printf("file: %d vehicles of %d items, %d fighters, %lld bytes\n", korvath::kVehicles, korvath::kItems,
                 korvath::kFighters, static_cast<long long>(korvath::fixture().bytes.size()));
     benchmark::Shutdown();

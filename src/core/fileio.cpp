@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -38,6 +39,11 @@ ssize_t doWrite(int fd, const char* data, size_t n)
 }
 
 int doSync(int fd) { return writeOps().sync ? writeOps().sync(fd) : ::fsync(fd); }
+
+int doSyncRange(int fd, off_t offset, off_t n, unsigned int flags)
+{
+    return writeOps().syncRange ? writeOps().syncRange(fd, offset, n, flags) : ::sync_file_range(fd, offset, n, flags);
+}
 
 int doLock(int fd, int operation) { return writeOps().lock ? writeOps().lock(fd, operation) : ::flock(fd, operation); }
 
@@ -288,6 +294,14 @@ QString groupName(gid_t gid)
     return QString::number(gid);
 }
 
+// The file a save of path replaces: the one a symbolic link at path leads
+// to, else path itself.
+QFileInfo replacedFile(const QString& path)
+{
+    const QFileInfo given(path);
+    return QFileInfo(given.isSymLink() && given.exists() ? given.canonicalFilePath() : path);
+}
+
 // A failure the user can act on: the report's number and description as
 // for errnum, with what to tell the user.
 bool failExplained(int errnum, const QString& path, const QString& explanation, ErrorInfo* error)
@@ -299,10 +313,12 @@ bool failExplained(int errnum, const QString& path, const QString& explanation, 
 }
 
 // The folder a save writes into does not let this user make files in it,
-// or (sticky) replace a file another user owns there.
+// or (sticky) replace a file another user owns there. The message names the
+// file replaced and its folder, the one that refused: through a symbolic
+// link, the folder of the file the link leads to.
 bool failFolder(int errnum, const QString& path, bool replacingOthers, ErrorInfo* error)
 {
-    const QFileInfo file(path);
+    const QFileInfo file = replacedFile(path);
     const QString name = QLatin1Char('\'') + file.fileName() + QLatin1Char('\'');
     const QString folder = QLatin1Char('\'') + QDir::toNativeSeparators(file.absolutePath()) + QLatin1Char('\'');
     return failExplained(errnum, path,
@@ -326,15 +342,21 @@ bool AtomicFileWriter::fail(int errnum, ErrorInfo* error)
 
 void AtomicFileWriter::abandon()
 {
+    // What is given up here is never read again, so the answers of these
+    // calls change nothing: a file whose removal fails has the writer's
+    // temporary name, which the next save of the target sweeps where the
+    // file is the saver's own.
     if (fd_ >= 0)
         ::close(fd_);
     if (!tmp_.isEmpty() && dirFd_ >= 0)
         ::unlinkat(dirFd_, tmp_.constData(), 0);
     if (lockFd_ >= 0)
         ::close(lockFd_);
+    if (folderFd_ >= 0)
+        ::close(folderFd_);
     if (dirFd_ >= 0)
         ::close(dirFd_);
-    fd_ = dirFd_ = lockFd_ = -1;
+    fd_ = dirFd_ = lockFd_ = folderFd_ = -1;
     tmp_.clear();
     buffer_ = QByteArray();
     written_ = inFile_ = started_ = waited_ = 0;
@@ -537,8 +559,7 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     abandon();
     path_ = path;
     // A link is followed: the file it points to is the one replaced.
-    const QFileInfo given(path);
-    const QFileInfo target(given.isSymLink() && given.exists() ? given.canonicalFilePath() : path);
+    const QFileInfo target = replacedFile(path);
     native_ = QFile::encodeName(target.absoluteFilePath());
     mode_t mode = newFileMode();
     struct stat st {};
@@ -605,16 +626,29 @@ bool AtomicFileWriter::writeOut(const char* p, qsizetype n, ErrorInfo* error)
         n -= done;
         inFile_ += done;
     }
-    // The disk takes the file as it is written: its writing is started at
-    // once, and what was written more than a few chunks ago is waited for,
-    // so that the sync of the commit waits for those few chunks at most,
-    // whatever the size of the file. Failures show at that sync.
-    ::sync_file_range(fd_, started_, inFile_ - started_, SYNC_FILE_RANGE_WRITE);
-    started_ = inFile_;
+    // The disk takes the file as it is written: its writing is started a
+    // chunk or more at a time, and what was written more than a few chunks
+    // ago is waited for, so that the sync of the commit waits for those few
+    // chunks at most, whatever the size of the file. (Less than a chunk is
+    // left to the next write or the commit's sync: a small file written
+    // whole costs no call more than the sync.) A chunk the disk failed to
+    // write is answered by the call that waits for it, and by that call
+    // alone: the system reports a failed write once for the open file, and
+    // the sync of the commit would then answer success. So every answer
+    // counts here. A system without the call (ENOSYS) leaves all of it to
+    // that sync.
+    if (inFile_ - started_ >= kWriteChunk) {
+        if (doSyncRange(fd_, started_, inFile_ - started_, SYNC_FILE_RANGE_WRITE) != 0 && errno != ENOSYS)
+            return fail(errno, error);
+        started_ = inFile_;
+    }
     const qint64 lagging = inFile_ - kWritebackLag * kWriteChunk;
     if (lagging > waited_) {
-        ::sync_file_range(fd_, waited_, lagging - waited_,
-                          SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+        if (doSyncRange(fd_, waited_, lagging - waited_,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER)
+                != 0
+            && errno != ENOSYS)
+            return fail(errno, error);
         waited_ = lagging;
     }
     return true;
@@ -629,6 +663,13 @@ bool AtomicFileWriter::write(const char* data, qsizetype n, ErrorInfo* error)
         written_ += n;
         return true;
     }
+    return writeDirect(data, n, error);
+}
+
+bool AtomicFileWriter::writeDirect(const char* data, qsizetype n, ErrorInfo* error)
+{
+    if (fd_ < 0)
+        return failWith(EBADF, path_, error);
     if (!flush(error) || !writeOut(data, n, error))
         return false;
     written_ += n;
@@ -698,41 +739,100 @@ bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::functi
         tmp_.clear();
         return fail(e, error);
     }
+    // The rename reaches the disk with the folder, which is synced after
+    // it. The folder is opened for that first, so that a failure to open it
+    // leaves the target as it is. A folder this user may write but not read
+    // (mode 0300) cannot be opened for a sync: there the rename reaches the
+    // disk when the file system writes the folder out.
+    folderFd_ = ::open(dir_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd_ < 0 && errno != EACCES)
+        return fail(errno, error);
     // Holds the lock from the close until the rename.
     lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (lockFd_ < 0)
+        return fail(errno, error);
     const int closed = ::close(fd_);
     fd_ = -1;
     if (closed != 0)
         return fail(errno, error);
-    if (::renameat(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData()) != 0) {
+    if (!putInPlace(st.st_mode != 0, error))
+        return false;
+    if (keptLock)
+        *keptLock = std::exchange(lockFd_, -1);
+    abandon(); // closes what is left; nothing to remove
+    return true;
+}
+
+// Gives the complete temporary file the target's name and syncs the folder.
+// A target that exists is exchanged with the new file rather than replaced,
+// so that it is still at hand until the folder's sync has answered: where
+// that sync fails (the rename may not be on the disk), the two are
+// exchanged back and the save fails with the target as it was, as for any
+// other failure. A new target made is removed again. Only where the file
+// system cannot exchange two files is the target replaced at once; a failed
+// sync then still fails the save, with the new file in the target's place.
+bool AtomicFileWriter::putInPlace(bool replacing, ErrorInfo* error)
+{
+    bool exchanged = false;
+    int renamed = -1;
+    if (replacing) {
+        renamed = ::renameat2(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData(), RENAME_EXCHANGE);
+        exchanged = renamed == 0;
+    }
+    // ENOENT: the target went meanwhile, and the file is simply renamed.
+    if (!exchanged && (!replacing || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOENT))
+        renamed = ::renameat(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData());
+    if (renamed != 0) {
         const int e = errno;
         // A sticky folder lets only a file's owner (or the folder's) replace it.
         struct stat folder {};
         const bool sticky = ::fstat(dirFd_, &folder) == 0 && (folder.st_mode & S_ISVTX);
         abandon();
-        if (st.st_mode != 0 && (e == EPERM || e == EACCES) && sticky)
+        if (replacing && (e == EPERM || e == EACCES) && sticky)
             return failFolder(e, path_, true, error);
         return failWith(e, path_, error);
     }
-    tmp_.clear(); // the target's name now
-    if (keptLock)
-        *keptLock = std::exchange(lockFd_, -1);
-    // The rename itself reaches the disk with the directory.
-    const int syncFd = ::open(dir_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (syncFd >= 0) {
-        ::fsync(syncFd);
-        ::close(syncFd);
+    // tmp_ names the replaced file now where the two were exchanged, and
+    // nothing where the new file was renamed.
+    if (!exchanged)
+        tmp_.clear();
+    int synced = 0;
+    if (folderFd_ >= 0) {
+        // A file system that cannot sync a folder answers EINVAL: it has
+        // nothing it could fail to write.
+        if (doSync(folderFd_) != 0 && errno != EINVAL)
+            synced = errno;
+        const int closed = ::close(std::exchange(folderFd_, -1));
+        if (closed != 0 && synced == 0)
+            synced = errno;
     }
-    abandon(); // closes what is left; nothing to remove
-    return true;
+    if (synced == 0)
+        return true; // abandon() removes the replaced file
+    if (exchanged) {
+        // Back: the target's name to the old file, tmp_ to the new one,
+        // which abandon() removes. The save fails with the sync's error
+        // either way: where the exchange back fails as well, the new file
+        // keeps the target's name and the old one goes, as after a rename.
+        (void)::renameat2(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData(), RENAME_EXCHANGE);
+    } else if (!replacing) {
+        // The new target is removed where it is still this save's file.
+        struct stat made {};
+        struct stat named {};
+        if (::fstat(lockFd_, &made) == 0 && ::fstatat(dirFd_, native_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && made.st_dev == named.st_dev && made.st_ino == named.st_ino)
+            ::unlinkat(AT_FDCWD, native_.constData(), 0);
+    }
+    return fail(synced, error);
 }
 
 bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock)
 {
     if (keptLock)
         *keptLock = -1;
+    // The bytes go to the file as they are, without a copy into the
+    // writer's buffer.
     AtomicFileWriter writer;
-    return writer.open(path, error) && writer.write(bytes.constData(), bytes.size(), error)
+    return writer.open(path, error) && writer.writeDirect(bytes.constData(), bytes.size(), error)
         && writer.commit(error, keptLock);
 }
 
@@ -747,8 +847,7 @@ bool zCheckFileCanBeWritten(const QString& path, ErrorInfo* error)
     }
     // The rename is the one step decided later: a sticky folder lets only
     // the file's owner, the folder's owner or root replace a file there.
-    const QFileInfo given(path);
-    const QFileInfo target(given.isSymLink() && given.exists() ? given.canonicalFilePath() : path);
+    const QFileInfo target = replacedFile(path);
     struct stat file {};
     struct stat folder {};
     const uid_t me = ::geteuid();

@@ -5,10 +5,13 @@
 //
 // Writing: the bytes go to a temporary file in the target's own directory,
 // every write is checked (a short write is retried, a write that makes no
-// progress is a full disk), the file is synced to disk and closed, and only
-// then renamed over the target. On any failure the temporary file is
-// removed, the target stays byte-identical and the failure is answered with
-// the platform's error. A target the user made read-only is never replaced.
+// progress is a full disk), and so is every wait for the disk (a part the
+// disk failed to write is answered once, by the first call that waits for
+// it); the file is synced to disk and closed, and only then takes the
+// target's place, and the folder is synced after it (where that fails, the
+// old file is put back). On any failure the temporary file is removed, the
+// target stays byte-identical and the failure is answered with the
+// platform's error. A target the user made read-only is never replaced.
 // The temporary file has no name until it is complete (where the file system
 // allows); a named one carries the program's own marker
 // (".<name>.korvath-tmp.XXXXXX", the part taken from the target's name
@@ -77,7 +80,7 @@ bool zCheckFileCanBeWritten(const QString& path, ErrorInfo* error);
 // error naming the target and the platform's error. Until commit succeeds
 // the target is untouched: an object destroyed without it (a Cancel, a
 // failure elsewhere) removes its temporary file and leaves no trace.
-// zWriteFileAtomically is open, one write and commit.
+// zWriteFileAtomically is open, one writeDirect and commit.
 class AtomicFileWriter {
 public:
     static constexpr qsizetype kWriteChunk = qsizetype(1) << 20;
@@ -90,6 +93,10 @@ public:
     bool open(const QString& path, ErrorInfo* error);
     bool write(const char* data, qsizetype n, ErrorInfo* error);
     bool write(const QByteArray& bytes, ErrorInfo* error) { return write(bytes.constData(), bytes.size(), error); }
+    // Hands n bytes to the file at once, after what the buffer holds,
+    // without a copy into the buffer: for a caller that holds the whole
+    // file (or a large part of it) in memory already.
+    bool writeDirect(const char* data, qsizetype n, ErrorInfo* error);
     // Replaces n bytes from offset, all of them written before.
     bool overwrite(qint64 offset, const char* data, qsizetype n, ErrorInfo* error);
     // keptLock: as for zWriteFileAtomically. lastCheck, when given, runs
@@ -110,6 +117,7 @@ private:
     bool writeOut(const char* p, qsizetype n, ErrorInfo* error);
     bool flush(ErrorInfo* error);
     bool fail(int errnum, ErrorInfo* error);
+    bool putInPlace(bool replacing, ErrorInfo* error);
 
     QString path_;
     QByteArray native_; // the file replaced
@@ -119,6 +127,7 @@ private:
     int dirFd_ = -1;
     int fd_ = -1;
     int lockFd_ = -1; // holds the writer's lock from the close until the rename
+    int folderFd_ = -1; // the folder, opened for its sync after the rename
     QByteArray buffer_;
     qint64 written_ = 0;
     qint64 inFile_ = 0;  // the bytes handed to the file
@@ -142,7 +151,14 @@ bool zLockingUnsupported(int errnum);
 // Each answers as the system call does (-1 and errno on failure).
 struct FileWriteOps {
     std::function<ssize_t(int fd, const char* data, size_t n)> write;
+    // fsync: of the temporary file at the commit, and of its folder after
+    // the rename.
     std::function<int(int fd)> sync;
+    // sync_file_range: starts the writing of what was written to the disk
+    // and waits for what was written a while ago. A write the disk failed
+    // is answered by the first call that waits for it, and only by that
+    // one: the system reports it once for the open file.
+    std::function<int(int fd, off_t offset, off_t n, unsigned int flags)> syncRange;
     // Opens an unnamed file in the directory (open with O_TMPFILE); a file
     // system without them answers -1, and a named temporary file is used.
     std::function<int(const char* dir, int flags, mode_t mode)> openUnnamed;

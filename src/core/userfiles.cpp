@@ -71,8 +71,14 @@ Made makeUnnamedThenLink(const QString& folder, const QString& target, const QBy
         else if (errno == ENOENT || errno == EPERM || errno == EOPNOTSUPP || errno == EXDEV)
             result = Made::Unsupported; // no /proc, or a file system without links
     }
-    const int saved = errno;
-    ::close(fd);
+    int saved = errno;
+    // A close that fails (a network file system reports a write it could
+    // not make there) fails the copy, and the name given to it is taken back.
+    if (::close(fd) != 0 && result == Made::Made) {
+        saved = errno;
+        ::unlink(QFile::encodeName(target).constData());
+        result = Made::Failed;
+    }
     errno = saved;
     return result;
 }
@@ -85,9 +91,12 @@ Made makeExclusive(const QString& target, const QByteArray& bytes)
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno == EEXIST ? Made::Exists : Made::Failed;
-    const bool written = writeAll(fd, bytes.constData(), bytes.size());
-    const int saved = errno;
-    ::close(fd);
+    bool written = writeAll(fd, bytes.constData(), bytes.size());
+    int saved = errno;
+    if (::close(fd) != 0 && written) {
+        written = false;
+        saved = errno;
+    }
     if (written)
         return Made::Made;
     ::unlink(name.constData());

@@ -5,18 +5,26 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
+#include <pwd.h>
 #include <future>
+#include <iostream>
+#include <memory>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -39,6 +47,12 @@ void openWritten(const ScratchProgramDir& dir, const QString& name, const QByteA
     dir.write(name, bytes);
     ErrorInfo e;
     ASSERT_TRUE(m.open(dir.file(name), &e)) << e.description.toStdString();
+}
+
+bool writeTestFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 QStringList everyEntry(const QString& dir)
@@ -157,10 +171,12 @@ TEST(FileWriter, APieceAtATimeWritesWhatTheModelHoldsAndNothingUntilTheCommit)
         else if (!failed)
             failed = !w.commit(&e);
         full.reset();
-        if (outcome == 0)
+        if (outcome == 0) {
             ASSERT_FALSE(failed) << e.description.toStdString();
-        if (outcome == 2 && failed)
+        }
+        if (outcome == 2 && failed) {
             EXPECT_EQ(e.number, err::DiskFull);
+        }
         if (outcome == 1 || failed)
             EXPECT_EQ(readAll(path), before);
         else
@@ -179,6 +195,242 @@ TEST(FileWriter, APieceAtATimeWritesWhatTheModelHoldsAndNothingUntilTheCommit)
     EXPECT_EQ(readAll(path), before);
     EXPECT_EQ(everyEntry(dir.path()), QStringList{QStringLiteral("pieces.bin")});
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A folder for files of several MiB that are written and synced many times:
+// in memory (/dev/shm) where there is one, else in the temporary folder.
+std::unique_ptr<QTemporaryDir> scratchForLargeFiles()
+{
+    const QFileInfo shm(QStringLiteral("/dev/shm"));
+    auto dir = std::make_unique<QTemporaryDir>(shm.isDir() && shm.isWritable()
+                                                   ? QStringLiteral("/dev/shm/korvath-writer-XXXXXX")
+                                                   : QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-writer-XXXXXX")));
+    if (!dir->isValid())
+        dir = std::make_unique<QTemporaryDir>();
+    return dir;
+}
+
+// The disk fails to write one part of a save: a part whose write-back a
+// wait answers for (the first wait, one in the middle, the last), the
+// commit's sync, or the sync of the folder after the new file has the
+// target's name. The system answers a failed write-back once for the open
+// file, by the first call that waits for it: the fake disk fails that one
+// call and lets every later one succeed, as the kernel does. Whatever the
+// part, the size (below the writer's lag of 8 chunks, just past it, well
+// past it), the way it is written (whole, a MiB at a time as the import
+// writes, in uneven pieces) and the target (an old file, or none), the save
+// fails with the platform's error naming the file, the old file is there
+// byte for byte (or there is none), and nothing is left beside it.
+TEST(FileWriter, AWriteTheDiskFailsIsNeverReportedSaved)
+{
+    ensureCoreApp();
+    constexpr qsizetype kMiB = AtomicFileWriter::kWriteChunk;
+    enum class Part { None, FirstWait, MiddleWait, LastWait, FileSync, FolderSync };
+    enum class Way { Whole, MiBPieces, UnevenPieces };
+    const char* const partNames[] = {"nothing", "the first wait", "a wait in the middle", "the last wait",
+                                     "the commit's sync", "the folder's sync"};
+    struct Disk {
+        Part part = Part::None;
+        int failingWait = -1;
+        int errnum = EIO;
+        int waits = 0;
+        bool failed = false;
+    } disk;
+    FileWriteOps ops;
+    ops.syncRange = [&disk](int fd, off_t offset, off_t n, unsigned int flags) {
+        if ((flags & SYNC_FILE_RANGE_WAIT_AFTER) && disk.waits++ == disk.failingWait) {
+            disk.failed = true;
+            errno = disk.errnum;
+            return -1;
+        }
+        return ::sync_file_range(fd, offset, n, flags);
+    };
+    ops.sync = [&disk](int fd) {
+        struct stat st {};
+        const bool folder = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        if ((disk.part == Part::FileSync && !folder) || (disk.part == Part::FolderSync && folder)) {
+            disk.failed = true;
+            errno = disk.errnum;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    setFileWriteOps(ops);
+    struct Reset {
+        ~Reset() { setFileWriteOps({}); }
+    } reset;
+
+    const std::unique_ptr<QTemporaryDir> dir = scratchForLargeFiles();
+    const QString path = QDir(dir->path()).filePath(QStringLiteral("units.krd"));
+    const QByteArray old("the database as it was");
+    auto save = [&](const QByteArray& bytes, Way way, ErrorInfo* e) {
+        if (way == Way::Whole)
+            return zWriteFileAtomically(path, bytes, e);
+        const qsizetype piece = way == Way::MiBPieces ? kMiB : 300001;
+        AtomicFileWriter w;
+        if (!w.open(path, e))
+            return false;
+        for (qsizetype at = 0; at < bytes.size(); at += piece)
+            if (!w.write(bytes.constData() + at, std::min(piece, bytes.size() - at), e))
+                return false;
+        return w.commit(e);
+    };
+    for (const qsizetype size : {5 * kMiB + 3, 8 * kMiB + 1, 13 * kMiB + 7}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 + i / 4093);
+        for (const Way way : {Way::Whole, Way::MiBPieces, Way::UnevenPieces}) {
+            // The waits this save makes, counted on a disk that fails nothing.
+            disk = {};
+            QFile::remove(path);
+            ErrorInfo e;
+            ASSERT_TRUE(save(bytes, way, &e)) << e.description.toStdString();
+            ASSERT_TRUE(readAll(path) == bytes);
+            const int waits = disk.waits;
+            EXPECT_EQ(waits > 0, size > 8 * kMiB) << "the writer waits for what lags 8 chunks behind";
+            for (const Part part : {Part::FirstWait, Part::MiddleWait, Part::LastWait, Part::FileSync, Part::FolderSync}) {
+                const bool aWait = part != Part::FileSync && part != Part::FolderSync;
+                if (aWait && waits == 0)
+                    continue; // a save that waits for nothing
+                for (const bool replacing : {true, false}) {
+                    disk = {};
+                    disk.part = part;
+                    disk.failingWait = part == Part::FirstWait ? 0
+                        : part == Part::MiddleWait           ? waits / 2
+                        : part == Part::LastWait             ? waits - 1
+                                                             : -1;
+                    disk.errnum = (int(part) + int(way) + int(replacing)) % 2 ? EIO : ENOSPC;
+                    SCOPED_TRACE(QStringLiteral("%1 bytes, written %2, %3 fails (%4), %5")
+                                     .arg(size)
+                                     .arg(way == Way::Whole ? "whole" : way == Way::MiBPieces ? "a MiB at a time" : "in uneven pieces")
+                                     .arg(QLatin1String(partNames[int(part)]))
+                                     .arg(disk.errnum == EIO ? "EIO" : "ENOSPC")
+                                     .arg(replacing ? "an old file" : "a new file")
+                                     .toStdString());
+                    QFile::remove(path);
+                    if (replacing) {
+                        ASSERT_TRUE(writeTestFile(path, old));
+                    }
+                    ErrorInfo failed;
+                    EXPECT_FALSE(save(bytes, way, &failed)) << "reported saved";
+                    EXPECT_TRUE(disk.failed) << "the disk was never asked";
+                    EXPECT_EQ(failed.description, zFileErrorFromErrno(disk.errnum, path).description);
+                    if (replacing) {
+                        EXPECT_EQ(readAll(path), old);
+                    }
+                    EXPECT_EQ(everyEntry(dir->path()),
+                              replacing ? QStringList{QStringLiteral("units.krd")} : QStringList{});
+                }
+            }
+        }
+    }
+}
+
+// A whole file handed to the writer goes to the disk from the caller's own
+// bytes, not from a copy of them, whatever its size: the writer's buffer is
+// for files written a piece at a time.
+TEST(FileWriter, AWholeFileIsWrittenFromTheCallersBytes)
+{
+    ensureCoreApp();
+    ScratchProgramDir dir;
+    const QString path = dir.file(QStringLiteral("units.krd"));
+    for (const qsizetype size : {qsizetype(1), qsizetype(475000), AtomicFileWriter::kWriteChunk - 1,
+                                 AtomicFileWriter::kWriteChunk + 5, 3 * AtomicFileWriter::kWriteChunk}) {
+        SCOPED_TRACE(size);
+        const QByteArray bytes(size, 'u');
+        bool fromACopy = false;
+        FileWriteOps ops;
+        ops.write = [&](int fd, const char* data, size_t n) {
+            fromACopy |= data < bytes.constData() || data + n > bytes.constData() + bytes.size();
+            return ::write(fd, data, n);
+        };
+        setFileWriteOps(ops);
+        ErrorInfo e;
+        EXPECT_TRUE(zWriteFileAtomically(path, bytes, &e)) << e.description.toStdString();
+        setFileWriteOps({});
+        EXPECT_FALSE(fromACopy);
+        EXPECT_TRUE(readAll(path) == bytes);
+    }
+}
+
+// A save through a symbolic link replaces the file the link leads to, in
+// that file's folder. Where that folder refuses the save (the saver may not
+// make files in it, or it is sticky and the file is another user's), the
+// message names that file and that folder, not the link's. The saver is the
+// user nobody, the other user daemon; whatever the link (absolute or
+// relative), the file stays as it was and nothing is left in either folder.
+// The cases of another user's folder or file need root; the suite runs this
+// as root.
+TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
+{
+    ensureCoreApp();
+    const bool root = ::geteuid() == 0;
+    const passwd* nobody = ::getpwnam("nobody");
+    const passwd* daemonUser = ::getpwnam("daemon");
+    if (root && !nobody)
+        GTEST_SKIP() << "no user nobody here";
+    const uid_t saver = root ? nobody->pw_uid : ::geteuid();
+    const uid_t other = daemonUser ? daemonUser->pw_uid : 1;
+    struct Case {
+        const char* what;
+        bool othersFolder;
+        mode_t folderMode;
+        bool othersFile;
+        const char* says;
+    } cases[] = {
+        {"a folder of the saver's own, read-only", false, 0555, false,
+         "' cannot be saved in '%1': the folder does not let you make files in it. Nothing was saved."},
+        {"another user's folder", true, 0755, false,
+         "' cannot be saved in '%1': the folder does not let you make files in it. Nothing was saved."},
+        {"a sticky folder, the file another user's", true, 01777, true,
+         "' cannot be replaced in '%1': the folder lets only each file's owner replace it. Nothing was saved."},
+    };
+    int skipped = 0;
+    for (const Case& c : cases) {
+        for (const bool relative : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (relative ? ", a relative link" : ", an absolute link"));
+            if (!root && (c.othersFolder || c.othersFile)) {
+                ++skipped;
+                continue;
+            }
+            QTemporaryDir base;
+            ASSERT_TRUE(base.isValid());
+            ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+            const QString linkFolder = QDir(base.path()).filePath(QStringLiteral("A"));
+            const QString fileFolder = QDir(base.path()).filePath(QStringLiteral("B"));
+            ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("A")) && QDir(base.path()).mkdir(QStringLiteral("B")));
+            const QString file = QDir(fileFolder).filePath(QStringLiteral("designs.krd"));
+            const QString link = QDir(linkFolder).filePath(QStringLiteral("link.krd"));
+            ASSERT_TRUE(writeTestFile(file, "the designs"));
+            ASSERT_TRUE(QFile::link(relative ? QStringLiteral("../B/designs.krd") : file, link));
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+            if (root) {
+                ASSERT_EQ(::chown(QFile::encodeName(linkFolder).constData(), saver, static_cast<gid_t>(-1)), 0);
+                ASSERT_EQ(::chown(QFile::encodeName(fileFolder).constData(), c.othersFolder ? 0 : saver,
+                                  static_cast<gid_t>(-1)),
+                          0);
+                ASSERT_EQ(::chown(QFile::encodeName(file).constData(), c.othersFile ? other : saver,
+                                  static_cast<gid_t>(-1)),
+                          0);
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(fileFolder).constData(), c.folderMode), 0);
+            const std::string shown = asNobody([&]() -> std::string {
+                ErrorInfo e;
+                if (zWriteFileAtomically(link, "saved through the link", &e))
+                    return "saved";
+                return e.explanation.toStdString();
+            });
+            const QString expected = QStringLiteral("'designs.krd")
+                + QString::fromLatin1(c.says).arg(QDir::toNativeSeparators(QFileInfo(fileFolder).canonicalFilePath()));
+            EXPECT_EQ(shown, expected.toStdString());
+            EXPECT_EQ(readAll(file), QByteArray("the designs"));
+            EXPECT_EQ(everyEntry(linkFolder), QStringList{QStringLiteral("link.krd")});
+            EXPECT_EQ(everyEntry(fileFolder), QStringList{QStringLiteral("designs.krd")});
+            ::chmod(QFile::encodeName(fileFolder).constData(), 0755);
+        }
+    }
+    if (skipped > 0)
+        GTEST_SKIP() << skipped << " cases of another user's folder or file need root; the suite runs them as root";
 }
 
 TEST(FileWriter, RefusesWhatItMustNotReplace)
@@ -476,6 +728,182 @@ TEST(FileWriter, TheSweepRemovesOnlyTheWritersOwnLeftovers)
     expected << QStringLiteral("units.krd");
     expected.sort();
     EXPECT_EQ(everyEntry(dir.path()), expected);
+}
+
+// Runs a system tool; true when it ends with status 0, its output (both
+// channels) in *output.
+bool runTool(const QString& program, const QStringList& args, QString* output = nullptr)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    const bool ended = p.waitForFinished(120000);
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll()).trimmed();
+    return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// An ext2 file system on a loop device whose image is a sparse file on a
+// small tmpfs: once the tmpfs is full, every block of the image written for
+// the first time fails in the loop device, and the file system sees I/O
+// errors, as on a disk that fails. Everything is undone when the object
+// goes.
+class LoopFileSystem {
+public:
+    // Empty when it stands; else why it could not be made.
+    QString setUp(qint64 tmpfsBytes, qint64 imageBytes)
+    {
+        if (::geteuid() != 0)
+            return QStringLiteral("needs root to mount file systems; the suite runs this as root");
+        const QStringList system{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin"),
+                                 QStringLiteral("/bin")};
+        for (const char* tool : {"mount", "umount", "losetup", "mkfs.ext2"}) {
+            const QString found = QStandardPaths::findExecutable(QLatin1String(tool), system);
+            if (found.isEmpty())
+                return QStringLiteral("no %1 here (packages mount and e2fsprogs)").arg(QLatin1String(tool));
+            tools_[QLatin1String(tool)] = found;
+        }
+        if (!dir_.isValid())
+            return QStringLiteral("no scratch folder");
+        QString out;
+        if (!runTool(tools_[QStringLiteral("mount")],
+                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                      QStringLiteral("size=%1k,mode=0700").arg(tmpfsBytes >> 10), QStringLiteral("tmpfs"), dir_.path()},
+                     &out))
+            return QStringLiteral("cannot mount a tmpfs here: ") + out;
+        tmpfsMounted_ = true;
+        const QString image = tmpfs(QStringLiteral("image"));
+        if (!writeSparseFile(image, QByteArray(), imageBytes))
+            return QStringLiteral("no sparse image file");
+        if (!runTool(tools_[QStringLiteral("mkfs.ext2")],
+                     {QStringLiteral("-q"), QStringLiteral("-F"), QStringLiteral("-b"), QStringLiteral("4096"),
+                      QStringLiteral("-N"), QStringLiteral("64"), QStringLiteral("-m"), QStringLiteral("0"), image},
+                     &out))
+            return QStringLiteral("mkfs.ext2 failed: ") + out;
+        if (!runTool(tools_[QStringLiteral("losetup")], {QStringLiteral("-f"), QStringLiteral("--show"), image},
+                     &device_)) {
+            const QString why = device_;
+            device_.clear();
+            return QStringLiteral("no loop device here: ") + why;
+        }
+        if (!QDir(dir_.path()).mkdir(QStringLiteral("mnt")))
+            return QStringLiteral("no mount point");
+        return mount();
+    }
+
+    // The mounted file system's root, and a file on the tmpfs beside the image.
+    QString mountPoint() const { return QDir(dir_.path()).filePath(QStringLiteral("mnt")); }
+    QString tmpfs(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+    // Unmounts and mounts the file system again, so that what is read comes
+    // from the device and not from what the kernel still holds in memory.
+    QString remount()
+    {
+        QString out;
+        if (!runTool(tools_[QStringLiteral("umount")], {mountPoint()}, &out))
+            return QStringLiteral("umount failed: ") + out;
+        mounted_ = false;
+        return mount();
+    }
+
+    ~LoopFileSystem()
+    {
+        if (mounted_)
+            runTool(tools_[QStringLiteral("umount")], {mountPoint()});
+        if (!device_.isEmpty())
+            runTool(tools_[QStringLiteral("losetup")], {QStringLiteral("-d"), device_});
+        if (tmpfsMounted_)
+            runTool(tools_[QStringLiteral("umount")], {dir_.path()});
+    }
+
+private:
+    QString mount()
+    {
+        QString out;
+        if (!runTool(tools_[QStringLiteral("mount")], {QStringLiteral("-t"), QStringLiteral("ext2"), device_, mountPoint()},
+                     &out))
+            return QStringLiteral("cannot mount the ext2 file system: ") + out;
+        mounted_ = true;
+        return {};
+    }
+
+    QTemporaryDir dir_;
+    QMap<QString, QString> tools_;
+    bool tmpfsMounted_ = false;
+    QString device_;
+    bool mounted_ = false;
+};
+
+// A real disk that fails part of a large save: an ext2 file system on a
+// loop device over a tmpfs that fills after a few MiB of the new file and
+// has room again later (a file on it removed), so that the blocks written
+// at the end reach the disk. 64 MiB are written a MiB at a time, as the
+// import writes. The save is refused, and after a remount the old file is
+// there byte for byte and nothing else is; a save reported done must be on
+// the disk byte for byte. Needs root; the suite runs it as root.
+TEST(FileWriterOnADevice, AWriteTheDiskFailsIsNeverReportedSaved)
+{
+    ensureCoreApp();
+    constexpr qint64 kMiB = qint64(1) << 20;
+    constexpr int kPieces = 64;
+    constexpr qint64 kRoomForTheNewFile = 12 * kMiB;
+    constexpr int kRoomComesBackAfter = 40;
+    LoopFileSystem fs;
+    if (const QString why = fs.setUp(160 * kMiB, 192 * kMiB); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    auto piece = [&](int i, bool fresh) {
+        QByteArray bytes(kMiB, char((fresh ? 0x80 : 0x10) + i));
+        bytes.replace(0, 16, QByteArray(fresh ? "new piece " : "old piece ") + QByteArray::number(i).rightJustified(6));
+        return bytes;
+    };
+    const QString path = QDir(fs.mountPoint()).filePath(QStringLiteral("import.krd"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        for (int i = 0; i < kPieces; ++i)
+            ASSERT_EQ(old.write(piece(i, false)), kMiB);
+        ASSERT_TRUE(old.flush());
+        ASSERT_EQ(::fsync(old.handle()), 0);
+    }
+    // The tmpfs is filled up to the room left for the new file.
+    const QString filler = fs.tmpfs(QStringLiteral("filler"));
+    struct statvfs room {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(fs.tmpfs(QString())).constData(), &room), 0);
+    const qint64 free = qint64(room.f_bavail) * qint64(room.f_frsize);
+    ASSERT_GT(free, kRoomForTheNewFile + kMiB);
+    {
+        QFile fill(filler);
+        ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
+        const QByteArray zeros(kMiB, '\0');
+        for (qint64 left = free - kRoomForTheNewFile; left > 0; left -= kMiB)
+            ASSERT_EQ(fill.write(zeros.constData(), std::min(left, kMiB)), std::min(left, kMiB));
+    }
+
+    AtomicFileWriter w;
+    ErrorInfo e;
+    bool saved = w.open(path, &e);
+    for (int i = 0; i < kPieces && saved; ++i) {
+        saved = w.write(piece(i, true), &e);
+        if (i + 1 == kRoomComesBackAfter) {
+            ASSERT_TRUE(QFile::remove(filler));
+        }
+    }
+    saved = saved && w.commit(&e);
+    QFile::remove(filler);
+
+    ASSERT_EQ(fs.remount(), QString());
+    const QByteArray after = readAll(path);
+    int differ = 0;
+    for (int i = 0; i < kPieces; ++i)
+        differ += after.mid(i * kMiB, kMiB) != piece(i, saved) ? 1 : 0;
+    std::cout << "[ figure   ] commit answered " << (saved ? "true" : "false") << " ("
+              << (saved ? std::string("saved") : e.description.toStdString()) << "); after a remount " << differ
+              << " of " << kPieces << " pieces differ from the " << (saved ? "new" : "old") << " file" << std::endl;
+    EXPECT_EQ(differ, 0) << (saved ? "reported saved, but not on the disk" : "the old file was changed");
+    EXPECT_EQ(after.size(), kPieces * kMiB);
+    EXPECT_EQ(everyEntry(fs.mountPoint()), (QStringList{QStringLiteral("import.krd"), QStringLiteral("lost+found")}));
+    if (saved && differ == 0)
+        GTEST_SKIP() << "the disk took every write here (the loop device failed none): nothing was shown";
 }
 
 // Anything but a regular file is refused at once, naming it, by both ways

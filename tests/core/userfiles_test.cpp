@@ -130,37 +130,6 @@ TEST_F(UserFiles, ReadOnlyProgramDirectorySendsThemToTheUsersFolders)
     qputenv("HOME", home);
 }
 
-// Runs check in a child process that has become the user nobody (the test
-// runs as root) and answers what it found wrong, empty when nothing.
-std::string asNobody(const std::function<std::string()>& check)
-{
-    int out[2];
-    if (::pipe(out) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child < 0)
-        return "no child";
-    if (child == 0) {
-        ::close(out[0]);
-        ::alarm(30);
-        const passwd* nobody = ::getpwnam("nobody");
-        std::string found = "could not become nobody";
-        if (nobody && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0)
-            found = check();
-        (void)!::write(out[1], found.data(), found.size());
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string found;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        found.append(buffer, static_cast<size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? found : "the child ended by a signal";
-}
-
 // A program folder shared by several users, which this user may write
 // (mode 777 here) and in which another user's default database stands. One
 // that this user may not write would fail at every save: this user's

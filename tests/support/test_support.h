@@ -7,7 +7,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace korvath::test {
 
@@ -155,5 +157,11 @@ private:
 
 // Ensures a QCoreApplication exists for code that needs one.
 void ensureCoreApp();
+
+// Runs check as the user nobody and answers what it answered (empty when it
+// found nothing wrong). Run as root, check runs in a child process that has
+// become nobody (it can then report only through its answer, and its time
+// is limited to 30 s); run as anyone else, in place.
+std::string asNobody(const std::function<std::string()>& check);
 
 } // namespace korvath::test
