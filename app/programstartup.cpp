@@ -106,8 +106,13 @@ void ProgramStartup::closeSplash()
 
 void ProgramStartup::showMainWindow()
 {
-    if (main_)
+    if (main_) {
+        // The main window's orderly exit ends the program: once it went
+        // through, no other window (one that refused to close, one that
+        // went without closing) keeps the program running unseen.
+        QObject::connect(main_.get(), &frmMain::unloaded, qApp, [] { QCoreApplication::exit(0); });
         main_->show();
+    }
     QApplication::setQuitOnLastWindowClosed(true);
 }
 

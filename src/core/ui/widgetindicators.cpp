@@ -75,7 +75,7 @@ void WidgetIndicators::openProgress(const QString& title, const QString& info, i
     progress_->setWindowTitle(title);
     progress_->LInfo()->setText(info);
     progress_->PBarProg()->setMaximum(maximum);
-    progress_->wCancel = 0;
+    progress_->wCancel = cancelEvery_ ? -1 : 0;
     progress_->show();
     zDoEvents();
     sinceEvents_.invalidate();
@@ -108,6 +108,13 @@ bool WidgetIndicators::progressCancelled()
         sinceEvents_.start();
     }
     return progress_ && progress_->wCancel == -1;
+}
+
+void WidgetIndicators::cancelEveryProgress(bool on)
+{
+    cancelEvery_ = on;
+    if (on && progress_)
+        progress_->wCancel = -1;
 }
 
 void WidgetIndicators::closeProgress()

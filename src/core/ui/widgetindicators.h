@@ -32,6 +32,12 @@ public:
     void showMiniProg(const QString& text) override;
     void hideMiniProg() override;
 
+    // While on, every progress dialog, the one open now and any opened
+    // later, answers as if its Cancel had been pressed: the program's exit
+    // stops the work that runs beneath it so, and ends once it returned.
+    void cancelEveryProgress(bool on);
+    bool cancellingEveryProgress() const { return cancelEvery_; }
+
     // The progress dialog while it is open, the busy window once created.
     frmProg* progressDialog() const { return progress_; }
     MiniProg* miniProg() const { return mini_; }
@@ -43,6 +49,7 @@ private:
     QPointer<frmProg> progress_;
     QElapsedTimer sinceEvents_; // since progressCancelled last let events run
     QPointer<MiniProg> mini_;
+    bool cancelEvery_ = false;
 };
 
 // The indicators the program installs at start-up (one for the whole run).
