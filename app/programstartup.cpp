@@ -106,13 +106,8 @@ void ProgramStartup::closeSplash()
 
 void ProgramStartup::showMainWindow()
 {
-    if (main_) {
-        // The main window's orderly exit ends the program: once it went
-        // through, no other window (one that refused to close, one that
-        // went without closing) keeps the program running unseen.
-        QObject::connect(main_.get(), &frmMain::unloaded, qApp, [] { QCoreApplication::exit(0); });
+    if (main_)
         main_->show();
-    }
     QApplication::setQuitOnLastWindowClosed(true);
 }
 
@@ -175,6 +170,17 @@ bool startProgram(ProgramStartup& windows)
     QApplication::setStyle(new ProgramStyle);
     installWindowServices();
     return zMain(windows);
+}
+
+int runMainLoop(ProgramStartup& windows)
+{
+    // The main window's orderly exit ends the program: once it went
+    // through, no other window (one that refused to close, one that went
+    // without closing) keeps the program running unseen.
+    QObject ending;
+    if (frmMain* main = windows.mainWindow())
+        QObject::connect(main, &frmMain::unloaded, &ending, [] { QCoreApplication::exit(0); });
+    return QApplication::exec();
 }
 
 } // namespace korvath

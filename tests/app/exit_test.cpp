@@ -124,7 +124,7 @@ TEST(ExitDuringAnImport, RunsOneCase)
         answerFileDialog(source, [&] { answerFileDialog(target, [&] { watch.start(); }); });
         main->command(QStringLiteral("mnuFileOpenV2"))->trigger();
     });
-    const int result = QApplication::exec();
+    const int result = runMainLoop(windows);
 
     EXPECT_TRUE(asked) << "the import reached its stage";
     EXPECT_EQ(result, 0);
