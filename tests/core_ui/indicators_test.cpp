@@ -40,12 +40,12 @@ protected:
 
 TEST_F(Indicators, CancelStopsEveryLaterUpdateUntilTheNextOpen)
 {
-    zOpenProgress("Printing Atlas", "Page 1", 10);
+    zOpenProgress("Printing Ossic", "Page 1", 10);
     frmProg* dlg = widgetIndicators().progressDialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->isModal());
-    EXPECT_EQ(dlg->windowTitle(), "Printing Atlas");
+    EXPECT_EQ(dlg->windowTitle(), "Printing Ossic");
     EXPECT_EQ(zUpdateProgress("Page 2", 4), kTrue);
     EXPECT_EQ(dlg->LInfo()->text(), "Page 2");
     EXPECT_EQ(dlg->PBarProg()->value(), 4);
