@@ -92,8 +92,9 @@ private:
         const QMargins frame = zFrameMargins(framed ? static_cast<QWidget*>(dialog_) : owner);
         const QPoint frameAt =
             zPlaceOverOwner(owner->frameGeometry(), dialog_->size(), frame, screen->availableGeometry());
-        // A window's move places its client area that far from the point
-        // as the frame the toolkit knows of (none before it is framed).
+        // A move puts the client area inside the point by the frame the
+        // toolkit knows of (none before the window manager framed it): ask
+        // for the client area where the frame taken here puts it.
         const QPoint known = dialog_->geometry().topLeft() - dialog_->frameGeometry().topLeft();
         dialog_->move(frameAt + QPoint(frame.left(), frame.top()) - known);
     }
