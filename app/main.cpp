@@ -10,5 +10,5 @@ int main(int argc, char** argv)
     // A failed start-up ends the program at once, with no further message.
     if (!korvath::startProgram(windows))
         return 1;
-    return app.exec();
+    return korvath::runMainLoop(windows);
 }

@@ -172,4 +172,15 @@ bool startProgram(ProgramStartup& windows)
     return zMain(windows);
 }
 
+int runMainLoop(ProgramStartup& windows)
+{
+    // The main window's orderly exit ends the program: once it went
+    // through, no other window (one that refused to close, one that went
+    // without closing) keeps the program running unseen.
+    QObject ending;
+    if (frmMain* main = windows.mainWindow())
+        QObject::connect(main, &frmMain::unloaded, &ending, [] { QCoreApplication::exit(0); });
+    return QApplication::exec();
+}
+
 } // namespace korvath

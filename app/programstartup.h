@@ -44,4 +44,8 @@ private:
 // when start-up failed and the program must end at once.
 bool startProgram(ProgramStartup& windows);
 
+// Runs the program's main loop until the main window's orderly exit has gone
+// through, and answers the program's exit status.
+int runMainLoop(ProgramStartup& windows);
+
 } // namespace korvath

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
+#include <QThread>
 
 namespace korvath {
 namespace {
@@ -23,6 +24,7 @@ public:
 
 StderrPrompt gFallback;
 UserPrompt* gInstalled = nullptr;
+int gEventsInsideWork = 0; // zDoEvents calls on the stack
 
 } // namespace
 
@@ -35,8 +37,20 @@ ScopedPrompt::~ScopedPrompt() { gInstalled = previous_; }
 
 void zDoEvents()
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    if (!QCoreApplication::instance())
+        return;
+    struct Inside {
+        Inside() { ++gEventsInsideWork; }
+        ~Inside() { --gEventsInsideWork; }
+    } inside;
+    QCoreApplication::processEvents();
+}
+
+bool zWorkRunsBeneath()
+{
+    // The program's main loop is the first level; a modal loop opened by
+    // work (its message) is one deeper.
+    return gEventsInsideWork > 0 || (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 1);
 }
 
 } // namespace korvath

@@ -39,4 +39,10 @@ private:
 // Lets pending window events run (a no-op without an event loop).
 void zDoEvents();
 
+// Whether the event being handled arrived while work still runs beneath it:
+// work that lets window events run (zDoEvents), or a window's modal loop
+// deeper than the program's main loop (a message the work shows). A request
+// that must wait for the work (the program's exit) waits while this holds.
+bool zWorkRunsBeneath();
+
 } // namespace korvath

@@ -5,6 +5,7 @@
 #include "core/numeric.h"
 #include "core/userfiles.h"
 #include "core/ui/widgetindicators.h"
+#include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 #include "database/database.h"
 #include "database/sampledb.h"
@@ -453,8 +454,12 @@ TEST_F(ProgramStart, StartUpErrorsOpenOverTheWindowOnScreen)
 
 // About, New Vehicle, New Fighter and Search open centred on the main
 // window, wherever it stands (they opened at the screen's centre, away from
-// a main window at the screen's corner).
-TEST_F(ProgramStart, DialogsOfTheMainWindowOpenOverIt)
+// a main window at the screen's corner), with their whole frame on the
+// screen: also where the main window stands partly off it, as a window
+// manager may put it with its title bar above the screen's top (New once
+// kept only its client area on the screen there, its title bar above).
+// Each opens twice: the first time its frame is not known yet.
+TEST_F(ProgramStart, DialogsOfTheMainWindowOpenOverItWhollyOnTheScreen)
 {
     ProgramStartup windows;
     ASSERT_TRUE(zMain(windows));
@@ -469,34 +474,41 @@ TEST_F(ProgramStart, DialogsOfTheMainWindowOpenOverIt)
     const Corner corners[] = {
         {"top left", screen.topLeft()},
         {"bottom right", screen.bottomRight() - QPoint(size.width(), size.height()) + QPoint(1, 1)},
+        {"title bar above the top", screen.topLeft() + QPoint(40, -20)},
+        {"half off the left", screen.topLeft() + QPoint(-size.width() / 2, 200)},
+        {"half below the bottom", screen.bottomLeft() + QPoint(300, -size.height() / 2)},
     };
     for (const Corner& corner : corners) {
         main->move(corner.at);
         QCoreApplication::processEvents();
         for (const char* command : {"mnuAboutKR", "mnuVhlNew", "mnuFIghterNew", "mnuSearch"}) {
-            SCOPED_TRACE(std::string(corner.what) + ", " + command);
-            bool opened = false;
-            QRect placed;
-            QPoint centred;
-            onNextModal([&](QWidget* dialog) {
-                opened = true;
-                placed = dialog->frameGeometry();
-                centred = placeOverOwner(main, dialog->size());
-                // Left by its own button: New has no close box.
-                for (const char* button : {"PButCancel", "PButDone", "cmdOK"})
-                    if (auto* b = dialog->findChild<QPushButton*>(QLatin1String(button))) {
-                        b->click();
-                        return;
-                    }
-                ADD_FAILURE() << "no button leaves the dialog";
-                static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
-            });
-            main->command(QLatin1String(command))->trigger();
-            ASSERT_TRUE(opened);
-            EXPECT_EQ(placed.topLeft(), centred);
-            // Over the main window, and so away from the screen's centre.
-            EXPECT_TRUE(main->frameGeometry().intersects(placed));
-            EXPECT_GT((placed.center() - screen.center()).manhattanLength(), 40);
+            for (int showing = 1; showing <= 2; ++showing) {
+                SCOPED_TRACE(std::string(corner.what) + ", " + command + ", showing " + std::to_string(showing));
+                bool opened = false;
+                QRect placed;
+                QPoint centred;
+                onNextModal([&](QWidget* dialog) {
+                    opened = true;
+                    placed = dialog->frameGeometry();
+                    centred = zPlaceOverOwner(main->frameGeometry(), dialog->size(), zFrameMargins(dialog), screen);
+                    // Left by its own button: New has no close box.
+                    for (const char* button : {"PButCancel", "PButDone", "cmdOK"})
+                        if (auto* b = dialog->findChild<QPushButton*>(QLatin1String(button))) {
+                            b->click();
+                            return;
+                        }
+                    ADD_FAILURE() << "no button leaves the dialog";
+                    static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+                });
+                main->command(QLatin1String(command))->trigger();
+                ASSERT_TRUE(opened);
+                EXPECT_TRUE(screen.contains(placed)) << "frame " << placed.x() << "," << placed.y() << " "
+                                                     << placed.width() << "x" << placed.height();
+                EXPECT_EQ(placed.topLeft(), centred);
+                // Over the main window, and so away from the screen's centre.
+                EXPECT_TRUE(main->frameGeometry().intersects(placed));
+                EXPECT_GT((placed.center() - screen.center()).manhattanLength(), 40);
+            }
         }
     }
     main->close();

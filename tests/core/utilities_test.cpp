@@ -145,7 +145,7 @@ TEST(GetFileFromPath, TakesTheTextAfterTheLastSeparator)
 
 TEST(Replace, ReplacesEveryOccurrenceWithoutLooping)
 {
-    EXPECT_EQ(zReplace("\"Atlas\" \"II\"", "\"", ""), "Atlas II");
+    EXPECT_EQ(zReplace("\"Ossic\" \"II\"", "\"", ""), "Ossic II");
     EXPECT_EQ(zReplace("a-b-c", "-", "--"), "a--b--c") << "a replacement holding the searched text";
     EXPECT_EQ(zReplace("aaa", "aa", "b"), "ba");
     EXPECT_EQ(zReplace("Abc", "a", "x"), "Abc") << "letter case counts";
@@ -206,10 +206,10 @@ TEST(TextSplitters, GetCSVField)
         const char* field;
     };
     const Case cases[] = {
-        {0, "1,\"Atlas AS7-D\",100", "1"},
-        {1, "1,\"Atlas AS7-D\",100", "Atlas AS7-D"},
-        {1, "1,\"Smith, John\",3", "Smith"}, // quotes do not protect commas
-        {2, "1,\"Smith, John\",3", " John"},
+        {0, "1,\"Ossic OS4-K\",100", "1"},
+        {1, "1,\"Ossic OS4-K\",100", "Ossic OS4-K"},
+        {1, "1,\"Tarn, Edrik\",3", "Tarn"}, // quotes do not protect commas
+        {2, "1,\"Tarn, Edrik\",3", " Edrik"},
         {5, "a,b,c", "c"},                   // past the last field: the last one
         {0, "no commas", "no commas"},
         {2, "a, b ,c", "c"},

@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QCloseEvent>
+#include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,12 +41,12 @@ protected:
 
 TEST_F(Indicators, CancelStopsEveryLaterUpdateUntilTheNextOpen)
 {
-    zOpenProgress("Printing Atlas", "Page 1", 10);
+    zOpenProgress("Printing Ossic", "Page 1", 10);
     frmProg* dlg = widgetIndicators().progressDialog();
     ASSERT_NE(dlg, nullptr);
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->isModal());
-    EXPECT_EQ(dlg->windowTitle(), "Printing Atlas");
+    EXPECT_EQ(dlg->windowTitle(), "Printing Ossic");
     EXPECT_EQ(zUpdateProgress("Page 2", 4), kTrue);
     EXPECT_EQ(dlg->LInfo()->text(), "Page 2");
     EXPECT_EQ(dlg->PBarProg()->value(), 4);
@@ -168,14 +170,66 @@ TEST_F(Indicators, TheCancelQuestionReadsTheClockSeldomAndStillLetsEventsRunEver
     }
 }
 
-TEST_F(Indicators, ProgressDialogCannotBeClosedByTheUser)
+// Escape and the window manager's close leave the dialog up; the program's
+// own close (the orderly exit's walk over the windows) closes it. The
+// program's close once went to the dialog's Escape handling and did
+// nothing, and the dialog outlived the main window.
+TEST_F(Indicators, ProgressDialogCannotBeClosedByTheUserButByTheProgram)
 {
-    zOpenProgress("Printing", "Page 1", 10);
-    frmProg* dlg = widgetIndicators().progressDialog();
-    QTest::keyClick(dlg, Qt::Key_Escape);
-    EXPECT_TRUE(dlg->isVisible());
-    EXPECT_FALSE(dlg->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(zUpdateProgress("Page 2", 2), kTrue);
+    struct Case {
+        const char* way;
+        std::function<void(frmProg*)> close;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"Escape", [](frmProg* d) { QTest::keyClick(d, Qt::Key_Escape); }, false},
+        {"the window manager's close",
+         [](frmProg* d) {
+             // What the window system delivers for a close box: a
+             // spontaneous close event.
+             QCloseEvent request;
+             QSpontaneKeyEvent::setSpontaneous(&request);
+             // (sendEvent would clear the mark)
+             qApp->notify(d, &request);
+             if (request.isAccepted())
+                 d->hide();
+         },
+         false},
+        {"the program's close", [](frmProg* d) { d->close(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        zOpenProgress("Printing", "Page 1", 10);
+        frmProg* dlg = widgetIndicators().progressDialog();
+        ASSERT_TRUE(dlg && dlg->isVisible());
+        EXPECT_FALSE(dlg->windowFlags() & Qt::WindowCloseButtonHint);
+        c.close(dlg);
+        EXPECT_EQ(dlg->isVisible(), !c.closes);
+        EXPECT_EQ(zUpdateProgress("Page 2", 2), kTrue) << "closing is no Cancel";
+        zCloseProgress();
+    }
+}
+
+// While the program's exit waits for running work, every progress dialog
+// answers Cancel: the one open when the exit came (also one that was asked
+// a moment before) and any the work opens after it, until the exit turns it
+// off.
+TEST_F(Indicators, CancelForTheExitHoldsForEveryDialogUntilTurnedOff)
+{
+    zOpenProgress("Reading", "", 10);
+    EXPECT_FALSE(zProgressCancelled());
+    widgetIndicators().cancelEveryProgress(true);
+    EXPECT_TRUE(zProgressCancelled()) << "the dialog open at the exit";
+    EXPECT_EQ(zUpdateProgress("", 1), kFalse);
+    zCloseProgress();
+    zOpenProgress("Converting", "", 10);
+    EXPECT_TRUE(zProgressCancelled()) << "a dialog opened after the exit";
+    EXPECT_EQ(zUpdateProgress("", 1), kFalse);
+    zCloseProgress();
+    widgetIndicators().cancelEveryProgress(false);
+    zOpenProgress("Converting", "", 10);
+    EXPECT_FALSE(zProgressCancelled());
+    EXPECT_EQ(zUpdateProgress("", 1), kTrue);
 }
 
 TEST_F(Indicators, BusyPointerDoesNotNest)

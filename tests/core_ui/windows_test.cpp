@@ -65,11 +65,11 @@ TEST(MessageBoxPrompt, ShowsPlainTextWithTheRightIconAndAnswers)
             EXPECT_EQ(box->textFormat(), Qt::PlainText);
             EXPECT_EQ(box->icon(), c.boxIcon);
             EXPECT_EQ(box->windowTitle(), "Save?");
-            EXPECT_EQ(box->text(), "<b>Atlas</b> & co");
+            EXPECT_EQ(box->text(), "<b>Ossic</b> & co");
             checked = true;
             box->button(c.press)->click();
         });
-        EXPECT_EQ(boxes.message(c.icon, "Save?", "<b>Atlas</b> & co", c.buttons), c.answer);
+        EXPECT_EQ(boxes.message(c.icon, "Save?", "<b>Ossic</b> & co", c.buttons), c.answer);
         EXPECT_TRUE(checked);
     }
 }

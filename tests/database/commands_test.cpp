@@ -401,7 +401,7 @@ private:
 
 // After another program's save the file is read again and the list made
 // anew under the busy pointer, from the command to the list on view with its
-// column widths set: the pointer changes to busy (the command, the reading
+// column widths set and its rows painted: the pointer changes to busy (the command, the reading
 // of the file) and to normal only once the list shows, never in between (the
 // reading of the file ended it before the units were decoded, and the
 // command's own end before the column widths were set). The commands after
@@ -426,6 +426,9 @@ TEST_F(Commands, TheBusyPointerShowsFromTheCommandUntilTheListShows)
         PointerLog pointer(*main);
         QStringList atShowing;
         onNextModal([&](QWidget* dialog) {
+            // The list is on the screen once its rows are painted.
+            QTest::qWaitFor([&] { return !pointer.events.isEmpty() && pointer.events.last() != QLatin1String("busy"); },
+                            static_cast<int>(test::timeLimitMs(5000)));
             atShowing = pointer.events;
             if (auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("PButCancel")))
                 QTest::mouseClick(cancel, Qt::LeftButton);

@@ -123,7 +123,7 @@ TEST_F(DatabaseTest, DatabaseHoldingOnlyFightersOpens)
     w.i16(2);
     auto a = makeFighter(QStringLiteral("Sparrow"), ftrtype::Conventional, 2);
     auto b = makeFighter(QStringLiteral("Kestrel"), ftrtype::Aerospace, 0);
-    auto c = makeFighter(QStringLiteral("Harrier"), ftrtype::Omni, 1);
+    auto c = makeFighter(QStringLiteral("Tarrick"), ftrtype::Omni, 1);
     ASSERT_TRUE(a->SaveData(w) && b->SaveData(w) && c->SaveData(w));
     const QString path = dir.file(QStringLiteral("fighters.KRD"));
     ASSERT_TRUE(writeFile(path, w.data()));

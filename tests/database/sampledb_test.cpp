@@ -143,7 +143,7 @@ TEST(SaveChecks, RefuseWhatTheEditorsRefuse)
     EXPECT_EQ(zSaveRefusals(v), QStringList());
 
     Fighter f;
-    f.Name = QStringLiteral("Wasp");
+    f.Name = QStringLiteral("Vesk");
     f.Tonnage = 20;
     f.TotalTonnage = 20.25; // a fighter gets no gift
     f.ArmorPoints = 32;

@@ -482,43 +482,43 @@ TEST_F(UnitDatabaseTest, ARecordThatFailsWhenFirstUsedIsReportedAndKept)
 TEST_F(UnitDatabaseTest, StorePlacesUnitsAndAsksOnlyForTheSameUnit)
 {
     ASSERT_TRUE(db.create(dir.file(QStringLiteral("s.krd"))));
-    FakeVehicle first = vhl(QStringLiteral("Striker"));
+    FakeVehicle first = vhl(QStringLiteral("Brovask"));
     ASSERT_TRUE(db.store(first));
     EXPECT_EQ(vehicles.count(), 1);
     // Alike but different units: no question, each appended.
     struct Case {
         FakeVehicle v;
     } others[] = {
-        {vhl(QStringLiteral("Striker"), 1, 0)},  // other tech base
-        {vhl(QStringLiteral("Striker"), 0, 2)},  // other type
+        {vhl(QStringLiteral("Brovask"), 1, 0)},  // other tech base
+        {vhl(QStringLiteral("Brovask"), 0, 2)},  // other type
         {vhl(QStringLiteral("striker"), 0, 0)},  // other letter case
-        {vhl(QStringLiteral("Striker "), 0, 0)}, // trailing blank
+        {vhl(QStringLiteral("Brovask "), 0, 0)}, // trailing blank
     };
     for (Case& c : others)
         ASSERT_TRUE(db.store(c.v));
     EXPECT_TRUE(fake.shown.empty());
     EXPECT_EQ(vehicles.count(), 5);
     EXPECT_EQ(vehicles[1].TechBase, 1);
-    EXPECT_EQ(vehicles[4].Name, QStringLiteral("Striker "));
+    EXPECT_EQ(vehicles[4].Name, QStringLiteral("Brovask "));
 }
 
 TEST_F(UnitDatabaseTest, OverwriteQuestionAndItsAnswers)
 {
     const QString path = dir.file(QStringLiteral("o.krd"));
     ASSERT_TRUE(db.create(path));
-    FakeVehicle stored = vhl(QStringLiteral("Hunter"), 1, 2, 10);
+    FakeVehicle stored = vhl(QStringLiteral("Quorin"), 1, 2, 10);
     ASSERT_TRUE(db.store(stored));
     const QByteArray before = readFile(path);
 
     // Another window's unit with the same identity.
-    FakeVehicle other = vhl(QStringLiteral("Hunter"), 1, 2, 20);
+    FakeVehicle other = vhl(QStringLiteral("Quorin"), 1, 2, 20);
     fake.answers = {Answer::No};
     EXPECT_FALSE(db.store(other));
     ASSERT_EQ(fake.shown.size(), 1u);
     EXPECT_EQ(fake.shown[0].title, QStringLiteral("Overwrite?"));
     EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Question);
     EXPECT_EQ(fake.shown[0].buttons, UserPrompt::Buttons::YesNo);
-    EXPECT_EQ(fake.shown[0].text, QStringLiteral("There is already  a Clan hovercraft named Hunter in this database, "
+    EXPECT_EQ(fake.shown[0].text, QStringLiteral("There is already  a Clan hovercraft named Quorin in this database, "
                                                  "would you like to overwrite it?"));
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(vehicles[0].Value, 10);
@@ -529,14 +529,14 @@ TEST_F(UnitDatabaseTest, OverwriteQuestionAndItsAnswers)
     EXPECT_EQ(vehicles[0].Value, 20);
     EXPECT_NE(readFile(path), before);
 
-    FakeFighter f1 = ftr(QStringLiteral("Wasp"));
-    FakeFighter f2 = ftr(QStringLiteral("Wasp"));
+    FakeFighter f1 = ftr(QStringLiteral("Vesk"));
+    FakeFighter f2 = ftr(QStringLiteral("Vesk"));
     ASSERT_TRUE(db.store(f1));
     fake.shown.clear();
     fake.answers = {Answer::No};
     EXPECT_FALSE(db.store(f2));
     EXPECT_EQ(fake.shown.at(0).text, QStringLiteral("There is already  an Inner Sphere conventional fighter named "
-                                                    "Wasp in this database, would you like to overwrite it?"));
+                                                    "Vesk in this database, would you like to overwrite it?"));
 }
 
 TEST_F(UnitDatabaseTest, AnEditorSavesIntoItsOwnEntry)

@@ -260,7 +260,7 @@ TEST_F(UnitDialogsTest, RowsOfEqualTextsStandInListOrder)
 // text, letter case folded, puts them.
 TEST_F(UnitDialogsTest, RowsOfEqualTextsStandInListOrderInALongList)
 {
-    const QString names[] = {QStringLiteral("Ashgrove"), QStringLiteral("ASHGROVE"), QStringLiteral("Birchal"),
+    const QString names[] = {QStringLiteral("Ashvarn"), QStringLiteral("ASHVARN"), QStringLiteral("Birchal"),
                              QStringLiteral("Cedrin")};
     std::vector<std::tuple<QString, int16_t, int16_t>> vehicles;
     for (const QString& name : names)

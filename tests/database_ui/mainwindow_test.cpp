@@ -1,6 +1,10 @@
 #include "core/errorreport.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "core/indicators.h"
+#include "core/numeric.h"
+#include "core/prompt.h"
+#include "core/ui/widgetindicators.h"
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 #include "database/ui/mainwindow.h"
@@ -20,6 +24,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -307,6 +312,74 @@ TEST_F(MainWindow, EditorThatStaysOpenCancelsTheExitButTheWalkGoesOn)
     w.command("mnuFileExit")->trigger();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(closed.value(0), "frmFtr");
+}
+
+// Exit asked for while work runs beneath it (work that lets the window's
+// events run): the main window stays until the work has returned, and then
+// goes. Work with a progress dialog is stopped as its Cancel would stop it,
+// at its next look, also when it opens another dialog after the exit came;
+// work without one is waited for. Either way of asking (File -> Exit, the
+// window's close) alike. The exit once closed the windows under the work,
+// which ran on to its end with no window, and the program with it.
+TEST_F(MainWindow, ExitDuringWorkStopsItOrWaitsForItThenCloses)
+{
+    setIndicators(&widgetIndicators());
+    struct Case {
+        const char* how;
+        bool progress; // the work shows the progress dialog
+    };
+    const Case cases[] = {{"menu", true}, {"close", true}, {"menu", false}, {"close", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + (c.progress ? ", with a progress dialog" : ", without one"));
+        frmMain w;
+        w.show();
+        const auto exit = [&] {
+            if (QLatin1String(c.how) == QLatin1String("menu"))
+                w.command(QStringLiteral("mnuFileExit"))->trigger();
+            else
+                w.close();
+        };
+        constexpr int kSteps = 40;
+        int steps = 0;
+        bool visibleAfterExit = false, waiting = false, stillVisibleAtTheEnd = false;
+        bool scheduled = false, exited = false;
+        // The work: two stages of steps, each step letting the window's
+        // events run; the exit comes during the third step.
+        for (int stage = 0; stage < 2; ++stage) {
+            if (c.progress)
+                zOpenProgress(QStringLiteral("Stage"), QString(), kSteps);
+            for (int i = 0; i < kSteps; ++i, ++steps) {
+                if (steps == 2 && !scheduled) {
+                    scheduled = true;
+                    QTimer::singleShot(0, [&] {
+                        exit();
+                        exited = true;
+                        visibleAfterExit = w.isVisible();
+                        waiting = w.exitWaitsForWork();
+                    });
+                }
+                const bool goOn = c.progress ? zUpdateProgress(QString(), static_cast<int16_t>(i)) != kFalse
+                                             : (zDoEvents(), true);
+                if (!goOn)
+                    break;
+            }
+            if (c.progress)
+                zCloseProgress();
+        }
+        stillVisibleAtTheEnd = w.isVisible();
+        ASSERT_TRUE(exited);
+        EXPECT_TRUE(visibleAfterExit) << "no window closed under the work";
+        EXPECT_TRUE(waiting);
+        EXPECT_TRUE(stillVisibleAtTheEnd);
+        if (c.progress)
+            EXPECT_LE(steps, 4) << "each stage stopped at its first look after the exit";
+        else
+            EXPECT_EQ(steps, 2 * kSteps) << "the work without a Cancel ran to its end";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, static_cast<int>(timeLimitMs(5000))));
+        EXPECT_FALSE(w.exitWaitsForWork());
+        EXPECT_FALSE(widgetIndicators().cancellingEveryProgress());
+    }
+    setIndicators(nullptr);
 }
 
 TEST_F(MainWindow, LastDBIsStoredOnlyWhenOpenLastIsOne)

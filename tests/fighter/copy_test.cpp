@@ -40,7 +40,7 @@ TEST_F(FighterCopy, AerospaceItemsKeepOrderPlacesAndCopyNumbers)
 {
     Fighter src;
     newDesign(src, 1, 40, 6);
-    src.Name = "Stuka";
+    src.Name = "Tavik";
     for (int i = 0; i < 5; ++i)
         src.AddWeapon(i < 3 ? kMediumLaser : kACAmmo);
     const std::pair<int16_t, int16_t> places[] = {{0, 0}, {1, 2}, {2, 5}, {1, 3}, {1, 3}};
@@ -60,7 +60,7 @@ TEST_F(FighterCopy, AerospaceItemsKeepOrderPlacesAndCopyNumbers)
     dst.UpdateWeaponLocation(0, 3, 1);
     dst.Name = "Other";
     EXPECT_EQ(entries(src)[0].Location, 0);
-    EXPECT_EQ(src.Name, "Stuka");
+    EXPECT_EQ(src.Name, "Tavik");
     src.AddWeapon(kLargeLaser);
     EXPECT_EQ(dst.WeaponCount(), 5);
 }
@@ -69,7 +69,7 @@ TEST_F(FighterCopy, OmniCopyCarriesEveryConfigurationButNotTheWindowOrCurrentCon
 {
     Fighter src;
     newDesign(src, 2, 60, 6);
-    src.Name = "Sulla";
+    src.Name = "Ystra";
     FakeEditorLink link;
     src.frm = &link;
     src.AddWeapon(kMediumLaser);

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         newDesign(f, 2, 50, 5);
-        f.Name = "Sabre";
+        f.Name = "Veyra";
         f.frm = &link;
         f.AddWeapon(kMediumLaser);
         f.UpdateWeaponLocation(0, 0, 2);

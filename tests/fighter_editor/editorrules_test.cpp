@@ -245,7 +245,7 @@ struct LockedOmni {
     LockedOmni()
     {
         newDesign(f, ftrtype::Omni, 50, 5);
-        f.Name = QStringLiteral("Sabre");
+        f.Name = QStringLiteral("Veyra");
         f.AddWeapon(test::kMediumLaser);
         f.UpdateWeaponLocation(0, ftrloc::Nose, 0);
         f.SetArmorTonnage(1);

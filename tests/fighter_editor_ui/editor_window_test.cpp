@@ -76,8 +76,8 @@ TEST_F(FighterEditorTest, NewAerospaceFighterIsDesignedAllocatedAndSaved)
     EXPECT_EQ(f.EngineRating, 5);
     EXPECT_EQ(w->LEngineTonnage->text(), QStringLiteral("0.5"));
 
-    typeInto(w->TName, QStringLiteral("Falcon"));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Falcon *"));
+    typeInto(w->TName, QStringLiteral("Thalen"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Thalen *"));
     clickUp(w->scrlTonnage, 9);
     clickUp(w->scrlThrust, 2);
     EXPECT_EQ(w->TTonnage->text(), QStringLiteral("50"));
@@ -120,14 +120,14 @@ TEST_F(FighterEditorTest, NewAerospaceFighterIsDesignedAllocatedAndSaved)
 
     click(w->PButSave);
     EXPECT_TRUE(prompts.fake.shown.empty()) << prompts.fake.shown.front().text.toStdString();
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Falcon"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Thalen"));
     EXPECT_EQ(w->wSaved, -1);
 
     // The file holds the design with its slots.
     ASSERT_TRUE(zDatabase().open(path));
     ASSERT_GE(gFighters.count(), 1);
     const Fighter& stored = gFighters[0];
-    EXPECT_EQ(stored.Name, QStringLiteral("Falcon"));
+    EXPECT_EQ(stored.Name, QStringLiteral("Thalen"));
     EXPECT_EQ(stored.Tonnage, 50);
     EXPECT_EQ(items(stored), placed);
 }

@@ -29,7 +29,7 @@ protected:
     void legalBase()
     {
         newEditor(ftrtype::Omni, 1, 2);
-        typeInto(w->TName, QStringLiteral("Sabre"));
+        typeInto(w->TName, QStringLiteral("Veyra"));
         clickUp(w->scrlTonnage, 9);
         clickUp(w->scrlThrust, 2);
         addItem(w, kMediumLaser);
@@ -83,7 +83,7 @@ TEST_F(OmniEditorTest, LockRefusalsInOrderThenTheQuestion)
     tryLock({"No Name", "You have not given this fighter a name, you must do this before locking the base "
                         "configuration."});
 
-    typeInto(w->TName, QStringLiteral("Sabre"));
+    typeInto(w->TName, QStringLiteral("Veyra"));
     prompts.fake.answers = {Answer::No};
     click(w->CBoxBaseOmniLock);
     EXPECT_EQ(prompts.fake.shown.back().title, QStringLiteral("Lock Base Configuration?"));
@@ -105,7 +105,7 @@ TEST_F(OmniEditorTest, LockingFreezesTheChassisAndOpensPrimary)
     EXPECT_EQ(f.OmniCurrentConfig, 1);
     EXPECT_EQ(w->cmboOmniConfig->currentText(), QStringLiteral("Primary"));
     EXPECT_TRUE(w->cmboOmniConfig->isEnabled());
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Sabre - P *"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Veyra - P *"));
     EXPECT_TRUE(w->TName->isReadOnly());
     EXPECT_FALSE(w->scrlTonnage->isEnabled());
     EXPECT_FALSE(w->scrlThrust->isEnabled());
@@ -152,7 +152,7 @@ TEST_F(OmniEditorTest, ConfigurationsAreEditedSavedAndReopened)
 
     // Alpha starts as the base: its items and fuel, not Primary's.
     choose(2);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Sabre - A *"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Veyra - A *"));
     EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Nose: Medium Laser (#1)"));
     EXPECT_EQ(w->LFuelTonnage->text(), QStringLiteral("2"));
     EXPECT_EQ(f.FuelTonnage, 2);
@@ -173,7 +173,7 @@ TEST_F(OmniEditorTest, ConfigurationsAreEditedSavedAndReopened)
     EXPECT_EQ(f.HasTC, 0);
 
     click(w->PButSave);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Sabre - P"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Veyra - P"));
     std::array<std::vector<FtrWeaponEntry>, kOmniConfigs> lists;
     for (int16_t c = 0; c < kOmniConfigs; ++c)
         lists[c] = items(f, c);
@@ -186,7 +186,7 @@ TEST_F(OmniEditorTest, ConfigurationsAreEditedSavedAndReopened)
     const Fighter& g = *w->FTR;
     EXPECT_TRUE(w->CBoxBaseOmniLock->isChecked());
     EXPECT_EQ(w->cmboOmniConfig->currentIndex(), 1);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Sabre - P"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Veyra - P"));
     EXPECT_EQ(w->wSaved, -1);
     EXPECT_FALSE(w->scrlTonnage->isEnabled());
     EXPECT_EQ(treeText(w->tvSelEQ), QStringLiteral("Nose: Medium Laser (#1); Left Wing: Large Laser (#1)"));
@@ -198,7 +198,7 @@ TEST_F(OmniEditorTest, ConfigurationsAreEditedSavedAndReopened)
                                                    "Autocannon/5 Ammo (#1)"));
     EXPECT_TRUE(w->CBoxTC->isChecked());
     EXPECT_EQ(w->LFuelTonnage->text(), QStringLiteral("2"));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Sabre - A *"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Veyra - A *"));
 }
 
 // Saving looks at every configuration used, not only the one shown.
@@ -257,7 +257,7 @@ TEST_F(OmniEditorTest, ReopeningInTheSameRunLeavesTheBaseAsItWas)
     EXPECT_TRUE(w->CBoxTC->isChecked());
     EXPECT_TRUE(w->CBoxTC->isEnabled());
     EXPECT_EQ(w->LFuelTonnage->text(), QStringLiteral("3"));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Sabre - P"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Veyra - P"));
 }
 
 // A configuration's targeting computer is shown, not passed back: switching

@@ -884,7 +884,7 @@ TEST_F(ImportTest, ASourceThatChangesDuringTheImportIsRefusedAndNothingIsWritten
 {
     const QByteArray vdt = kHead + "Vhl,0,0,0,Zank 01,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n"
         + "Vhl,0,0,0,Zank 02,20,4,1,1,4,4,4,4,0,0,\r\n" + "Vhl,0,0,0,Zank 03,20,4,1,1,4,4,4,4,0,0,\r\n"
-        + "Fighter,0,0,0,Wasp 01,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n";
+        + "Fighter,0,0,0,Vesk 01,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n";
     const auto replaced = [vdt](const char* from, const char* to) {
         return [vdt, from, to] { return QByteArray(vdt).replace(from, to); };
     };
@@ -898,7 +898,7 @@ TEST_F(ImportTest, ASourceThatChangesDuringTheImportIsRefusedAndNothingIsWritten
         {"a line put in at the top", [vdt] { return kHead + "Vhl,0,0,0,Zank 00,20,4,1,1,4,4,4,4,0,0,\r\n" + vdt.mid(kHead.size()); },
          false, 2},
         {"the file cut short", [vdt] { return vdt.left(vdt.size() - 30); }, false, 5},
-        {"an edit while the units convert", replaced("Wasp 01", "Wasp 02"), true, 5},
+        {"an edit while the units convert", replaced("Vesk 01", "Vesk 02"), true, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -249,8 +249,8 @@ TEST_F(ImportFileTest, CancelAtAnyEventOfAnyStageWritesNothing)
     writeSource("Vhl,0,0,0,Zank 01,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n"
                 "Note,ignored\r\n"
                 "Vhl,0,0,0,Zank 02,20,4,1,1,4,4,4,4,0,0,\r\n"
-                "Fighter,0,0,0,Wasp 01,20,4,0,2,8,6,6,3,3,0,2,0,0,0,Medium Laser;1-0;\r\n"
-                "Fighter,0,0,0,Wasp 02,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n");
+                "Fighter,0,0,0,Vesk 01,20,4,0,2,8,6,6,3,3,0,2,0,0,0,Medium Laser;1-0;\r\n"
+                "Fighter,0,0,0,Vesk 02,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n");
     ASSERT_TRUE(writeImportedDatabase(source, target));
     const std::vector<QString> all = indicators.events;
     const QSet<QString> stages(all.begin(), all.end());

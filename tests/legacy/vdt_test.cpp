@@ -242,7 +242,7 @@ TEST(VdtRead, AUnitLineIsKnownByItsFirstFieldAsTheFieldsAreCut)
 TEST(VdtRead, ShortReadsStillGiveWholeLines)
 {
     const QByteArray file = kHead + "Vhl,0,0,0,Tank,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n"
-        + "Fighter,0,0,0,Wasp,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n";
+        + "Fighter,0,0,0,Vesk,20,4,0,2,8,6,6,3,3,0,2,0,0,0,\r\n";
     for (const qint64 most : {1, 3, 64}) {
         SCOPED_TRACE(most);
         ShortReads in(file, most);
@@ -251,7 +251,7 @@ TEST(VdtRead, ShortReadsStillGiveWholeLines)
         ASSERT_EQ(r.db.vehicles.size(), 1u);
         ASSERT_EQ(r.db.fighters.size(), 1u);
         EXPECT_EQ(r.db.vehicles[0].ItemList, QStringLiteral("Medium Laser;0;"));
-        EXPECT_EQ(r.db.fighters[0].Name, QStringLiteral("Wasp"));
+        EXPECT_EQ(r.db.fighters[0].Name, QStringLiteral("Vesk"));
     }
 }
 

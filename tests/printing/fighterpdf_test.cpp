@@ -219,7 +219,7 @@ TEST_F(FighterPdfTest, OmniFighterInConfigurationB)
     // armor than its table.
     Fighter f;
     newDesign(f, ftrtype::Omni, 50, 5);
-    f.Name = QStringLiteral("Sabre");
+    f.Name = QStringLiteral("Veyra");
     f.AddWeapon(kMediumLaser);
     f.UpdateWeaponLocation(0, ftrloc::Nose, 0);
     f.SetArmorType(1);
@@ -243,7 +243,7 @@ TEST_F(FighterPdfTest, OmniFighterInConfigurationB)
     for (const PdfWord& w : pages[0].words)
         words << w.text;
     const QString all = words.join(QLatin1Char(' '));
-    for (const char* text : {"Type: Sabre - B", "Technology: Clan OmniFighter", "Ferro-Aluminum Armor / Targeting Computer",
+    for (const char* text : {"Type: Veyra - B", "Technology: Clan OmniFighter", "Ferro-Aluminum Armor / Targeting Computer",
                              "Autocannon/5 Ammo (60)", "Nose (+8)", "Beg. V Thrust End V 120"})
         EXPECT_TRUE(all.contains(QString::fromLatin1(text))) << text << " in " << all.toStdString();
     // The shared line is too long for the chart at 8 points: it prints

@@ -410,7 +410,7 @@ TEST_F(FighterSheetTest, FailuresAreReportedUnderTheNormalPointer)
 TEST_F(FighterSheetTest, PrintCopyShowsTheConfigurationStoredWithItsItems)
 {
     newDesign(f, ftrtype::Omni, 50, 5);
-    f.Name = QStringLiteral("Sabre");
+    f.Name = QStringLiteral("Veyra");
     f.AddWeapon(kMediumLaser);
     f.UpdateWeaponLocation(0, ftrloc::Nose, 0);
     f.CalcTotalTonnage();
@@ -429,7 +429,7 @@ TEST_F(FighterSheetTest, PrintCopyShowsTheConfigurationStoredWithItsItems)
     const std::unique_ptr<Fighter> copy = zFighterPrintCopy(stored);
     EXPECT_EQ(copy->OmniCurrentConfig, 3);
     ASSERT_EQ(PrintFighter(*copy, target), SheetOutcome::Printed);
-    EXPECT_TRUE(page().findText("Type: Sabre - B"));
+    EXPECT_TRUE(page().findText("Type: Veyra - B"));
     EXPECT_TRUE(page().findText("Autocannon/5 Ammo (40)"));
     EXPECT_TRUE(page().findText("Medium Laser"));
 

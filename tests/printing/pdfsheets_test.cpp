@@ -96,10 +96,10 @@ TEST_F(PdfSheets, EveryCircleIsARingOnThePage)
 
 TEST_F(PdfSheets, TheLowerDoubleCopyStands6715TwipsLower)
 {
-    Vehicle v = test::sheetVehicle("Osprey", 3, 30, true);
+    Vehicle v = test::sheetVehicle("Skerra", 3, 30, true);
     test::mountNamed(v, "Medium Laser", 0);
     print(v, true);
-    for (const QString& word : {QString("Osprey"), QString("Weapons"), QString("Nose"), QString("Pilot")}) {
+    for (const QString& word : {QString("Skerra"), QString("Weapons"), QString("Nose"), QString("Pilot")}) {
         const auto found = test::findWords(pages[0], word);
         ASSERT_EQ(found.size(), 2u) << word.toStdString();
         EXPECT_NEAR(found[1].box.top() - found[0].box.top(), 6715 / 20.0, 0.05) << word.toStdString();

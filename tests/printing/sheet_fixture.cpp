@@ -88,7 +88,7 @@ std::map<QString, Vehicle> sampleVehicles()
     armor(t0, {24, 18, 18, 12});
     out.emplace(QStringLiteral("tracked-no-turret"), t0);
 
-    Vehicle t1 = sheetVehicle(QStringLiteral("Grendel Tank"), 0, 50, true);
+    Vehicle t1 = sheetVehicle(QStringLiteral("Gorvane Tank"), 0, 50, true);
     mountNamed(t1, QStringLiteral("AC/10"), 4);
     mountNamed(t1, QStringLiteral("AC/10 Ammo"), 99, 2);
     mountNamed(t1, QStringLiteral("Medium Laser"), 0, 2);
@@ -158,7 +158,7 @@ std::map<QString, Vehicle> sampleVehicles()
     armor(vt, {12, 8, 8, 6, 0, 2});
     out.emplace(QStringLiteral("vtol-no-chin"), vt);
 
-    Vehicle vc = sheetVehicle(QStringLiteral("Osprey Gunship"), 3, 30, true);
+    Vehicle vc = sheetVehicle(QStringLiteral("Skerra Gunship"), 3, 30, true);
     mountNamed(vc, QStringLiteral("SRM 4"), 4);
     mountNamed(vc, QStringLiteral("SRM 4 Ammo"), 99);
     mountNamed(vc, QStringLiteral("Medium Laser"), 0);

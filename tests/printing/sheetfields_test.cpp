@@ -256,7 +256,7 @@ TEST_F(SheetFields, EveryTextStaysInsideItsFieldAtMaximumArmor)
             // The notes are on the page, whole.
             EXPECT_TRUE(pageText().contains(QStringLiteral("(+"))) << file.toStdString();
         }
-    const auto f = fighterNamed(QStringLiteral("Wyvern"), true);
+    const auto f = fighterNamed(QStringLiteral("Drevan"), true);
     const QStringList faults = check([&](SheetTarget& t) { return PrintFighter(*f, t); }, "fighter");
     EXPECT_TRUE(faults.isEmpty()) << "fighter:\n" << faults.join('\n').toStdString();
     EXPECT_TRUE(pageText().contains(QStringLiteral("(+"))) << pageText().toStdString();
@@ -342,7 +342,7 @@ TEST_F(SheetFields, ALongPilotNameIsCutAtItsFieldsEdge)
     const CrewTexts crew{pilot, QString(80, QLatin1Char('4')), QString(80, QLatin1Char('3'))};
     const QString ellipsis(QChar(0x2026));
     for (const VehicleSheet& s : vehicleSheets()) {
-        const Vehicle v = designFor(s, QStringLiteral("Grendel"));
+        const Vehicle v = designFor(s, QStringLiteral("Gorvane"));
         const QString file = QString::fromLatin1(s.file) + "-pilot";
         const QStringList faults = check(
             [&](SheetTarget& t) { return s.mini ? PrintVehicleMini(v, crew, t) : PrintVehicle(v, crew, t); }, file);

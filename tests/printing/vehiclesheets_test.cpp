@@ -259,7 +259,7 @@ TEST_F(VehicleSheetsTest, CriticalHitLines)
 
 TEST_F(VehicleSheetsTest, DataBlockLines)
 {
-    Vehicle v = sheetVehicle("Grendel", 0, 50, true);
+    Vehicle v = sheetVehicle("Gorvane", 0, 50, true);
     test::armor(v, {38, 20, 32, 16, 24});
     v.SetArmorType(1);
     v.HasSupercharger = -1;
@@ -278,7 +278,7 @@ TEST_F(VehicleSheetsTest, DataBlockLines)
     };
     EXPECT_EQ(at("Unit Type:"), QPointF(120, 120));
     EXPECT_TRUE(s.findText("Unit Type:")->bold);
-    EXPECT_EQ(at("Grendel"), QPointF(480, 360));
+    EXPECT_EQ(at("Gorvane"), QPointF(480, 360));
     EXPECT_EQ(at("Movement: Tracked"), QPointF(120, 750));
     EXPECT_EQ(at("4 (8)"), QPointF(2080, 1140));
     EXPECT_EQ(at("Front: 2.25"), QPointF(120, 4440)); // 38 / 18, next quarter
@@ -305,7 +305,7 @@ TEST_F(VehicleSheetsTest, DataBlockLines)
 
 TEST_F(VehicleSheetsTest, ElevationAndDoubleDataLines)
 {
-    Vehicle vt = sheetVehicle("Osprey", 3, 30, true);
+    Vehicle vt = sheetVehicle("Skerra", 3, 30, true);
     vt.SetRotorType(2);
     test::armor(vt, {10, 8, 8, 6, 8, 2});
     const RecordingSurface& s = record(vt);
@@ -676,7 +676,7 @@ TEST_F(VehicleSheetsTest, EveryMessageIsShownUnderTheNormalPointer)
              return v;
          },
          {}, "message Error", SheetOutcome::Failed},
-        {"printer failing at the end", [] { return sheetVehicle("Grendel", 0, 50, true); },
+        {"printer failing at the end", [] { return sheetVehicle("Gorvane", 0, 50, true); },
          [](RecordingSurface& s) { s.failAt(SurfaceOp::Kind::End, [] { throw PrinterNotReady("stopped"); }); },
          "message Error 482", SheetOutcome::Failed},
     };

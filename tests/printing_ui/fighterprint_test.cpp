@@ -310,7 +310,7 @@ TEST_F(FighterPrintTest, MultiPrintFilesTakeThePaperAndCopiesOfTheDialog)
     frmMain w;
     new DatabaseCommands(w);
     store(fighter("Arrow"));
-    store(fighter("Comet"));
+    store(fighter("Pyrel"));
     const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
     dialogs.answer = SystemPrintChoice{QString(), pdf, QPageSize::A4, 2};
     chooseAllInTheNextList();
@@ -500,7 +500,7 @@ TEST_F(FighterPrintTest, MultiPrintSkipsUnallocatedAndPrintsEachChosenFighter)
 
     store(fighter("Arrow"));
     store(fighter("Bolt", false));
-    store(fighter("Comet"));
+    store(fighter("Pyrel"));
     prompts.fake.shown.clear();
     const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
     dialogs.answer = SystemPrintChoice{QString(), pdf};
@@ -514,14 +514,14 @@ TEST_F(FighterPrintTest, MultiPrintSkipsUnallocatedAndPrintsEachChosenFighter)
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     ASSERT_TRUE(summary->seen);
     EXPECT_EQ(summary->parent, &w);
-    const std::vector<std::pair<QString, QString>> sheets = {{"Arrow", pdf}, {"Comet", numberedPdfPath(pdf, 2)}};
+    const std::vector<std::pair<QString, QString>> sheets = {{"Arrow", pdf}, {"Pyrel", numberedPdfPath(pdf, 2)}};
     EXPECT_EQ(summary->text, multiPrintSavedText(sheets));
     EXPECT_EQ(summary->details, multiPrintSavedList(sheets));
     EXPECT_EQ(prompts.fake.shown[0].title, unallocatedSkipTitle());
     EXPECT_EQ(prompts.fake.shown[0].text, unallocatedSkipText(QStringLiteral("Bolt")));
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("\"Bolt\"")));
     EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Arrow")));
-    EXPECT_TRUE(sheetText(numberedPdfPath(pdf, 2)).contains(QStringLiteral("Type: Comet")));
+    EXPECT_TRUE(sheetText(numberedPdfPath(pdf, 2)).contains(QStringLiteral("Type: Pyrel")));
     EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, 3)));
     // The list dialog is back to Open.
     UnitListDialog& list = DatabaseCommands::instance()->fighterList();
@@ -561,7 +561,7 @@ TEST_F(FighterPrintTest, MultiPrintGoesOnAfterAFailingSheet)
     broken->HasTC = -1;
     broken->TCLocation = 5; // no chart location: the weapon texts cannot be built
     store(std::move(broken));
-    store(fighter("Comet"));
+    store(fighter("Pyrel"));
     const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
     dialogs.answer = SystemPrintChoice{QString(), pdf};
     chooseAllInTheNextList();
@@ -569,7 +569,7 @@ TEST_F(FighterPrintTest, MultiPrintGoesOnAfterAFailingSheet)
     ASSERT_EQ(prompts.fake.shown.size(), 2u);
     EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Function: TGenFighterPrintWeapons")));
     EXPECT_EQ(prompts.fake.shown[1].text, fighterWeaponsErrorText());
-    EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Comet")));
+    EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Pyrel")));
     EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, 2)));
 }
 
@@ -583,7 +583,7 @@ TEST_F(FighterPrintTest, MultiPrintIntoAPdfFileReplacesNoFileNobodyChose)
     new DatabaseCommands(w);
     store(fighter("Arrow"));
     store(fighter("Bolt"));
-    store(fighter("Comet"));
+    store(fighter("Pyrel"));
     const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
     const QString taken = numberedPdfPath(pdf, 2);
     {
@@ -616,7 +616,7 @@ TEST_F(FighterPrintTest, MultiPrintIntoAPdfFileReplacesNoFileNobodyChose)
     EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
     const QString third = numberedPdfPath(pdf, 3);
     EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Arrow")));
-    EXPECT_TRUE(sheetText(third).contains(QStringLiteral("Type: Comet")));
+    EXPECT_TRUE(sheetText(third).contains(QStringLiteral("Type: Pyrel")));
     EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, 4)));
     EXPECT_TRUE(prompts.fake.shown.empty());
     ASSERT_TRUE(summary->seen);
@@ -624,7 +624,7 @@ TEST_F(FighterPrintTest, MultiPrintIntoAPdfFileReplacesNoFileNobodyChose)
     EXPECT_EQ(summary->text, QStringLiteral("The record sheets have been saved into 2 files, the first one ") + pdf
                                  + QStringLiteral(". Which unit is in which file is listed in the details."));
     EXPECT_EQ(summary->details,
-              QStringLiteral("\"Arrow\" in ") + pdf + QStringLiteral("\n\"Comet\" in ") + third);
+              QStringLiteral("\"Arrow\" in ") + pdf + QStringLiteral("\n\"Pyrel\" in ") + third);
 }
 
 namespace {

@@ -399,7 +399,7 @@ TEST_F(PrintCommands, OptionsPathCasesOfTheEditorsPrint)
 {
     if (!cupsRunning())
         GTEST_SKIP() << "needs scripts/with-cups.sh";
-    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+    const Vehicle tank = test::sheetVehicle("Gorvane", 0, 50, true);
 
     // Cancel: nothing printed, the dialog is dropped.
     printThroughDialog(tank, [](frmPVhl& d) { d.TCopies->setText("4"); }, false);
@@ -497,7 +497,7 @@ TEST_F(PrintCommands, PdfFileDestinationGetsEachCopyAsAPage)
         size_t pages;
         const char* suggested;
     } cases[] = {
-        {"Grendel", 50, true, "3", 3, "Grendel.pdf"},
+        {"Gorvane", 50, true, "3", 3, "Gorvane.pdf"},
         {"Harrow", 35, false, "2", 2, "Harrow.pdf"}, // a double sheet
         {".Harrow", 35, true, "1", 1, "Harrow.pdf"},
     };
@@ -525,7 +525,7 @@ TEST_F(PrintCommands, StandardPathUsesTheSystemDialogsChoice)
 {
     test::ScratchProgramDir scratch;
     scratch.write("parm.txt", "Use Standard Print Dialog\r\n");
-    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+    const Vehicle tank = test::sheetVehicle("Gorvane", 0, 50, true);
     auto pressPrint = [] {
         test::onNextModal([](QWidget* w) {
             auto* sel = qobject_cast<frmPrintSel*>(w);
@@ -567,7 +567,7 @@ TEST_F(PrintCommands, DialogsOpenOverTheEditorAndItGetsTheFocusBack)
     IndicatorScope progress(&widgetIndicators());
     QTemporaryDir dir;
     dialogs.pdfName = dir.filePath("options.pdf");
-    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+    const Vehicle tank = test::sheetVehicle("Gorvane", 0, 50, true);
 
     struct Case {
         const char* path;
@@ -631,7 +631,7 @@ TEST_F(PrintCommands, APrintErrorOpensOverTheEditor)
         d->PButOK_Click();
         test::noteNextMessageBox(report, &editor);
     });
-    CmdPrintVehicle(test::sheetVehicle("Grendel", 0, 50, true), &editor);
+    CmdPrintVehicle(test::sheetVehicle("Gorvane", 0, 50, true), &editor);
     EXPECT_EQ(report.title, "Error");
     EXPECT_EQ(report.parent, &editor);
     EXPECT_EQ(report.place, report.centredOverOwner);
@@ -692,7 +692,7 @@ TEST_F(PrintCommands, MultiPrintSkipsTheSuperHeavyTankAndRestoresTheList)
 
 // Multi-Print brings the list up to date under the busy pointer, which
 // stays on from the command until the list shows (the pointer turns normal
-// only then, with the list on view); where there is nothing to list, "No
+// only then, with the list on view and its rows painted); where there is nothing to list, "No
 // Vehicles" or "No Fighters" comes under the normal pointer instead.
 TEST_F(PrintCommands, MultiPrintKeepsTheBusyPointerUntilTheListShows)
 {
@@ -759,6 +759,9 @@ TEST_F(PrintCommands, MultiPrintKeepsTheBusyPointerUntilTheListShows)
         IndicatorScope scope(&pointer);
         QStringList atShowing;
         test::onNextModal([&](QWidget* w) {
+            // The list is on the screen once its rows are painted.
+            QTest::qWaitFor([&] { return !pointer.events.isEmpty() && pointer.events.last() != QLatin1String("busy"); },
+                            static_cast<int>(test::timeLimitMs(5000)));
             atShowing = pointer.events;
             if (auto* cancel = w->findChild<QPushButton*>(QStringLiteral("PButCancel")))
                 cancel->click();
@@ -796,7 +799,7 @@ TEST_F(PrintCommands, PrivateSchedulerQueues)
         EXPECT_EQ(d.LPrinterWhere->toolTip(), "file://" + out + "A.prn");
         EXPECT_TRUE(d.LPrinterWhere->text().endsWith("A.prn"));
     }
-    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+    const Vehicle tank = test::sheetVehicle("Gorvane", 0, 50, true);
 
     // Cancel in the progress dialog: nothing reaches either queue. (The
     // scheduler keeps the jobs of tests run before this one.)
@@ -820,7 +823,7 @@ TEST_F(PrintCommands, PrivateSchedulerQueues)
     EXPECT_EQ(mediaOfNewestJob("KorvathB").toStdString(), "");
     const auto pages = test::pdfPages(out + "B.prn");
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_TRUE(test::findWord(pages[0], "Grendel"));
+    EXPECT_TRUE(test::findWord(pages[0], "Gorvane"));
 
     // A stopped or rejecting queue: "Error 482", no job.
     for (const QString& stop : {QString("cupsdisable"), QString("cupsreject")}) {
@@ -850,7 +853,7 @@ TEST_F(PrintCommands, AFailedSwitchIsReportedAndTheSheetStillGoesToTheChosenPrin
         QFile blocker(dotCups);
         ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     }
-    printThroughDialog(test::sheetVehicle("Grendel", 0, 50, true), [this](frmPVhl& d) { selectPrinter(d, "KorvathB"); });
+    printThroughDialog(test::sheetVehicle("Gorvane", 0, 50, true), [this](frmPVhl& d) { selectPrinter(d, "KorvathB"); });
     QFile::remove(dotCups);
     ASSERT_FALSE(prompts.fake.shown.empty());
     EXPECT_EQ(prompts.fake.shown[0].title, appTitle());
@@ -906,7 +909,7 @@ TEST_F(PrintCommands, AFullDiskStopsTheSheetWithAReportAndNothingIsSent)
         QFile old(dialogs.pdfName);
         ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old sheet") == 9);
     }
-    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+    const Vehicle tank = test::sheetVehicle("Gorvane", 0, 50, true);
     const int jobs = jobsOn("KorvathA");
     {
         const test::ScopedFullDisk full(0);
@@ -943,7 +946,7 @@ TEST_F(PrintCommands, AFullTemporaryFolderNeitherSendsAStumpNorCutsTheSavedSheet
     QTemporaryDir dir; // the PDF file's folder, off the full file system
     const TempFolderScope tmpScope(full.path());
     dialogs.pdfName = dir.filePath("grendel.pdf");
-    const Vehicle tank = test::sheetVehicle("Grendel", 0, 50, true);
+    const Vehicle tank = test::sheetVehicle("Gorvane", 0, 50, true);
     const int jobs = jobsOn("KorvathA");
     printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "KorvathA"); });
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
@@ -955,7 +958,7 @@ TEST_F(PrintCommands, AFullTemporaryFolderNeitherSendsAStumpNorCutsTheSavedSheet
     EXPECT_TRUE(prompts.fake.shown.empty());
     const auto pages = test::pdfPages(dialogs.pdfName);
     ASSERT_EQ(pages.size(), 1u) << test::lastToolError().toStdString();
-    EXPECT_TRUE(test::findWord(pages[0], "Grendel"));
+    EXPECT_TRUE(test::findWord(pages[0], "Gorvane"));
     EXPECT_TRUE(sheetFilesIn(full.path()).isEmpty());
 }
 
@@ -1016,8 +1019,8 @@ TEST_F(PrintCommands, TheSystemDialogsPaperAndCopiesReachTheQueue)
         ASSERT_TRUE(sel);
         sel->PButPrint_Click();
     });
-    CmdPrintVehicle(test::sheetVehicle("Grendel", 0, 50, true), nullptr);
-    EXPECT_EQ(dialogs.documentName, "Grendel");
+    CmdPrintVehicle(test::sheetVehicle("Gorvane", 0, 50, true), nullptr);
+    EXPECT_EQ(dialogs.documentName, "Gorvane");
     ASSERT_TRUE(waitForPdf(out + "B.prn")) << run("lpstat", {"-W", "all", "-o"}).toStdString();
     // The job asks for the paper the sheet is drawn on: the queue neither
     // shrinks it onto its Letter nor prints it on that.
@@ -1027,7 +1030,7 @@ TEST_F(PrintCommands, TheSystemDialogsPaperAndCopiesReachTheQueue)
     for (const test::PdfPage& page : pages) {
         EXPECT_NEAR(page.width, 595.3, 0.5);
         EXPECT_NEAR(page.height, 841.9, 0.5);
-        EXPECT_TRUE(test::findWord(page, "Grendel"));
+        EXPECT_TRUE(test::findWord(page, "Gorvane"));
     }
     EXPECT_EQ(jobsOn("KorvathB"), jobs + 1);
 }

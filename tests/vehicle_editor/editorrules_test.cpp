@@ -713,10 +713,10 @@ protected:
 
 TEST_F(SaveCheckTest, AGoodDesignPassesAndTakesTheName)
 {
-    const SaveCheck c = check(QStringLiteral("Striker"));
+    const SaveCheck c = check(QStringLiteral("Brovask"));
     EXPECT_TRUE(c.ok);
     EXPECT_TRUE(c.messages.empty());
-    EXPECT_EQ(v->Name, QStringLiteral("Striker"));
+    EXPECT_EQ(v->Name, QStringLiteral("Brovask"));
 }
 
 TEST_F(SaveCheckTest, TheNameIsCheckedFirst)

@@ -933,7 +933,7 @@ protected:
     {
         frmVhl* w = openNew(0, 0, 3);
         typeInto(w, w->TTonnage, QStringLiteral("20"));
-        typeInto(w, w->TName, QStringLiteral("  Striker  "));
+        typeInto(w, w->TName, QStringLiteral("  Brovask  "));
         w->scrlArmorTonnage->setValue(2);
         typeInto(w, w->TArmorLoc[0], QStringLiteral("16"));
         return w;
@@ -959,7 +959,7 @@ TEST_F(SaveTest, OverweightArmorAndItems)
     w->vhl->TotalTonnage = w->vhl->Tonnage + 1;
     w->PButSave_Click();
     EXPECT_EQ(messages().value(0), QStringLiteral("Overweight|This vehicle is overweight by 1 tons."));
-    EXPECT_EQ(w->TName->text(), QStringLiteral("Striker")); // trimmed by the checks
+    EXPECT_EQ(w->TName->text(), QStringLiteral("Brovask")); // trimmed by the checks
 
     w->vhl->CalcTotalTonnage();
     typeInto(w, w->TArmorLoc[0], QStringLiteral("15"));
@@ -985,7 +985,7 @@ TEST_F(SaveTest, GiftTonnageNoticeAndItsSetting)
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Within 'Gift' Range"));
     EXPECT_EQ(prompts.fake.shown[0].text.left(50), QStringLiteral("This vehicle is overweight by 0.75 but falls under"));
     EXPECT_EQ(stored.size(), 1u);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Striker"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Brovask"));
 
     gGiftMessage = 1;
     w->vhl->TotalTonnage = w->vhl->Tonnage + 0.75;
@@ -1002,9 +1002,9 @@ TEST_F(SaveTest, ADeclinedStoreKeepsTheWindowUnsaved)
     EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral(" *")));
     storeAnswer = true;
     QTest::mouseClick(w->PButSave, Qt::LeftButton);
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Striker"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Brovask"));
     EXPECT_EQ(w->wSaved, kTrue);
-    EXPECT_EQ(stored, std::vector<QString>{QStringLiteral("Striker")});
+    EXPECT_EQ(stored, std::vector<QString>{QStringLiteral("Brovask")});
 }
 
 // The record keeps the name in Windows-1252: the box refuses any other

@@ -135,7 +135,7 @@ TEST_F(MainWindowRoad, DesignSaveAndReopen)
     EXPECT_EQ(w->LVehicleType->text(), QStringLiteral("Tracked"));
 
     // General page: name, tonnage, speed and engine.
-    typeInto(w, w->TName, QStringLiteral("Trailblazer"));
+    typeInto(w, w->TName, QStringLiteral("Roadmarcher"));
     typeInto(w, w->TTonnage, QStringLiteral("40"));
     typeInto(w, w->TCruise, QStringLiteral("5"));
     choose(w->cmboEngType, QStringLiteral("Fusion"));
@@ -178,12 +178,12 @@ TEST_F(MainWindowRoad, DesignSaveAndReopen)
 
     QTest::mouseClick(w->PButSave, Qt::LeftButton);
     EXPECT_TRUE(messages().isEmpty()) << qPrintable(messages().join(QLatin1Char('\n')));
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Trailblazer"));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Roadmarcher"));
     EXPECT_EQ(w->wSaved, kTrue);
 
     // The file holds it: read it back from disk.
     ASSERT_TRUE(zOpenDatabase(path));
-    ASSERT_EQ(gVehicles[0].Name, QStringLiteral("Trailblazer"));
+    ASSERT_EQ(gVehicles[0].Name, QStringLiteral("Roadmarcher"));
     const Vehicle& s = gVehicles[0];
     EXPECT_EQ(s.Tonnage, 40);
     EXPECT_EQ(s.CruiseSpeed, 5);
@@ -209,7 +209,7 @@ TEST_F(MainWindowRoad, DesignSaveAndReopen)
     main->command(QStringLiteral("mnuVhlOpen"))->trigger();
     frmVhl* again = lastEditor();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->windowTitle(), QStringLiteral("Trailblazer"));
+    EXPECT_EQ(again->windowTitle(), QStringLiteral("Roadmarcher"));
     EXPECT_EQ(again->wSaved, kTrue);
     EXPECT_EQ(again->TTonnage->text(), QStringLiteral("40"));
     EXPECT_EQ(again->TCruise->text(), QStringLiteral("5"));

@@ -47,11 +47,14 @@ frmProg::frmProg(QWidget* parent)
 void frmProg::closeEvent(QCloseEvent* event)
 {
     // The window manager's close is refused; the program's own close (the
-    // end of the operation, the orderly exit) goes through.
+    // end of the operation, the orderly exit) goes through. It is accepted
+    // here: QDialog's own handling would close it through reject(), which
+    // does nothing in this dialog, and the dialog would stay on the screen
+    // with the program's exit waiting for it as its last window.
     if (event->spontaneous())
         event->ignore();
     else
-        QDialog::closeEvent(event);
+        event->accept();
 }
 
 void frmProg::PButCancel_Click() { wCancel = -1; }

@@ -78,7 +78,7 @@ void WidgetIndicators::openProgress(const QString& title, const QString& info, i
     progress_->setWindowTitle(title);
     progress_->LInfo()->setText(info);
     progress_->PBarProg()->setMaximum(maximum);
-    progress_->wCancel = 0;
+    progress_->wCancel = cancelEvery_ ? -1 : 0;
     progress_->show();
     zDoEvents();
     eventsAt_ = -1;
@@ -132,6 +132,13 @@ bool WidgetIndicators::progressCancelled()
         }
     }
     return progress_ && progress_->wCancel == -1;
+}
+
+void WidgetIndicators::cancelEveryProgress(bool on)
+{
+    cancelEvery_ = on;
+    if (on && progress_)
+        progress_->wCancel = -1;
 }
 
 void WidgetIndicators::closeProgress()

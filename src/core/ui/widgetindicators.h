@@ -33,6 +33,12 @@ public:
     void showMiniProg(const QString& text) override;
     void hideMiniProg() override;
 
+    // While on, every progress dialog, the one open now and any opened
+    // later, answers as if its Cancel had been pressed: the program's exit
+    // stops the work that runs beneath it so, and ends once it returned.
+    void cancelEveryProgress(bool on);
+    bool cancellingEveryProgress() const { return cancelEvery_; }
+
     // The progress dialog while it is open, the busy window once created.
     frmProg* progressDialog() const { return progress_; }
     MiniProg* miniProg() const { return mini_; }
@@ -70,6 +76,7 @@ private:
     quint64 clockReadings_ = 0;
     quint64 eventRuns_ = 0;
     QPointer<MiniProg> mini_;
+    bool cancelEvery_ = false;
 };
 
 // The indicators the program installs at start-up (one for the whole run).

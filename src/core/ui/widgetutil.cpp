@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 
 namespace korvath {
@@ -58,6 +59,73 @@ void zCenterForm(QWidget* window)
     window->move(static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)));
 }
 
+namespace {
+
+// Places its dialog over its owner's window each time the dialog is shown
+// (before the window system maps it), wherever the owner stands then.
+class OwnerPlacement final : public QObject {
+public:
+    explicit OwnerPlacement(QDialog* dialog) : QObject(dialog), dialog_(dialog)
+    {
+        setObjectName(QStringLiteral("zOwnerPlacement"));
+        dialog->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == dialog_ && event->type() == QEvent::Show)
+            place();
+        return false;
+    }
+
+private:
+    void place()
+    {
+        QWidget* owner = dialog_->parentWidget() ? dialog_->parentWidget()->window() : nullptr;
+        const QScreen* screen = owner ? owner->screen() : nullptr;
+        if (!owner || !screen)
+            return;
+        // The dialog's frame is known only once the window manager has
+        // framed it; until then it is taken to be the owner's (the same
+        // window manager's frame of a window with a title bar).
+        const bool framed = dialog_->frameGeometry() != dialog_->geometry();
+        const QMargins frame = zFrameMargins(framed ? static_cast<QWidget*>(dialog_) : owner);
+        const QPoint frameAt =
+            zPlaceOverOwner(owner->frameGeometry(), dialog_->size(), frame, screen->availableGeometry());
+        // A move puts the client area inside the point by the frame the
+        // toolkit knows of (none before the window manager framed it): ask
+        // for the client area where the frame taken here puts it.
+        const QPoint known = dialog_->geometry().topLeft() - dialog_->frameGeometry().topLeft();
+        dialog_->move(frameAt + QPoint(frame.left(), frame.top()) - known);
+    }
+
+    QDialog* dialog_;
+};
+
+} // namespace
+
+QMargins zFrameMargins(const QWidget* window)
+{
+    if (!window)
+        return {};
+    const QRect client = window->geometry();
+    const QRect outer = window->frameGeometry();
+    return QMargins(client.left() - outer.left(), client.top() - outer.top(), outer.right() - client.right(),
+                    outer.bottom() - client.bottom());
+}
+
+QPoint zPlaceOverOwner(const QRect& ownerFrame, const QSize& clientSize, const QMargins& frame, const QRect& screen)
+{
+    const QSize outer = clientSize.grownBy(frame);
+    int x = ownerFrame.x() + (ownerFrame.width() - outer.width()) / 2;
+    int y = ownerFrame.y() + (ownerFrame.height() - outer.height()) / 2;
+    // Into the screen: right and bottom edges first, so that a window larger
+    // than the screen keeps its top-left corner on it.
+    x = std::max(std::min(x, screen.x() + screen.width() - outer.width()), screen.x());
+    y = std::max(std::min(y, screen.y() + screen.height() - outer.height()), screen.y());
+    return QPoint(x, y);
+}
+
 void zCenterOnOwner(QDialog* dialog)
 {
     if (!dialog)
@@ -66,9 +134,8 @@ void zCenterOnOwner(QDialog* dialog)
         zCenterForm(dialog);
         return;
     }
-    // No place of its own: as it is shown, the toolkit centres a dialog on
-    // its parent's window, kept on the screen, wherever that window is then.
-    dialog->setAttribute(Qt::WA_Moved, false);
+    if (!dialog->findChild<OwnerPlacement*>(QStringLiteral("zOwnerPlacement"), Qt::FindDirectChildrenOnly))
+        new OwnerPlacement(dialog);
 }
 
 void zSetFullRowSelect(QAbstractItemView* view)

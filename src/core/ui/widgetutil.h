@@ -2,6 +2,7 @@
 // Window placement in twips and other small window helpers shared by every
 // window of the program.
 #include <QFont>
+#include <QMargins>
 #include <QRect>
 
 class QAbstractItemView;
@@ -27,8 +28,20 @@ int screenHeightTwips();
 void zCenterForm(QWidget* window);
 
 // Centres a dialog on the window it belongs to (its parent's window) each
-// time it is shown; a dialog without a parent is centred on the screen.
+// time it is shown, its frame (title bar included) wholly on the screen; a
+// dialog without a parent is centred on the screen.
 void zCenterOnOwner(QDialog* dialog);
+
+// Where a window goes over its owner: the top-left corner of its frame, for
+// a window whose client area of clientSize sits inside frame margins, its
+// frame centred on the owner's frame and moved as little as it takes to lie
+// wholly within screen (the screen's available area). A window larger than
+// the area keeps its top-left corner, and so its title bar, on it.
+QPoint zPlaceOverOwner(const QRect& ownerFrame, const QSize& clientSize, const QMargins& frame, const QRect& screen);
+
+// The margins of a window's frame as the window system drew it (none before
+// the window was framed).
+QMargins zFrameMargins(const QWidget* window);
 
 // The face the windows are laid out for in twips: a narrow 8-point sans
 // (Arial, or the face the system offers with its metrics). A window does not

@@ -214,6 +214,7 @@ void DatabaseCommands::zOpenVehicle()
     if (!vehicleEditorFactory() || zDatabase().busy())
         return;
     frmVOpen& dialog = vehicleList();
+    UnitListDialog::BusyPointerRelease pointer(dialog);
     if (gVehicles.isBlank(0)) {
         dialog.releaseBusyPointer();
         noUnitsMessage(QStringLiteral("No Vehicles"), QStringLiteral("There are no vehicles within this database."));
@@ -252,6 +253,7 @@ void DatabaseCommands::zOpenFighter()
     if (!fighterEditorFactory() || zDatabase().busy())
         return;
     frmFOpen& dialog = fighterList();
+    UnitListDialog::BusyPointerRelease pointer(dialog);
     if (gFighters.isBlank(0)) {
         dialog.releaseBusyPointer();
         noUnitsMessage(QStringLiteral("No Fighters"), QStringLiteral("There are no fighters within this database."));
@@ -273,6 +275,7 @@ void DatabaseCommands::zDoFighterOpen(const Fighter& ftr)
 template <class U, class Dialog>
 void DatabaseCommands::deleteUnit(Dialog& dialog, const QString& caption)
 {
+    UnitListDialog::BusyPointerRelease pointer(dialog);
     if (zDatabase().busy())
         return;
     int index = -1;
@@ -288,11 +291,18 @@ void DatabaseCommands::deleteUnit(Dialog& dialog, const QString& caption)
 
 void DatabaseCommands::zDeleteVehicle()
 {
+    // Refused while another operation runs (an import letting window events
+    // through), before the list is brought up to date under the busy
+    // pointer.
+    if (zDatabase().busy())
+        return;
     deleteUnit<Vehicle>(vehicleList(), QStringLiteral("Delete Vehicle"));
 }
 
 void DatabaseCommands::zDeleteFighter()
 {
+    if (zDatabase().busy())
+        return;
     deleteUnit<Fighter>(fighterList(), QStringLiteral("Delete Fighter"));
 }
 

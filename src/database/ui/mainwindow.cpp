@@ -5,6 +5,7 @@
 #include "core/errorreport.h"
 #include "core/globals.h"
 #include "core/numeric.h"
+#include "core/prompt.h"
 #include "core/settings.h"
 #include "core/ui/about.h"
 #include "core/ui/icons.h"
@@ -25,6 +26,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <cmath>
 
@@ -60,6 +62,9 @@ constexpr int kClientWidth = 10020;
 constexpr int kCascadeGap = 120;
 constexpr int kCascadeIndent = 500;
 constexpr int kCascadeStep = 120;
+
+// How often a waiting exit looks whether the work beneath it has returned.
+constexpr int kExitPollMs = 20;
 
 } // namespace
 
@@ -104,6 +109,12 @@ frmMain::frmMain(QWidget* parent)
     move(twipsToPixels(kDesignLeft), twipsToPixels(kDesignTop));
 
     zSetCaption();
+
+    // An exit that waits for running work looks every so often whether the
+    // work has returned to the main loop.
+    exitAfterWork_ = new QTimer(this);
+    exitAfterWork_->setInterval(kExitPollMs);
+    connect(exitAfterWork_, &QTimer::timeout, this, &frmMain::exitAfterWork);
 
     mlStartTop_ = static_cast<int32_t>(std::nearbyint(topTwips() + heightTwips() + kCascadeGap));
     mlStartLeft_ = static_cast<int32_t>(std::nearbyint(leftTwips() + kCascadeIndent));
@@ -384,12 +395,36 @@ bool frmMain::Form_Unload()
     return cancel;
 }
 
+bool frmMain::exitWaitsForWork() const { return exitAfterWork_->isActive(); }
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    if (Form_Unload())
+    // Exit chosen (or the window closed) while work runs beneath it: the
+    // work is stopped as its Cancel would stop it (an import writes
+    // nothing, a print ends), and the exit is made once the work has
+    // returned. Closing the windows under the work instead would leave it
+    // to run on with no window, and the program with it.
+    if (zWorkRunsBeneath()) {
         event->ignore();
-    else
-        event->accept();
+        widgetIndicators().cancelEveryProgress(true);
+        exitAfterWork_->start();
+        return;
+    }
+    if (Form_Unload()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit unloaded();
+}
+
+void frmMain::exitAfterWork()
+{
+    if (zWorkRunsBeneath())
+        return; // asked again at the next tick
+    exitAfterWork_->stop();
+    widgetIndicators().cancelEveryProgress(false);
+    close();
 }
 
 } // namespace korvath

@@ -12,6 +12,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QTimer;
 class QToolBar;
 
 namespace korvath {
@@ -63,6 +64,10 @@ public:
     // true when an editor stayed open, which cancels the exit.
     bool Form_Unload();
 
+    // Whether an exit asked for while work ran (an import, a print) waits
+    // for that work to stop.
+    bool exitWaitsForWork() const;
+
     // The cascade's state, in twips.
     int32_t mlStartLeft() const { return mlStartLeft_; }
     int32_t mlStartTop() const { return mlStartTop_; }
@@ -73,10 +78,17 @@ public:
     int topTwips() const;
     int heightTwips() const;
 
+signals:
+    // The window closed for good: the orderly exit went through. The
+    // program ends here, whatever other window may still be up.
+    void unloaded();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Makes the exit that waited, once no work runs beneath the main loop.
+    void exitAfterWork();
     void buildMenus();
     void buildToolbar();
     QAction* addEntry(QMenu* menu, const QString& name, const QString& caption);
@@ -95,6 +107,7 @@ private:
     int32_t mlStartLeft_ = 0;
     int32_t mlStartTop_ = 0;
     int16_t miWinCount_ = 0;
+    QTimer* exitAfterWork_ = nullptr;
 };
 
 } // namespace korvath

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -226,6 +227,8 @@ UnitListDialog::UnitListDialog(const QString& name, const QString& caption, cons
     connect(list_, &QTreeWidget::itemSelectionChanged, this, &UnitListDialog::rowChosen);
     connect(list_, &QTreeWidget::itemDoubleClicked, this, &UnitListDialog::openChosen);
     list_->installEventFilter(this);
+    // The busy pointer held for a showing ends once the rows are painted.
+    list_->viewport()->installEventFilter(this);
 
     open_ = new QPushButton(QStringLiteral("&Open"), this);
     open_->setObjectName(QStringLiteral("PButOpen"));
@@ -391,7 +394,16 @@ void UnitListDialog::showEvent(QShowEvent* event)
     // The smallest outer size, less what the window frame takes.
     const QSize frame = frameGeometry().size() - size();
     setMinimumSize(twipsToPixels(kMinWidthTwips) - frame.width(), twipsToPixels(kMinHeightTwips) - frame.height());
+    // The busy pointer held for the showing stays on until the rows are
+    // painted: the window is not on the screen yet (the window system maps
+    // it, and only then does it paint).
+}
+
+void UnitListDialog::hideEvent(QHideEvent* event)
+{
+    // Gone before it was painted: nothing is left to wait for.
     releaseBusyPointer();
+    QDialog::hideEvent(event);
 }
 
 void UnitListDialog::holdBusyPointerUntilShown()
@@ -422,6 +434,15 @@ void UnitListDialog::openChosen()
 
 bool UnitListDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    // The rows' first paint of a showing: the pointer held for it ends once
+    // the paint is done and on its way to the screen.
+    if (watched == list_->viewport() && event->type() == QEvent::Paint && busyHeld_ && !releaseQueued_) {
+        releaseQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            releaseQueued_ = false;
+            releaseBusyPointer();
+        });
+    }
     // Return and Enter in the list do what a double click does.
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);

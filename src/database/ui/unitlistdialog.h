@@ -11,6 +11,7 @@
 // ends.
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 
 #include <cstdint>
 #include <vector>
@@ -47,16 +48,34 @@ public:
     // at little cost once they are).
     void refresh();
 
-    // The busy pointer, on now, stays on until the list shows (the end of
-    // its showing, the column widths set), or until releaseBusyPointer: a
-    // command that brings the rows up to date shows it from the click to
-    // the list. Messages shown meanwhile pause it as ever (zMouseNormal,
-    // then zMouseBusy again).
+    // The busy pointer, on now, stays on until the list is on the screen
+    // (its rows painted at its showing, the column widths set), or until
+    // releaseBusyPointer: a command that brings the rows up to date shows it
+    // from the click to the list. Messages shown meanwhile pause it as ever
+    // (zMouseNormal, then zMouseBusy again).
     void holdBusyPointerUntilShown();
     // Ends a busy pointer held for the showing: for a command that shows a
     // message instead of the list, or a list already on view. Nothing
     // otherwise.
     void releaseBusyPointer();
+
+    // Ends the busy pointer the dialog holds for its showing when the
+    // command that holds this goes, by whatever way it leaves (a refusal,
+    // a message in place of the list, the list shown and closed before it
+    // was painted, an exception).
+    class BusyPointerRelease {
+    public:
+        explicit BusyPointerRelease(UnitListDialog& dialog) : dialog_(&dialog) {}
+        ~BusyPointerRelease()
+        {
+            if (dialog_)
+                dialog_->releaseBusyPointer();
+        }
+        BusyPointerRelease(const BusyPointerRelease&) = delete;
+        BusyPointerRelease& operator=(const BusyPointerRelease&) = delete;
+    private:
+        QPointer<UnitListDialog> dialog_;
+    };
 
     // The list indexes of the selected rows, from the first row shown to the
     // last.
@@ -91,6 +110,7 @@ protected:
     void addRow(int index, const QStringList& texts);
 
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
@@ -133,6 +153,7 @@ private:
     bool closeBox_ = false;
     bool shownOnce_ = false;
     bool busyHeld_ = false;
+    bool releaseQueued_ = false; // the release after the rows' paint is on its way
     int sortColumn_ = -1;
 };
 

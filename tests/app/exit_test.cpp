@@ -1,0 +1,243 @@
+// The program's exit chosen while an import or a print runs: the work stops
+// as its Cancel would stop it, nothing it was writing stays, and the program
+// ends.
+//
+// Each case runs the program's start-up, its main window and its main loop
+// in a process of its own (this test program run again for the one case),
+// so that what is checked is that the process ends, within a bound, as the
+// program's own process would.
+#include "core/ui/progressdialog.h"
+#include "core/ui/widgetindicators.h"
+#include "database/ui/mainwindow.h"
+#include "gui_app.h"
+#include "printing/ui/printdialogs.h"
+#include "programstartup.h"
+#include "settings_scope.h"
+#include "test_support.h"
+#include "../database/filebytes.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+using namespace korvath;
+using namespace korvath::test;
+
+namespace {
+
+// The work, its stage at which the exit is asked for, and how.
+struct ExitCase {
+    const char* work;     // "import": Open V2 Database; "print": Multi-Print of every vehicle to a PDF file
+    const char* stage;    // how the progress dialog's title starts
+    const char* info;     // its text (empty: any)
+    const char* how;      // "menu": File -> Exit; "close box": the window's close
+};
+
+const ExitCase kCases[] = {
+    {"import", "Reading", "", "menu"},
+    {"import", "Reading", "", "close box"},
+    {"import", "Converting", "Converting vehicles...", "menu"},
+    {"import", "Converting", "Converting Fighters...", "menu"},
+    {"import", "Converting", "Converting Fighters...", "close box"},
+    {"print", "Printing ", "", "menu"},
+    {"print", "Printing ", "", "close box"},
+};
+
+// Every sheet into one PDF file, as the system print dialog would choose.
+class PdfFile final : public printing::PrintDialogs {
+public:
+    explicit PdfFile(const QString& path) : path_(path) { printing::setPrintDialogs(this); }
+    ~PdfFile() override { printing::setPrintDialogs(nullptr); }
+    std::optional<printing::SystemPrintChoice> systemPrintDialog(QWidget*, const QString&) override
+    {
+        printing::SystemPrintChoice choice;
+        choice.pdfFile = path_;
+        return choice;
+    }
+    QString pdfFileName(QWidget*, const QString&) override { return path_; }
+private:
+    QString path_;
+};
+
+// The build's catalogues, conversion table and sheet pictures in a program
+// folder of the test's own.
+bool copyProgramData(const QString& to)
+{
+    const QDir from(QStringLiteral(KORVATH_PROGRAM_DIR));
+    const QDir dir(to);
+    for (const char* name : {"weapons.bin", "armorloc.bin", "intloc.bin", "convdata.bin"})
+        if (!QFile::copy(from.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))))
+            return false;
+    if (!dir.mkpath(QStringLiteral("krp")))
+        return false;
+    for (const QString& picture : QDir(from.filePath(QStringLiteral("krp"))).entryList(QDir::Files))
+        if (!QFile::copy(from.filePath(QStringLiteral("krp/") + picture), dir.filePath(QStringLiteral("krp/") + picture)))
+            return false;
+    return true;
+}
+
+const char* const kCaseVariable = "KORVATH_EXIT_CASE";
+const char* const kFolderVariable = "KORVATH_EXIT_FOLDER";
+
+// A source of some MiB: vehicles, a stretch of ignored lines, fighters.
+QByteArray sizeableSource()
+{
+    QByteArray vdt = "Korvath Database, Certified\r\n";
+    for (int i = 0; i < 3000; ++i)
+        vdt += "Vhl,0,0,0,Ridgecrawler " + QByteArray::number(i) + ",20,4,1,1,4,4,4,4,0,0,\r\n";
+    const QByteArray note = "Note," + QByteArray(60000, 'n') + "\r\n";
+    for (int i = 0; i < 80; ++i)
+        vdt += note;
+    for (int i = 0; i < 2000; ++i)
+        vdt += "Fighter,0,0,0,Skylance " + QByteArray::number(i) + ",50,6,1,5,20,15,25,10,5,0,5,10,0,0,\r\n";
+    return vdt;
+}
+
+// Answers the next file dialog with path.
+void answerFileDialog(const QString& path, const std::function<void()>& then)
+{
+    onNextModal([path, then](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) {
+            std::fprintf(stderr, "expected a file dialog, found %s\n", qPrintable(w->objectName()));
+            QCoreApplication::exit(3);
+            return;
+        }
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        if (then)
+            then();
+    });
+}
+
+// The case itself, in the process of its own: the program's start-up, the
+// work started from its menu, the exit asked for at the case's stage, and
+// the main loop, which must return.
+TEST(ExitDuringWork, RunsOneCase)
+{
+    if (!qEnvironmentVariableIsSet(kCaseVariable))
+        GTEST_SKIP() << "run by ExitDuringWork.StopsTheWorkAndEndsTheProgram in a process of its own";
+    const ExitCase& c = kCases[qEnvironmentVariableIntValue(kCaseVariable)];
+    const bool import = QLatin1String(c.work) == QLatin1String("import");
+    const QDir folder(qEnvironmentVariable(kFolderVariable));
+    const QString source = folder.filePath(QStringLiteral("old.vdt"));
+    const QString target = folder.filePath(QStringLiteral("new.krd"));
+    const QString units = folder.filePath(QStringLiteral("units.krd"));
+    const QStringList before = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+    ensureGuiApp();
+    ScratchProgramDir dir;
+    SettingsScope settings;
+    ASSERT_TRUE(copyProgramData(dir.path()));
+    PdfFile pdf(folder.filePath(QStringLiteral("sheets.pdf")));
+    ProgramStartup windows;
+    ASSERT_TRUE(startProgram(windows));
+    PromptScope prompts; // every message answered with its first button
+    frmMain* main = windows.mainWindow();
+    ASSERT_TRUE(main && main->isVisible());
+    if (!import)
+        main->zOpenDatabase(units);
+
+    bool asked = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        frmProg* progress = widgetIndicators().progressDialog();
+        if (!progress || !progress->isVisible() || !progress->windowTitle().startsWith(QLatin1String(c.stage))
+            || (*c.info && progress->LInfo()->text() != QLatin1String(c.info)))
+            return;
+        watch.stop();
+        asked = true;
+        if (QLatin1String(c.how) == QLatin1String("menu"))
+            main->command(QStringLiteral("mnuFileExit"))->trigger();
+        else
+            main->windowHandle()->close();
+    });
+    QTimer::singleShot(0, [&] {
+        if (import) {
+            answerFileDialog(source, [&] { answerFileDialog(target, [&] { watch.start(); }); });
+            main->command(QStringLiteral("mnuFileOpenV2"))->trigger();
+            return;
+        }
+        onNextModal([&](QWidget* list) {
+            // Every vehicle, then Print.
+            auto* rows = list->findChild<QTreeWidget*>();
+            auto* print = list->findChild<QPushButton*>(QStringLiteral("PButOpen"));
+            if (!rows || !print) {
+                QCoreApplication::exit(3);
+                return;
+            }
+            rows->selectAll();
+            watch.start();
+            QMetaObject::invokeMethod(print, &QPushButton::click, Qt::QueuedConnection);
+        });
+        main->command(QStringLiteral("mnuVhlMultiPrint"))->trigger();
+    });
+    const int result = runMainLoop(windows);
+
+    EXPECT_TRUE(asked) << "the work reached its stage";
+    EXPECT_EQ(result, 0);
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_EQ(widgetIndicators().progressDialog(), nullptr) << "the progress dialog went with the work";
+    EXPECT_FALSE(widgetIndicators().cancellingEveryProgress());
+    // Nothing of what the work was writing: neither the file nor its
+    // temporary.
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), before);
+    if (import) {
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("Please select the name for the new database..."));
+    }
+}
+
+// Every case in a process of its own, which must end within the bound
+// however the exit came and at whichever stage of the work.
+TEST(ExitDuringWork, StopsTheWorkAndEndsTheProgram)
+{
+    if (qEnvironmentVariableIsSet(kCaseVariable))
+        GTEST_SKIP() << "the case's own process";
+    ensureGuiApp();
+    for (size_t i = 0; i < std::size(kCases); ++i) {
+        const ExitCase& c = kCases[i];
+        SCOPED_TRACE(std::string(c.work) + ", " + c.stage + " " + c.info + ", by " + c.how);
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
+        const QDir dir(folder.path());
+        if (QLatin1String(c.work) == QLatin1String("import"))
+            ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("old.vdt")), sizeableSource()));
+        else
+            ASSERT_TRUE(QFile::copy(builtSampleDatabase(), dir.filePath(QStringLiteral("units.krd"))));
+        const QStringList before = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kCaseVariable), QString::number(i));
+        env.insert(QString::fromLatin1(kFolderVariable), folder.path());
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ExitDuringWork.RunsOneCase")});
+        ASSERT_TRUE(run.waitForStarted());
+        const bool ended = run.waitForFinished(static_cast<int>(timeLimitMs(60000)));
+        if (!ended) {
+            run.kill();
+            run.waitForFinished();
+        }
+        const QString output = QString::fromLocal8Bit(run.readAll());
+        ASSERT_TRUE(ended) << "the program did not end\n" << output.toStdString();
+        EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::System), before);
+    }
+}
+
+} // namespace
