@@ -554,6 +554,22 @@ QString accessLossExplanation(const QString& path, AccessLoser loser, const stru
 
 void setGroupMembership(GroupMembership memberOf) { groupMembership() = std::move(memberOf); }
 
+namespace {
+
+// Whether the folder (dirFd) is sticky and the file (st) another user's, so
+// that the rename of a save would be refused: a sticky folder lets only the
+// file's owner, the folder's owner or root replace a file there.
+bool othersFileInStickyFolder(const struct stat& st, int dirFd)
+{
+    const uid_t me = ::geteuid();
+    struct stat folder {};
+    // Where the folder cannot be looked at, the rename itself will tell.
+    return me != 0 && st.st_uid != me && ::fstat(dirFd, &folder) == 0 && (folder.st_mode & S_ISVTX)
+        && folder.st_uid != me;
+}
+
+} // namespace
+
 bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
 {
     abandon();
@@ -587,6 +603,13 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         if (e == EACCES || e == EPERM)
             return failFolder(e, path, false, error);
         return failWith(e, path, error);
+    }
+    // A sticky folder lets only the file's owner, the folder's owner or root
+    // replace a file there: that refusal is told before any other, as no
+    // mode of the file would change it.
+    if (replacing && othersFileInStickyFolder(st, dirFd_)) {
+        abandon();
+        return failFolder(EPERM, path, true, error);
     }
     // The replaced file keeps its owner and group where the saver may give
     // them to it: root keeps both; a member's save keeps the group, so that it
@@ -839,24 +862,10 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
 bool zCheckFileCanBeWritten(const QString& path, ErrorInfo* error)
 {
     // The writer's own opening decides what it decides at a save (the
-    // folder, the file, the group); its file is unnamed or removed at once.
-    {
-        AtomicFileWriter probe;
-        if (!probe.open(path, error))
-            return false;
-    }
-    // The rename is the one step decided later: a sticky folder lets only
-    // the file's owner, the folder's owner or root replace a file there.
-    const QFileInfo target = replacedFile(path);
-    struct stat file {};
-    struct stat folder {};
-    const uid_t me = ::geteuid();
-    // Where either cannot be looked at, the save itself will tell.
-    if (me != 0 && ::stat(QFile::encodeName(target.absoluteFilePath()).constData(), &file) == 0
-        && ::stat(QFile::encodeName(target.absolutePath()).constData(), &folder) == 0 && (folder.st_mode & S_ISVTX)
-        && file.st_uid != me && folder.st_uid != me)
-        return failFolder(EPERM, target.absoluteFilePath(), true, error);
-    return true;
+    // folder, a sticky folder, the file, the group); its file is unnamed or
+    // removed at once.
+    AtomicFileWriter probe;
+    return probe.open(path, error);
 }
 
 namespace {
