@@ -72,42 +72,15 @@ bool inGroup(const User& u, gid_t gid)
     return u.primary == gid || std::find(u.others.begin(), u.others.end(), gid) != u.others.end();
 }
 
-// Runs body in a child process with the user's credentials; the child
-// writes what it finds to the pipe it is given and ends. What it wrote.
+// Runs body in a child process with the user's credentials and umask;
+// what it wrote back.
 template<typename Body>
 QByteArray asUser(const User& u, mode_t mask, Body body)
 {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return "pipe failed";
-    const pid_t child = ::fork();
-    if (child < 0)
-        return "fork failed";
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        if (::setgroups(u.others.size(), u.others.data()) != 0 || ::setresgid(u.primary, u.primary, u.primary) != 0
-            || ::setresuid(u.uid, u.uid, u.uid) != 0)
-            ::_exit(100);
+    return test::runInChild(test::TestUser{u.uid, u.primary, u.others}, [&] {
         ::umask(mask);
-        const QByteArray out = body();
-        for (qsizetype done = 0; done < out.size();) {
-            const ssize_t n = ::write(pipeFds[1], out.constData() + done, static_cast<size_t>(out.size() - done));
-            if (n <= 0)
-                ::_exit(101);
-            done += n;
-        }
-        ::_exit(0);
-    }
-    ::close(pipeFds[1]);
-    QByteArray got;
-    char b[4096];
-    for (ssize_t n; (n = ::read(pipeFds[0], b, sizeof b)) > 0;)
-        got.append(b, n);
-    ::close(pipeFds[0]);
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child failed";
-    return got;
+        return QByteArray(body());
+    });
 }
 
 // What each file gives the user: 1 read, 2 write (opened for real).

@@ -29,63 +29,10 @@
 
 namespace korvath::test {
 
-// The user a child runs as: its id, primary group and further groups.
-struct TestUser {
-    uid_t uid;
-    gid_t primary;
-    std::vector<gid_t> groups;
-};
-
-// A group and two of its members for the tests that root runs as other
-// users (ids no account of the machine has).
 inline constexpr gid_t kTestGroup = 64990;
 inline constexpr uid_t kTestUserA = 64991;
 inline constexpr uid_t kTestUserB = 64992;
 
-// Runs work in a child process and answers what it returned. The child
-// runs as user where one is given and this process is root (only root can
-// become another user); otherwise as this process's own user. An answer
-// starting with '!' says the child did not run or did not end.
-inline QByteArray runInChild(const std::optional<TestUser>& user, const std::function<QByteArray()>& work)
-{
-    int results[2];
-    if (::pipe(results) != 0)
-        return "!no pipe";
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(results[0]);
-        ::close(results[1]);
-        return "!no child";
-    }
-    if (child == 0) {
-        ::close(results[0]);
-        if (user && ::geteuid() == 0
-            && (::setgroups(user->groups.size(), user->groups.data()) != 0 || ::setgid(user->primary) != 0
-                || ::setuid(user->uid) != 0
-                // The child's own /proc files (what it has read) stay its own.
-                || ::prctl(PR_SET_DUMPABLE, 1) != 0))
-            ::_exit(100);
-        const QByteArray out = work();
-        qsizetype sent = 0;
-        while (sent < out.size()) {
-            const ssize_t n = ::write(results[1], out.constData() + sent, static_cast<size_t>(out.size() - sent));
-            if (n <= 0)
-                ::_exit(101);
-            sent += n;
-        }
-        ::_exit(0);
-    }
-    ::close(results[1]);
-    QByteArray got;
-    char b[4096];
-    for (ssize_t n; (n = ::read(results[0], b, sizeof b)) > 0;)
-        got.append(b, n);
-    ::close(results[0]);
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "!the child did not end well";
-    return got;
-}
 
 // The messages a fake prompt showed, as "title: text" each, packed for the
 // way back from a child, and unpacked there.

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,35 +150,60 @@ ReadOnlyFolderScope::~ReadOnlyFolderScope()
         ::chmod(QFile::encodeName(path_).constData(), 0700);
 }
 
+QByteArray runInChild(const std::optional<TestUser>& user, const std::function<QByteArray()>& work)
+{
+    int results[2];
+    if (::pipe(results) != 0)
+        return "!no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(results[0]);
+        ::close(results[1]);
+        return "!no child";
+    }
+    if (child == 0) {
+        ::close(results[0]);
+        if (user && ::geteuid() == 0
+            && (::setgroups(user->groups.size(), user->groups.data()) != 0 || ::setgid(user->primary) != 0
+                || ::setuid(user->uid) != 0
+                // The child's own /proc files (what it has read) stay its own.
+                || ::prctl(PR_SET_DUMPABLE, 1) != 0))
+            ::_exit(100);
+        const QByteArray out = work();
+        qsizetype sent = 0;
+        while (sent < out.size()) {
+            const ssize_t n = ::write(results[1], out.constData() + sent, static_cast<size_t>(out.size() - sent));
+            if (n <= 0)
+                ::_exit(101);
+            sent += n;
+        }
+        ::_exit(0);
+    }
+    ::close(results[1]);
+    QByteArray got;
+    char b[4096];
+    for (ssize_t n; (n = ::read(results[0], b, sizeof b)) > 0;)
+        got.append(b, n);
+    ::close(results[0]);
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "!the child did not end well";
+    return got;
+}
+
 std::string asNobody(const std::function<std::string()>& check)
 {
     if (::geteuid() != 0)
         return check();
-    int out[2];
-    if (::pipe(out) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child < 0)
-        return "no child";
-    if (child == 0) {
-        ::close(out[0]);
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        return "could not become nobody";
+    const QByteArray found = runInChild(TestUser{nobody->pw_uid, nobody->pw_gid, {}}, [&check] {
         ::alarm(30);
-        const passwd* nobody = ::getpwnam("nobody");
-        std::string found = "could not become nobody";
-        if (nobody && ::setgroups(0, nullptr) == 0 && ::setgid(nobody->pw_gid) == 0 && ::setuid(nobody->pw_uid) == 0)
-            found = check();
-        (void)!::write(out[1], found.data(), found.size());
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    std::string found;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
-        found.append(buffer, static_cast<size_t>(n));
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? found : "the child ended by a signal";
+        const std::string answer = check();
+        return QByteArray(answer.data(), static_cast<qsizetype>(answer.size()));
+    });
+    return found.toStdString();
 }
 
 } // namespace korvath::test

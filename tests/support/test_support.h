@@ -2,6 +2,7 @@
 // Helpers shared by the tests: a scripted prompt and a scratch program dir.
 #include "core/prompt.h"
 
+#include <QByteArray>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,11 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace korvath::test {
 
@@ -157,6 +162,21 @@ private:
 
 // Ensures a QCoreApplication exists for code that needs one.
 void ensureCoreApp();
+
+// The user a child runs as: its id, primary group and further groups.
+struct TestUser {
+    uid_t uid;
+    gid_t primary;
+    std::vector<gid_t> groups;
+};
+
+// A group and two of its members for the tests that root runs as other
+// users (ids no account of the machine has).
+// Runs work in a child process and answers what it returned. The child
+// runs as user where one is given and this process is root (only root can
+// become another user); otherwise as this process's own user. An answer
+// starting with '!' says the child did not run or did not end.
+QByteArray runInChild(const std::optional<TestUser>& user, const std::function<QByteArray()>& work);
 
 // Runs check as the user nobody and answers what it answered (empty when it
 // found nothing wrong). Run as root, check runs in a child process that has
