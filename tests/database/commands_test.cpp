@@ -427,8 +427,10 @@ TEST_F(Commands, TheBusyPointerShowsFromTheCommandUntilTheListShows)
         QStringList atShowing;
         onNextModal([&](QWidget* dialog) {
             // The list is on the screen once its rows are painted.
-            QTest::qWaitFor([&] { return !pointer.events.isEmpty() && pointer.events.last() != QLatin1String("busy"); },
-                            static_cast<int>(test::timeLimitMs(5000)));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !pointer.events.isEmpty() && pointer.events.last() != QLatin1String("busy"); },
+                static_cast<int>(test::timeLimitMs(5000))))
+                << "the busy pointer never ended while the list was up";
             atShowing = pointer.events;
             if (auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("PButCancel")))
                 QTest::mouseClick(cancel, Qt::LeftButton);

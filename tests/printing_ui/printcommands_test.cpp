@@ -760,8 +760,10 @@ TEST_F(PrintCommands, MultiPrintKeepsTheBusyPointerUntilTheListShows)
         QStringList atShowing;
         test::onNextModal([&](QWidget* w) {
             // The list is on the screen once its rows are painted.
-            QTest::qWaitFor([&] { return !pointer.events.isEmpty() && pointer.events.last() != QLatin1String("busy"); },
-                            static_cast<int>(test::timeLimitMs(5000)));
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return !pointer.events.isEmpty() && pointer.events.last() != QLatin1String("busy"); },
+                static_cast<int>(test::timeLimitMs(5000))))
+                << "the busy pointer never ended while the list was up";
             atShowing = pointer.events;
             if (auto* cancel = w->findChild<QPushButton*>(QStringLiteral("PButCancel")))
                 cancel->click();
