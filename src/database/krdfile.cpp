@@ -71,9 +71,9 @@ QFileInfo replacedFile(const QString& path)
     return QFileInfo(QDir(folder.isEmpty() ? file.absolutePath() : folder), file.fileName());
 }
 
-// Why no database can be saved at path now; nothing when a save could go
-// on.
-std::optional<SaveRefusal> saveRefusal(const QString& path)
+} // namespace
+
+std::optional<SaveRefusal> zDatabaseSaveRefusal(const QString& path)
 {
     const QString folder = replacedFile(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
@@ -88,7 +88,7 @@ std::optional<SaveRefusal> saveRefusal(const QString& path)
     return std::nullopt;
 }
 
-void reportRefusal(const SaveRefusal& refusal, const QString& operation)
+void zReportSaveRefusal(const SaveRefusal& refusal, const QString& operation)
 {
     if (refusal.title.isEmpty()) {
         zHandleError(operation, refusal.error);
@@ -97,6 +97,8 @@ void reportRefusal(const SaveRefusal& refusal, const QString& operation)
     prompt().message(UserPrompt::Icon::Warning, refusal.title, refusal.error.explanation, UserPrompt::Buttons::Ok);
     zWriteLog(zErrorReportText(operation, refusal.error));
 }
+
+namespace {
 
 bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -146,9 +148,9 @@ private:
 
 bool zDatabaseCanBeSavedAt(const QString& path, const QString& operation)
 {
-    const std::optional<SaveRefusal> refusal = saveRefusal(path);
+    const std::optional<SaveRefusal> refusal = zDatabaseSaveRefusal(path);
     if (refusal)
-        reportRefusal(*refusal, operation);
+        zReportSaveRefusal(*refusal, operation);
     return !refusal;
 }
 
@@ -213,7 +215,7 @@ bool DatabaseLock::acquire(const QString& path)
             // the writer would tell it.
             if (fd < 0) {
                 const int e = errno;
-                if (std::optional<SaveRefusal> refusal = saveRefusal(path)) {
+                if (std::optional<SaveRefusal> refusal = zDatabaseSaveRefusal(path)) {
                     refusal_ = std::move(refusal);
                     return false;
                 }
@@ -303,7 +305,7 @@ void DatabaseLock::setWaitLimit(int milliseconds) { gLockWaitMs.store(millisecon
 void DatabaseLock::reportNotTaken(const QString& path, const QString& operation)
 {
     if (refusal_) {
-        reportRefusal(*std::exchange(refusal_, std::nullopt), operation);
+        zReportSaveRefusal(*std::exchange(refusal_, std::nullopt), operation);
         return;
     }
     prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Database in use"),

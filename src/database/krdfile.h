@@ -73,6 +73,13 @@ struct SaveRefusal {
 // shown and written to the log under operation.
 bool zDatabaseCanBeSavedAt(const QString& path, const QString& operation);
 
+// The two halves of zDatabaseCanBeSavedAt, for a caller that asks while it
+// holds the database's lock: why no database can be saved at path now
+// (nothing where a save could go on), and the telling of it, once the lock
+// is let go.
+std::optional<SaveRefusal> zDatabaseSaveRefusal(const QString& path);
+void zReportSaveRefusal(const SaveRefusal& refusal, const QString& operation);
+
 // What a program remembers of the database file it last read or wrote: which
 // file it is (device and inode), its size and its modification and change
 // times. Another program's save replaces the file (a new inode) or changes

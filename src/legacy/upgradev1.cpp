@@ -293,7 +293,9 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
     QString backup;
     // The version under the lock, when it stopped the write.
     std::optional<int16_t> versionFound;
-    bool refused = false;
+    // What went wrong under the lock is told once it is let go.
+    std::optional<SaveRefusal> refused;
+    std::optional<ErrorInfo> backupFailed;
     const auto copyAside = [&] {
         // Under the lock, from the header alone: another upgrade of the same
         // file may have run since it was read. Only a file that is version 1
@@ -309,13 +311,12 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
         }
         // Asked again right before the backup: the folder may have changed
         // while the file was read.
-        if (!zDatabaseCanBeSavedAt(path, kSaveStage)) {
-            refused = true;
+        refused = zDatabaseSaveRefusal(path);
+        if (refused)
             return false;
-        }
         ErrorInfo error;
         if (!backUp(path, &backup, &error)) {
-            zHandleError(kSaveStage, error);
+            backupFailed = error;
             return false;
         }
         zWriteLog(QStringLiteral("zUpgradeV1DB: the version-1 database '%1' was kept as '%2'.")
@@ -325,8 +326,12 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
     bool inUse = false;
     if (writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); }, &inUse))
         return UpgradeV1Result::Converted;
-    if (refused)
+    if (refused) {
+        zReportSaveRefusal(*refused, kSaveStage);
         return UpgradeV1Result::Refused;
+    }
+    if (backupFailed)
+        zHandleError(kSaveStage, *backupFailed);
     if (!versionFound)
         return inUse ? UpgradeV1Result::InUse : UpgradeV1Result::Failed;
 
