@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -19,8 +20,10 @@
 #include <map>
 #include <pwd.h>
 #include <set>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -498,3 +501,335 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
 }
 
 } // namespace
+
+namespace {
+
+// The access lists (ACLs) of the table below: raw, as the file system keeps
+// them (a version, 2, then entries of tag, rights and id, little-endian).
+constexpr gid_t kNamedGroup = 64963;
+constexpr uint16_t kUserObj = 0x01, kNamedUserTag = 0x02, kGroupObj = 0x04, kNamedGroupTag = 0x08, kMaskTag = 0x10,
+                   kOtherTag = 0x20;
+constexpr uint32_t kNoId = 0xFFFFFFFFu;
+constexpr char kAclName[] = "system.posix_acl_access";
+
+QByteArray aclBytes(const std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>& entries)
+{
+    QByteArray raw;
+    const auto put = [&raw](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            raw += char((v >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    for (const auto& [tag, rights, id] : entries) {
+        put(tag, 2);
+        put(rights, 2);
+        put(id, 4);
+    }
+    return raw;
+}
+
+// The file's access list as the file system gives it; empty where it has
+// none.
+QByteArray aclOf(const QByteArray& native)
+{
+    QByteArray raw(4096, '\0');
+    const ssize_t got = ::getxattr(native.constData(), kAclName, raw.data(), size_t(raw.size()));
+    raw.truncate(got > 0 ? got : 0);
+    return raw;
+}
+
+} // namespace
+
+// A file whose access list (ACL) lets a user in through a named entry (for
+// that user, for a group of theirs, within a mask that may restrict the
+// group's entries), with a few rights for its owning group and everyone else,
+// saved by its owner, a member of its group, an outsider and root, in a
+// folder without the setgid bit or with it for the file's group, the owner a
+// member of the file's group or not: every user who could read or write it
+// before (the third user through the named entry alone) still can, each
+// trying for real, and the new file has the old one's access list byte for
+// byte and its mode; or the save was refused naming the file, its folder and
+// who would lose access, and the file is as it was. The same replacement
+// made without the check (carrying the list over, keeping the owner and
+// group as far as the saver may) shows whom a refusal spares. Needs root and
+// a file system with access lists.
+TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-acl-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    {
+        const QByteArray probe = QFile::encodeName(QDir(base.path()).filePath(QStringLiteral("probe")));
+        QFile f(QString::fromLocal8Bit(probe));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        const QByteArray acl = aclBytes({{kUserObj, 6, kNoId}, {kNamedUserTag, 6, 64960}, {kGroupObj, 4, kNoId},
+                                         {kMaskTag, 6, kNoId}, {kOtherTag, 0, kNoId}});
+        if (::setxattr(probe.constData(), kAclName, acl.constData(), size_t(acl.size()), 0) != 0) {
+            if (errno == EOPNOTSUPP)
+                GTEST_SKIP() << "the file system of " << base.path().toStdString() << " keeps no access lists";
+            FAIL() << "setxattr: " << std::strerror(errno);
+        }
+    }
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+
+    struct Kind {
+        const char* what;
+        bool namedUser;
+        bool namedGroup;
+        uint16_t mask;
+    } const kinds[] = {
+        {"a named user entry", true, false, 6},
+        {"a named group entry", false, true, 6},
+        {"a mask that restricts the group class", true, true, 4},
+    };
+    const size_t savers[] = {kOwner, kMember, kOutsider, kRoot};
+    const Folder folders[] = {Folder::Plain, Folder::SetgidOfG};
+    struct AclCase {
+        const Kind* kind;
+        size_t saver;
+        Folder folder;
+        uint16_t groupObj;
+        uint16_t other;
+        QString path;
+        QString twin;
+        QByteArray acl; // as the file system keeps it
+        mode_t mode = 0;
+        bool saved = false;
+        QString told;
+    };
+    std::map<std::string, QStringList> outcomes;
+    std::map<std::string, int> spared;
+    int saves = 0;
+    int refusals = 0;
+    int needless = 0;
+
+    for (const bool ownerInG : {true, false}) {
+        SCOPED_TRACE(ownerInG ? "the owner is a member of G" : "the owner is not a member of G");
+        std::vector<User> world = users(ownerInG);
+        // The third user gets in through the named entries alone.
+        world[kAnyone].others.push_back(kNamedGroup);
+        const User& owner = world[kOwner];
+        setGroupMembership([&world](uid_t uid, gid_t gid) {
+            for (const User& u : world)
+                if (u.uid == uid)
+                    return inGroup(u, gid) ? 1 : 0;
+            return 0;
+        });
+        const QString half = QDir(base.path()).filePath(ownerInG ? QStringLiteral("in") : QStringLiteral("out"));
+        ASSERT_TRUE(QDir().mkpath(half));
+        ASSERT_EQ(::chmod(QFile::encodeName(half).constData(), 0711), 0);
+        std::vector<AclCase> cases;
+        for (const Folder folder : folders) {
+            const QString dir = QDir(half).filePath(QString::fromLatin1(folderName(folder)).replace(' ', '-'));
+            const QByteArray nativeDir = QFile::encodeName(dir);
+            ASSERT_EQ(::mkdir(nativeDir.constData(), 0700), 0);
+            ASSERT_EQ(::chown(nativeDir.constData(), 0, kG), 0);
+            ASSERT_EQ(::chmod(nativeDir.constData(), folder == Folder::Plain ? 0777 : 02777), 0);
+            for (const Kind& kind : kinds)
+                for (const size_t saver : savers)
+                    for (const uint16_t groupObj : {6, 4, 0})
+                        for (const uint16_t other : {6, 4, 0}) {
+                            AclCase c{&kind, saver, folder, groupObj, other, {}, {}, {}, 0, false, {}};
+                            const QString name = QStringLiteral("%1-%2-%3%4")
+                                                     .arg(&kind - kinds)
+                                                     .arg(saver)
+                                                     .arg(groupObj)
+                                                     .arg(other);
+                            c.path = QDir(dir).filePath(name + QStringLiteral(".krd"));
+                            c.twin = QDir(dir).filePath(name + QStringLiteral("-twin.krd"));
+                            std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> entries = {{kUserObj, 6, kNoId}};
+                            if (kind.namedUser)
+                                entries.emplace_back(kNamedUserTag, 6, world[kAnyone].uid);
+                            entries.emplace_back(kGroupObj, groupObj, kNoId);
+                            if (kind.namedGroup)
+                                entries.emplace_back(kNamedGroupTag, 6, kNamedGroup);
+                            entries.emplace_back(kMaskTag, kind.mask, kNoId);
+                            entries.emplace_back(kOtherTag, other, kNoId);
+                            const QByteArray acl = aclBytes(entries);
+                            for (const QString& p : {c.path, c.twin}) {
+                                const QByteArray native = QFile::encodeName(p);
+                                QFile f(p);
+                                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+                                f.close();
+                                ASSERT_EQ(::chown(native.constData(), owner.uid, kG), 0);
+                                ASSERT_EQ(::setxattr(native.constData(), kAclName, acl.constData(), size_t(acl.size()), 0),
+                                          0)
+                                    << std::strerror(errno);
+                            }
+                            c.acl = aclOf(QFile::encodeName(c.path));
+                            ASSERT_FALSE(c.acl.isEmpty());
+                            struct stat st {};
+                            ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &st), 0);
+                            c.mode = st.st_mode & 07777;
+                            cases.push_back(c);
+                        }
+        }
+        std::vector<QByteArray> files;
+        for (const AclCase& c : cases) {
+            files.push_back(QFile::encodeName(c.path));
+            files.push_back(QFile::encodeName(c.twin));
+        }
+        std::vector<QByteArray> could;
+        for (const User& u : world) {
+            could.push_back(accessOf(u, files));
+            ASSERT_EQ(could.back().size(), qsizetype(files.size())) << u.role << ": " << could.back().constData();
+        }
+        // The third user gets in, through the named entry alone.
+        for (size_t i = 0; i < cases.size(); ++i)
+            ASSERT_EQ(could[kAnyone][qsizetype(2 * i)], cases[i].kind->mask == 6 ? kRead | kWrite : kRead);
+        std::vector<struct stat> was(cases.size());
+        for (size_t i = 0; i < cases.size(); ++i)
+            ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
+
+        for (const size_t saver : savers) {
+            const QByteArray got = asUser(world[saver], 022, [&] {
+                QByteArray out;
+                for (const AclCase& c : cases) {
+                    if (c.saver != saver)
+                        continue;
+                    ErrorInfo e;
+                    const bool saved = zWriteFileAtomically(c.path, after, &e);
+                    out += saved ? '1' : '0';
+                    out += (saved ? QString() : e.explanation.isEmpty() ? e.description : e.explanation).toUtf8();
+                    // The twin, replaced as a save that carries the list over
+                    // and never refuses would replace it.
+                    const QByteArray twin = QFile::encodeName(c.twin);
+                    const QByteArray temp = twin + ".new";
+                    if (::access(twin.constData(), W_OK) == 0) {
+                        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                        bool ok = fd >= 0;
+                        if (ok && ::fchown(fd, owner.uid, kG) != 0)
+                            (void)::fchown(fd, static_cast<uid_t>(-1), kG);
+                        ok = ok && ::fchmod(fd, c.mode) == 0
+                            && ::fsetxattr(fd, kAclName, c.acl.constData(), size_t(c.acl.size()), 0) == 0
+                            && ::write(fd, after.constData(), size_t(after.size())) == after.size();
+                        ok = fd >= 0 && ::close(fd) == 0 && ok;
+                        ok = ok && ::rename(temp.constData(), twin.constData()) == 0;
+                        if (!ok)
+                            out += "(the twin could not be replaced)";
+                    }
+                    out += '\n';
+                }
+                return out;
+            });
+            const QList<QByteArray> lines = got.split('\n');
+            size_t line = 0;
+            for (AclCase& c : cases) {
+                if (c.saver != saver)
+                    continue;
+                ASSERT_LT(qsizetype(line), lines.size()) << world[saver].role << ": " << got.constData();
+                c.saved = lines[line].startsWith('1');
+                c.told = QString::fromUtf8(lines[line].mid(1));
+                ++line;
+            }
+        }
+
+        std::vector<QByteArray> can;
+        for (const User& u : world)
+            can.push_back(accessOf(u, files));
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const AclCase& c = cases[i];
+            const User& saver = world[c.saver];
+            const std::string what = std::string(saver.role) + " saves a file with " + c.kind->what + ", owning group "
+                + std::to_string(c.groupObj) + ", everyone else " + std::to_string(c.other) + ", mode "
+                + octal(c.mode).toStdString() + ", in the " + folderName(c.folder);
+            SCOPED_TRACE(what);
+            const size_t file = 2 * i;
+            const size_t twin = file + 1;
+            const QByteArray native = QFile::encodeName(c.path);
+            struct stat now {};
+            ASSERT_EQ(::stat(native.constData(), &now), 0);
+            QFile f(c.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            const std::string key = std::string(c.kind->what) + ", " + saver.role + ", " + folderName(c.folder)
+                + ", the owner " + (ownerInG ? "in G" : "not in G");
+            if (!(could[c.saver][qsizetype(file)] & kWrite)) {
+                EXPECT_FALSE(c.saved);
+                EXPECT_EQ(bytes, before);
+                EXPECT_EQ(now.st_ino, was[i].st_ino);
+                outcomes[key] << QStringLiteral("%1%2 may not write").arg(c.groupObj).arg(c.other);
+                continue;
+            }
+            if (c.saved) {
+                ++saves;
+                EXPECT_EQ(bytes, after);
+                EXPECT_EQ(now.st_mode & 07777, c.mode);
+                EXPECT_EQ(aclOf(native).toHex().toStdString(), c.acl.toHex().toStdString());
+                for (size_t u = 0; u < world.size(); ++u) {
+                    if (u == kRoot)
+                        continue;
+                    const char had = could[u][qsizetype(file)];
+                    const char has = can[u][qsizetype(file)];
+                    EXPECT_EQ(has & had, had) << world[u].role << " could " << int(had) << ", can " << int(has)
+                                              << "; the file is now " << now.st_uid << ":" << now.st_gid;
+                }
+                outcomes[key] << QStringLiteral("%1%2 saved").arg(c.groupObj).arg(c.other);
+                continue;
+            }
+            ++refusals;
+            EXPECT_EQ(bytes, before);
+            EXPECT_EQ(now.st_ino, was[i].st_ino);
+            EXPECT_EQ(now.st_uid, was[i].st_uid);
+            EXPECT_EQ(now.st_gid, was[i].st_gid);
+            EXPECT_EQ(now.st_mode, was[i].st_mode);
+            EXPECT_EQ(aclOf(native), c.acl);
+            const QString where = QStringLiteral("'%1' in '%2' belongs to the ")
+                                      .arg(QFileInfo(c.path).fileName(),
+                                           QDir::toNativeSeparators(QFileInfo(c.path).absolutePath()));
+            EXPECT_TRUE(c.told.startsWith(where)) << c.told.toStdString();
+            EXPECT_TRUE(c.told.endsWith(QStringLiteral(" Nothing was saved."))) << c.told.toStdString();
+            std::vector<size_t> losers;
+            for (size_t u = 0; u < world.size(); ++u) {
+                const char had = could[u][qsizetype(twin)];
+                if ((can[u][qsizetype(twin)] & had) != had)
+                    losers.push_back(u);
+            }
+            const auto lost = [&](auto pred) { return std::any_of(losers.begin(), losers.end(), pred); };
+            QString kind;
+            if (c.told.contains(QStringLiteral("no longer be open to that group. Nothing was saved."))) {
+                kind = QStringLiteral("the group");
+                EXPECT_TRUE(c.told.contains(QStringLiteral("belongs to the group '%1'").arg(groupLabel(kG))));
+                if (lost([&](size_t u) { return inGroup(world[u], kG); }))
+                    ++spared["a member of G (the group message)"];
+            } else if (c.told.contains(QStringLiteral("whose members would lose the access it gives everyone else. "
+                                                      "Nothing was saved."))) {
+                kind = QStringLiteral("the new group");
+                if (lost([&](size_t u) { return u != kOwner && !inGroup(world[u], kG); }))
+                    ++spared["a member of the new group (the new group's message)"];
+            } else if (c.told.contains(QStringLiteral("so you would lose access to it. Nothing was saved."))) {
+                kind = QStringLiteral("the saver");
+                if (lost([&](size_t u) { return u == c.saver; }))
+                    ++spared["the saver (the saver's message)"];
+            } else if (c.told.contains(QStringLiteral("it would become yours, and '%1' would lose access to it. "
+                                                      "Nothing was saved.")
+                                           .arg(userLabel(owner.uid)))) {
+                kind = QStringLiteral("the former owner");
+                EXPECT_TRUE(lost([](size_t u) { return u == kOwner; })) << c.told.toStdString();
+                if (lost([](size_t u) { return u == kOwner; }))
+                    ++spared["the former owner (the former owner's message)"];
+            } else {
+                ADD_FAILURE() << "the message names nobody who would lose access: " << c.told.toStdString();
+            }
+            // A refusal where none of the table's users would lose access is
+            // one made for members not known (conservative).
+            if (losers.empty())
+                ++needless;
+            outcomes[key] << QStringLiteral("%1%2 refused (%3)").arg(c.groupObj).arg(c.other).arg(kind);
+        }
+    }
+    setGroupMembership({});
+
+    std::cout << "[ figure   ] " << saves << " saves of files with an access list went on, " << refusals
+              << " were refused, " << needless << " of them where none of the table's users would lose access"
+              << std::endl;
+    for (const auto& [key, list] : outcomes)
+        std::cout << "[ figure   ] " << key << ": " << list.join(QStringLiteral(", ")).toStdString() << std::endl;
+    for (const auto& [who, count] : spared)
+        std::cout << "[ figure   ] refusals that spared " << who << ": " << count << std::endl;
+}
