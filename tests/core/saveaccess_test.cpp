@@ -833,3 +833,65 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
     for (const auto& [who, count] : spared)
         std::cout << "[ figure   ] refusals that spared " << who << ": " << count << std::endl;
 }
+
+// In a folder whose default access list lets another user in, a save keeps
+// the file's own list, of any mode: a file without one still has none after
+// the save, and one with its own keeps its own, not the folder's; the mode
+// is as it was. Runs as any user.
+TEST(SaveAccessList, AFoldersDefaultListDoesNotReplaceTheFilesOwn)
+{
+    ensureCoreApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray folderDefault = aclBytes({{kUserObj, 7, kNoId}, {kNamedUserTag, 7, 64960}, {kGroupObj, 5, kNoId},
+                                               {kMaskTag, 7, kNoId}, {kOtherTag, 5, kNoId}});
+    if (::setxattr(folder.constData(), "system.posix_acl_default", folderDefault.constData(),
+                   size_t(folderDefault.size()), 0)
+        != 0) {
+        if (errno == EOPNOTSUPP)
+            GTEST_SKIP() << "the file system of " << dir.path().toStdString() << " keeps no access lists";
+        FAIL() << "setxattr: " << std::strerror(errno);
+    }
+    const struct {
+        const char* what;
+        QByteArray own;
+    } lists[] = {
+        {"a file without an access list", {}},
+        {"a file with its own", aclBytes({{kUserObj, 6, kNoId}, {kNamedUserTag, 4, 64962}, {kGroupObj, 4, kNoId},
+                                          {kMaskTag, 4, kNoId}, {kOtherTag, 0, kNoId}})},
+    };
+    int index = 0;
+    for (const auto& list : lists)
+        for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+            SCOPED_TRACE(std::string(list.what) + ", mode " + octal(mode).toStdString());
+            const QString path = QDir(dir.path()).filePath(QStringLiteral("units-%1.krd").arg(++index));
+            const QByteArray native = QFile::encodeName(path);
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("before") == 6);
+            }
+            // The list the file took from the folder goes; the file gets its
+            // mode, and then its own list where it has one.
+            ASSERT_TRUE(::removexattr(native.constData(), kAclName) == 0 || errno == ENODATA);
+            ASSERT_EQ(::chmod(native.constData(), mode), 0);
+            if (!list.own.isEmpty()) {
+                ASSERT_EQ(::setxattr(native.constData(), kAclName, list.own.constData(), size_t(list.own.size()), 0),
+                          0);
+            }
+            const QByteArray had = aclOf(native);
+            EXPECT_EQ(had.isEmpty(), list.own.isEmpty());
+            struct stat was {};
+            ASSERT_EQ(::stat(native.constData(), &was), 0);
+            ErrorInfo e;
+            ASSERT_TRUE(zWriteFileAtomically(path, "after", &e)) << e.description.toStdString();
+            struct stat now {};
+            ASSERT_EQ(::stat(native.constData(), &now), 0);
+            EXPECT_NE(now.st_ino, was.st_ino);
+            EXPECT_EQ(now.st_mode, was.st_mode);
+            EXPECT_EQ(aclOf(native).toHex().toStdString(), had.toHex().toStdString());
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("after"));
+        }
+}
