@@ -140,6 +140,123 @@ QString userLabel(uid_t uid)
 
 QString octal(mode_t m) { return QStringLiteral("%1").arg(m, 4, 8, QLatin1Char('0')); }
 
+// Puts the world's memberships in place of the group database's.
+void useMembershipsOf(const std::vector<User>& world)
+{
+    setGroupMembership([world](uid_t uid, gid_t gid) {
+        for (const User& u : world)
+            if (u.uid == uid)
+                return inGroup(u, gid) ? 1 : 0;
+        return 0;
+    });
+}
+
+// The folder of one table half in base (mode 0711), and in it the folder of
+// the kind given, root's, of the group G (F for the setgid folder of F).
+// Empty where either could not be made.
+QString makeFolder(const QString& base, bool ownerInG, Folder folder)
+{
+    const QString half = QDir(base).filePath(ownerInG ? QStringLiteral("in") : QStringLiteral("out"));
+    const QString dir = QDir(half).filePath(QString::fromLatin1(folderName(folder)).replace(' ', '-'));
+    const QByteArray nativeDir = QFile::encodeName(dir);
+    const bool made = QDir().mkpath(half) && ::chmod(QFile::encodeName(half).constData(), 0711) == 0
+        && ::mkdir(nativeDir.constData(), 0700) == 0
+        && ::chown(nativeDir.constData(), 0, folder == Folder::SetgidOfF ? kF : kG) == 0
+        && ::chmod(nativeDir.constData(), folder == Folder::Plain ? 0777 : 02777) == 0;
+    return made ? dir : QString();
+}
+
+// Makes the file at path with bytes in it, of the owner and the group G.
+bool makeFile(const QString& path, const QByteArray& bytes, uid_t owner)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && (f.close(), true)
+        && ::chown(QFile::encodeName(path).constData(), owner, kG) == 0;
+}
+
+// The files of the cases (each case's file and its twin) and what each user
+// of the world may do with them.
+template<typename C>
+std::vector<QByteArray> filesOf(const std::vector<C>& cases)
+{
+    std::vector<QByteArray> files;
+    for (const C& c : cases) {
+        files.push_back(QFile::encodeName(c.path));
+        files.push_back(QFile::encodeName(c.twin));
+    }
+    return files;
+}
+std::vector<QByteArray> accessOfEach(const std::vector<User>& world, const std::vector<QByteArray>& files)
+{
+    std::vector<QByteArray> rights;
+    for (const User& u : world) {
+        rights.push_back(accessOf(u, files));
+        EXPECT_EQ(rights.back().size(), qsizetype(files.size())) << u.role << ": " << rights.back().constData();
+    }
+    return rights;
+}
+
+// The twin, replaced as a save that keeps what it may and never refuses
+// would replace it: a new file given the owner and the group G (or only
+// the group where the owner cannot be given), the mode and the access list
+// (acl, raw, where not empty), renamed over it. What went wrong, or nothing.
+QByteArray replaceWithoutCheck(const QString& path, uid_t owner, mode_t mode, const QByteArray& acl,
+                               const QByteArray& bytes)
+{
+    const QByteArray twin = QFile::encodeName(path);
+    const QByteArray temp = twin + ".new";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    if (ok && ::fchown(fd, owner, kG) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), kG);
+    ok = ok && ::fchmod(fd, mode) == 0
+        && (acl.isEmpty()
+            || ::fsetxattr(fd, "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) == 0)
+        && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ok = fd >= 0 && ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.constData(), twin.constData()) == 0;
+    return ok ? QByteArray() : QByteArray("(the twin could not be replaced)");
+}
+
+// Each saver makes its cases' saves in one child process with its
+// credentials: save(c) saves the case's file and answers '1', or '0' and
+// what the saver was told, then anything more to show; saved and told of
+// each case are set from the answers.
+template<typename C, typename Save>
+void saveAsEachSaver(const std::vector<User>& world, const std::vector<size_t>& savers, std::vector<C>& cases,
+                     Save save)
+{
+    for (const size_t saver : savers) {
+        const QByteArray got = asUser(world[saver], 022, [&] {
+            QByteArray out;
+            for (const C& c : cases)
+                if (c.saver == saver)
+                    out += save(c) + '\n';
+            return out;
+        });
+        const QList<QByteArray> lines = got.split('\n');
+        qsizetype line = 0;
+        for (C& c : cases) {
+            if (c.saver != saver)
+                continue;
+            ASSERT_LT(line, lines.size()) << world[saver].role << ": " << got.constData();
+            c.saved = lines[line].startsWith('1');
+            c.told = QString::fromUtf8(lines[line].mid(1));
+            ++line;
+        }
+    }
+}
+
+// Saves bytes to path through the writer: '1', or '0' and what the saver
+// was told.
+QByteArray saveAnswer(const QString& path, const QByteArray& bytes)
+{
+    ErrorInfo e;
+    if (zWriteFileAtomically(path, bytes, &e))
+        return "1";
+    return '0' + (e.explanation.isEmpty() ? e.description : e.explanation).toUtf8();
+}
+
 // After any save (by the owner, a member of the file's group, an outsider or
 // root; with umask 022 or 077; in a folder without the setgid bit, or with
 // it for the file's group or another group; the owner a member of the
@@ -179,22 +296,11 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
         SCOPED_TRACE(ownerInG ? "the owner is a member of G" : "the owner is not a member of G");
         const std::vector<User> world = users(ownerInG);
         const User& owner = world[kOwner];
-        setGroupMembership([&world](uid_t uid, gid_t gid) {
-            for (const User& u : world)
-                if (u.uid == uid)
-                    return inGroup(u, gid) ? 1 : 0;
-            return 0;
-        });
-        const QString half = QDir(base.path()).filePath(ownerInG ? QStringLiteral("in") : QStringLiteral("out"));
-        ASSERT_TRUE(QDir().mkpath(half));
-        ASSERT_EQ(::chmod(QFile::encodeName(half).constData(), 0711), 0);
+        useMembershipsOf(world);
         std::vector<Case> cases;
         for (const Folder folder : folders) {
-            const QString dir = QDir(half).filePath(QString::fromLatin1(folderName(folder)).replace(' ', '-'));
-            const QByteArray nativeDir = QFile::encodeName(dir);
-            ASSERT_EQ(::mkdir(nativeDir.constData(), 0700), 0);
-            ASSERT_EQ(::chown(nativeDir.constData(), 0, folder == Folder::SetgidOfF ? kF : kG), 0);
-            ASSERT_EQ(::chmod(nativeDir.constData(), folder == Folder::Plain ? 0777 : 02777), 0);
+            const QString dir = makeFolder(base.path(), ownerInG, folder);
+            ASSERT_FALSE(dir.isEmpty()) << folderName(folder) << ": " << std::strerror(errno);
             for (const size_t saver : savers)
                 for (mode_t bits = 0; bits < 64; ++bits) {
                     const mode_t mode = ((bits >> 4) & 3) << 7 | ((bits >> 2) & 3) << 4 | (bits & 3) << 1;
@@ -206,77 +312,30 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                         c.twin = QDir(dir).filePath(name + QStringLiteral("-twin.krd"));
                         for (const QString& p : {c.path, c.twin}) {
                             const QByteArray native = QFile::encodeName(p);
-                            QFile f(p);
-                            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
-                            f.close();
-                            ASSERT_EQ(::chown(native.constData(), owner.uid, kG), 0);
+                            ASSERT_TRUE(makeFile(p, before, owner.uid)) << std::strerror(errno);
                             ASSERT_EQ(::chmod(native.constData(), mode), 0);
                         }
                         cases.push_back(c);
                     }
                 }
         }
-        std::vector<QByteArray> files;
-        for (const Case& c : cases) {
-            files.push_back(QFile::encodeName(c.path));
-            files.push_back(QFile::encodeName(c.twin));
-        }
-        std::vector<QByteArray> could;
-        for (const User& u : world) {
-            could.push_back(accessOf(u, files));
-            ASSERT_EQ(could.back().size(), qsizetype(files.size())) << u.role << ": " << could.back().constData();
-        }
+        const std::vector<QByteArray> files = filesOf(cases);
+        const std::vector<QByteArray> could = accessOfEach(world, files);
+        ASSERT_FALSE(HasFailure());
         std::vector<struct stat> was(cases.size());
         for (size_t i = 0; i < cases.size(); ++i)
             ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
 
         // Each saver saves its files, and replaces their twins.
-        for (const size_t saver : savers) {
-            const QByteArray got = asUser(world[saver], 022, [&] {
-                QByteArray out;
-                for (const Case& c : cases) {
-                    if (c.saver != saver)
-                        continue;
-                    ::umask(c.mask);
-                    ErrorInfo e;
-                    const bool saved = zWriteFileAtomically(c.path, after, &e);
-                    out += saved ? '1' : '0';
-                    out += (saved ? QString() : e.explanation.isEmpty() ? e.description : e.explanation).toUtf8();
-                    // The twin, replaced as a save that keeps what it may
-                    // and never refuses would replace it.
-                    const QByteArray twin = QFile::encodeName(c.twin);
-                    const QByteArray temp = twin + ".new";
-                    if (::access(twin.constData(), W_OK) == 0 && (c.mode & 0222) != 0) {
-                        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                        bool ok = fd >= 0;
-                        if (ok && ::fchown(fd, owner.uid, kG) != 0)
-                            (void)::fchown(fd, static_cast<uid_t>(-1), kG);
-                        ok = ok && ::fchmod(fd, c.mode) == 0
-                            && ::write(fd, after.constData(), size_t(after.size())) == after.size();
-                        ok = fd >= 0 && ::close(fd) == 0 && ok;
-                        ok = ok && ::rename(temp.constData(), twin.constData()) == 0;
-                        if (!ok)
-                            out += "(the twin could not be replaced)";
-                    }
-                    out += '\n';
-                }
-                return out;
-            });
-            const QList<QByteArray> lines = got.split('\n');
-            size_t line = 0;
-            for (Case& c : cases) {
-                if (c.saver != saver)
-                    continue;
-                ASSERT_LT(qsizetype(line), lines.size()) << world[saver].role << ": " << got.constData();
-                c.saved = lines[line].startsWith('1');
-                c.told = QString::fromUtf8(lines[line].mid(1));
-                ++line;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(saveAsEachSaver(world, {std::begin(savers), std::end(savers)}, cases, [&](const Case& c) {
+            ::umask(c.mask);
+            QByteArray answer = saveAnswer(c.path, after);
+            if (::access(QFile::encodeName(c.twin).constData(), W_OK) == 0 && (c.mode & 0222) != 0)
+                answer += replaceWithoutCheck(c.twin, owner.uid, c.mode, {}, after);
+            return answer;
+        }));
 
-        std::vector<QByteArray> can;
-        for (const User& u : world)
-            can.push_back(accessOf(u, files));
+        const std::vector<QByteArray> can = accessOfEach(world, files);
         for (size_t i = 0; i < cases.size(); ++i) {
             Case& c = cases[i];
             const User& saver = world[c.saver];
@@ -614,22 +673,11 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
         // The third user gets in through the named entries alone.
         world[kAnyone].others.push_back(kNamedGroup);
         const User& owner = world[kOwner];
-        setGroupMembership([&world](uid_t uid, gid_t gid) {
-            for (const User& u : world)
-                if (u.uid == uid)
-                    return inGroup(u, gid) ? 1 : 0;
-            return 0;
-        });
-        const QString half = QDir(base.path()).filePath(ownerInG ? QStringLiteral("in") : QStringLiteral("out"));
-        ASSERT_TRUE(QDir().mkpath(half));
-        ASSERT_EQ(::chmod(QFile::encodeName(half).constData(), 0711), 0);
+        useMembershipsOf(world);
         std::vector<AclCase> cases;
         for (const Folder folder : folders) {
-            const QString dir = QDir(half).filePath(QString::fromLatin1(folderName(folder)).replace(' ', '-'));
-            const QByteArray nativeDir = QFile::encodeName(dir);
-            ASSERT_EQ(::mkdir(nativeDir.constData(), 0700), 0);
-            ASSERT_EQ(::chown(nativeDir.constData(), 0, kG), 0);
-            ASSERT_EQ(::chmod(nativeDir.constData(), folder == Folder::Plain ? 0777 : 02777), 0);
+            const QString dir = makeFolder(base.path(), ownerInG, folder);
+            ASSERT_FALSE(dir.isEmpty()) << folderName(folder) << ": " << std::strerror(errno);
             for (const Kind& kind : kinds)
                 for (const size_t saver : savers)
                     for (const uint16_t groupObj : {6, 4, 0})
@@ -653,10 +701,7 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
                             const QByteArray acl = aclBytes(entries);
                             for (const QString& p : {c.path, c.twin}) {
                                 const QByteArray native = QFile::encodeName(p);
-                                QFile f(p);
-                                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
-                                f.close();
-                                ASSERT_EQ(::chown(native.constData(), owner.uid, kG), 0);
+                                ASSERT_TRUE(makeFile(p, before, owner.uid)) << std::strerror(errno);
                                 ASSERT_EQ(::setxattr(native.constData(), kAclName, acl.constData(), size_t(acl.size()), 0),
                                           0)
                                     << std::strerror(errno);
@@ -669,16 +714,9 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
                             cases.push_back(c);
                         }
         }
-        std::vector<QByteArray> files;
-        for (const AclCase& c : cases) {
-            files.push_back(QFile::encodeName(c.path));
-            files.push_back(QFile::encodeName(c.twin));
-        }
-        std::vector<QByteArray> could;
-        for (const User& u : world) {
-            could.push_back(accessOf(u, files));
-            ASSERT_EQ(could.back().size(), qsizetype(files.size())) << u.role << ": " << could.back().constData();
-        }
+        const std::vector<QByteArray> files = filesOf(cases);
+        const std::vector<QByteArray> could = accessOfEach(world, files);
+        ASSERT_FALSE(HasFailure());
         // The third user gets in, through the named entry alone.
         for (size_t i = 0; i < cases.size(); ++i)
             ASSERT_EQ(could[kAnyone][qsizetype(2 * i)], cases[i].kind->mask == 6 ? kRead | kWrite : kRead);
@@ -686,52 +724,18 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
         for (size_t i = 0; i < cases.size(); ++i)
             ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
 
-        for (const size_t saver : savers) {
-            const QByteArray got = asUser(world[saver], 022, [&] {
-                QByteArray out;
-                for (const AclCase& c : cases) {
-                    if (c.saver != saver)
-                        continue;
-                    ErrorInfo e;
-                    const bool saved = zWriteFileAtomically(c.path, after, &e);
-                    out += saved ? '1' : '0';
-                    out += (saved ? QString() : e.explanation.isEmpty() ? e.description : e.explanation).toUtf8();
-                    // The twin, replaced as a save that carries the list over
-                    // and never refuses would replace it.
-                    const QByteArray twin = QFile::encodeName(c.twin);
-                    const QByteArray temp = twin + ".new";
-                    if (::access(twin.constData(), W_OK) == 0) {
-                        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                        bool ok = fd >= 0;
-                        if (ok && ::fchown(fd, owner.uid, kG) != 0)
-                            (void)::fchown(fd, static_cast<uid_t>(-1), kG);
-                        ok = ok && ::fchmod(fd, c.mode) == 0
-                            && ::fsetxattr(fd, kAclName, c.acl.constData(), size_t(c.acl.size()), 0) == 0
-                            && ::write(fd, after.constData(), size_t(after.size())) == after.size();
-                        ok = fd >= 0 && ::close(fd) == 0 && ok;
-                        ok = ok && ::rename(temp.constData(), twin.constData()) == 0;
-                        if (!ok)
-                            out += "(the twin could not be replaced)";
-                    }
-                    out += '\n';
-                }
-                return out;
-            });
-            const QList<QByteArray> lines = got.split('\n');
-            size_t line = 0;
-            for (AclCase& c : cases) {
-                if (c.saver != saver)
-                    continue;
-                ASSERT_LT(qsizetype(line), lines.size()) << world[saver].role << ": " << got.constData();
-                c.saved = lines[line].startsWith('1');
-                c.told = QString::fromUtf8(lines[line].mid(1));
-                ++line;
-            }
-        }
+        // Each saver saves its files, and replaces their twins carrying the
+        // list over.
+        ASSERT_NO_FATAL_FAILURE(saveAsEachSaver(world, {std::begin(savers), std::end(savers)}, cases,
+                                                [&](const AclCase& c) {
+                                                    QByteArray answer = saveAnswer(c.path, after);
+                                                    if (::access(QFile::encodeName(c.twin).constData(), W_OK) == 0)
+                                                        answer += replaceWithoutCheck(c.twin, owner.uid, c.mode, c.acl,
+                                                                                      after);
+                                                    return answer;
+                                                }));
 
-        std::vector<QByteArray> can;
-        for (const User& u : world)
-            can.push_back(accessOf(u, files));
+        const std::vector<QByteArray> can = accessOfEach(world, files);
         for (size_t i = 0; i < cases.size(); ++i) {
             const AclCase& c = cases[i];
             const User& saver = world[c.saver];
