@@ -247,6 +247,25 @@ void saveAsEachSaver(const std::vector<User>& world, const std::vector<size_t>& 
     }
 }
 
+// A refused save: the file at path is as it was (its bytes before, and its
+// inode, owner, group and mode those of was), and what the saver was told
+// names the file and its folder and ends "Nothing was saved.".
+void expectRefusedAsItWas(const QString& path, const QByteArray& bytes, const QByteArray& before,
+                          const struct stat& was, const QString& told)
+{
+    struct stat now {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &now), 0);
+    EXPECT_EQ(bytes, before);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_uid, was.st_uid);
+    EXPECT_EQ(now.st_gid, was.st_gid);
+    EXPECT_EQ(now.st_mode, was.st_mode);
+    const QString where = QStringLiteral("'%1' in '%2' belongs to the ")
+                              .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    EXPECT_TRUE(told.startsWith(where)) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral(" Nothing was saved."))) << told.toStdString();
+}
+
 // Saves bytes to path through the writer: '1', or '0' and what the saver
 // was told.
 QByteArray saveAnswer(const QString& path, const QByteArray& bytes)
@@ -407,16 +426,7 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
             ++refusals;
             // Refused: the file is as it was, and the message names the file,
             // the folder and who would lose access.
-            EXPECT_EQ(bytes, before);
-            EXPECT_EQ(now.st_ino, was[i].st_ino);
-            EXPECT_EQ(now.st_uid, was[i].st_uid);
-            EXPECT_EQ(now.st_gid, was[i].st_gid);
-            EXPECT_EQ(now.st_mode, was[i].st_mode);
-            const QString where = QStringLiteral("'%1' in '%2' belongs to the ")
-                                      .arg(QFileInfo(c.path).fileName(), QDir::toNativeSeparators(
-                                                                              QFileInfo(c.path).absolutePath()));
-            EXPECT_TRUE(c.told.startsWith(where)) << c.told.toStdString();
-            EXPECT_TRUE(c.told.endsWith(QStringLiteral(" Nothing was saved."))) << c.told.toStdString();
+            expectRefusedAsItWas(c.path, bytes, before, was[i], c.told);
             // The replacement without the check takes access from someone;
             // the message names them.
             std::vector<size_t> losers;
@@ -777,17 +787,8 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
                 continue;
             }
             ++refusals;
-            EXPECT_EQ(bytes, before);
-            EXPECT_EQ(now.st_ino, was[i].st_ino);
-            EXPECT_EQ(now.st_uid, was[i].st_uid);
-            EXPECT_EQ(now.st_gid, was[i].st_gid);
-            EXPECT_EQ(now.st_mode, was[i].st_mode);
+            expectRefusedAsItWas(c.path, bytes, before, was[i], c.told);
             EXPECT_EQ(aclOf(native), c.acl);
-            const QString where = QStringLiteral("'%1' in '%2' belongs to the ")
-                                      .arg(QFileInfo(c.path).fileName(),
-                                           QDir::toNativeSeparators(QFileInfo(c.path).absolutePath()));
-            EXPECT_TRUE(c.told.startsWith(where)) << c.told.toStdString();
-            EXPECT_TRUE(c.told.endsWith(QStringLiteral(" Nothing was saved."))) << c.told.toStdString();
             std::vector<size_t> losers;
             for (size_t u = 0; u < world.size(); ++u) {
                 const char had = could[u][qsizetype(twin)];
