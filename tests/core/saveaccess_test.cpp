@@ -340,7 +340,8 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
         }
         const std::vector<QByteArray> files = filesOf(cases);
         const std::vector<QByteArray> could = accessOfEach(world, files);
-        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(std::all_of(could.begin(), could.end(),
+                                [&files](const QByteArray& r) { return r.size() == qsizetype(files.size()); }));
         std::vector<struct stat> was(cases.size());
         for (size_t i = 0; i < cases.size(); ++i)
             ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
@@ -726,7 +727,8 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
         }
         const std::vector<QByteArray> files = filesOf(cases);
         const std::vector<QByteArray> could = accessOfEach(world, files);
-        ASSERT_FALSE(HasFailure());
+        ASSERT_TRUE(std::all_of(could.begin(), could.end(),
+                                [&files](const QByteArray& r) { return r.size() == qsizetype(files.size()); }));
         // The third user gets in, through the named entry alone.
         for (size_t i = 0; i < cases.size(); ++i)
             ASSERT_EQ(could[kAnyone][qsizetype(2 * i)], cases[i].kind->mask == 6 ? kRead | kWrite : kRead);
