@@ -22,6 +22,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace korvath {
@@ -470,16 +471,197 @@ bool keepOwnerAndGroup(int fd, const struct stat& old, struct stat* made)
     return ::fstat(fd, made) == 0;
 }
 
-// Who would lose access to the file if the new file (owner and group as in
-// made, the mode of old) replaced it.
-enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
-
 // The rights (read, write, search) that mode gives the owner, the group and
 // everyone else; whether after gives all that before gave.
 mode_t ownerRights(mode_t mode) { return (mode >> 6) & 7; }
 mode_t groupRights(mode_t mode) { return (mode >> 3) & 7; }
 mode_t othersRights(mode_t mode) { return mode & 7; }
 bool keepsRights(mode_t after, mode_t before) { return (after & before) == before; }
+
+// Who would lose access to the file if the new file (owner and group as in
+// made, the mode and access list of old) replaced it.
+enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
+
+// The name under which the file system keeps a file's access list (ACL).
+constexpr char kAccessAclName[] = "system.posix_acl_access";
+
+// The access list of the file at native, as the file system keeps it (raw
+// bytes), in *acl; empty where the file has none, or the file system keeps
+// none (then no file there has one). False with errno where it cannot be read.
+bool readAccessAcl(const QByteArray& native, QByteArray* acl)
+{
+    acl->clear();
+    // A list that grows between the two calls (ERANGE) is asked for again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = ::getxattr(native.constData(), kAccessAclName, nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == EOPNOTSUPP;
+        if (size == 0)
+            return true;
+        QByteArray bytes(size, Qt::Uninitialized);
+        const ssize_t got = ::getxattr(native.constData(), kAccessAclName, bytes.data(), static_cast<size_t>(size));
+        if (got >= 0) {
+            bytes.truncate(got);
+            *acl = std::move(bytes);
+            return true;
+        }
+        if (errno == ENODATA || errno == EOPNOTSUPP)
+            return true;
+        if (errno != ERANGE)
+            return false;
+    }
+    errno = ERANGE;
+    return false;
+}
+
+// Gives the new file fd the replaced file's access list (acl, raw; empty
+// where it had none). Setting the list sets the mode's permission bits from
+// it (those of the replaced file, which the system keeps in step with its
+// list), so it is set after the mode; a mode set after it would rewrite its
+// mask. Where the replaced file had none, a list the new file took from its
+// folder's default list is removed, so that the new file gives what the old
+// one gave. False with errno on failure.
+bool carryAccessAcl(int fd, const QByteArray& acl)
+{
+    if (!acl.isEmpty())
+        return ::fsetxattr(fd, kAccessAclName, acl.constData(), static_cast<size_t>(acl.size()), 0) == 0;
+    return ::fremovexattr(fd, kAccessAclName) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
+}
+
+// An access list read: the rights of its owner entry, its owning group's
+// entry, everyone else's and its mask (all rights where it has none), and
+// its entries for named users and groups.
+struct AccessAcl {
+    mode_t userObj = 0;
+    mode_t groupObj = 0;
+    mode_t other = 0;
+    mode_t mask = 7;
+    bool hasMask = false;
+    std::vector<std::pair<uint32_t, mode_t>> users;
+    std::vector<std::pair<uint32_t, mode_t>> groups;
+    // Whether it gives anything the mode alone cannot say.
+    bool extended() const { return hasMask || !users.empty() || !groups.empty(); }
+};
+
+// Reads the raw list (a 4-byte version, 2, then 8-byte entries: tag u16,
+// rights u16, id u32, little-endian). False for anything malformed: a size
+// that is not the header and whole entries, another version, an unknown tag
+// or rights, an owner, owning group or everyone-else entry missing or
+// repeated, named entries without a mask.
+bool parseAccessAcl(const QByteArray& raw, AccessAcl* acl)
+{
+    constexpr qsizetype kHeader = 4;
+    constexpr qsizetype kEntry = 8;
+    if (raw.size() < kHeader || (raw.size() - kHeader) % kEntry != 0)
+        return false;
+    const auto u8 = [&raw](qsizetype at) { return uint32_t(static_cast<uchar>(raw.at(at))); };
+    const auto u16 = [&u8](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
+    const auto u32 = [&u16](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    if (u32(0) != 2)
+        return false;
+    int userObjs = 0, groupObjs = 0, others = 0, masks = 0;
+    for (qsizetype at = kHeader; at < raw.size(); at += kEntry) {
+        const uint32_t tag = u16(at);
+        const uint32_t perm = u16(at + 2);
+        const uint32_t id = u32(at + 4);
+        if (perm > 7)
+            return false;
+        const mode_t rights = static_cast<mode_t>(perm);
+        switch (tag) {
+        case 0x01: acl->userObj = rights; ++userObjs; break;
+        case 0x02: acl->users.emplace_back(id, rights); break;
+        case 0x04: acl->groupObj = rights; ++groupObjs; break;
+        case 0x08: acl->groups.emplace_back(id, rights); break;
+        case 0x10: acl->mask = rights; acl->hasMask = true; ++masks; break;
+        case 0x20: acl->other = rights; ++others; break;
+        default: return false;
+        }
+    }
+    return userObjs == 1 && groupObjs == 1 && others == 1 && masks <= 1
+        && (acl->hasMask || (acl->users.empty() && acl->groups.empty()));
+}
+
+// What the list gives the user uid, who does not own the file whose
+// owning group is owningGroup, where memberOf tells whether the user is a
+// member of a group (1, 0, or -1 where that cannot be told): least, what
+// it gives whatever the unknown answers; most, what it may give. A named
+// entry for the user decides (within the mask); else the entries of the
+// groups the user is a member of (the owning group's and named ones)
+// together, within the mask, where the user is in any; else everyone
+// else's.
+struct AclRights {
+    mode_t least;
+    mode_t most;
+};
+AclRights aclRightsOf(const AccessAcl& acl, uid_t uid, gid_t owningGroup, const std::function<int(gid_t)>& memberOf)
+{
+    for (const auto& [id, rights] : acl.users)
+        if (id == uid)
+            return {rights & acl.mask, rights & acl.mask};
+    mode_t known = 0;
+    mode_t unknown = 0;
+    mode_t leastOfUnknown = 7;
+    bool matched = false;
+    bool anyUnknown = false;
+    const auto consider = [&](gid_t gid, mode_t rights) {
+        const int member = memberOf(gid);
+        if (member == 1) {
+            matched = true;
+            known |= rights;
+        } else if (member != 0) {
+            anyUnknown = true;
+            unknown |= rights;
+            leastOfUnknown &= rights;
+        }
+    };
+    consider(owningGroup, acl.groupObj);
+    for (const auto& [id, rights] : acl.groups)
+        consider(static_cast<gid_t>(id), rights);
+    if (matched)
+        return {known & acl.mask, (known | unknown) & acl.mask};
+    if (!anyUnknown)
+        return {acl.other, acl.other};
+    return {acl.other & leastOfUnknown & acl.mask, acl.other | (unknown & acl.mask)};
+}
+
+// whoWouldLoseAccess for a file with an extended access list, which the new
+// file carries unchanged: named entries keep their meaning, and what changes
+// is who the owner entry stands for and which group the owning group's entry
+// names. The members of the old group who are not in the new one lose the
+// owning group's entry and keep what named groups they may be in give, or
+// else everyone else's; those of the new group who were not in the old one
+// get the owning group's entry where they had everyone else's. Who those
+// members are is not known, so each of these must give at least what it
+// replaces. The former owner and the saver are evaluated by the list's
+// rules, their memberships asked.
+AccessLoser whoWouldLoseAccessUnderAcl(const AccessAcl& acl, const struct stat& old, const struct stat& made)
+{
+    const mode_t owningGroup = acl.groupObj & acl.mask;
+    if (made.st_gid != old.st_gid) {
+        bool kept = keepsRights(acl.other, owningGroup);
+        for (const auto& entry : acl.groups)
+            kept = kept && keepsRights(entry.second & acl.mask, owningGroup);
+        if (!kept)
+            return AccessLoser::OldGroup;
+        if (!keepsRights(owningGroup, acl.other))
+            return AccessLoser::NewGroup;
+    }
+    if (made.st_uid != old.st_uid) {
+        if (old.st_uid != 0) {
+            const AclRights kept = aclRightsOf(acl, old.st_uid, made.st_gid,
+                                               [&old](gid_t gid) { return isMemberOf(old.st_uid, gid); });
+            if (!keepsRights(kept.least, acl.userObj))
+                return AccessLoser::FormerOwner;
+        }
+        if (made.st_uid != 0) {
+            const AclRights had = aclRightsOf(acl, made.st_uid, old.st_gid, savingProcessIsMemberOf);
+            if (!keepsRights(acl.userObj, had.most))
+                return AccessLoser::Saver;
+        }
+    }
+    return AccessLoser::Nobody;
+}
+
 
 // Each user's rights follow from the class the user is in: the owner, a
 // member of the file's group, everyone else. A file that changes owner or
@@ -492,8 +674,22 @@ bool keepsRights(mode_t after, mode_t before) { return (after & before) == befor
 // known, so the group's and everyone else's rights must be alike; where
 // the former owner's or the saver's membership cannot be told, both classes
 // they might fall into must do. Root (uid 0) loses nothing.
-AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made)
+// A file with an extended access list (acl: raw, empty where it has none)
+// is judged by the list's rules; a list that cannot be read is refused
+// wherever the owner or group changes.
+AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made, const QByteArray& acl)
 {
+    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
+        return AccessLoser::Nobody;
+    if (!acl.isEmpty()) {
+        AccessAcl parsed;
+        if (!parseAccessAcl(acl, &parsed))
+            return made.st_gid != old.st_gid ? AccessLoser::OldGroup
+                : old.st_uid != 0            ? AccessLoser::FormerOwner
+                                             : AccessLoser::Saver;
+        if (parsed.extended())
+            return whoWouldLoseAccessUnderAcl(parsed, old, made);
+    }
     const mode_t owner = ownerRights(old.st_mode);
     const mode_t group = groupRights(old.st_mode);
     const mode_t others = othersRights(old.st_mode);
@@ -617,19 +813,22 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     // without the setgid bit a new file gets its maker's own group). Where
     // the new file's owner or group differs all the same, the save goes on
     // only where nobody loses access by it.
+    // The replaced file's access list (ACL) goes to the new file as well.
+    QByteArray acl;
     if (replacing) {
         struct stat made {};
-        if (::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
+        if (!readAccessAcl(native_, &acl) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
             return fail(errno, error);
-        if (const AccessLoser loser = whoWouldLoseAccess(st, made); loser != AccessLoser::Nobody) {
+        if (const AccessLoser loser = whoWouldLoseAccess(st, made, acl); loser != AccessLoser::Nobody) {
             abandon();
             // The file named is the one replaced (a link's target).
             return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), loser, st, made),
                                  error);
         }
     }
-    // Set after the owner and group, whose change may clear some of its bits.
-    if (::fchmod(fd_, mode) != 0)
+    // Set after the owner and group, whose change may clear some of its bits;
+    // the access list after the mode (see carryAccessAcl).
+    if (::fchmod(fd_, mode) != 0 || (replacing && !carryAccessAcl(fd_, acl)))
         return fail(errno, error);
     return true;
 }

@@ -19,8 +19,8 @@
 // left behind by a save that was killed is removed by the next save of the
 // same target. Files without the marker are never removed, whatever their
 // name. A new file gets the permissions the user's umask leaves of 0666; a
-// replaced file keeps its own, and its owner and group as far as the saver
-// may give them to it: a save that would take anyone's access away (as the
+// replaced file keeps its own and its access list (ACL), and its owner and
+// group as far as the saver may give them to it: a save that would take anyone's access away (as the
 // saver cannot keep them) is refused, saying whose.
 //
 // Reading: a file the user names is opened without blocking, and anything

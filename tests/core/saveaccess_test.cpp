@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -19,8 +20,10 @@
 #include <map>
 #include <pwd.h>
 #include <set>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -137,6 +140,142 @@ QString userLabel(uid_t uid)
 
 QString octal(mode_t m) { return QStringLiteral("%1").arg(m, 4, 8, QLatin1Char('0')); }
 
+// Puts the world's memberships in place of the group database's.
+void useMembershipsOf(const std::vector<User>& world)
+{
+    setGroupMembership([world](uid_t uid, gid_t gid) {
+        for (const User& u : world)
+            if (u.uid == uid)
+                return inGroup(u, gid) ? 1 : 0;
+        return 0;
+    });
+}
+
+// The folder of one table half in base (mode 0711), and in it the folder of
+// the kind given, root's, of the group G (F for the setgid folder of F).
+// Empty where either could not be made.
+QString makeFolder(const QString& base, bool ownerInG, Folder folder)
+{
+    const QString half = QDir(base).filePath(ownerInG ? QStringLiteral("in") : QStringLiteral("out"));
+    const QString dir = QDir(half).filePath(QString::fromLatin1(folderName(folder)).replace(' ', '-'));
+    const QByteArray nativeDir = QFile::encodeName(dir);
+    const bool made = QDir().mkpath(half) && ::chmod(QFile::encodeName(half).constData(), 0711) == 0
+        && ::mkdir(nativeDir.constData(), 0700) == 0
+        && ::chown(nativeDir.constData(), 0, folder == Folder::SetgidOfF ? kF : kG) == 0
+        && ::chmod(nativeDir.constData(), folder == Folder::Plain ? 0777 : 02777) == 0;
+    return made ? dir : QString();
+}
+
+// Makes the file at path with bytes in it, of the owner and the group G.
+bool makeFile(const QString& path, const QByteArray& bytes, uid_t owner)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && (f.close(), true)
+        && ::chown(QFile::encodeName(path).constData(), owner, kG) == 0;
+}
+
+// The files of the cases (each case's file and its twin) and what each user
+// of the world may do with them.
+template<typename C>
+std::vector<QByteArray> filesOf(const std::vector<C>& cases)
+{
+    std::vector<QByteArray> files;
+    for (const C& c : cases) {
+        files.push_back(QFile::encodeName(c.path));
+        files.push_back(QFile::encodeName(c.twin));
+    }
+    return files;
+}
+std::vector<QByteArray> accessOfEach(const std::vector<User>& world, const std::vector<QByteArray>& files)
+{
+    std::vector<QByteArray> rights;
+    for (const User& u : world) {
+        rights.push_back(accessOf(u, files));
+        EXPECT_EQ(rights.back().size(), qsizetype(files.size())) << u.role << ": " << rights.back().constData();
+    }
+    return rights;
+}
+
+// The twin, replaced as a save that keeps what it may and never refuses
+// would replace it: a new file given the owner and the group G (or only
+// the group where the owner cannot be given), the mode and the access list
+// (acl, raw, where not empty), renamed over it. What went wrong, or nothing.
+QByteArray replaceWithoutCheck(const QString& path, uid_t owner, mode_t mode, const QByteArray& acl,
+                               const QByteArray& bytes)
+{
+    const QByteArray twin = QFile::encodeName(path);
+    const QByteArray temp = twin + ".new";
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    bool ok = fd >= 0;
+    if (ok && ::fchown(fd, owner, kG) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), kG);
+    ok = ok && ::fchmod(fd, mode) == 0
+        && (acl.isEmpty()
+            || ::fsetxattr(fd, "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) == 0)
+        && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    ok = fd >= 0 && ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.constData(), twin.constData()) == 0;
+    return ok ? QByteArray() : QByteArray("(the twin could not be replaced)");
+}
+
+// Each saver makes its cases' saves in one child process with its
+// credentials: save(c) saves the case's file and answers '1', or '0' and
+// what the saver was told, then anything more to show; saved and told of
+// each case are set from the answers.
+template<typename C, typename Save>
+void saveAsEachSaver(const std::vector<User>& world, const std::vector<size_t>& savers, std::vector<C>& cases,
+                     Save save)
+{
+    for (const size_t saver : savers) {
+        const QByteArray got = asUser(world[saver], 022, [&] {
+            QByteArray out;
+            for (const C& c : cases)
+                if (c.saver == saver)
+                    out += save(c) + '\n';
+            return out;
+        });
+        const QList<QByteArray> lines = got.split('\n');
+        qsizetype line = 0;
+        for (C& c : cases) {
+            if (c.saver != saver)
+                continue;
+            ASSERT_LT(line, lines.size()) << world[saver].role << ": " << got.constData();
+            c.saved = lines[line].startsWith('1');
+            c.told = QString::fromUtf8(lines[line].mid(1));
+            ++line;
+        }
+    }
+}
+
+// A refused save: the file at path is as it was (its bytes before, and its
+// inode, owner, group and mode those of was), and what the saver was told
+// names the file and its folder and ends "Nothing was saved.".
+void expectRefusedAsItWas(const QString& path, const QByteArray& bytes, const QByteArray& before,
+                          const struct stat& was, const QString& told)
+{
+    struct stat now {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &now), 0);
+    EXPECT_EQ(bytes, before);
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_uid, was.st_uid);
+    EXPECT_EQ(now.st_gid, was.st_gid);
+    EXPECT_EQ(now.st_mode, was.st_mode);
+    const QString where = QStringLiteral("'%1' in '%2' belongs to the ")
+                              .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    EXPECT_TRUE(told.startsWith(where)) << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral(" Nothing was saved."))) << told.toStdString();
+}
+
+// Saves bytes to path through the writer: '1', or '0' and what the saver
+// was told.
+QByteArray saveAnswer(const QString& path, const QByteArray& bytes)
+{
+    ErrorInfo e;
+    if (zWriteFileAtomically(path, bytes, &e))
+        return "1";
+    return '0' + (e.explanation.isEmpty() ? e.description : e.explanation).toUtf8();
+}
+
 // After any save (by the owner, a member of the file's group, an outsider or
 // root; with umask 022 or 077; in a folder without the setgid bit, or with
 // it for the file's group or another group; the owner a member of the
@@ -176,22 +315,11 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
         SCOPED_TRACE(ownerInG ? "the owner is a member of G" : "the owner is not a member of G");
         const std::vector<User> world = users(ownerInG);
         const User& owner = world[kOwner];
-        setGroupMembership([&world](uid_t uid, gid_t gid) {
-            for (const User& u : world)
-                if (u.uid == uid)
-                    return inGroup(u, gid) ? 1 : 0;
-            return 0;
-        });
-        const QString half = QDir(base.path()).filePath(ownerInG ? QStringLiteral("in") : QStringLiteral("out"));
-        ASSERT_TRUE(QDir().mkpath(half));
-        ASSERT_EQ(::chmod(QFile::encodeName(half).constData(), 0711), 0);
+        useMembershipsOf(world);
         std::vector<Case> cases;
         for (const Folder folder : folders) {
-            const QString dir = QDir(half).filePath(QString::fromLatin1(folderName(folder)).replace(' ', '-'));
-            const QByteArray nativeDir = QFile::encodeName(dir);
-            ASSERT_EQ(::mkdir(nativeDir.constData(), 0700), 0);
-            ASSERT_EQ(::chown(nativeDir.constData(), 0, folder == Folder::SetgidOfF ? kF : kG), 0);
-            ASSERT_EQ(::chmod(nativeDir.constData(), folder == Folder::Plain ? 0777 : 02777), 0);
+            const QString dir = makeFolder(base.path(), ownerInG, folder);
+            ASSERT_FALSE(dir.isEmpty()) << folderName(folder) << ": " << std::strerror(errno);
             for (const size_t saver : savers)
                 for (mode_t bits = 0; bits < 64; ++bits) {
                     const mode_t mode = ((bits >> 4) & 3) << 7 | ((bits >> 2) & 3) << 4 | (bits & 3) << 1;
@@ -203,77 +331,31 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                         c.twin = QDir(dir).filePath(name + QStringLiteral("-twin.krd"));
                         for (const QString& p : {c.path, c.twin}) {
                             const QByteArray native = QFile::encodeName(p);
-                            QFile f(p);
-                            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
-                            f.close();
-                            ASSERT_EQ(::chown(native.constData(), owner.uid, kG), 0);
+                            ASSERT_TRUE(makeFile(p, before, owner.uid)) << std::strerror(errno);
                             ASSERT_EQ(::chmod(native.constData(), mode), 0);
                         }
                         cases.push_back(c);
                     }
                 }
         }
-        std::vector<QByteArray> files;
-        for (const Case& c : cases) {
-            files.push_back(QFile::encodeName(c.path));
-            files.push_back(QFile::encodeName(c.twin));
-        }
-        std::vector<QByteArray> could;
-        for (const User& u : world) {
-            could.push_back(accessOf(u, files));
-            ASSERT_EQ(could.back().size(), qsizetype(files.size())) << u.role << ": " << could.back().constData();
-        }
+        const std::vector<QByteArray> files = filesOf(cases);
+        const std::vector<QByteArray> could = accessOfEach(world, files);
+        ASSERT_TRUE(std::all_of(could.begin(), could.end(),
+                                [&files](const QByteArray& r) { return r.size() == qsizetype(files.size()); }));
         std::vector<struct stat> was(cases.size());
         for (size_t i = 0; i < cases.size(); ++i)
             ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
 
         // Each saver saves its files, and replaces their twins.
-        for (const size_t saver : savers) {
-            const QByteArray got = asUser(world[saver], 022, [&] {
-                QByteArray out;
-                for (const Case& c : cases) {
-                    if (c.saver != saver)
-                        continue;
-                    ::umask(c.mask);
-                    ErrorInfo e;
-                    const bool saved = zWriteFileAtomically(c.path, after, &e);
-                    out += saved ? '1' : '0';
-                    out += (saved ? QString() : e.explanation.isEmpty() ? e.description : e.explanation).toUtf8();
-                    // The twin, replaced as a save that keeps what it may
-                    // and never refuses would replace it.
-                    const QByteArray twin = QFile::encodeName(c.twin);
-                    const QByteArray temp = twin + ".new";
-                    if (::access(twin.constData(), W_OK) == 0 && (c.mode & 0222) != 0) {
-                        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-                        bool ok = fd >= 0;
-                        if (ok && ::fchown(fd, owner.uid, kG) != 0)
-                            (void)::fchown(fd, static_cast<uid_t>(-1), kG);
-                        ok = ok && ::fchmod(fd, c.mode) == 0
-                            && ::write(fd, after.constData(), size_t(after.size())) == after.size();
-                        ok = fd >= 0 && ::close(fd) == 0 && ok;
-                        ok = ok && ::rename(temp.constData(), twin.constData()) == 0;
-                        if (!ok)
-                            out += "(the twin could not be replaced)";
-                    }
-                    out += '\n';
-                }
-                return out;
-            });
-            const QList<QByteArray> lines = got.split('\n');
-            size_t line = 0;
-            for (Case& c : cases) {
-                if (c.saver != saver)
-                    continue;
-                ASSERT_LT(qsizetype(line), lines.size()) << world[saver].role << ": " << got.constData();
-                c.saved = lines[line].startsWith('1');
-                c.told = QString::fromUtf8(lines[line].mid(1));
-                ++line;
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(saveAsEachSaver(world, {std::begin(savers), std::end(savers)}, cases, [&](const Case& c) {
+            ::umask(c.mask);
+            QByteArray answer = saveAnswer(c.path, after);
+            if (::access(QFile::encodeName(c.twin).constData(), W_OK) == 0 && (c.mode & 0222) != 0)
+                answer += replaceWithoutCheck(c.twin, owner.uid, c.mode, {}, after);
+            return answer;
+        }));
 
-        std::vector<QByteArray> can;
-        for (const User& u : world)
-            can.push_back(accessOf(u, files));
+        const std::vector<QByteArray> can = accessOfEach(world, files);
         for (size_t i = 0; i < cases.size(); ++i) {
             Case& c = cases[i];
             const User& saver = world[c.saver];
@@ -345,16 +427,7 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
             ++refusals;
             // Refused: the file is as it was, and the message names the file,
             // the folder and who would lose access.
-            EXPECT_EQ(bytes, before);
-            EXPECT_EQ(now.st_ino, was[i].st_ino);
-            EXPECT_EQ(now.st_uid, was[i].st_uid);
-            EXPECT_EQ(now.st_gid, was[i].st_gid);
-            EXPECT_EQ(now.st_mode, was[i].st_mode);
-            const QString where = QStringLiteral("'%1' in '%2' belongs to the ")
-                                      .arg(QFileInfo(c.path).fileName(), QDir::toNativeSeparators(
-                                                                              QFileInfo(c.path).absolutePath()));
-            EXPECT_TRUE(c.told.startsWith(where)) << c.told.toStdString();
-            EXPECT_TRUE(c.told.endsWith(QStringLiteral(" Nothing was saved."))) << c.told.toStdString();
+            expectRefusedAsItWas(c.path, bytes, before, was[i], c.told);
             // The replacement without the check takes access from someone;
             // the message names them.
             std::vector<size_t> losers;
@@ -498,3 +571,334 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
 }
 
 } // namespace
+
+namespace {
+
+// The access lists (ACLs) of the table below: raw, as the file system keeps
+// them (a version, 2, then entries of tag, rights and id, little-endian).
+constexpr gid_t kNamedGroup = 64963;
+constexpr uint16_t kUserObj = 0x01, kNamedUserTag = 0x02, kGroupObj = 0x04, kNamedGroupTag = 0x08, kMaskTag = 0x10,
+                   kOtherTag = 0x20;
+constexpr uint32_t kNoId = 0xFFFFFFFFu;
+constexpr char kAclName[] = "system.posix_acl_access";
+
+QByteArray aclBytes(const std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>& entries)
+{
+    QByteArray raw;
+    const auto put = [&raw](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            raw += char((v >> (8 * i)) & 0xFF);
+    };
+    put(2, 4);
+    for (const auto& [tag, rights, id] : entries) {
+        put(tag, 2);
+        put(rights, 2);
+        put(id, 4);
+    }
+    return raw;
+}
+
+// The file's access list as the file system gives it; empty where it has
+// none.
+QByteArray aclOf(const QByteArray& native)
+{
+    QByteArray raw(4096, '\0');
+    const ssize_t got = ::getxattr(native.constData(), kAclName, raw.data(), size_t(raw.size()));
+    raw.truncate(got > 0 ? got : 0);
+    return raw;
+}
+
+} // namespace
+
+// A file whose access list (ACL) lets a user in through a named entry (for
+// that user, for a group of theirs, within a mask that may restrict the
+// group's entries), with a few rights for its owning group and everyone else,
+// saved by its owner, a member of its group, an outsider and root, in a
+// folder without the setgid bit or with it for the file's group, the owner a
+// member of the file's group or not: every user who could read or write it
+// before (the third user through the named entry alone) still can, each
+// trying for real, and the new file has the old one's access list byte for
+// byte and its mode; or the save was refused naming the file, its folder and
+// who would lose access, and the file is as it was. The same replacement
+// made without the check (carrying the list over, keeping the owner and
+// group as far as the saver may) shows whom a refusal spares. Needs root and
+// a file system with access lists.
+TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-acl-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    {
+        const QByteArray probe = QFile::encodeName(QDir(base.path()).filePath(QStringLiteral("probe")));
+        QFile f(QString::fromLocal8Bit(probe));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        const QByteArray acl = aclBytes({{kUserObj, 6, kNoId}, {kNamedUserTag, 6, 64960}, {kGroupObj, 4, kNoId},
+                                         {kMaskTag, 6, kNoId}, {kOtherTag, 0, kNoId}});
+        if (::setxattr(probe.constData(), kAclName, acl.constData(), size_t(acl.size()), 0) != 0) {
+            if (errno == EOPNOTSUPP)
+                GTEST_SKIP() << "the file system of " << base.path().toStdString() << " keeps no access lists";
+            FAIL() << "setxattr: " << std::strerror(errno);
+        }
+    }
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+
+    struct Kind {
+        const char* what;
+        bool namedUser;
+        bool namedGroup;
+        uint16_t mask;
+    } const kinds[] = {
+        {"a named user entry", true, false, 6},
+        {"a named group entry", false, true, 6},
+        {"a mask that restricts the group class", true, true, 4},
+    };
+    const size_t savers[] = {kOwner, kMember, kOutsider, kRoot};
+    const Folder folders[] = {Folder::Plain, Folder::SetgidOfG};
+    struct AclCase {
+        const Kind* kind;
+        size_t saver;
+        Folder folder;
+        uint16_t groupObj;
+        uint16_t other;
+        QString path;
+        QString twin;
+        QByteArray acl; // as the file system keeps it
+        mode_t mode = 0;
+        bool saved = false;
+        QString told;
+    };
+    std::map<std::string, QStringList> outcomes;
+    std::map<std::string, int> spared;
+    int saves = 0;
+    int refusals = 0;
+    int needless = 0;
+
+    for (const bool ownerInG : {true, false}) {
+        SCOPED_TRACE(ownerInG ? "the owner is a member of G" : "the owner is not a member of G");
+        std::vector<User> world = users(ownerInG);
+        // The third user gets in through the named entries alone.
+        world[kAnyone].others.push_back(kNamedGroup);
+        const User& owner = world[kOwner];
+        useMembershipsOf(world);
+        std::vector<AclCase> cases;
+        for (const Folder folder : folders) {
+            const QString dir = makeFolder(base.path(), ownerInG, folder);
+            ASSERT_FALSE(dir.isEmpty()) << folderName(folder) << ": " << std::strerror(errno);
+            for (const Kind& kind : kinds)
+                for (const size_t saver : savers)
+                    for (const uint16_t groupObj : {6, 4, 0})
+                        for (const uint16_t other : {6, 4, 0}) {
+                            AclCase c{&kind, saver, folder, groupObj, other, {}, {}, {}, 0, false, {}};
+                            const QString name = QStringLiteral("%1-%2-%3%4")
+                                                     .arg(&kind - kinds)
+                                                     .arg(saver)
+                                                     .arg(groupObj)
+                                                     .arg(other);
+                            c.path = QDir(dir).filePath(name + QStringLiteral(".krd"));
+                            c.twin = QDir(dir).filePath(name + QStringLiteral("-twin.krd"));
+                            std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> entries = {{kUserObj, 6, kNoId}};
+                            if (kind.namedUser)
+                                entries.emplace_back(kNamedUserTag, 6, world[kAnyone].uid);
+                            entries.emplace_back(kGroupObj, groupObj, kNoId);
+                            if (kind.namedGroup)
+                                entries.emplace_back(kNamedGroupTag, 6, kNamedGroup);
+                            entries.emplace_back(kMaskTag, kind.mask, kNoId);
+                            entries.emplace_back(kOtherTag, other, kNoId);
+                            const QByteArray acl = aclBytes(entries);
+                            for (const QString& p : {c.path, c.twin}) {
+                                const QByteArray native = QFile::encodeName(p);
+                                ASSERT_TRUE(makeFile(p, before, owner.uid)) << std::strerror(errno);
+                                ASSERT_EQ(::setxattr(native.constData(), kAclName, acl.constData(), size_t(acl.size()), 0),
+                                          0)
+                                    << std::strerror(errno);
+                            }
+                            c.acl = aclOf(QFile::encodeName(c.path));
+                            ASSERT_FALSE(c.acl.isEmpty());
+                            struct stat st {};
+                            ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &st), 0);
+                            c.mode = st.st_mode & 07777;
+                            cases.push_back(c);
+                        }
+        }
+        const std::vector<QByteArray> files = filesOf(cases);
+        const std::vector<QByteArray> could = accessOfEach(world, files);
+        ASSERT_TRUE(std::all_of(could.begin(), could.end(),
+                                [&files](const QByteArray& r) { return r.size() == qsizetype(files.size()); }));
+        // The third user gets in, through the named entry alone.
+        for (size_t i = 0; i < cases.size(); ++i)
+            ASSERT_EQ(could[kAnyone][qsizetype(2 * i)], cases[i].kind->mask == 6 ? kRead | kWrite : kRead);
+        std::vector<struct stat> was(cases.size());
+        for (size_t i = 0; i < cases.size(); ++i)
+            ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
+
+        // Each saver saves its files, and replaces their twins carrying the
+        // list over.
+        ASSERT_NO_FATAL_FAILURE(saveAsEachSaver(world, {std::begin(savers), std::end(savers)}, cases,
+                                                [&](const AclCase& c) {
+                                                    QByteArray answer = saveAnswer(c.path, after);
+                                                    if (::access(QFile::encodeName(c.twin).constData(), W_OK) == 0)
+                                                        answer += replaceWithoutCheck(c.twin, owner.uid, c.mode, c.acl,
+                                                                                      after);
+                                                    return answer;
+                                                }));
+
+        const std::vector<QByteArray> can = accessOfEach(world, files);
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const AclCase& c = cases[i];
+            const User& saver = world[c.saver];
+            const std::string what = std::string(saver.role) + " saves a file with " + c.kind->what + ", owning group "
+                + std::to_string(c.groupObj) + ", everyone else " + std::to_string(c.other) + ", mode "
+                + octal(c.mode).toStdString() + ", in the " + folderName(c.folder);
+            SCOPED_TRACE(what);
+            const size_t file = 2 * i;
+            const size_t twin = file + 1;
+            const QByteArray native = QFile::encodeName(c.path);
+            struct stat now {};
+            ASSERT_EQ(::stat(native.constData(), &now), 0);
+            QFile f(c.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            const std::string key = std::string(c.kind->what) + ", " + saver.role + ", " + folderName(c.folder)
+                + ", the owner " + (ownerInG ? "in G" : "not in G");
+            if (!(could[c.saver][qsizetype(file)] & kWrite)) {
+                EXPECT_FALSE(c.saved);
+                EXPECT_EQ(bytes, before);
+                EXPECT_EQ(now.st_ino, was[i].st_ino);
+                outcomes[key] << QStringLiteral("%1%2 may not write").arg(c.groupObj).arg(c.other);
+                continue;
+            }
+            if (c.saved) {
+                ++saves;
+                EXPECT_EQ(bytes, after);
+                EXPECT_EQ(now.st_mode & 07777, c.mode);
+                EXPECT_EQ(aclOf(native).toHex().toStdString(), c.acl.toHex().toStdString());
+                for (size_t u = 0; u < world.size(); ++u) {
+                    if (u == kRoot)
+                        continue;
+                    const char had = could[u][qsizetype(file)];
+                    const char has = can[u][qsizetype(file)];
+                    EXPECT_EQ(has & had, had) << world[u].role << " could " << int(had) << ", can " << int(has)
+                                              << "; the file is now " << now.st_uid << ":" << now.st_gid;
+                }
+                outcomes[key] << QStringLiteral("%1%2 saved").arg(c.groupObj).arg(c.other);
+                continue;
+            }
+            ++refusals;
+            expectRefusedAsItWas(c.path, bytes, before, was[i], c.told);
+            EXPECT_EQ(aclOf(native), c.acl);
+            std::vector<size_t> losers;
+            for (size_t u = 0; u < world.size(); ++u) {
+                const char had = could[u][qsizetype(twin)];
+                if ((can[u][qsizetype(twin)] & had) != had)
+                    losers.push_back(u);
+            }
+            const auto lost = [&](auto pred) { return std::any_of(losers.begin(), losers.end(), pred); };
+            QString kind;
+            if (c.told.contains(QStringLiteral("no longer be open to that group. Nothing was saved."))) {
+                kind = QStringLiteral("the group");
+                EXPECT_TRUE(c.told.contains(QStringLiteral("belongs to the group '%1'").arg(groupLabel(kG))));
+                if (lost([&](size_t u) { return inGroup(world[u], kG); }))
+                    ++spared["a member of G (the group message)"];
+            } else if (c.told.contains(QStringLiteral("whose members would lose the access it gives everyone else. "
+                                                      "Nothing was saved."))) {
+                kind = QStringLiteral("the new group");
+                if (lost([&](size_t u) { return u != kOwner && !inGroup(world[u], kG); }))
+                    ++spared["a member of the new group (the new group's message)"];
+            } else if (c.told.contains(QStringLiteral("so you would lose access to it. Nothing was saved."))) {
+                kind = QStringLiteral("the saver");
+                if (lost([&](size_t u) { return u == c.saver; }))
+                    ++spared["the saver (the saver's message)"];
+            } else if (c.told.contains(QStringLiteral("it would become yours, and '%1' would lose access to it. "
+                                                      "Nothing was saved.")
+                                           .arg(userLabel(owner.uid)))) {
+                kind = QStringLiteral("the former owner");
+                EXPECT_TRUE(lost([](size_t u) { return u == kOwner; })) << c.told.toStdString();
+                if (lost([](size_t u) { return u == kOwner; }))
+                    ++spared["the former owner (the former owner's message)"];
+            } else {
+                ADD_FAILURE() << "the message names nobody who would lose access: " << c.told.toStdString();
+            }
+            // A refusal where none of the table's users would lose access is
+            // one made for members not known (conservative).
+            if (losers.empty())
+                ++needless;
+            outcomes[key] << QStringLiteral("%1%2 refused (%3)").arg(c.groupObj).arg(c.other).arg(kind);
+        }
+    }
+    setGroupMembership({});
+
+    std::cout << "[ figure   ] " << saves << " saves of files with an access list went on, " << refusals
+              << " were refused, " << needless << " of them where none of the table's users would lose access"
+              << std::endl;
+    for (const auto& [key, list] : outcomes)
+        std::cout << "[ figure   ] " << key << ": " << list.join(QStringLiteral(", ")).toStdString() << std::endl;
+    for (const auto& [who, count] : spared)
+        std::cout << "[ figure   ] refusals that spared " << who << ": " << count << std::endl;
+}
+
+// In a folder whose default access list lets another user in, a save keeps
+// the file's own list, of any mode: a file without one still has none after
+// the save, and one with its own keeps its own, not the folder's; the mode
+// is as it was. Runs as any user.
+TEST(SaveAccessList, AFoldersDefaultListDoesNotReplaceTheFilesOwn)
+{
+    ensureCoreApp();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray folder = QFile::encodeName(dir.path());
+    const QByteArray folderDefault = aclBytes({{kUserObj, 7, kNoId}, {kNamedUserTag, 7, 64960}, {kGroupObj, 5, kNoId},
+                                               {kMaskTag, 7, kNoId}, {kOtherTag, 5, kNoId}});
+    if (::setxattr(folder.constData(), "system.posix_acl_default", folderDefault.constData(),
+                   size_t(folderDefault.size()), 0)
+        != 0) {
+        if (errno == EOPNOTSUPP)
+            GTEST_SKIP() << "the file system of " << dir.path().toStdString() << " keeps no access lists";
+        FAIL() << "setxattr: " << std::strerror(errno);
+    }
+    const struct {
+        const char* what;
+        QByteArray own;
+    } lists[] = {
+        {"a file without an access list", {}},
+        {"a file with its own", aclBytes({{kUserObj, 6, kNoId}, {kNamedUserTag, 4, 64962}, {kGroupObj, 4, kNoId},
+                                          {kMaskTag, 4, kNoId}, {kOtherTag, 0, kNoId}})},
+    };
+    int index = 0;
+    for (const auto& list : lists)
+        for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
+            SCOPED_TRACE(std::string(list.what) + ", mode " + octal(mode).toStdString());
+            const QString path = QDir(dir.path()).filePath(QStringLiteral("units-%1.krd").arg(++index));
+            const QByteArray native = QFile::encodeName(path);
+            {
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("before") == 6);
+            }
+            // The list the file took from the folder goes; the file gets its
+            // mode, and then its own list where it has one.
+            ASSERT_TRUE(::removexattr(native.constData(), kAclName) == 0 || errno == ENODATA);
+            ASSERT_EQ(::chmod(native.constData(), mode), 0);
+            if (!list.own.isEmpty()) {
+                ASSERT_EQ(::setxattr(native.constData(), kAclName, list.own.constData(), size_t(list.own.size()), 0),
+                          0);
+            }
+            const QByteArray had = aclOf(native);
+            EXPECT_EQ(had.isEmpty(), list.own.isEmpty());
+            struct stat was {};
+            ASSERT_EQ(::stat(native.constData(), &was), 0);
+            ErrorInfo e;
+            ASSERT_TRUE(zWriteFileAtomically(path, "after", &e)) << e.description.toStdString();
+            struct stat now {};
+            ASSERT_EQ(::stat(native.constData(), &now), 0);
+            EXPECT_NE(now.st_ino, was.st_ino);
+            EXPECT_EQ(now.st_mode, was.st_mode);
+            EXPECT_EQ(aclOf(native).toHex().toStdString(), had.toHex().toStdString());
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("after"));
+        }
+}
