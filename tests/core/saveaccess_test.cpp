@@ -87,10 +87,14 @@ QByteArray asUser(const User& u, mode_t mask, Body body)
     });
 }
 
-// What each file gives the user: 1 read, 2 write (opened for real).
+// What each file gives the user: 1 read, 2 write (opened for real); with
+// trySave, 4 where a save of it would go on (the writer's own check before
+// any work, which refuses as the save would: the folder, the file and who
+// would lose access).
 constexpr char kRead = 1;
 constexpr char kWrite = 2;
-QByteArray accessOf(const User& u, const std::vector<QByteArray>& files)
+constexpr char kSave = 4;
+QByteArray accessOf(const User& u, const std::vector<QByteArray>& files, bool trySave = false)
 {
     return asUser(u, 022, [&] {
         QByteArray rights;
@@ -103,6 +107,9 @@ QByteArray accessOf(const User& u, const std::vector<QByteArray>& files)
                     ::close(fd);
                 }
             }
+            ErrorInfo e;
+            if (trySave && zCheckFileCanBeWritten(QFile::decodeName(f), &e))
+                r |= kSave;
             rights += r;
         }
         return rights;
@@ -604,33 +611,6 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
 }
 
 
-// What the file gives the user, each tried for real as that user: kRead and
-// kWrite, it opens for reading, for writing (as accessOf); kSave, a save of
-// it would go on (the writer's own check before any work, which refuses as
-// the save would: the folder, the file and who would lose access).
-constexpr char kSave = 4;
-QByteArray openAndSaveOf(const User& u, const std::vector<QByteArray>& files)
-{
-    return asUser(u, 022, [&] {
-        QByteArray rights;
-        for (const QByteArray& f : files) {
-            char r = 0;
-            for (const auto& [flags, bit] : {std::pair{O_RDONLY, kRead}, std::pair{O_WRONLY, kWrite}}) {
-                const int fd = ::open(f.constData(), flags | O_NOCTTY | O_CLOEXEC);
-                if (fd >= 0) {
-                    r |= bit;
-                    ::close(fd);
-                }
-            }
-            ErrorInfo e;
-            if (zCheckFileCanBeWritten(QFile::decodeName(f), &e))
-                r |= kSave;
-            rights += r;
-        }
-        return rights;
-    });
-}
-
 // "rws": opens for reading, for writing, a save would go on; "-" for none.
 std::string rightsLabel(char r)
 {
@@ -726,7 +706,7 @@ TEST(SaveAccess, ASaveGoesOnExactlyWhereNobodyWhoCouldOpenOrSaveTheFileLosesThat
         const auto triesOfEach = [&] {
             std::vector<QByteArray> rights(world.size());
             for (const auto& [u, label] : tried) {
-                rights[u] = openAndSaveOf(world[u], files);
+                rights[u] = accessOf(world[u], files, true);
                 EXPECT_EQ(rights[u].size(), qsizetype(files.size())) << label << ": " << rights[u].constData();
             }
             return rights;
