@@ -730,7 +730,9 @@ TEST(SaveAccess, ASaveGoesOnExactlyWhereNobodyWhoCouldOpenOrSaveTheFileLosesThat
             ASSERT_EQ(can[u].size(), qsizetype(files.size()));
 
         // Who counts: anyone with an account, but root.
-        const auto counts = [&](size_t u) { return u != kRoot && !(u == kOwner && former.former == Former::NoAccount); };
+        const auto counts = [&](size_t u) {
+            return u != kRoot && !(u == kOwner && former.former == Former::NoAccount);
+        };
         for (size_t i = 0; i < cases.size(); ++i) {
             const TeamCase& c = cases[i];
             SCOPED_TRACE(std::string(world[c.saver].role) + " saves " + octal(c.mode).toStdString() + " in "
@@ -752,7 +754,9 @@ TEST(SaveAccess, ASaveGoesOnExactlyWhereNobodyWhoCouldOpenOrSaveTheFileLosesThat
             for (const auto& [u, label] : tried)
                 if (counts(u) && (could[u][measured] & ~can[u][measured]) != 0)
                     losers.push_back(u);
-            const auto lost = [&losers](size_t u) { return std::find(losers.begin(), losers.end(), u) != losers.end(); };
+            const auto lost = [&losers](size_t u) {
+                return std::find(losers.begin(), losers.end(), u) != losers.end();
+            };
             const QString folderPath = QDir::toNativeSeparators(QFileInfo(c.path).absolutePath());
             QString outcome;
             if (c.saved) {
@@ -766,9 +770,10 @@ TEST(SaveAccess, ASaveGoesOnExactlyWhereNobodyWhoCouldOpenOrSaveTheFileLosesThat
                 ++refusals;
                 expectRefusedAsItWas(c.path, bytes, before, was[i], c.told);
                 EXPECT_FALSE(losers.empty()) << "refused, though nobody would lose anything: " << c.told.toStdString();
-                EXPECT_TRUE(c.told.contains(QStringLiteral("belongs to the user '%1': saved by you, it would become "
-                                                           "yours, and '%1' would lose access to it. Nothing was saved.")
-                                                .arg(userLabel(owner.uid))))
+                EXPECT_TRUE(c.told.contains(
+                    QStringLiteral("belongs to the user '%1': saved by you, it would become yours, and '%1' would "
+                                   "lose access to it. Nothing was saved.")
+                        .arg(userLabel(owner.uid))))
                     << c.told.toStdString();
                 EXPECT_TRUE(lost(kOwner)) << c.told.toStdString();
                 outcome = QStringLiteral("refused: \"") + c.told.mid(c.told.indexOf(QStringLiteral(" belongs to ")) + 1)
@@ -1255,15 +1260,18 @@ TEST(SaveAccessRules, WhoMaySearchAFolderFollowsItsModeAndList)
     constexpr uid_t kUser = 64942;
     constexpr gid_t kDesigners = kNamedGroup;
     const QByteArray nobodyNamedInOpenFolder = aclBytes({{kUserObj, 7, kNoId}, {kNamedUserTag, 0, kUser},
-                                                         {kGroupObj, 7, kNoId}, {kMaskTag, 7, kNoId}, {kOtherTag, 7, kNoId}});
+                                                         {kGroupObj, 7, kNoId}, {kMaskTag, 7, kNoId},
+                                                         {kOtherTag, 7, kNoId}});
     const QByteArray namedWithSearch = aclBytes({{kUserObj, 7, kNoId}, {kNamedUserTag, 1, kUser}, {kGroupObj, 0, kNoId},
                                                  {kMaskTag, 1, kNoId}, {kOtherTag, 0, kNoId}});
     const QByteArray maskWithoutSearch = aclBytes({{kUserObj, 7, kNoId}, {kNamedUserTag, 7, kUser},
                                                    {kGroupObj, 0, kNoId}, {kMaskTag, 6, kNoId}, {kOtherTag, 0, kNoId}});
     const QByteArray designersSearch = aclBytes({{kUserObj, 7, kNoId}, {kGroupObj, 0, kNoId},
-                                                 {kNamedGroupTag, 5, kDesigners}, {kMaskTag, 5, kNoId}, {kOtherTag, 0, kNoId}});
+                                                 {kNamedGroupTag, 5, kDesigners}, {kMaskTag, 5, kNoId},
+                                                 {kOtherTag, 0, kNoId}});
     const QByteArray designersRead = aclBytes({{kUserObj, 7, kNoId}, {kGroupObj, 0, kNoId},
-                                               {kNamedGroupTag, 4, kDesigners}, {kMaskTag, 5, kNoId}, {kOtherTag, 5, kNoId}});
+                                               {kNamedGroupTag, 4, kDesigners}, {kMaskTag, 5, kNoId},
+                                               {kOtherTag, 5, kNoId}});
     const struct Case {
         const char* what;
         uid_t user;
@@ -1286,10 +1294,12 @@ TEST(SaveAccessRules, WhoMaySearchAFolderFollowsItsModeAndList)
         {"0000, root", 0, kUser, 0, {}, {}, {}, 1},
         {"0777, the list names the user without rights", kUser, 0, 0777, nobodyNamedInOpenFolder, {kG}, {}, 0},
         {"0710, the list names the user with search", kUser, 0, 0710, namedWithSearch, {}, {}, 1},
-        {"0760, the list names the user with all, the mask without search", kUser, 0, 0760, maskWithoutSearch, {}, {}, 0},
+        {"0760, the list names the user with all, the mask without search", kUser, 0, 0760, maskWithoutSearch, {},
+         {}, 0},
         {"0750, a named group may search, the user in it", kUser, 0, 0750, designersSearch, {kDesigners}, {}, 1},
         {"0750, a named group may search, the user not in it", kUser, 0, 0750, designersSearch, {}, {}, 0},
-        {"0750, a named group may search, the membership unknown", kUser, 0, 0750, designersSearch, {}, {kDesigners}, -1},
+        {"0750, a named group may search, the membership unknown", kUser, 0, 0750, designersSearch, {},
+         {kDesigners}, -1},
         {"0755, a named group may read, everyone else search, the user in it", kUser, 0, 0755, designersRead,
          {kDesigners}, {}, 0},
         {"0755, a named group may read, everyone else search, the user not in it", kUser, 0, 0755, designersRead, {},
@@ -1367,13 +1377,15 @@ TEST(SaveAccessRules, ANewOwnersListNamesTheFormerOwnerAndGroup)
          list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 0, kDesigners}}, 6, 0, 6, 4)},
         {"the mask limits what the new group gets", list({{kNamedUserTag, 6, kX}}, 6, 6, 4, 6), kA, kSaver,
          kSaversGroup, list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 4, 4, 6)},
-        {"the former owner named already: the owner's rights", list({{kNamedUserTag, 4, kA}, {kNamedUserTag, 6, kX}}, 6, 6, 6, 0),
-         kA, kX, kG, list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0)},
+        {"the former owner named already: the owner's rights",
+         list({{kNamedUserTag, 4, kA}, {kNamedUserTag, 6, kX}}, 6, 6, 6, 0), kA, kX, kG,
+         list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0)},
         {"the former group named already: both its rights", list({{kNamedGroupTag, 2, kG}}, 6, 4, 6, 0), kA, kSaver,
          kSaversGroup, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}}, 6, 0, 6, 0)},
         {"root's file: root gets no entry", team, 0, kX, kG, list({{kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0)},
-        {"a list that gives no more than the mode", aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 4, kNoId}, {kOtherTag, 0, kNoId}}),
-         kA, kX, kXsGroup, aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 4, kNoId}, {kOtherTag, 0, kNoId}})},
+        {"a list that gives no more than the mode",
+         aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 4, kNoId}, {kOtherTag, 0, kNoId}}), kA, kX, kXsGroup,
+         aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 4, kNoId}, {kOtherTag, 0, kNoId}})},
         {"no list", {}, kA, kX, kXsGroup, {}},
     };
     QTemporaryDir dir;
