@@ -389,20 +389,46 @@ GroupMembership& groupMembership()
     return memberOf;
 }
 
+UserAccount& userAccounts()
+{
+    static UserAccount hasAccount;
+    return hasAccount;
+}
+
+// Looks the user uid up in the user database: 1 with *pw filled in (its
+// texts in *buf), 0 where the database answers that there is no such user,
+// -1 where it cannot be read (an error is never taken for "no such user").
+int lookUpUser(uid_t uid, struct passwd* pw, std::vector<char>* buf)
+{
+    buf->resize(4096);
+    struct passwd* found = nullptr;
+    int looked;
+    while ((looked = ::getpwuid_r(uid, pw, buf->data(), buf->size(), &found)) == ERANGE && buf->size() < (1u << 20))
+        buf->resize(buf->size() * 2);
+    if (looked != 0)
+        return -1;
+    return found ? 1 : 0;
+}
+
+// The user database's answer for setUserAccounts.
+int systemUserAccount(uid_t uid)
+{
+    struct passwd pw {};
+    std::vector<char> buf;
+    return lookUpUser(uid, &pw, &buf);
+}
+
+int hasAccount(uid_t uid) { return userAccounts() ? userAccounts()(uid) : systemUserAccount(uid); }
+
 // The group database's answer for setGroupMembership: the user's primary
 // group and the groups that list it. A uid without an entry is in no group.
 int systemGroupMembership(uid_t uid, gid_t gid)
 {
-    std::vector<char> buf(4096);
     struct passwd pw {};
-    struct passwd* found = nullptr;
-    int looked;
-    while ((looked = ::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found)) == ERANGE && buf.size() < (1u << 20))
-        buf.resize(buf.size() * 2);
-    if (looked != 0)
-        return -1;
-    if (!found)
-        return 0;
+    std::vector<char> buf;
+    const int found = lookUpUser(uid, &pw, &buf);
+    if (found != 1)
+        return found;
     if (pw.pw_gid == gid)
         return 1;
     std::vector<gid_t> groups(64);
@@ -443,11 +469,10 @@ int savingProcessIsMemberOf(gid_t gid)
 // The name of user uid, or its number where it has none.
 QString userName(uid_t uid)
 {
-    std::vector<char> buf(4096);
     struct passwd pw {};
-    struct passwd* found = nullptr;
-    if (::getpwuid_r(uid, &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_name)
-        return QString::fromLocal8Bit(found->pw_name);
+    std::vector<char> buf;
+    if (lookUpUser(uid, &pw, &buf) == 1 && pw.pw_name)
+        return QString::fromLocal8Bit(pw.pw_name);
     return QString::number(uid);
 }
 
@@ -515,8 +540,9 @@ bool readAccessAcl(const QByteArray& native, QByteArray* acl)
 }
 
 // Gives the new file fd the replaced file's access list (acl, raw; empty
-// where it had none). Setting the list sets the mode's permission bits from
-// it (those of the replaced file, which the system keeps in step with its
+// where it had none), or the one whoWouldLoseAccess made of it for a new
+// owner or group. Setting the list sets the mode's permission bits from it
+// (those of the replaced file, which the system keeps in step with its
 // list), so it is set after the mode; a mode set after it would rewrite its
 // mask. Where the replaced file had none, a list the new file took from its
 // folder's default list is removed, so that the new file gives what the old
@@ -526,6 +552,27 @@ bool carryAccessAcl(int fd, const QByteArray& acl)
     if (!acl.isEmpty())
         return ::fsetxattr(fd, kAccessAclName, acl.constData(), static_cast<size_t>(acl.size()), 0) == 0;
     return ::fremovexattr(fd, kAccessAclName) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
+}
+
+// The folder that holds the file a save replaces, as the save found it: its
+// status and access list (raw; empty where it has none), or known false
+// where either could not be read.
+struct HoldingFolder {
+    bool known = false;
+    struct stat st {};
+    QByteArray acl;
+};
+
+// The folder dir, open as dirFd (O_PATH). Its list is read by its name, and
+// counts only where that name still leads to the folder opened.
+HoldingFolder holdingFolder(int dirFd, const QByteArray& dir)
+{
+    HoldingFolder folder;
+    struct stat named {};
+    folder.known = ::fstat(dirFd, &folder.st) == 0 && readAccessAcl(dir, &folder.acl)
+        && ::stat(dir.constData(), &named) == 0 && named.st_dev == folder.st.st_dev
+        && named.st_ino == folder.st.st_ino;
+    return folder;
 }
 
 // An access list read: the rights of its owner entry, its owning group's
@@ -624,38 +671,141 @@ AclRights aclRightsOf(const AccessAcl& acl, uid_t uid, gid_t owningGroup, const 
     return {acl.other & leastOfUnknown & acl.mask, acl.other | (unknown & acl.mask)};
 }
 
-// whoWouldLoseAccess for a file with an extended access list, which the new
-// file carries unchanged: named entries keep their meaning, and what changes
-// is who the owner entry stands for and which group the owning group's entry
-// names. The members of the old group who are not in the new one lose the
-// owning group's entry and keep what named groups they may be in give, or
-// else everyone else's; those of the new group who were not in the old one
-// get the owning group's entry where they had everyone else's. Who those
-// members are is not known, so each of these must give at least what it
-// replaces. The former owner and the saver are evaluated by the list's
-// rules, their memberships asked.
-AccessLoser whoWouldLoseAccessUnderAcl(const AccessAcl& acl, const struct stat& old, const struct stat& made)
+// The list as the file system keeps it (see parseAccessAcl): the owner's
+// entry, the named users by number, the owning group's entry, the named
+// groups by number, the mask (where it has one) and everyone else's, the
+// order the system asks for.
+QByteArray accessAclBytes(const AccessAcl& acl)
 {
-    const mode_t owningGroup = acl.groupObj & acl.mask;
-    if (made.st_gid != old.st_gid) {
-        bool kept = keepsRights(acl.other, owningGroup);
-        for (const auto& entry : acl.groups)
-            kept = kept && keepsRights(entry.second & acl.mask, owningGroup);
-        if (!kept)
-            return AccessLoser::OldGroup;
-        if (!keepsRights(owningGroup, acl.other))
-            return AccessLoser::NewGroup;
+    constexpr uint32_t kNoId = 0xFFFFFFFFu;
+    QByteArray raw;
+    const auto put = [&raw](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            raw += char((value >> (8 * i)) & 0xFF);
+    };
+    const auto entry = [&put](uint32_t tag, mode_t rights, uint32_t id) {
+        put(tag, 2);
+        put(rights, 2);
+        put(id, 4);
+    };
+    const auto named = [&entry](uint32_t tag, std::vector<std::pair<uint32_t, mode_t>> entries) {
+        std::sort(entries.begin(), entries.end());
+        for (const auto& [id, rights] : entries)
+            entry(tag, rights, id);
+    };
+    put(2, 4);
+    entry(0x01, acl.userObj, kNoId);
+    named(0x02, acl.users);
+    entry(0x04, acl.groupObj, kNoId);
+    named(0x08, acl.groups);
+    if (acl.hasMask)
+        entry(0x10, acl.mask, kNoId);
+    entry(0x20, acl.other, kNoId);
+    return raw;
+}
+
+using NamedEntries = std::vector<std::pair<uint32_t, mode_t>>;
+
+NamedEntries::iterator findEntry(NamedEntries& entries, uint32_t id)
+{
+    return std::find_if(entries.begin(), entries.end(), [id](const auto& e) { return e.first == id; });
+}
+
+bool hasEntry(const NamedEntries& entries, uint32_t id)
+{
+    return std::any_of(entries.begin(), entries.end(), [id](const auto& e) { return e.first == id; });
+}
+
+// The list a new file of newOwner and newGroup carries in place of a file
+// of oldOwner and oldGroup with the extended list acl: the one whose entries
+// give each user what the old one gave, wherever the change of owner or group
+// moves them.
+// - The former owner (but root, who needs none) gets a named entry with the
+//   owner's rights, replacing any it had; the new owner's named entry goes,
+//   as the owner's entry now stands for that user.
+// - The former group gets a named entry with its rights (and those of a
+//   named entry it had).
+// - The new group's entry is what all of its members had before: the rights
+//   of its named entry where the list had one (which then goes), as every
+//   member was given those; else no more than any of its members may have
+//   had: everyone else's, within the rights every group entry gave (within
+//   the mask), so that nobody gains by being in the new group. A member who
+//   had everyone else's rights may then lose some (see whoWouldLoseAccess).
+// The mask, and so the mode, stays: named entries are within it as they
+// were.
+AccessAcl aclForNewOwner(const AccessAcl& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup)
+{
+    AccessAcl made = acl;
+    if (newOwner != oldOwner) {
+        if (const auto owner = findEntry(made.users, newOwner); owner != made.users.end())
+            made.users.erase(owner);
+        if (oldOwner != 0) {
+            if (const auto former = findEntry(made.users, oldOwner); former != made.users.end())
+                former->second = acl.userObj;
+            else
+                made.users.emplace_back(oldOwner, acl.userObj);
+        }
     }
+    if (newGroup != oldGroup) {
+        if (const auto former = findEntry(made.groups, oldGroup); former != made.groups.end())
+            former->second |= acl.groupObj;
+        else
+            made.groups.emplace_back(oldGroup, acl.groupObj);
+        if (const auto named = findEntry(made.groups, newGroup); named != made.groups.end()) {
+            made.groupObj = named->second;
+            made.groups.erase(named);
+        } else {
+            mode_t least = acl.other & acl.groupObj & acl.mask;
+            for (const auto& entry : acl.groups)
+                least &= entry.second & acl.mask;
+            made.groupObj = least;
+        }
+    }
+    return made;
+}
+
+// Whether the former owner of the file, uid owner, has any access to it to
+// lose: a user id without an account has none, and neither has a user who
+// may not search the folder that holds the file (folder, known false where
+// it could not be looked at), who cannot reach the file by any name. Only
+// that folder counts, not those above it: a folder can be reached by more
+// than one path (a bind mount, another mount namespace), while its own right
+// to be searched is asked on every one. Where the user database cannot be
+// read, or the folder not looked at, the owner may have access to lose.
+bool formerOwnerHasAccessToLose(uid_t owner, const HoldingFolder& folder)
+{
+    if (hasAccount(owner) == 0)
+        return false;
+    if (!folder.known)
+        return true;
+    return zUserMaySearchFolder(owner, folder.st.st_uid, folder.st.st_gid, folder.st.st_mode, folder.acl,
+                                [owner](gid_t gid) { return isMemberOf(owner, gid); })
+        != 0;
+}
+
+// whoWouldLoseAccess for a file with an extended access list acl, whose new
+// file carries carried (aclForNewOwner): named entries keep their meaning,
+// the former owner and group keep theirs as named entries, and what changes
+// is who the owner entry stands for and which group the owning group's entry
+// names. The members of the new group who had everyone else's rights (it
+// had no named entry) get its entry's; the former owner (where it has access
+// to lose) its named entry's within the mask; the saver the owner's.
+AccessLoser whoWouldLoseAccessUnderAcl(const AccessAcl& acl, const AccessAcl& carried, const struct stat& old,
+                                       const struct stat& made, const HoldingFolder& folder)
+{
+    if (made.st_gid != old.st_gid && !hasEntry(acl.groups, made.st_gid)
+        && !keepsRights(carried.groupObj & carried.mask, acl.other))
+        return AccessLoser::NewGroup;
     if (made.st_uid != old.st_uid) {
         if (old.st_uid != 0) {
-            const AclRights kept = aclRightsOf(acl, old.st_uid, made.st_gid,
+            const AclRights kept = aclRightsOf(carried, old.st_uid, made.st_gid,
                                                [&old](gid_t gid) { return isMemberOf(old.st_uid, gid); });
-            if (!keepsRights(kept.least, acl.userObj))
+            if (!keepsRights(kept.least, acl.userObj) && formerOwnerHasAccessToLose(old.st_uid, folder))
                 return AccessLoser::FormerOwner;
         }
         if (made.st_uid != 0) {
             const AclRights had = aclRightsOf(acl, made.st_uid, old.st_gid, savingProcessIsMemberOf);
-            if (!keepsRights(acl.userObj, had.most))
+            if (!keepsRights(carried.userObj, had.most))
                 return AccessLoser::Saver;
         }
     }
@@ -673,12 +823,17 @@ AccessLoser whoWouldLoseAccessUnderAcl(const AccessAcl& acl, const struct stat& 
 // member of the two groups besides the former owner and the saver is not
 // known, so the group's and everyone else's rights must be alike; where
 // the former owner's or the saver's membership cannot be told, both classes
-// they might fall into must do. Root (uid 0) loses nothing.
+// they might fall into must do. Root (uid 0) loses nothing, and neither
+// does a former owner who cannot reach the file (folder: the folder that
+// holds it; see formerOwnerHasAccessToLose).
 // A file with an extended access list (acl: raw, empty where it has none)
-// is judged by the list's rules; a list that cannot be read is refused
-// wherever the owner or group changes.
-AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made, const QByteArray& acl)
+// is judged by the list's rules, with the list its new file carries
+// (aclForNewOwner), in *carried; any other keeps its own, and a list that
+// cannot be read is refused wherever the owner or group changes.
+AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made, const QByteArray& acl,
+                               const HoldingFolder& folder, QByteArray* carried)
 {
+    *carried = acl;
     if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
         return AccessLoser::Nobody;
     if (!acl.isEmpty()) {
@@ -687,8 +842,11 @@ AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made, 
             return made.st_gid != old.st_gid ? AccessLoser::OldGroup
                 : old.st_uid != 0            ? AccessLoser::FormerOwner
                                              : AccessLoser::Saver;
-        if (parsed.extended())
-            return whoWouldLoseAccessUnderAcl(parsed, old, made);
+        if (parsed.extended()) {
+            const AccessAcl kept = aclForNewOwner(parsed, old.st_uid, old.st_gid, made.st_uid, made.st_gid);
+            *carried = accessAclBytes(kept);
+            return whoWouldLoseAccessUnderAcl(parsed, kept, old, made, folder);
+        }
     }
     const mode_t owner = ownerRights(old.st_mode);
     const mode_t group = groupRights(old.st_mode);
@@ -704,7 +862,7 @@ AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made, 
         if (old.st_uid != 0 && !keepsRights(group & others, owner)) {
             const int member = isMemberOf(old.st_uid, made.st_gid);
             const mode_t kept = member == 1 ? group : member == 0 ? others : (group & others);
-            if (!keepsRights(kept, owner))
+            if (!keepsRights(kept, owner) && formerOwnerHasAccessToLose(old.st_uid, folder))
                 return AccessLoser::FormerOwner;
         }
         if (made.st_uid != 0 && !keepsRights(owner, group | others)) {
@@ -749,6 +907,40 @@ QString accessLossExplanation(const QString& path, AccessLoser loser, const stru
 } // namespace
 
 void setGroupMembership(GroupMembership memberOf) { groupMembership() = std::move(memberOf); }
+
+void setUserAccounts(UserAccount hasAccount) { userAccounts() = std::move(hasAccount); }
+
+int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t folderMode,
+                         const QByteArray& folderAcl, const std::function<int(gid_t gid)>& memberOf)
+{
+    if (uid == 0 || uid == folderOwner)
+        return 1;
+    // A folder without an extended list is judged by its mode, as a list of
+    // the mode's three entries.
+    AccessAcl acl;
+    acl.userObj = ownerRights(folderMode);
+    acl.groupObj = groupRights(folderMode);
+    acl.other = othersRights(folderMode);
+    if (!folderAcl.isEmpty()) {
+        AccessAcl parsed;
+        if (!parseAccessAcl(folderAcl, &parsed))
+            return -1;
+        if (parsed.extended())
+            acl = std::move(parsed);
+    }
+    constexpr mode_t kSearch = 1;
+    const AclRights rights = aclRightsOf(acl, uid, folderGroup, memberOf);
+    return (rights.least & kSearch) ? 1 : (rights.most & kSearch) ? -1 : 0;
+}
+
+QByteArray zAccessListForNewOwner(const QByteArray& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner,
+                                  gid_t newGroup)
+{
+    AccessAcl parsed;
+    if (!parseAccessAcl(acl, &parsed) || !parsed.extended())
+        return acl;
+    return accessAclBytes(aclForNewOwner(parsed, oldOwner, oldGroup, newOwner, newGroup));
+}
 
 namespace {
 
@@ -813,13 +1005,18 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     // without the setgid bit a new file gets its maker's own group). Where
     // the new file's owner or group differs all the same, the save goes on
     // only where nobody loses access by it.
-    // The replaced file's access list (ACL) goes to the new file as well.
+    // The replaced file's access list (ACL) goes to the new file as well;
+    // one that gives more than the mode, with named entries that keep the
+    // rights of a former owner and group (see whoWouldLoseAccess).
     QByteArray acl;
     if (replacing) {
         struct stat made {};
-        if (!readAccessAcl(native_, &acl) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
+        QByteArray had;
+        if (!readAccessAcl(native_, &had) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
             return fail(errno, error);
-        if (const AccessLoser loser = whoWouldLoseAccess(st, made, acl); loser != AccessLoser::Nobody) {
+        // The folder is looked at only where a former owner may lose access.
+        const HoldingFolder folder = made.st_uid != st.st_uid ? holdingFolder(dirFd_, dir_) : HoldingFolder{};
+        if (const AccessLoser loser = whoWouldLoseAccess(st, made, had, folder, &acl); loser != AccessLoser::Nobody) {
             abandon();
             // The file named is the one replaced (a link's target).
             return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), loser, st, made),

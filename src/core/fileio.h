@@ -176,6 +176,39 @@ void setFileWriteOps(FileWriteOps ops);
 using GroupMembership = std::function<int(uid_t uid, gid_t gid)>;
 void setGroupMembership(GroupMembership memberOf);
 
+// Whether the user database has an account for the user uid: 1, 0 where it
+// answers that there is no such user, or -1 where it cannot be read. A save
+// that gives the file another owner asks it about the former owner, as a
+// user id without an account has no access to lose. Tests put in a database
+// of their own; an empty function asks the system's.
+using UserAccount = std::function<int(uid_t uid)>;
+void setUserAccounts(UserAccount hasAccount);
+
+// Whether the user uid may search a folder (reach the files in it by their
+// names), judged from the folder's owner, group, mode and access list
+// (folderAcl: raw, as the file system keeps it; empty where it has none) by
+// the list's rules, and from the user's groups (memberOf: 1, 0, or -1 where
+// that cannot be told): 1, 0, or -1 where it cannot be told (a membership
+// that matters unknown, a list that cannot be read). Root may, and so may
+// the folder's owner, who can give itself the right at any time. A save
+// asks it about the former owner of the file replaced and the folder that
+// holds the file: a user who may not search that folder cannot reach the
+// file and has no access to lose.
+int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t folderMode,
+                         const QByteArray& folderAcl, const std::function<int(gid_t gid)>& memberOf);
+
+// The access list (raw) that a save's new file of newOwner and newGroup
+// carries in place of a file of oldOwner and oldGroup whose list is acl
+// (raw). A list that gives more than the mode (named users or groups, a
+// mask) keeps every entry, and the former owner (but root) and the former
+// group get named entries with the rights they had; the new owner's named
+// entry goes; the new group's entry gives what its named entry gave, or
+// else no more than everyone else and every group entry gave (within the
+// mask), so that nobody gains by being in it. The mask, and so the mode,
+// stays. Any other list is answered as it is.
+QByteArray zAccessListForNewOwner(const QByteArray& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner,
+                                  gid_t newGroup);
+
 // Opens path for reading into f (which reads it line by line or in pieces);
 // false with error naming the file and the platform's reason. Never blocks:
 // a named pipe, a device or a directory is refused at once.

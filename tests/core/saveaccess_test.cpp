@@ -18,6 +18,7 @@
 #include <grp.h>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <pwd.h>
 #include <set>
 #include <tuple>
@@ -86,10 +87,14 @@ QByteArray asUser(const User& u, mode_t mask, Body body)
     });
 }
 
-// What each file gives the user: 1 read, 2 write (opened for real).
+// What each file gives the user: 1 read, 2 write (opened for real); with
+// trySave, 4 where a save of it would go on (the writer's own check before
+// any work, which refuses as the save would: the folder, the file and who
+// would lose access).
 constexpr char kRead = 1;
 constexpr char kWrite = 2;
-QByteArray accessOf(const User& u, const std::vector<QByteArray>& files)
+constexpr char kSave = 4;
+QByteArray accessOf(const User& u, const std::vector<QByteArray>& files, bool trySave = false)
 {
     return asUser(u, 022, [&] {
         QByteArray rights;
@@ -102,6 +107,9 @@ QByteArray accessOf(const User& u, const std::vector<QByteArray>& files)
                     ::close(fd);
                 }
             }
+            ErrorInfo e;
+            if (trySave && zCheckFileCanBeWritten(QFile::decodeName(f), &e))
+                r |= kSave;
             rights += r;
         }
         return rights;
@@ -140,16 +148,34 @@ QString userLabel(uid_t uid)
 
 QString octal(mode_t m) { return QStringLiteral("%1").arg(m, 4, 8, QLatin1Char('0')); }
 
-// Puts the world's memberships in place of the group database's.
-void useMembershipsOf(const std::vector<User>& world)
-{
-    setGroupMembership([world](uid_t uid, gid_t gid) {
-        for (const User& u : world)
-            if (u.uid == uid)
-                return inGroup(u, gid) ? 1 : 0;
-        return 0;
-    });
-}
+// Puts the world's users in place of the user and group databases' for the
+// scope's lifetime: each has an account (but the one without, where given)
+// and the memberships of the world; any other user id has neither.
+class UserDatabaseScope {
+public:
+    explicit UserDatabaseScope(const std::vector<User>& world, std::optional<uid_t> withoutAccount = {})
+    {
+        setGroupMembership([world](uid_t uid, gid_t gid) {
+            for (const User& u : world)
+                if (u.uid == uid)
+                    return inGroup(u, gid) ? 1 : 0;
+            return 0;
+        });
+        setUserAccounts([world, withoutAccount](uid_t uid) {
+            return uid != withoutAccount
+                    && std::any_of(world.begin(), world.end(), [uid](const User& u) { return u.uid == uid; })
+                ? 1
+                : 0;
+        });
+    }
+    ~UserDatabaseScope()
+    {
+        setGroupMembership({});
+        setUserAccounts({});
+    }
+    UserDatabaseScope(const UserDatabaseScope&) = delete;
+    UserDatabaseScope& operator=(const UserDatabaseScope&) = delete;
+};
 
 // The folder of one table half in base (mode 0711), and in it the folder of
 // the kind given, root's, of the group G (F for the setgid folder of F).
@@ -199,7 +225,9 @@ std::vector<QByteArray> accessOfEach(const std::vector<User>& world, const std::
 // The twin, replaced as a save that keeps what it may and never refuses
 // would replace it: a new file given the owner and the group G (or only
 // the group where the owner cannot be given), the mode and the access list
-// (acl, raw, where not empty), renamed over it. What went wrong, or nothing.
+// (acl, raw, where not empty) as a save gives it to the new file's owner and
+// group (zAccessListForNewOwner), renamed over it. What went wrong, or
+// nothing.
 QByteArray replaceWithoutCheck(const QString& path, uid_t owner, mode_t mode, const QByteArray& acl,
                                const QByteArray& bytes)
 {
@@ -209,9 +237,12 @@ QByteArray replaceWithoutCheck(const QString& path, uid_t owner, mode_t mode, co
     bool ok = fd >= 0;
     if (ok && ::fchown(fd, owner, kG) != 0)
         (void)::fchown(fd, static_cast<uid_t>(-1), kG);
+    struct stat made {};
+    ok = ok && ::fstat(fd, &made) == 0;
+    const QByteArray carried = zAccessListForNewOwner(acl, owner, kG, made.st_uid, made.st_gid);
     ok = ok && ::fchmod(fd, mode) == 0
         && (acl.isEmpty()
-            || ::fsetxattr(fd, "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) == 0)
+            || ::fsetxattr(fd, "system.posix_acl_access", carried.constData(), size_t(carried.size()), 0) == 0)
         && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
     ok = fd >= 0 && ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.constData(), twin.constData()) == 0;
@@ -315,7 +346,7 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
         SCOPED_TRACE(ownerInG ? "the owner is a member of G" : "the owner is not a member of G");
         const std::vector<User> world = users(ownerInG);
         const User& owner = world[kOwner];
-        useMembershipsOf(world);
+        const UserDatabaseScope database(world);
         std::vector<Case> cases;
         for (const Folder folder : folders) {
             const QString dir = makeFolder(base.path(), ownerInG, folder);
@@ -480,7 +511,6 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                 outcomes[key][kind] << octal(c.mode);
         }
     }
-    setGroupMembership({});
 
     std::cout << "[ figure   ] " << saves << " saves went on, " << refusals << " were refused" << std::endl;
     for (const auto& [key, byOutcome] : outcomes)
@@ -498,13 +528,15 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
     }
 }
 
-// Whether the former owner keeps access is asked of the system's group
-// database: a member's save of a file of the user nobody's goes on where
-// nobody is a member of the file's group (its primary group), and is refused,
-// naming nobody, where it is not; an owner the database does not know is a
-// member of no group. The save goes through a link in another folder: the
-// refusal names the file and folder linked to. Needs root; the suite runs it
-// as root.
+// Whether the former owner keeps access is asked of the system's user and
+// group databases: a member's save of a file of the user nobody's goes on
+// where nobody is a member of the file's group (its primary group), and is
+// refused, naming nobody, where it is not and nobody can search the folder;
+// in a folder of the file's group (0770) that nobody cannot search, nobody
+// has no access to lose, and neither has an owner the user database does not
+// know (a deleted account): those saves go on. The save goes through a link
+// in another folder: the refusal names the file and folder linked to. Needs
+// root; the suite runs it as root.
 TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
 {
     if (::geteuid() != 0)
@@ -524,21 +556,29 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
     const QString links = QDir(base.path()).filePath(QStringLiteral("links"));
     ASSERT_TRUE(QDir().mkpath(links));
     ASSERT_EQ(::chmod(QFile::encodeName(links).constData(), 0777), 0);
+    // A folder of the group G that nobody may not search.
+    const QString team = QDir(base.path()).filePath(QStringLiteral("team"));
+    ASSERT_TRUE(QDir().mkpath(team));
+    ASSERT_EQ(::chown(QFile::encodeName(team).constData(), 0, kG), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(team).constData(), 0770), 0);
     struct Case {
         const char* what;
         uid_t owner;
         gid_t group;
+        bool inTeamFolder;
         bool saves;
         const char* named; // the user the refusal names
     } cases[] = {
-        {"nobody owns it, its group is nobody's", nobody, nobodysGroup, true, nullptr},
-        {"nobody owns it, nobody is not in its group", nobody, kG, false, "nobody"},
-        {"an unknown user owns it", unknown, kG, false, "64962"},
+        {"nobody owns it, its group is nobody's", nobody, nobodysGroup, false, true, nullptr},
+        {"nobody owns it, nobody is not in its group", nobody, kG, false, false, "nobody"},
+        {"nobody owns it, nobody is not in its group and cannot search its folder", nobody, kG, true, true, nullptr},
+        {"an unknown user owns it", unknown, kG, false, true, nullptr},
     };
     int index = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QString path = QDir(base.path()).filePath(QStringLiteral("designs-%1.krd").arg(++index));
+        const QString folder = c.inTeamFolder ? team : base.path();
+        const QString path = QDir(folder).filePath(QStringLiteral("designs-%1.krd").arg(++index));
         const QByteArray native = QFile::encodeName(path);
         {
             QFile f(path);
@@ -560,7 +600,7 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
         EXPECT_EQ(f.readAll(), c.saves ? QByteArray("after") : QByteArray("before"));
         if (c.named) {
             EXPECT_TRUE(got.startsWith("0'" + QFile::encodeName(QFileInfo(path).fileName()) + "' in '"
-                                       + QFile::encodeName(QDir::toNativeSeparators(base.path())) + "' belongs"))
+                                       + QFile::encodeName(QDir::toNativeSeparators(folder)) + "' belongs"))
                 << got.constData();
             EXPECT_TRUE(got.contains(QByteArray("belongs to the user '") + c.named + "': saved by you, it would become "
                                     "yours, and '" + c.named + "' would lose access to it. Nothing was saved."))
@@ -568,6 +608,208 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
         }
         std::cout << "[ figure   ] " << c.what << ": " << (got.startsWith('1') ? "saved" : got.mid(1).constData()) << std::endl;
     }
+}
+
+
+// "rws": opens for reading, for writing, a save would go on; "-" for none.
+std::string rightsLabel(char r)
+{
+    if (r == 0)
+        return "-";
+    return std::string(r & kRead ? "r" : "-") + (r & kWrite ? "w" : "-") + (r & kSave ? "s" : "-");
+}
+
+// A team's database of the user A and the group G, in a folder of root and
+// G (0770, 2770 or 0777), of mode 0660, 0664 or 0640, A a member of G, A
+// having left G, or A a user id without an account (deleted), saved by a
+// member of G, an outsider and root. Before and after the save, A, the saver
+// and the others each try for real to open the file for reading and for
+// writing and to save it (the writer's own check, which refuses as a save
+// would). The save goes on exactly where nobody with an account who could
+// open or save the file before loses any of that: where it was saved, nobody did; where it was refused
+// for who would lose access, the same replacement made without the check
+// (the twin) takes that from the one the message names. So a former owner
+// who cannot search the folder that holds the file, or who has no account,
+// has nothing to lose and does not stop the save. A refused save leaves the
+// file as it was; the saver's own check before it tells the outcome. Root
+// is left out of the losers (root never loses access). The table is printed
+// ("[ table    ]"). Needs root; the suite runs it as root.
+TEST(SaveAccess, ASaveGoesOnExactlyWhereNobodyWhoCouldOpenOrSaveTheFileLosesThat)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-team-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+
+    enum class Former { InG, LeftG, NoAccount };
+    const struct {
+        Former former;
+        const char* what;
+    } formers[] = {{Former::InG, "A in G"}, {Former::LeftG, "A left G"}, {Former::NoAccount, "A has no account"}};
+    const struct {
+        const char* what;
+        mode_t mode;
+    } folders[] = {{"root:G 0770", 0770}, {"root:G 2770", 02770}, {"root:G 0777", 0777}};
+    const mode_t modes[] = {0660, 0664, 0640};
+    const size_t savers[] = {kMember, kOutsider, kRoot};
+    // Who tries, and how the table names them.
+    const std::vector<std::pair<size_t, const char*>> tried = {
+        {kOwner, "A"}, {kMember, "M"}, {kGroupMate, "M2"}, {kOutsider, "O"}, {kRoot, "root"}};
+    struct TeamCase {
+        size_t saver;
+        const char* folder;
+        mode_t mode;
+        QString path;
+        QString twin;
+        bool saved = false;
+        QString told;
+    };
+    std::vector<std::string> rows;
+    int saves = 0;
+    int refusals = 0;
+    int unwritable = 0;
+
+    for (const auto& former : formers) {
+        SCOPED_TRACE(former.what);
+        const std::vector<User> world = users(former.former == Former::InG);
+        const User& owner = world[kOwner];
+        const UserDatabaseScope database(world, former.former == Former::NoAccount ? std::optional<uid_t>(owner.uid)
+                                                                                   : std::nullopt);
+        const QString half = QDir(base.path()).filePath(QString::number(int(former.former)));
+        ASSERT_TRUE(QDir().mkpath(half));
+        ASSERT_EQ(::chmod(QFile::encodeName(half).constData(), 0711), 0);
+        std::vector<TeamCase> cases;
+        for (const auto& folder : folders) {
+            const QString dir = QDir(half).filePath(QString::number(folder.mode, 8));
+            const QByteArray nativeDir = QFile::encodeName(dir);
+            ASSERT_EQ(::mkdir(nativeDir.constData(), 0700), 0);
+            ASSERT_EQ(::chown(nativeDir.constData(), 0, kG), 0);
+            ASSERT_EQ(::chmod(nativeDir.constData(), folder.mode), 0);
+            for (const size_t saver : savers)
+                for (const mode_t mode : modes) {
+                    TeamCase c{saver, folder.what, mode, {}, {}, false, {}};
+                    const QString name = QStringLiteral("db-%1-%2").arg(saver).arg(octal(mode));
+                    c.path = QDir(dir).filePath(name + QStringLiteral(".krd"));
+                    c.twin = QDir(dir).filePath(name + QStringLiteral("-twin.krd"));
+                    for (const QString& p : {c.path, c.twin}) {
+                        ASSERT_TRUE(makeFile(p, before, owner.uid)) << std::strerror(errno);
+                        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
+                    }
+                    cases.push_back(c);
+                }
+        }
+        const std::vector<QByteArray> files = filesOf(cases);
+        const auto triesOfEach = [&] {
+            std::vector<QByteArray> rights(world.size());
+            for (const auto& [u, label] : tried) {
+                rights[u] = accessOf(world[u], files, true);
+                EXPECT_EQ(rights[u].size(), qsizetype(files.size())) << label << ": " << rights[u].constData();
+            }
+            return rights;
+        };
+        const std::vector<QByteArray> could = triesOfEach();
+        for (const auto& [u, label] : tried)
+            ASSERT_EQ(could[u].size(), qsizetype(files.size()));
+        std::vector<struct stat> was(cases.size());
+        for (size_t i = 0; i < cases.size(); ++i)
+            ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
+
+        ASSERT_NO_FATAL_FAILURE(
+            saveAsEachSaver(world, {std::begin(savers), std::end(savers)}, cases, [&](const TeamCase& c) {
+                QByteArray answer = saveAnswer(c.path, after);
+                if (::access(QFile::encodeName(c.twin).constData(), W_OK) == 0)
+                    answer += replaceWithoutCheck(c.twin, owner.uid, c.mode, {}, after);
+                return answer;
+            }));
+        const std::vector<QByteArray> can = triesOfEach();
+        for (const auto& [u, label] : tried)
+            ASSERT_EQ(can[u].size(), qsizetype(files.size()));
+
+        // Who counts: anyone with an account, but root.
+        const auto counts = [&](size_t u) {
+            return u != kRoot && !(u == kOwner && former.former == Former::NoAccount);
+        };
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const TeamCase& c = cases[i];
+            SCOPED_TRACE(std::string(world[c.saver].role) + " saves " + octal(c.mode).toStdString() + " in "
+                         + c.folder);
+            const qsizetype file = qsizetype(2 * i);
+            const qsizetype twin = file + 1;
+            QFile f(c.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            struct stat now {};
+            ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &now), 0);
+            // The saver's check before any work told what the save did.
+            EXPECT_EQ(c.saved, bool(could[c.saver][file] & kSave)) << c.told.toStdString();
+            const bool accessRule = !c.saved && c.told.contains(QStringLiteral("' belongs to the "));
+            // What the save did to each user (for a refusal, what it would
+            // have done: the twin), and who lost what they could do.
+            const qsizetype measured = c.saved || !accessRule ? file : twin;
+            std::vector<size_t> losers;
+            for (const auto& [u, label] : tried)
+                if (counts(u) && (could[u][measured] & ~can[u][measured]) != 0)
+                    losers.push_back(u);
+            const auto lost = [&losers](size_t u) {
+                return std::find(losers.begin(), losers.end(), u) != losers.end();
+            };
+            const QString folderPath = QDir::toNativeSeparators(QFileInfo(c.path).absolutePath());
+            QString outcome;
+            if (c.saved) {
+                ++saves;
+                EXPECT_EQ(bytes, after);
+                EXPECT_TRUE(losers.empty()) << "the save went on, and " << world[losers.front()].role
+                                            << " lost what they could do";
+                outcome = QStringLiteral("saved (") + userLabel(now.st_uid) + QLatin1Char(':') + groupLabel(now.st_gid)
+                    + QLatin1Char(')');
+            } else if (accessRule) {
+                ++refusals;
+                expectRefusedAsItWas(c.path, bytes, before, was[i], c.told);
+                EXPECT_FALSE(losers.empty()) << "refused, though nobody would lose anything: " << c.told.toStdString();
+                EXPECT_TRUE(c.told.contains(
+                    QStringLiteral("belongs to the user '%1': saved by you, it would become yours, and '%1' would "
+                                   "lose access to it. Nothing was saved.")
+                        .arg(userLabel(owner.uid))))
+                    << c.told.toStdString();
+                EXPECT_TRUE(lost(kOwner)) << c.told.toStdString();
+                outcome = QStringLiteral("refused: \"") + c.told.mid(c.told.indexOf(QStringLiteral(" belongs to ")) + 1)
+                    + QLatin1Char('"');
+            } else {
+                ++unwritable;
+                EXPECT_EQ(bytes, before);
+                EXPECT_EQ(now.st_ino, was[i].st_ino);
+                outcome = QStringLiteral("not saved, the saver may not write it: ")
+                    + QString(c.told).replace(folderPath, QStringLiteral("..."));
+            }
+            const auto who = [&](const std::vector<QByteArray>& rights, qsizetype at) {
+                std::string list;
+                for (const auto& [u, label] : tried) {
+                    list += (list.empty() ? "" : ", ") + std::string(label) + " " + rightsLabel(rights[u][at]);
+                    if (!counts(u) && u != kRoot)
+                        list += " (no account)";
+                }
+                return list;
+            };
+            rows.push_back(std::string("| ") + former.what + " | " + c.folder + " | " + octal(c.mode).toStdString()
+                           + " | " + world[c.saver].role + " | " + outcome.toStdString() + " | " + who(could, measured)
+                           + " | " + (accessRule ? "had it been saved: " : "") + who(can, measured) + " |");
+        }
+    }
+
+    std::cout << "[ figure   ] " << saves << " saves went on, " << refusals << " were refused for who would lose "
+              << "access, " << unwritable << " were not made as the saver may not write the file" << std::endl;
+    std::cout << "[ table    ] | former owner | folder | mode | saver | outcome | before | after |"
+              << std::endl;
+    std::cout << "[ table    ] |---|---|---|---|---|---|---|" << std::endl;
+    for (const std::string& row : rows)
+        std::cout << "[ table    ] " << row << std::endl;
+    std::cout << "[ table    ] A: the former owner; M: the member of G; M2: another member of G; O: an outsider; "
+                 "r: opens the file for reading, w: for writing, s: a save of it would go on"
+              << std::endl;
 }
 
 } // namespace
@@ -608,6 +850,81 @@ QByteArray aclOf(const QByteArray& native)
     return raw;
 }
 
+// The entries of a raw list: the rights by tag and id (kNoId for the
+// owner's, the owning group's, the mask's and everyone else's entry).
+using AclEntries = std::map<std::pair<uint16_t, uint32_t>, uint16_t>;
+AclEntries aclEntries(const QByteArray& raw)
+{
+    AclEntries entries;
+    const auto u = [&raw](qsizetype at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            v = v << 8 | static_cast<uchar>(raw.at(at + i));
+        return v;
+    };
+    for (qsizetype at = 4; at + 8 <= raw.size(); at += 8)
+        entries[{uint16_t(u(at, 2)), u(at + 4, 4)}] = uint16_t(u(at + 2, 2));
+    return entries;
+}
+
+// The list a save gave the new file (now) in place of the old one's (was,
+// with the list before): where the owner and group stayed, the old list byte
+// for byte. Else the owner's entry, the mask and everyone else's entry stay
+// (and with them the mode); every named entry stays but the new owner's
+// (whose rights the owner's entry gives now) and the new group's (which
+// becomes the owning group's entry); the former owner (but root) is named
+// with the owner's rights, the former group with at least its own; and a new
+// group the list did not name gets no more than everyone else and than any
+// group entry gave within the mask, so that nobody gains by being in it.
+void expectListCarried(const QByteArray& before, const QByteArray& after, const struct stat& was,
+                       const struct stat& now)
+{
+    if (now.st_uid == was.st_uid && now.st_gid == was.st_gid) {
+        EXPECT_EQ(after.toHex().toStdString(), before.toHex().toStdString());
+        return;
+    }
+    const AclEntries old = aclEntries(before);
+    AclEntries made = aclEntries(after);
+    const auto at = [](const AclEntries& e, uint16_t tag, uint32_t id) {
+        const auto found = e.find({tag, id});
+        return found == e.end() ? -1 : int(found->second);
+    };
+    for (const uint16_t tag : {kUserObj, kMaskTag, kOtherTag})
+        EXPECT_EQ(at(made, tag, kNoId), at(old, tag, kNoId)) << "entry " << tag;
+    const int mask = at(old, kMaskTag, kNoId);
+    if (now.st_uid != was.st_uid) {
+        EXPECT_EQ(at(made, kNamedUserTag, now.st_uid), -1);
+        if (was.st_uid != 0) {
+            EXPECT_EQ(at(made, kNamedUserTag, was.st_uid), at(old, kUserObj, kNoId));
+        }
+    }
+    if (now.st_gid != was.st_gid) {
+        const int formerGroup = at(made, kNamedGroupTag, was.st_gid);
+        const int hadGroup = at(old, kGroupObj, kNoId);
+        EXPECT_EQ(formerGroup & hadGroup, hadGroup);
+        const int owning = at(made, kGroupObj, kNoId);
+        const int named = at(old, kNamedGroupTag, now.st_gid);
+        if (named >= 0) {
+            EXPECT_EQ(owning, named);
+        } else {
+            EXPECT_EQ(owning & ~at(old, kOtherTag, kNoId), 0);
+            for (const auto& [entry, rights] : old)
+                if (entry.first == kGroupObj || entry.first == kNamedGroupTag) {
+                    EXPECT_EQ(owning & ~(rights & mask), 0) << "entry " << entry.first << " " << entry.second;
+                }
+        }
+    }
+    for (const auto& [entry, rights] : old) {
+        const auto [tag, id] = entry;
+        if ((tag == kNamedUserTag && (id == now.st_uid || id == was.st_uid))
+            || (tag == kNamedGroupTag && (id == now.st_gid || id == was.st_gid)))
+            continue;
+        if (tag == kNamedUserTag || tag == kNamedGroupTag) {
+            EXPECT_EQ(at(made, tag, id), int(rights)) << "entry " << tag << " " << id;
+        }
+    }
+}
+
 } // namespace
 
 // A file whose access list (ACL) lets a user in through a named entry (for
@@ -615,14 +932,20 @@ QByteArray aclOf(const QByteArray& native)
 // group's entries), with a few rights for its owning group and everyone else,
 // saved by its owner, a member of its group, an outsider and root, in a
 // folder without the setgid bit or with it for the file's group, the owner a
-// member of the file's group or not: every user who could read or write it
-// before (the third user through the named entry alone) still can, each
-// trying for real, and the new file has the old one's access list byte for
-// byte and its mode; or the save was refused naming the file, its folder and
-// who would lose access, and the file is as it was. The same replacement
-// made without the check (carrying the list over, keeping the owner and
-// group as far as the saver may) shows whom a refusal spares. Needs root and
-// a file system with access lists.
+// member of the file's group or not, saved by its owner, a member of its
+// group, an outsider, root, the user X its list names and a member of the
+// group designers it names: every user who could read or write it before
+// (X and the designers through the named entries alone) still can, and
+// nobody but the saver can do more, each trying for real; the new file has
+// the old one's mode, and its access list byte for byte where its owner and
+// group stay, else with the former owner and group named with the rights
+// they had (see expectListCarried); or the save was refused naming the
+// file, its folder and who would lose access, and the file is as it was.
+// The team's list (X and designers may read and write, as may the file's
+// group, and nobody else) is saved by everyone it lets write. The same
+// replacement made without the check (keeping the owner and group as far as
+// the saver may, with the list a save gives the new file) shows whom a
+// refusal spares. Needs root and a file system with access lists.
 TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
 {
     if (::geteuid() != 0)
@@ -655,9 +978,15 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
     } const kinds[] = {
         {"a named user entry", true, false, 6},
         {"a named group entry", false, true, 6},
+        {"the team's entries, a named user and a named group", true, true, 6},
         {"a mask that restricts the group class", true, true, 4},
     };
-    const size_t savers[] = {kOwner, kMember, kOutsider, kRoot};
+    const Kind* const team = &kinds[2];
+    // X is the user the lists name, the designer a member of the group they
+    // name; each has a group of its own with another member in it.
+    constexpr size_t kX = kAnyone;
+    constexpr size_t kDesigner = kAnyone + 1;
+    const size_t savers[] = {kOwner, kMember, kOutsider, kRoot, kX, kDesigner};
     const Folder folders[] = {Folder::Plain, Folder::SetgidOfG};
     struct AclCase {
         const Kind* kind;
@@ -681,10 +1010,12 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
     for (const bool ownerInG : {true, false}) {
         SCOPED_TRACE(ownerInG ? "the owner is a member of G" : "the owner is not a member of G");
         std::vector<User> world = users(ownerInG);
-        // The third user gets in through the named entries alone.
-        world[kAnyone].others.push_back(kNamedGroup);
+        world[kX].role = "X, named in the list";
+        world.push_back({"a member of designers", 64964, 64965, {kNamedGroup}});
+        world.push_back({"a member of X's group", 64966, 64967, {world[kX].primary}});
+        world.push_back({"a member of the designer's group", 64968, 64969, {64965}});
         const User& owner = world[kOwner];
-        useMembershipsOf(world);
+        const UserDatabaseScope database(world);
         std::vector<AclCase> cases;
         for (const Folder folder : folders) {
             const QString dir = makeFolder(base.path(), ownerInG, folder);
@@ -703,7 +1034,7 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
                             c.twin = QDir(dir).filePath(name + QStringLiteral("-twin.krd"));
                             std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> entries = {{kUserObj, 6, kNoId}};
                             if (kind.namedUser)
-                                entries.emplace_back(kNamedUserTag, 6, world[kAnyone].uid);
+                                entries.emplace_back(kNamedUserTag, 6, world[kX].uid);
                             entries.emplace_back(kGroupObj, groupObj, kNoId);
                             if (kind.namedGroup)
                                 entries.emplace_back(kNamedGroupTag, 6, kNamedGroup);
@@ -729,15 +1060,22 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
         const std::vector<QByteArray> could = accessOfEach(world, files);
         ASSERT_TRUE(std::all_of(could.begin(), could.end(),
                                 [&files](const QByteArray& r) { return r.size() == qsizetype(files.size()); }));
-        // The third user gets in, through the named entry alone.
-        for (size_t i = 0; i < cases.size(); ++i)
-            ASSERT_EQ(could[kAnyone][qsizetype(2 * i)], cases[i].kind->mask == 6 ? kRead | kWrite : kRead);
+        // X and the designer get in, through the named entries alone.
+        for (size_t i = 0; i < cases.size(); ++i) {
+            const char named = cases[i].kind->mask == 6 ? kRead | kWrite : kRead;
+            if (cases[i].kind->namedUser) {
+                ASSERT_EQ(could[kX][qsizetype(2 * i)], named);
+            }
+            if (cases[i].kind->namedGroup) {
+                ASSERT_EQ(could[kDesigner][qsizetype(2 * i)], named);
+            }
+        }
         std::vector<struct stat> was(cases.size());
         for (size_t i = 0; i < cases.size(); ++i)
             ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
 
         // Each saver saves its files, and replaces their twins carrying the
-        // list over.
+        // list over as a save gives it.
         ASSERT_NO_FATAL_FAILURE(saveAsEachSaver(world, {std::begin(savers), std::end(savers)}, cases,
                                                 [&](const AclCase& c) {
                                                     QByteArray answer = saveAnswer(c.path, after);
@@ -772,11 +1110,15 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
                 outcomes[key] << QStringLiteral("%1%2 may not write").arg(c.groupObj).arg(c.other);
                 continue;
             }
+            // The team's list: everyone it lets write saves it.
+            if (c.kind == team && c.groupObj == 6 && c.other == 0) {
+                EXPECT_TRUE(c.saved) << c.told.toStdString();
+            }
             if (c.saved) {
                 ++saves;
                 EXPECT_EQ(bytes, after);
                 EXPECT_EQ(now.st_mode & 07777, c.mode);
-                EXPECT_EQ(aclOf(native).toHex().toStdString(), c.acl.toHex().toStdString());
+                expectListCarried(c.acl, aclOf(native), was[i], now);
                 for (size_t u = 0; u < world.size(); ++u) {
                     if (u == kRoot)
                         continue;
@@ -784,6 +1126,10 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
                     const char has = can[u][qsizetype(file)];
                     EXPECT_EQ(has & had, had) << world[u].role << " could " << int(had) << ", can " << int(has)
                                               << "; the file is now " << now.st_uid << ":" << now.st_gid;
+                    if (u != c.saver) {
+                        EXPECT_EQ(has & ~had, 0) << world[u].role << " could " << int(had) << ", can " << int(has)
+                                                 << "; the file is now " << now.st_uid << ":" << now.st_gid;
+                    }
                 }
                 outcomes[key] << QStringLiteral("%1%2 saved").arg(c.groupObj).arg(c.other);
                 continue;
@@ -830,7 +1176,6 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
             outcomes[key] << QStringLiteral("%1%2 refused (%3)").arg(c.groupObj).arg(c.other).arg(kind);
         }
     }
-    setGroupMembership({});
 
     std::cout << "[ figure   ] " << saves << " saves of files with an access list went on, " << refusals
               << " were refused, " << needless << " of them where none of the table's users would lose access"
@@ -901,4 +1246,172 @@ TEST(SaveAccessList, AFoldersDefaultListDoesNotReplaceTheFilesOwn)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             EXPECT_EQ(f.readAll(), QByteArray("after"));
         }
+}
+
+// Whether a user may search a folder, judged without files from the
+// folder's mode and access list and the user's groups: the class the user is
+// in decides (a member of the folder's group gets the group's rights, not
+// everyone else's), a named entry decides for its user within the mask, the
+// entries of the user's groups together; where a membership that matters is
+// not known, or the list cannot be read, it cannot be told. Root and the
+// folder's owner may. Runs as any user.
+TEST(SaveAccessRules, WhoMaySearchAFolderFollowsItsModeAndList)
+{
+    constexpr uid_t kUser = 64942;
+    constexpr gid_t kDesigners = kNamedGroup;
+    const QByteArray nobodyNamedInOpenFolder = aclBytes({{kUserObj, 7, kNoId}, {kNamedUserTag, 0, kUser},
+                                                         {kGroupObj, 7, kNoId}, {kMaskTag, 7, kNoId},
+                                                         {kOtherTag, 7, kNoId}});
+    const QByteArray namedWithSearch = aclBytes({{kUserObj, 7, kNoId}, {kNamedUserTag, 1, kUser}, {kGroupObj, 0, kNoId},
+                                                 {kMaskTag, 1, kNoId}, {kOtherTag, 0, kNoId}});
+    const QByteArray maskWithoutSearch = aclBytes({{kUserObj, 7, kNoId}, {kNamedUserTag, 7, kUser},
+                                                   {kGroupObj, 0, kNoId}, {kMaskTag, 6, kNoId}, {kOtherTag, 0, kNoId}});
+    const QByteArray designersSearch = aclBytes({{kUserObj, 7, kNoId}, {kGroupObj, 0, kNoId},
+                                                 {kNamedGroupTag, 5, kDesigners}, {kMaskTag, 5, kNoId},
+                                                 {kOtherTag, 0, kNoId}});
+    const QByteArray designersRead = aclBytes({{kUserObj, 7, kNoId}, {kGroupObj, 0, kNoId},
+                                               {kNamedGroupTag, 4, kDesigners}, {kMaskTag, 5, kNoId},
+                                               {kOtherTag, 5, kNoId}});
+    const struct Case {
+        const char* what;
+        uid_t user;
+        uid_t folderOwner;
+        mode_t mode;
+        QByteArray acl;
+        std::vector<gid_t> in;      // the user's groups
+        std::vector<gid_t> unknown; // groups whose membership cannot be told
+        int may;
+    } cases[] = {
+        {"0770, the user in its group", kUser, 0, 0770, {}, {kG}, {}, 1},
+        {"0770, the user not in its group", kUser, 0, 0770, {}, {}, {}, 0},
+        {"2770, the user not in its group", kUser, 0, 02770, {}, {}, {}, 0},
+        {"0770, the membership unknown", kUser, 0, 0770, {}, {}, {kG}, -1},
+        {"0777, the user not in its group", kUser, 0, 0777, {}, {}, {}, 1},
+        {"0707, the user in its group: the group's rights, not everyone else's", kUser, 0, 0707, {}, {kG}, {}, 0},
+        {"0771, the membership unknown: both classes may", kUser, 0, 0771, {}, {}, {kG}, 1},
+        {"0760, the user in its group: read and write, no search", kUser, 0, 0760, {}, {kG}, {}, 0},
+        {"0700, the user's own folder", kUser, kUser, 0700, {}, {}, {}, 1},
+        {"0000, root", 0, kUser, 0, {}, {}, {}, 1},
+        {"0777, the list names the user without rights", kUser, 0, 0777, nobodyNamedInOpenFolder, {kG}, {}, 0},
+        {"0710, the list names the user with search", kUser, 0, 0710, namedWithSearch, {}, {}, 1},
+        {"0760, the list names the user with all, the mask without search", kUser, 0, 0760, maskWithoutSearch, {},
+         {}, 0},
+        {"0750, a named group may search, the user in it", kUser, 0, 0750, designersSearch, {kDesigners}, {}, 1},
+        {"0750, a named group may search, the user not in it", kUser, 0, 0750, designersSearch, {}, {}, 0},
+        {"0750, a named group may search, the membership unknown", kUser, 0, 0750, designersSearch, {},
+         {kDesigners}, -1},
+        {"0755, a named group may read, everyone else search, the user in it", kUser, 0, 0755, designersRead,
+         {kDesigners}, {}, 0},
+        {"0755, a named group may read, everyone else search, the user not in it", kUser, 0, 0755, designersRead, {},
+         {}, 1},
+        {"0777, a list that cannot be read", kUser, 0, 0777, QByteArray("\x02\x00\x00\x00\x01", 5), {}, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto memberOf = [&c](gid_t gid) {
+            if (std::find(c.unknown.begin(), c.unknown.end(), gid) != c.unknown.end())
+                return -1;
+            return std::find(c.in.begin(), c.in.end(), gid) != c.in.end() ? 1 : 0;
+        };
+        EXPECT_EQ(zUserMaySearchFolder(c.user, c.folderOwner, kG, c.mode, c.acl, memberOf), c.may);
+    }
+}
+
+// The list a save gives a new file of another owner or group, made without
+// files: every entry stays, the former owner (but root) is named with the
+// owner's rights and the former group with its own; the new owner's named
+// entry goes, and the new group gets the rights of its named entry, or else
+// no more than everyone else and than any group entry gave within the mask.
+// The mask, the owner's entry and everyone else's stay (and with them the
+// mode); a list that gives no more than the mode is left as it is. The file
+// system takes each list made, and gives it back byte for byte (where it
+// keeps lists). Runs as any user.
+TEST(SaveAccessRules, ANewOwnersListNamesTheFormerOwnerAndGroup)
+{
+    constexpr uid_t kA = 64942;
+    constexpr uid_t kX = 64960;
+    constexpr uid_t kSaver = 64944;
+    constexpr gid_t kSaversGroup = 64945;
+    constexpr gid_t kXsGroup = 64961;
+    constexpr gid_t kAsGroup = 64943;
+    constexpr gid_t kDesigners = kNamedGroup;
+    using Entries = std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>;
+    const auto list = [](const Entries& named, uint16_t user, uint16_t group, uint16_t mask, uint16_t other) {
+        Entries all = {{kUserObj, user, kNoId}};
+        for (const auto& e : named)
+            if (std::get<0>(e) == kNamedUserTag)
+                all.push_back(e);
+        all.emplace_back(kGroupObj, group, kNoId);
+        for (const auto& e : named)
+            if (std::get<0>(e) == kNamedGroupTag)
+                all.push_back(e);
+        all.emplace_back(kMaskTag, mask, kNoId);
+        all.emplace_back(kOtherTag, other, kNoId);
+        return aclBytes(all);
+    };
+    // The team's list: X and designers may read and write, as may G.
+    const QByteArray team = list({{kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0);
+    const struct Case {
+        const char* what;
+        QByteArray acl;
+        uid_t oldOwner;
+        uid_t newOwner;
+        gid_t newGroup;
+        QByteArray made;
+    } cases[] = {
+        {"X saves, the file keeps G (a setgid folder)", team, kA, kX, kG,
+         list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0)},
+        {"X saves, the file takes X's group", team, kA, kX, kXsGroup,
+         list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 6, kDesigners}}, 6, 0, 6, 0)},
+        {"a designer saves, the file takes designers", team, kA, kSaver, kDesigners,
+         list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 6, 6, 0)},
+        {"the owner saves, the file takes the owner's group", team, kA, kA, kAsGroup,
+         list({{kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 6, kDesigners}}, 6, 0, 6, 0)},
+        {"a member saves, the file keeps G", team, kA, kSaver, kG,
+         list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0)},
+        {"everyone else may read: the new group may read, no more",
+         list({{kNamedUserTag, 6, kX}}, 6, 6, 6, 4), kA, kSaver, kSaversGroup,
+         list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 4, 6, 4)},
+        {"a named group may do less than everyone else: the new group no more than it",
+         list({{kNamedGroupTag, 0, kDesigners}}, 6, 6, 6, 4), kA, kSaver, kSaversGroup,
+         list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 0, kDesigners}}, 6, 0, 6, 4)},
+        {"the mask limits what the new group gets", list({{kNamedUserTag, 6, kX}}, 6, 6, 4, 6), kA, kSaver,
+         kSaversGroup, list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 4, 4, 6)},
+        {"the former owner named already: the owner's rights",
+         list({{kNamedUserTag, 4, kA}, {kNamedUserTag, 6, kX}}, 6, 6, 6, 0), kA, kX, kG,
+         list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0)},
+        {"the former group named already: both its rights", list({{kNamedGroupTag, 2, kG}}, 6, 4, 6, 0), kA, kSaver,
+         kSaversGroup, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}}, 6, 0, 6, 0)},
+        {"root's file: root gets no entry", team, 0, kX, kG, list({{kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0)},
+        {"a list that gives no more than the mode",
+         aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 4, kNoId}, {kOtherTag, 0, kNoId}}), kA, kX, kXsGroup,
+         aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 4, kNoId}, {kOtherTag, 0, kNoId}})},
+        {"no list", {}, kA, kX, kXsGroup, {}},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray probe = QFile::encodeName(QDir(dir.path()).filePath(QStringLiteral("probe")));
+    {
+        QFile f(QString::fromLocal8Bit(probe));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    bool listsKept = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray made = zAccessListForNewOwner(c.acl, c.oldOwner, kG, c.newOwner, c.newGroup);
+        EXPECT_EQ(made.toHex().toStdString(), c.made.toHex().toStdString());
+        if (made.isEmpty() || !listsKept)
+            continue;
+        if (::setxattr(probe.constData(), kAclName, made.constData(), size_t(made.size()), 0) != 0) {
+            if (errno == EOPNOTSUPP)
+                listsKept = false;
+            else
+                ADD_FAILURE() << "the file system refuses the list: " << std::strerror(errno);
+            continue;
+        }
+        // A list that gives no more than the mode is kept as the mode.
+        if (made.size() > 4 + 3 * 8) {
+            EXPECT_EQ(aclOf(probe).toHex().toStdString(), made.toHex().toStdString());
+        }
+    }
 }

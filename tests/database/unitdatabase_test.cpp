@@ -1136,20 +1136,23 @@ TEST_F(UnitDatabaseTest, CommandsAreRefusedWhileOneRuns)
 // object over lists of its own, as another program has them.
 class SharedDatabaseTest : public UnitDatabaseTest {
 protected:
-    // The group database of the tests' users, which have no entries of
-    // their own: each user's primary group has the user's number, and the
-    // shared group 64990 has the members 64991 and 64992. A save that gives
-    // the file another owner asks it whether the former owner keeps access.
+    // The user and group databases of the tests' users, which have no
+    // entries of their own: each user has an account, each user's primary
+    // group has the user's number, and the shared group 64990 has the
+    // members 64991 and 64992. A save that gives the file another owner asks
+    // them whether the former owner keeps access.
     void SetUp() override
     {
         UnitDatabaseTest::SetUp();
         setGroupMembership([](uid_t uid, gid_t gid) {
             return gid == uid || (gid == 64990 && (uid == 64991 || uid == 64992)) ? 1 : 0;
         });
+        setUserAccounts([](uid_t) { return 1; });
     }
     void TearDown() override
     {
         setGroupMembership({});
+        setUserAccounts({});
         DatabaseLock::setWaitLimit(10000);
     }
 
