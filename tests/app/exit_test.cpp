@@ -206,7 +206,9 @@ TEST(ExitDuringWork, RunsOneCase)
         frmProg* progress = &dialog;
         // File opened with the mouse first, where the case says.
         if (how == QLatin1String("mouse") && !fileClicked) {
-            if (progress->windowTitle().startsWith(QLatin1String(c.opened))) {
+            // Once the dialog's own activation has come in: the window
+            // system closes a menu opened before it.
+            if (progress->windowTitle().startsWith(QLatin1String(c.opened)) && QApplication::activeWindow() == progress) {
                 fileClicked = true;
                 QTest::mouseClick(main->menuBar(), Qt::LeftButton, {},
                                   main->menuBar()->actionGeometry(file->menuAction()).center());

@@ -731,11 +731,16 @@ TEST_F(FighterPrintTest, FileExitChosenWithTheMouseDuringAMultiPrintStopsIt)
     ASSERT_TRUE(file && exit);
     RealIndicators real;
     ProgressWatch watch;
-    QStringList menuAtSheet; // whether the File menu was open as each sheet started
+    QStringList menuAtSheet; // from File's click on: whether the menu was open as each sheet started
     watch.atSheet = [&](const QString& title) {
-        if (title == QStringLiteral("Printing Arrow"))
+        // File is clicked once the dialog's own activation has come in: the
+        // window system closes a menu opened before it.
+        if (menuAtSheet.isEmpty() && QApplication::activeWindow() == widgetIndicators().progressDialog()
+            && title != QStringLiteral("Printing Dart"))
             QTest::mouseClick(w.menuBar(), Qt::LeftButton, {},
                               w.menuBar()->actionGeometry(file->menuAction()).center());
+        else if (menuAtSheet.isEmpty())
+            return;
         menuAtSheet << (QApplication::activePopupWidget() == file ? "open" : "closed");
         if (title == QStringLiteral("Printing Dart") && file->isVisible())
             QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(exit).center());
@@ -746,7 +751,8 @@ TEST_F(FighterPrintTest, FileExitChosenWithTheMouseDuringAMultiPrintStopsIt)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w.exitWaitsForWork(); }, static_cast<int>(timeLimitMs(10000))));
     summary->stop = true;
 
-    EXPECT_EQ(menuAtSheet, QStringList({"open", "open", "open", "open"}));
+    ASSERT_GE(menuAtSheet.size(), 2) << "File was clicked before the fourth sheet";
+    EXPECT_EQ(menuAtSheet, QStringList(menuAtSheet.size(), QStringLiteral("open")));
     EXPECT_EQ(watch.titles, QStringList({"Printing Arrow", "Printing Bolt", "Printing Comet", "Printing Dart"}));
     EXPECT_FALSE(w.isVisible()) << "the exit went through";
     EXPECT_FALSE(widgetIndicators().cancellingEveryProgress());
