@@ -31,6 +31,11 @@ public:
     // so often.
     virtual bool progressCancelled() { return false; }
     virtual void closeProgress() {}
+    // Keeps the progress dialog up for work made of several operations that
+    // each open and close it (the sheets of a multi-print): see
+    // ProgressForWholeWork.
+    virtual void holdProgress() {}
+    virtual void releaseProgress() {}
 
     virtual void showMiniProg(const QString& text) {}
     virtual void hideMiniProg() {}
@@ -107,6 +112,26 @@ inline int16_t zUpdateProgress(const QString& info, int16_t value)
 // the bar: a step of any length can be cancelled.
 inline bool zProgressCancelled() { return indicators().progressCancelled(); }
 inline void zCloseProgress() { indicators().closeProgress(); }
+
+// One progress dialog for the whole of a piece of work whose operations
+// each open and close the dialog, from its making to its end. The first
+// open shows the dialog; each later one gives it its new title, text and
+// maximum without showing it anew (a window shown anew takes the focus and
+// closes any menu the user has open, File -> Exit among them); a close
+// leaves it up. Cancel, once pressed, holds for the rest of the work: every
+// later update answers kFalse and zProgressCancelled true, also between two
+// operations, so the work asks there whether to go on. The dialog goes at
+// the end of the outermost one.
+class ProgressForWholeWork {
+public:
+    ProgressForWholeWork() : to_(indicators()) { to_.holdProgress(); }
+    ~ProgressForWholeWork() { to_.releaseProgress(); }
+    ProgressForWholeWork(const ProgressForWholeWork&) = delete;
+    ProgressForWholeWork& operator=(const ProgressForWholeWork&) = delete;
+
+private:
+    Indicators& to_;
+};
 
 // The busy window.
 inline void zShowMiniProg(const QString& text) { indicators().showMiniProg(text); }

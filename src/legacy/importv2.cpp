@@ -119,7 +119,11 @@ VdtRead readWithProgress(QFile& in)
         const auto step = static_cast<int16_t>(std::min<qint64>(done, size) * kSteps / size);
         return zUpdateProgress(QStringLiteral("Reading old database..."), step) != kFalse;
     });
-    zCloseProgress();
+    // A file read whole goes on to the conversion, whose stage takes the
+    // dialog over as it stands: shown anew, it would close a menu the user
+    // opened meanwhile (File -> Exit among them).
+    if (read.outcome != VdtRead::Outcome::Ok)
+        zCloseProgress();
     return read;
 }
 
@@ -551,6 +555,7 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     // read is no file's, and the change is what the user is told. A file
     // read whole is compared byte for byte once, at the end.
     if (!unchanged(read.outcome != VdtRead::Outcome::Ok)) {
+        zCloseProgress();
         sourceChangedMessage(source, QString());
         return false;
     }
@@ -591,6 +596,7 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     ImportedDatabase out(file);
     ErrorInfo writeError;
     if (!file.open(target, &writeError) || !out.begin(&writeError)) {
+        zCloseProgress();
         zHandleError(kSaveStage, writeError);
         return false;
     }

@@ -72,6 +72,9 @@ SheetJob::~SheetJob() = default;
 
 bool SheetJob::busy() { return gJobsRunning > 0; }
 
+SheetJob::Busy::Busy() { ++gJobsRunning; }
+SheetJob::Busy::~Busy() { --gJobsRunning; }
+
 double SheetJob::whole(double v) { return std::nearbyint(v); }
 
 void SheetJob::applyFont() { surface_->setFont(family_, points_, bold_); }
@@ -149,10 +152,7 @@ void SheetJob::fail(const std::function<void()>& report)
 
 SheetOutcome SheetJob::run(const std::function<void(SheetJob&)>& body)
 {
-    struct Running {
-        Running() { ++gJobsRunning; }
-        ~Running() { --gJobsRunning; }
-    } running;
+    const Busy running;
     NormalPointerPrompt messages(prompt());
     const ScopedPrompt messagesScope(&messages);
 

@@ -79,6 +79,16 @@ public:
     // True while a sheet is being printed: its progress dialog lets window
     // events through, and a second print must not start inside it.
     static bool busy();
+    // Counts as a sheet being printed from its making to its end: for work
+    // that prints several sheets one after another (a multi-print), which
+    // lets window events run between them as well.
+    class Busy {
+    public:
+        Busy();
+        ~Busy();
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+    };
 
     // ---- For the sheet body ---------------------------------------------
     // Reports progress; when the user has pressed Cancel the job leaves by

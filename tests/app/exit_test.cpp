@@ -6,20 +6,30 @@
 // in a process of its own (this test program run again for the one case),
 // so that what is checked is that the process ends, within a bound, as the
 // program's own process would.
+#include "core/binio.h"
 #include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
+#include "database/database.h"
+#include "database/krdfile.h"
 #include "database/ui/mainwindow.h"
 #include "gui_app.h"
 #include "printing/ui/printdialogs.h"
 #include "programstartup.h"
+#include "progress_watch.h"
 #include "settings_scope.h"
 #include "test_support.h"
 #include "../database/filebytes.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -41,7 +51,13 @@ struct ExitCase {
     const char* work;     // "import": Open V2 Database; "print": Multi-Print of every vehicle to a PDF file
     const char* stage;    // how the progress dialog's title starts
     const char* info;     // its text (empty: any)
-    const char* how;      // "menu": File -> Exit; "close box": the window's close
+    // "menu": File -> Exit triggered; "close box": the window's close;
+    // "mouse": a click on File in the menu bar as the work reaches `opened`,
+    // and one on Exit in the menu it opens at the stage; "window system":
+    // the close event the window system sends for the close box.
+    const char* how;
+    const char* opened = "";
+    int sheetsSaved = 0; // of a print: the sheets saved before the exit, which stay
 };
 
 const ExitCase kCases[] = {
@@ -52,7 +68,38 @@ const ExitCase kCases[] = {
     {"import", "Converting", "Converting Fighters...", "close box"},
     {"print", "Printing ", "", "menu"},
     {"print", "Printing ", "", "close box"},
+    {"import", "Converting", "Converting vehicles...", "mouse", "Reading"},
+    {"import", "Reading", "", "window system"},
+    {"print", "Printing Column 4", "", "mouse", "Printing Column 2", 3},
+    {"print", "Printing Column 3", "", "window system", "", 2},
 };
+
+// The vehicles a print case prints: twelve, "Column 1" to "Column 12".
+QByteArray printedDatabase()
+{
+    BinWriter w;
+    w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
+    w.i16(kDatabaseVersion);
+    constexpr int kVehicles = 12;
+    w.i16(kVehicles - 1);
+    for (int i = 1; i <= kVehicles; ++i) {
+        auto v = zCreateVehicle(0, 1, 0);
+        v->Name = QStringLiteral("Column %1").arg(i);
+        v->SaveData(w);
+    }
+    w.i16(-1);
+    return w.data();
+}
+
+// The folder's files once a case has run: those there before, and the
+// sheets the print saved before the exit.
+QStringList filesAfter(const ExitCase& c, QStringList before)
+{
+    for (int n = 1; n <= c.sheetsSaved; ++n)
+        before << QFileInfo(printing::numberedPdfPath(QStringLiteral("sheets.pdf"), n)).fileName();
+    before.sort();
+    return before;
+}
 
 // Every sheet into one PDF file, as the system print dialog would choose.
 class PdfFile final : public printing::PrintDialogs {
@@ -150,23 +197,49 @@ TEST(ExitDuringWork, RunsOneCase)
         main->zOpenDatabase(units);
 
     bool asked = false;
-    QTimer watch;
-    watch.setInterval(0);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        frmProg* progress = widgetIndicators().progressDialog();
-        if (!progress || !progress->isVisible() || !progress->windowTitle().startsWith(QLatin1String(c.stage))
+    const QLatin1String how(c.how);
+    QMenu* file = main->menu(QStringLiteral("mnuFile"));
+    QAction* exit = main->command(QStringLiteral("mnuFileExit"));
+    bool fileClicked = false;
+    std::unique_ptr<WhileProgressShows> watch;
+    const auto look = [&](frmProg& dialog) {
+        frmProg* progress = &dialog;
+        // File opened with the mouse first, where the case says.
+        if (how == QLatin1String("mouse") && !fileClicked) {
+            // Once the dialog's own activation has come in: the window
+            // system closes a menu opened before it.
+            if (progress->windowTitle().startsWith(QLatin1String(c.opened)) && QApplication::activeWindow() == progress) {
+                fileClicked = true;
+                QTest::mouseClick(main->menuBar(), Qt::LeftButton, {},
+                                  main->menuBar()->actionGeometry(file->menuAction()).center());
+            }
+            return;
+        }
+        if (!progress->windowTitle().startsWith(QLatin1String(c.stage))
             || (*c.info && progress->LInfo()->text() != QLatin1String(c.info)))
             return;
-        watch.stop();
+        watch->stop();
         asked = true;
-        if (QLatin1String(c.how) == QLatin1String("menu"))
-            main->command(QStringLiteral("mnuFileExit"))->trigger();
-        else
+        if (how == QLatin1String("menu")) {
+            exit->trigger();
+        } else if (how == QLatin1String("mouse")) {
+            // Exit is clicked only in the menu still open: a click where
+            // a closed menu stood chooses nothing, and the work goes on.
+            if (QApplication::activePopupWidget() == file)
+                QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(exit).center());
+            else
+                std::fprintf(stderr, "the File menu closed while the work ran\n");
+        } else if (how == QLatin1String("window system")) {
+            QCloseEvent request;
+            QSpontaneKeyEvent::setSpontaneous(&request);
+            qApp->notify(main->windowHandle(), &request); // (sendEvent would clear the mark)
+        } else {
             main->windowHandle()->close();
-    });
+        }
+    };
     QTimer::singleShot(0, [&] {
         if (import) {
-            answerFileDialog(source, [&] { answerFileDialog(target, [&] { watch.start(); }); });
+            answerFileDialog(source, [&] { answerFileDialog(target, [&] { watch = std::make_unique<WhileProgressShows>(look); }); });
             main->command(QStringLiteral("mnuFileOpenV2"))->trigger();
             return;
         }
@@ -179,7 +252,7 @@ TEST(ExitDuringWork, RunsOneCase)
                 return;
             }
             rows->selectAll();
-            watch.start();
+            watch = std::make_unique<WhileProgressShows>(look);
             QMetaObject::invokeMethod(print, &QPushButton::click, Qt::QueuedConnection);
         });
         main->command(QStringLiteral("mnuVhlMultiPrint"))->trigger();
@@ -192,8 +265,13 @@ TEST(ExitDuringWork, RunsOneCase)
     EXPECT_EQ(widgetIndicators().progressDialog(), nullptr) << "the progress dialog went with the work";
     EXPECT_FALSE(widgetIndicators().cancellingEveryProgress());
     // Nothing of what the work was writing: neither the file nor its
-    // temporary.
-    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), before);
+    // temporary. The sheets a print saved before the exit stay, whole.
+    EXPECT_EQ(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), filesAfter(c, before));
+    for (int n = 1; n <= c.sheetsSaved; ++n)
+        EXPECT_TRUE(readFile(printing::numberedPdfPath(folder.filePath(QStringLiteral("sheets.pdf")), n))
+                        .trimmed()
+                        .endsWith("%%EOF"))
+            << n;
     if (import) {
         ASSERT_EQ(prompts.fake.shown.size(), 1u);
         EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("Please select the name for the new database..."));
@@ -216,7 +294,7 @@ TEST(ExitDuringWork, StopsTheWorkAndEndsTheProgram)
         if (QLatin1String(c.work) == QLatin1String("import"))
             ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("old.vdt")), sizeableSource()));
         else
-            ASSERT_TRUE(QFile::copy(builtSampleDatabase(), dir.filePath(QStringLiteral("units.krd"))));
+            ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("units.krd")), printedDatabase()));
         const QStringList before = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -236,7 +314,7 @@ TEST(ExitDuringWork, StopsTheWorkAndEndsTheProgram)
         EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << output.toStdString();
         EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
         EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
-        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::System), before);
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden | QDir::System), filesAfter(c, before));
     }
 }
 

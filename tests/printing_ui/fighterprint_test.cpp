@@ -5,6 +5,7 @@
 #include "fighter_sheet_fixture.h"
 #include "message_box_seen.h"
 #include "pdf_helpers.h"
+#include "progress_watch.h"
 
 #include "printing/fightersheet.h"
 #include "printing/ui/fighterprint.h"
@@ -15,6 +16,7 @@
 #include "core/indicators.h"
 #include "core/loaders.h"
 #include "core/ui/messageboxprompt.h"
+#include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
 #include "database/database.h"
 #include "database/ui/databasecommands.h"
@@ -28,6 +30,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -157,6 +161,47 @@ std::shared_ptr<SavedSheetsBox> catchSavedSheetsBox()
     polls.push_back(poll);
     return box;
 }
+
+// The progress dialog through a multi-print, as the user sees it: the title
+// of each sheet as it starts, how often a progress window was shown, and
+// what the test does as a sheet starts (looked at whenever the print lets
+// window events run).
+class ProgressWatch : public QObject {
+public:
+    std::function<void(const QString& title)> atSheet;
+    QStringList titles;
+    int windowsShown = 0;
+
+    ProgressWatch()
+        : look_([this](frmProg& dialog) {
+              if (!titles.isEmpty() && titles.last() == dialog.windowTitle())
+                  return;
+              titles << dialog.windowTitle();
+              if (atSheet)
+                  atSheet(titles.last());
+          })
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<frmProg*>(watched))
+            ++windowsShown;
+        return false;
+    }
+
+private:
+    WhileProgressShows look_;
+};
+
+// The real progress dialog and its indicators for a scope.
+struct RealIndicators {
+    RealIndicators() { setIndicators(&widgetIndicators()); }
+    ~RealIndicators() { setIndicators(nullptr); }
+};
 
 class FighterPrintTest : public ::testing::Test {
 protected:
@@ -625,6 +670,98 @@ TEST_F(FighterPrintTest, MultiPrintIntoAPdfFileReplacesNoFileNobodyChose)
                                  + QStringLiteral(". Which unit is in which file is listed in the details."));
     EXPECT_EQ(summary->details,
               QStringLiteral("\"Arrow\" in ") + pdf + QStringLiteral("\n\"Pyrel\" in ") + third);
+}
+
+// The progress dialog's Cancel stops the whole multi-print, not only the
+// sheet it came in: the sheets saved before it stay, no later one is begun,
+// and the closing message says how many of how many were saved. One
+// progress window serves every sheet.
+TEST_F(FighterPrintTest, MultiPrintStopsWholeAtItsProgressDialogsCancel)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    for (const char* name : {"Arrow", "Bolt", "Comet", "Dart", "Ember", "Flint"})
+        store(fighter(name));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    RealIndicators real;
+    ProgressWatch watch;
+    watch.atSheet = [](const QString& title) {
+        if (title == QStringLiteral("Printing Comet"))
+            QTest::mouseClick(widgetIndicators().progressDialog()->PButCancel(), Qt::LeftButton);
+    };
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
+
+    EXPECT_EQ(watch.titles, QStringList({"Printing Arrow", "Printing Bolt", "Printing Comet"}));
+    EXPECT_EQ(watch.windowsShown, 1) << "one progress window for the whole print";
+    EXPECT_EQ(widgetIndicators().progressDialog(), nullptr) << "the dialog went with the print";
+    EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Arrow")));
+    EXPECT_TRUE(sheetText(numberedPdfPath(pdf, 2)).contains(QStringLiteral("Type: Bolt")));
+    for (int n = 3; n <= 6; ++n)
+        EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, n))) << n;
+    const std::vector<std::pair<QString, QString>> sheets = {{"Arrow", pdf}, {"Bolt", numberedPdfPath(pdf, 2)}};
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->parent, &w);
+    EXPECT_EQ(summary->text, QStringLiteral("The Multi-Print was stopped after 2 of 6 record sheets had been saved. "
+                                            "They are in 2 files, the first one ")
+                                 + pdf + QStringLiteral(". Which unit is in which file is listed in the details."));
+    EXPECT_EQ(summary->details, multiPrintSavedList(sheets));
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// A menu opened with the mouse while a multi-print runs stays open from
+// sheet to sheet, and File -> Exit chosen in it with the mouse stops the
+// print at once: the sheets saved before stay, and the program's exit
+// waits for no closing message.
+TEST_F(FighterPrintTest, FileExitChosenWithTheMouseDuringAMultiPrintStopsIt)
+{
+    frmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    new DatabaseCommands(w);
+    for (const char* name : {"Arrow", "Bolt", "Comet", "Dart", "Ember", "Flint"})
+        store(fighter(name));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    QMenu* file = w.menu(QStringLiteral("mnuFile"));
+    QAction* exit = w.command(QStringLiteral("mnuFileExit"));
+    ASSERT_TRUE(file && exit);
+    RealIndicators real;
+    ProgressWatch watch;
+    QStringList menuAtSheet; // from File's click on: whether the menu was open as each sheet started
+    watch.atSheet = [&](const QString& title) {
+        // File is clicked once the dialog's own activation has come in: the
+        // window system closes a menu opened before it.
+        if (menuAtSheet.isEmpty() && QApplication::activeWindow() == widgetIndicators().progressDialog()
+            && title != QStringLiteral("Printing Dart"))
+            QTest::mouseClick(w.menuBar(), Qt::LeftButton, {},
+                              w.menuBar()->actionGeometry(file->menuAction()).center());
+        else if (menuAtSheet.isEmpty())
+            return;
+        menuAtSheet << (QApplication::activePopupWidget() == file ? "open" : "closed");
+        if (title == QStringLiteral("Printing Dart") && file->isVisible())
+            QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(exit).center());
+    };
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    mnuFighterMultiPrint_Click(&w);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.exitWaitsForWork(); }, static_cast<int>(timeLimitMs(10000))));
+    summary->stop = true;
+
+    ASSERT_GE(menuAtSheet.size(), 2) << "File was clicked before the fourth sheet";
+    EXPECT_EQ(menuAtSheet, QStringList(menuAtSheet.size(), QStringLiteral("open")));
+    EXPECT_EQ(watch.titles, QStringList({"Printing Arrow", "Printing Bolt", "Printing Comet", "Printing Dart"}));
+    EXPECT_FALSE(w.isVisible()) << "the exit went through";
+    EXPECT_FALSE(widgetIndicators().cancellingEveryProgress());
+    EXPECT_FALSE(summary->seen) << "the exit asks nothing";
+    EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Arrow")));
+    EXPECT_TRUE(sheetText(numberedPdfPath(pdf, 3)).contains(QStringLiteral("Type: Comet")));
+    for (int n = 4; n <= 6; ++n)
+        EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, n))) << n;
+    EXPECT_TRUE(prompts.fake.shown.empty());
 }
 
 namespace {

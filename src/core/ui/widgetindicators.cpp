@@ -78,7 +78,11 @@ void WidgetIndicators::openProgress(const QString& title, const QString& info, i
     progress_->setWindowTitle(title);
     progress_->LInfo()->setText(info);
     progress_->PBarProg()->setMaximum(maximum);
-    progress_->wCancel = cancelEvery_ ? -1 : 0;
+    // Inside work that keeps one dialog, a Cancel pressed for an earlier
+    // operation stays pressed; the dialog is up already, and is not shown
+    // anew (show() on a window on the screen does nothing).
+    const bool pressedBefore = holds_ > 0 && progress_->wCancel == -1;
+    progress_->wCancel = cancelEvery_ || pressedBefore ? -1 : 0;
     progress_->show();
     zDoEvents();
     eventsAt_ = -1;
@@ -143,11 +147,20 @@ void WidgetIndicators::cancelEveryProgress(bool on)
 
 void WidgetIndicators::closeProgress()
 {
-    if (progress_) {
+    // Within work that keeps one dialog, it stays up for the next operation.
+    if (progress_ && holds_ == 0) {
         progress_->close();
         delete progress_.data();
     }
     zDoEvents();
+}
+
+void WidgetIndicators::holdProgress() { ++holds_; }
+
+void WidgetIndicators::releaseProgress()
+{
+    if (holds_ > 0 && --holds_ == 0)
+        closeProgress();
 }
 
 void WidgetIndicators::showMiniProg(const QString& text)

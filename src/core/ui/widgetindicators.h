@@ -29,6 +29,8 @@ public:
     bool updateProgress(const QString& info, int16_t value) override;
     bool progressCancelled() override;
     void closeProgress() override;
+    void holdProgress() override;
+    void releaseProgress() override;
 
     void showMiniProg(const QString& text) override;
     void hideMiniProg() override;
@@ -77,6 +79,7 @@ private:
     quint64 eventRuns_ = 0;
     QPointer<MiniProg> mini_;
     bool cancelEvery_ = false;
+    int holds_ = 0; // ProgressForWholeWork scopes open now
 };
 
 // The indicators the program installs at start-up (one for the whole run).

@@ -6,8 +6,10 @@
 #include "database/ui/unitlistdialog.h"
 
 #include "core/indicators.h"
+#include "core/numeric.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/typeahead.h"
+#include "core/ui/widgetindicators.h"
 #include "core/ui/widgetutil.h"
 #include "vehicle/vehicleerror.h"
 
@@ -160,7 +162,7 @@ void DatabaseCommands::showEditor(QWidget* window, const U* unit)
 }
 
 template <class U, class Make>
-void DatabaseCommands::openEditor(const QString& operation, bool isNew, Make make, std::unique_ptr<TypeAhead> typed)
+QWidget* DatabaseCommands::openEditor(const QString& operation, bool isNew, Make make, std::unique_ptr<TypeAhead> typed)
 {
     BusyPointer busy;
     try {
@@ -169,11 +171,13 @@ void DatabaseCommands::openEditor(const QString& operation, bool isNew, Make mak
         QWidget* window = createEditor(std::move(unit), isNew);
         showEditor(window, raw);
         TypeAhead::handTo(std::move(typed), window);
+        return window;
     } catch (const std::exception& e) {
         // What was typed for the window that did not come is dropped; the
         // message takes keys as usual.
         typed.reset();
         zHandleError(operation, failureInfo(e, static_cast<const U*>(nullptr)));
+        return nullptr;
     }
 }
 
@@ -222,11 +226,65 @@ void DatabaseCommands::zOpenVehicle()
     }
     if (!dialog.showModal())
         return;
+    openChosenVehicles(dialog.selectedIndexes());
+}
+
+void DatabaseCommands::openChosenVehicles(const std::vector<int>& chosen)
+{
     // Each chosen vehicle in a window of its own; one that fails to open is
-    // reported and the others still open.
-    for (int index : dialog.selectedIndexes())
-        if (index >= 0 && index < gVehicles.count())
-            zDoVehicleOpen(gVehicles[index]);
+    // reported and the others still open. Once editors fill the screen (the
+    // next one would start the cascade again at its first place), the user
+    // is asked whether to open the others too: with every row of a large
+    // database chosen, Open would otherwise make thousands of windows,
+    // minutes of work and gigabytes, with nothing to stop it. Those opened
+    // after Yes come under a progress dialog whose Cancel (or the program's
+    // exit) stops them.
+    if (openingChosen_ || !vehicleEditorFactory())
+        return;
+    openingChosen_ = true;
+    const struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{openingChosen_};
+    const auto openOne = [this](int index) -> QWidget* {
+        if (index < 0 || index >= gVehicles.count())
+            return nullptr;
+        return openEditor<Vehicle>(QStringLiteral("zDoVehicleOpen"), false,
+                                   [index] { return zCopyVehicle(gVehicles[index]); });
+    };
+    // A list holds at most 32,767 units: every count fits the progress bar.
+    const int total = static_cast<int>(chosen.size());
+    QWidget* last = nullptr;
+    int opened = 0; // chosen vehicles handled so far
+    for (; opened < total; ++opened) {
+        if (last && main_.screenFullOfEditorsFor(last))
+            break;
+        if (QWidget* w = openOne(chosen[static_cast<size_t>(opened)]))
+            last = w;
+    }
+    if (opened == total)
+        return;
+    const QString question =
+        QStringLiteral("%1 of the %2 vehicles you chose are open, and their editors fill the screen. Open the "
+                       "other %3 as well?")
+            .arg(opened)
+            .arg(total)
+            .arg(total - opened);
+    if (prompt().message(UserPrompt::Icon::Question, QStringLiteral("Open Vehicle"), question,
+                         UserPrompt::Buttons::YesNo)
+        != UserPrompt::Answer::Yes)
+        return;
+    const QString info = QStringLiteral("Opening vehicles...");
+    zOpenProgress(QStringLiteral("Open Vehicle"), info, static_cast<int16_t>(total));
+    for (; opened < total; ++opened) {
+        if (zUpdateProgress(info, static_cast<int16_t>(opened)) == kFalse)
+            break;
+        openOne(chosen[static_cast<size_t>(opened)]);
+        // Over the editors, which each come up in front of it.
+        if (QWidget* progress = widgetIndicators().progressDialog())
+            progress->raise();
+    }
+    zCloseProgress();
 }
 
 void DatabaseCommands::zDoVehicleOpen(const Vehicle& vhl)

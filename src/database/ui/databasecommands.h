@@ -78,16 +78,22 @@ private:
     std::unique_ptr<TypeAhead> askNewUnit(NewUnitChoice* choice);
     // Makes the unit (make()) and an editor window for it, then shows the
     // window and hands it the keys typed meanwhile (typed, when given); a
-    // failure is reported under operation.
+    // failure is reported under operation. Answers the window (nullptr
+    // after a failure).
     template <class U, class Make>
-    void openEditor(const QString& operation, bool isNew, Make make, std::unique_ptr<TypeAhead> typed = nullptr);
+    QWidget* openEditor(const QString& operation, bool isNew, Make make, std::unique_ptr<TypeAhead> typed = nullptr);
     // Places, links and shows an editor window a factory made.
     template <class U>
     void showEditor(QWidget* window, const U* unit);
     template <class U, class Dialog>
     void deleteUnit(Dialog& dialog, const QString& caption);
 
+    // Opens the chosen vehicles of Open Vehicle, asking before more than a
+    // screenful.
+    void openChosenVehicles(const std::vector<int>& chosen);
+
     frmMain& main_;
+    bool openingChosen_ = false; // openChosenVehicles runs
     QPointer<frmVOpen> vehicleList_;
     QPointer<frmFOpen> fighterList_;
 };

@@ -325,6 +325,22 @@ QSize frmMain::outerSizeOnScreen(QWidget* frm) const
     return outer + frame;
 }
 
+bool frmMain::cascadeStartsOverFor(QWidget* frm) const
+{
+    // The offset leaves what 16 bits hold (a screen wider than 32,767
+    // twips), or the window would pass the screen's right or bottom edge.
+    const long long offset = static_cast<long long>(miWinCount_) * kCascadeStep;
+    if (offset > INT16_MAX)
+        return true;
+    const QSize outer = outerSizeOnScreen(frm);
+    return static_cast<float>(pixelsToTwips(outer.width()) + mlStartLeft_ + offset)
+               > static_cast<float>(screenWidthTwips())
+        || static_cast<float>(pixelsToTwips(outer.height()) + mlStartTop_ + offset)
+               > static_cast<float>(screenHeightTwips());
+}
+
+bool frmMain::screenFullOfEditorsFor(QWidget* frm) const { return miWinCount_ > 0 && cascadeStartsOverFor(frm); }
+
 void frmMain::zSetStartPos(QWidget* frm)
 {
     if (!frm)
@@ -333,25 +349,14 @@ void frmMain::zSetStartPos(QWidget* frm)
         // The cascade starts again at its first position below the main
         // window (where it stands now) whenever the next step would take the
         // window past the screen's right or bottom edge, or the offset past
-        // what 16 bits hold (a screen wider than 32,767 twips). So the count
-        // never grows without bound, however many editors a run opens.
-        const auto restart = [this] {
+        // what 16 bits hold. So the count never grows without bound, however
+        // many editors a run opens.
+        if (cascadeStartsOverFor(frm)) {
             miWinCount_ = 0;
             mlStartLeft_ = static_cast<int32_t>(std::nearbyint(leftTwips() + kCascadeIndent));
             mlStartTop_ = static_cast<int32_t>(std::nearbyint(topTwips() + heightTwips() + kCascadeGap));
-        };
-        if (static_cast<long long>(miWinCount_) * kCascadeStep > INT16_MAX)
-            restart();
-        const QSize outer = outerSizeOnScreen(frm);
-        const auto passesEdge = [&](long long left, long long top) {
-            return static_cast<float>(pixelsToTwips(outer.width()) + left) > static_cast<float>(screenWidthTwips())
-                || static_cast<float>(pixelsToTwips(outer.height()) + top) > static_cast<float>(screenHeightTwips());
-        };
-        int16_t offset = ck16(static_cast<long long>(miWinCount_) * kCascadeStep);
-        if (passesEdge(static_cast<long long>(mlStartLeft_) + offset, static_cast<long long>(mlStartTop_) + offset)) {
-            restart();
-            offset = 0;
         }
+        const int16_t offset = ck16(static_cast<long long>(miWinCount_) * kCascadeStep);
         const long long L = static_cast<long long>(mlStartLeft_) + offset;
         const long long T = static_cast<long long>(mlStartTop_) + offset;
         frm->move(twipsToPixels(static_cast<double>(L)), twipsToPixels(static_cast<double>(T)));

@@ -47,6 +47,9 @@ public:
     // first position below the main window (and the count at 0) when a
     // window would pass the screen's edge or the offset would leave 16 bits.
     void zSetStartPos(QWidget* frm);
+    // Whether editors fill the screen: the cascade holds windows, and a
+    // window of frm's size would make it start again at its first place.
+    bool screenFullOfEditorsFor(QWidget* frm) const;
 
     // Asks for the choices of a new dropship and opens it in a new dropship
     // editor below this window. Nothing calls it in the program itself.
@@ -98,6 +101,8 @@ private:
     // The size frm will take on the screen with the window manager's frame,
     // measured before it is shown.
     QSize outerSizeOnScreen(QWidget* frm) const;
+    // Whether the cascade starts again at its first place for frm.
+    bool cascadeStartsOverFor(QWidget* frm) const;
 
     QToolBar* TBarMain_ = nullptr;
     QLabel* LProgInfo_ = nullptr;

@@ -43,7 +43,11 @@ struct MultiPrintSpec {
     std::function<SheetOutcome(int index, SheetTarget& target)> printUnit;
 };
 
-// Runs a multi-print. Answers the number of sheets printed.
+// Runs a multi-print. Answers the number of sheets printed. One progress
+// dialog serves every sheet; its Cancel, or the program's exit, stops the
+// whole print (the sheets printed so far stay), after which the user is
+// told how many of the chosen units' sheets were printed (on the exit, the
+// log is, and nothing is asked).
 int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec);
 
 // Where the sheets of a multi-print into a PDF file go: sheet 1 into the
@@ -60,6 +64,16 @@ QString multiPrintSavedList(const std::vector<std::pair<QString, QString>>& shee
 // That message as a box over owner: the list goes into its scrolling detail
 // part, so the box stays within the screen however many sheets there were.
 std::unique_ptr<QMessageBox> savedSheetsBox(QWidget* owner, const std::vector<std::pair<QString, QString>>& sheets);
+
+// What the user is told when a multi-print was stopped (its progress
+// dialog's Cancel, or the program's exit) after `printed` of the `total`
+// chosen units' sheets were printed, or saved into files (toFiles); the
+// saved sheets' files as in the saved message. The box lists which unit is
+// in which file in its detail part.
+QString multiPrintStoppedText(int printed, int total, bool toFiles,
+                              const std::vector<std::pair<QString, QString>>& sheets);
+std::unique_ptr<QMessageBox> stoppedSheetsBox(QWidget* owner, int printed, int total, bool toFiles,
+                                              const std::vector<std::pair<QString, QString>>& sheets);
 
 // The message for a unit whose sheet could not be made.
 QString multiPrintFailureTitle();

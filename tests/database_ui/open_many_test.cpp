@@ -1,0 +1,160 @@
+// Open Vehicle with every row of a large database chosen, in the real
+// editors: once editors fill the screen, the user is asked before more are
+// opened; what follows Yes comes under a progress dialog whose Cancel stops
+// it. Open Fighter chooses one fighter however many rows are picked.
+#include "progress_watch.h"
+#include "real_editors.h"
+
+#include "core/binio.h"
+#include "core/indicators.h"
+#include "core/ui/progressdialog.h"
+#include "core/ui/widgetindicators.h"
+#include "database/krdfile.h"
+#include "../database/filebytes.h"
+
+#include <QDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace korvath;
+
+namespace {
+
+constexpr int kUnits = 120;
+
+class OpenMany : public test::RealEditors {
+protected:
+    void SetUp() override
+    {
+        RealEditors::SetUp();
+        if (HasFatalFailure())
+            return;
+        BinWriter w;
+        w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
+        w.i16(kDatabaseVersion);
+        w.i16(kUnits - 1);
+        for (int i = 1; i <= kUnits; ++i) {
+            auto v = zCreateVehicle(0, 1, 0);
+            v->Name = QStringLiteral("Convoy %1").arg(i, 3, 10, QLatin1Char('0'));
+            v->SaveData(w);
+        }
+        w.i16(kUnits - 1);
+        for (int i = 1; i <= kUnits; ++i) {
+            auto f = zCreateFighter(1, 0, 2);
+            f->Name = QStringLiteral("Squadron %1").arg(i, 3, 10, QLatin1Char('0'));
+            f->SaveData(w);
+        }
+        const QString path = QDir(scratch.path()).filePath(QStringLiteral("Many.KRD"));
+        ASSERT_TRUE(test::writeFile(path, w.data()));
+        main->zOpenDatabase(path);
+        ASSERT_EQ(gVehicles.count(), kUnits);
+        setIndicators(&widgetIndicators());
+    }
+    void TearDown() override
+    {
+        setIndicators(nullptr);
+        RealEditors::TearDown();
+    }
+
+    // The menu entry clicked with the mouse, every row of the list chosen
+    // with Ctrl+A, and Return.
+    void openEveryRow(const char* menuName, const char* entry)
+    {
+        bool listed = false;
+        test::onNextModal([&](QWidget* dialog) {
+            auto* list = dialog->findChild<QTreeWidget*>();
+            ASSERT_NE(list, nullptr);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->topLevelItem(0)).center());
+            QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+            listed = true;
+            QTest::keyClick(list, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "Return left the list open";
+                static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+            }
+        });
+        QMenu* menu = main->menu(QLatin1String(menuName));
+        QAction* action = main->command(QLatin1String(entry));
+        ASSERT_TRUE(menu && action);
+        QTest::mouseClick(main->menuBar(), Qt::LeftButton, {}, main->menuBar()->actionGeometry(menu->menuAction()).center());
+        ASSERT_EQ(QApplication::activePopupWidget(), menu);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        EXPECT_TRUE(listed);
+    }
+
+    static QString question(int open, int others)
+    {
+        return QStringLiteral("%1 of the %2 vehicles you chose are open, and their editors fill the screen. Open the "
+                              "other %3 as well?")
+            .arg(open)
+            .arg(kUnits)
+            .arg(others);
+    }
+};
+
+// No: the editors that fill the screen stay, each at a place of its own in
+// the cascade, and no more are made.
+TEST_F(OpenMany, EveryVehicleChosenAsksOnceTheScreenIsFullAndNoOpensNoMore)
+{
+    prompts.fake.answers = {UserPrompt::Answer::No};
+    openEveryRow("mnuVhl", "mnuVhlOpen");
+    const auto opened = editors<frmVhl>();
+    ASSERT_GT(opened.size(), 1u);
+    ASSERT_LT(opened.size(), size_t(kUnits));
+    const int n = static_cast<int>(opened.size());
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Open Vehicle"));
+    EXPECT_EQ(prompts.fake.shown[0].text, question(n, kUnits - n));
+    EXPECT_EQ(prompts.fake.shown[0].buttons, UserPrompt::Buttons::YesNo);
+    // A screenful: every editor at its own place, and one more would start
+    // the cascade again at its first.
+    QSet<QPoint> places;
+    for (frmVhl* e : opened)
+        places.insert(e->pos());
+    EXPECT_EQ(places.size(), n);
+    EXPECT_TRUE(main->screenFullOfEditorsFor(opened.back()));
+    EXPECT_EQ(opened.front()->vhl->Name, QStringLiteral("Convoy 001"));
+}
+
+// Yes: the others open under a progress dialog; its Cancel, clicked with
+// the mouse, stops the opening.
+TEST_F(OpenMany, AfterYesTheProgressDialogsCancelStopsTheOpening)
+{
+    prompts.fake.answers = {UserPrompt::Answer::Yes};
+    int screenful = 0;
+    test::WhileProgressShows watch([&](frmProg& progress) {
+        const int now = static_cast<int>(editors<frmVhl>().size());
+        if (!screenful)
+            screenful = now;
+        if (now >= screenful + 10) {
+            watch.stop();
+            QTest::mouseClick(progress.PButCancel(), Qt::LeftButton);
+        }
+    });
+    openEveryRow("mnuVhl", "mnuVhlOpen");
+    watch.stop();
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    ASSERT_GT(screenful, 0);
+    const int n = static_cast<int>(editors<frmVhl>().size());
+    EXPECT_GE(n, screenful + 10);
+    EXPECT_LE(n, screenful + 11) << "the opening stopped at the Cancel";
+    EXPECT_EQ(widgetIndicators().progressDialog(), nullptr);
+}
+
+// The fighter list lets one fighter be chosen for Open: Ctrl+A chooses no
+// more, and one editor opens.
+TEST_F(OpenMany, OpenFighterWithCtrlAOpensOneFighter)
+{
+    openEveryRow("mnuFighter", "mnuFighterOpen");
+    EXPECT_EQ(editors<frmFtr>().size(), 1u);
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+} // namespace
