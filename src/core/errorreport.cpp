@@ -197,13 +197,90 @@ QString zErrorReportText(const QString& sFunction, const ErrorInfo& e)
 
 void zHandleError(const QString& sFunction, int16_t bShow, int16_t bLog, const ErrorInfo& e)
 {
+    if (!e.explanation.isEmpty()) {
+        zReportRefusal(sFunction, QStringLiteral("Not saved"), e, bShow, bLog);
+        return;
+    }
     const QString text = zErrorReportText(sFunction, e);
-    if (bShow == -1 && !e.explanation.isEmpty())
-        prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Not saved"), e.explanation);
-    else if (bShow == -1)
+    if (bShow == -1)
         prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Error"), text);
     if (bLog == -1)
         zWriteLog(text);
+}
+
+QString zRefusalText(const QString& path, const QString& action, const QString& why, NotDone notDone,
+                     const QString& unchanged)
+{
+    const QFileInfo file(path);
+    QString text = QLatin1Char('\'') + file.fileName() + QStringLiteral("' cannot be ") + action + QStringLiteral(" in '")
+        + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("': ") + why + QStringLiteral(". Nothing was ");
+    switch (notDone) {
+    case NotDone::Saved: text += QStringLiteral("saved"); break;
+    case NotDone::Imported: text += QStringLiteral("imported"); break;
+    case NotDone::Upgraded: text += QStringLiteral("upgraded"); break;
+    }
+    if (unchanged.isEmpty())
+        return text + QLatin1Char('.');
+    if (unchanged == path)
+        return text + QStringLiteral("; the file is as it was.");
+    return text + QStringLiteral("; '") + QFileInfo(unchanged).fileName() + QStringLiteral("' is as it was.");
+}
+
+namespace {
+
+// Why the file at path could not be written, as a refusal tells it, for
+// the platform's error errnum; empty where the error is no refusal.
+QString refusalReason(int errnum, const QString& path)
+{
+    switch (errnum) {
+    case EACCES:
+    case EPERM: {
+        // The file itself, where it is there and this user may not write
+        // it (a file without any write bit is never replaced, not even by
+        // root); else something on the way to it.
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(native.constData(), &st) == 0
+            && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0))
+            return QStringLiteral("the file is read-only for you");
+        return QStringLiteral("you may not write there");
+    }
+    case EROFS: return QStringLiteral("the disk is read-only");
+    case ENOSPC: return QStringLiteral("the disk is full");
+    case EDQUOT: return QStringLiteral("your disk quota is used up");
+    case EIO: return QStringLiteral("the disk reported an error");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+bool zExplainRefusal(ErrorInfo& e, const QString& path, NotDone notDone)
+{
+    if (!e.explanation.isEmpty())
+        return true;
+    const QString why = refusalReason(e.osError, path);
+    if (why.isEmpty())
+        return false;
+    // Nothing changed on disk: a file at path is the one that was there.
+    const bool fileThere = QFileInfo::exists(path);
+    e.explanation = zRefusalText(path, QStringLiteral("saved"), why, notDone, fileThere ? path : QString());
+    return true;
+}
+
+void zHandleWriteFailure(const QString& sFunction, ErrorInfo e, const QString& path, NotDone notDone)
+{
+    zExplainRefusal(e, path, notDone);
+    zHandleError(sFunction, e);
+}
+
+void zReportRefusal(const QString& sFunction, const QString& title, const ErrorInfo& e, int16_t bShow, int16_t bLog)
+{
+    if (bShow == -1)
+        prompt().message(UserPrompt::Icon::Warning, title, e.explanation);
+    if (bLog == -1)
+        zWriteLog(sFunction + QStringLiteral(" refused: ") + e.explanation
+                  + (e.description.isEmpty() ? QString() : QStringLiteral(" [") + e.description + QLatin1Char(']')));
 }
 
 } // namespace korvath

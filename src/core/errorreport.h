@@ -38,6 +38,9 @@ struct ErrorInfo {
     // folder that does not let this user replace the file), what to tell
     // them, in place of the problem report.
     QString explanation;
+    // The platform's error (errno) behind a failure on a file, 0 where
+    // there is none: it tells a refusal (zExplainRefusal) from a fault.
+    int osError = 0;
     ErrorInfo() = default;
     ErrorInfo(int32_t n) : number(n), description(errorDescription(n)) {}
     ErrorInfo(int32_t n, QString d) : number(n), description(std::move(d)) {}
@@ -73,11 +76,50 @@ void zWriteLog(const QString& entry);
 QString zErrorReportText(const QString& sFunction, const ErrorInfo& e);
 
 // Shows (critical, "Error") when bShow is -1 and logs when bLog is -1. A
-// failure with an explanation shows that instead ("Not saved").
+// failure with an explanation is a refusal, told as zReportRefusal tells
+// it ("Not saved").
 void zHandleError(const QString& sFunction, int16_t bShow, int16_t bLog, const ErrorInfo& e);
 inline void zHandleError(const QString& sFunction, const ErrorInfo& e)
 {
     zHandleError(sFunction, -1, -1, e);
 }
+
+// Refusals: a command that a file or the disk refused and that changed
+// nothing on disk is told as what it is, never as the problem report above,
+// which is for faults of the program. The message says which file, why,
+// what was not done and that the file is as it was, e.g. "'units.krd'
+// cannot be saved in '/home/x': the disk is full. Nothing was saved; the
+// file is as it was."
+
+// What a refused command did not do, as its message says it: "Nothing was
+// saved", "... imported", "... upgraded".
+enum class NotDone { Saved, Imported, Upgraded };
+
+// The text of a refusal: "'<name>' cannot be <action> in '<folder>':
+// <why>. Nothing was <notDone>", then "; the file is as it was." where
+// unchanged is path, "; '<name of unchanged>' is as it was." where it is
+// another file, or "." where it is empty (no file was there).
+QString zRefusalText(const QString& path, const QString& action, const QString& why, NotDone notDone,
+                     const QString& unchanged);
+
+// Where e is a failure to write the file at path after which nothing
+// changed on disk (the one writer's failures, a database lock that could
+// not be taken), and its cause one the user can act on: the file read-only
+// for them, the disk read-only or full, an error the disk reported. Gives
+// e the explanation that tells it as a refusal ("'<name>' cannot be saved
+// in '<folder>': the file is read-only for you. Nothing was saved; the
+// file is as it was.", the last part only where a file is at path) and
+// answers true. An explanation e has already stays; any other failure is
+// left as it is, for the problem report, and answers false.
+bool zExplainRefusal(ErrorInfo& e, const QString& path, NotDone notDone);
+
+// zExplainRefusal, then zHandleError.
+void zHandleWriteFailure(const QString& sFunction, ErrorInfo e, const QString& path, NotDone notDone);
+
+// Tells a refusal: e's explanation in a warning titled title when bShow is
+// -1, and when bLog is -1 one log line that says the same, with the
+// platform's error: "<sFunction> refused: <explanation> [<description>]".
+void zReportRefusal(const QString& sFunction, const QString& title, const ErrorInfo& e, int16_t bShow = -1,
+                    int16_t bLog = -1);
 
 } // namespace korvath

@@ -119,7 +119,9 @@ ErrorInfo zFileErrorFromErrno(int errnum, const QString& path)
     // missing directory on the way is "Path not found".
     if (errnum == ENOENT && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
         number = err::PathNotFound;
-    return zFileError(number, path);
+    ErrorInfo e = zFileError(number, path);
+    e.osError = errnum; // for the telling of refusals (zExplainRefusal)
+    return e;
 }
 
 void setFileWriteOps(FileWriteOps ops) { writeOps() = std::move(ops); }

@@ -47,7 +47,8 @@ namespace korvath {
 int32_t zErrorNumberFromErrno(int errnum);
 
 // The report for a failure on the file at path: the error's description with
-// the file named, e.g. "Disk full (/home/x/Korvath.KRD)".
+// the file named, e.g. "Disk full (/home/x/Korvath.KRD)". The one from errno
+// keeps it too (ErrorInfo::osError).
 ErrorInfo zFileError(int32_t number, const QString& path);
 ErrorInfo zFileErrorFromErrno(int errnum, const QString& path);
 // The report for a damaged file: the error's description, the file and the

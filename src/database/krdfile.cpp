@@ -77,25 +77,23 @@ std::optional<SaveRefusal> zDatabaseSaveRefusal(const QString& path)
 {
     const QString folder = replacedFile(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
-        SaveRefusal refusal{QStringLiteral("Folder not found"), zFileError(err::PathNotFound, path)};
+        SaveRefusal refusal{QStringLiteral("Folder not found"), zFileError(err::PathNotFound, path), path};
         refusal.error.explanation = QLatin1Char('\'') + QFileInfo(path).fileName() + QStringLiteral("' cannot be saved in '")
             + QDir::toNativeSeparators(folder) + QStringLiteral("': the folder does not exist. Nothing was saved.");
         return refusal;
     }
     ErrorInfo error;
     if (!zCheckFileCanBeWritten(path, &error))
-        return SaveRefusal{QString(), error};
+        return SaveRefusal{QString(), error, path};
     return std::nullopt;
 }
 
-void zReportSaveRefusal(const SaveRefusal& refusal, const QString& operation)
+void zReportSaveRefusal(const SaveRefusal& refusal, const QString& operation, NotDone notDone)
 {
-    if (refusal.title.isEmpty()) {
-        zHandleError(operation, refusal.error);
-        return;
-    }
-    prompt().message(UserPrompt::Icon::Warning, refusal.title, refusal.error.explanation, UserPrompt::Buttons::Ok);
-    zWriteLog(zErrorReportText(operation, refusal.error));
+    if (refusal.title.isEmpty())
+        zHandleWriteFailure(operation, refusal.error, refusal.path, notDone);
+    else
+        zReportRefusal(operation, refusal.title, refusal.error);
 }
 
 namespace {
@@ -146,11 +144,11 @@ private:
 
 } // namespace
 
-bool zDatabaseCanBeSavedAt(const QString& path, const QString& operation)
+bool zDatabaseCanBeSavedAt(const QString& path, const QString& operation, NotDone notDone)
 {
     const std::optional<SaveRefusal> refusal = zDatabaseSaveRefusal(path);
     if (refusal)
-        zReportSaveRefusal(*refusal, operation);
+        zReportSaveRefusal(*refusal, operation, notDone);
     return !refusal;
 }
 
@@ -184,7 +182,7 @@ bool DatabaseLock::acquire(const QString& path)
     refusal_.reset();
     const QByteArray file = QFile::encodeName(replacedFile(path).absoluteFilePath());
     const auto refuse = [&](const ErrorInfo& error) {
-        refusal_ = SaveRefusal{QString(), error};
+        refusal_ = SaveRefusal{QString(), error, path};
         return false;
     };
     const auto refuseErrno = [&](int errnum) {
@@ -302,10 +300,10 @@ bool DatabaseLock::replaceFile(const QString& path, const QByteArray& bytes, Err
 
 void DatabaseLock::setWaitLimit(int milliseconds) { gLockWaitMs.store(milliseconds); }
 
-void DatabaseLock::reportNotTaken(const QString& path, const QString& operation)
+void DatabaseLock::reportNotTaken(const QString& path, const QString& operation, NotDone notDone)
 {
     if (refusal_) {
-        zReportSaveRefusal(*std::exchange(refusal_, std::nullopt), operation);
+        zReportSaveRefusal(*std::exchange(refusal_, std::nullopt), operation, notDone);
         return;
     }
     prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Database in use"),

@@ -53,11 +53,12 @@ bool zSamePathIgnoringCase(const QString& a, const QString& b);
 bool zIsDatabaseHeader(const QByteArray& data);
 
 // A database that cannot be saved where it is named: the title of the
-// message (empty: the error report's own, "Not saved" where it explains)
-// and the report, whose explanation is what the user is told.
+// message (empty: the error report's own, "Not saved" where it explains),
+// the report, whose explanation is what the user is told, and the file.
 struct SaveRefusal {
     QString title;
     ErrorInfo error;
+    QString path;
 };
 
 // Asked before any work is done for a database at path (New Database, the
@@ -69,16 +70,21 @@ struct SaveRefusal {
 // Nothing was saved." or, in a sticky folder where the file is another
 // user's, "... cannot be replaced in '<folder>' ...". The folder named is
 // the one the file would be written in (where path is a symbolic link, the
-// real file's). Nothing is made or left behind. False after the refusal was
-// shown and written to the log under operation.
-bool zDatabaseCanBeSavedAt(const QString& path, const QString& operation);
+// real file's). A file there that the user may not write is refused as
+// the writer would refuse it, told as a refusal ("'<name>' cannot be saved
+// in '<folder>': the file is read-only for you. Nothing was saved; the
+// file is as it was.", with what notDone names). Nothing is made or left
+// behind. False after the refusal was shown and written to the log under
+// operation.
+bool zDatabaseCanBeSavedAt(const QString& path, const QString& operation, NotDone notDone = NotDone::Saved);
 
 // The two halves of zDatabaseCanBeSavedAt, for a caller that asks while it
 // holds the database's lock: why no database can be saved at path now
 // (nothing where a save could go on), and the telling of it, once the lock
-// is let go.
+// is let go: as a refusal (zExplainRefusal) where it is one, else as the
+// error report.
 std::optional<SaveRefusal> zDatabaseSaveRefusal(const QString& path);
-void zReportSaveRefusal(const SaveRefusal& refusal, const QString& operation);
+void zReportSaveRefusal(const SaveRefusal& refusal, const QString& operation, NotDone notDone = NotDone::Saved);
 
 // What a program remembers of the database file it last read or wrote: which
 // file it is (device and inode), its size and its modification and change
@@ -148,12 +154,15 @@ public:
     // The report when acquire answered false for the database at path (or
     // a caller found the file saved by another program meanwhile): another
     // program held the lock past the wait, or nothing else was the matter,
-    // "Database in use"; the file could not be opened for locking, the error
-    // report of operation, naming the file and the reason; a database not
-    // there yet whose folder is gone or does not let the user make files in
-    // it, the folder's refusal as zDatabaseCanBeSavedAt tells it. Nothing
-    // was changed.
-    void reportNotTaken(const QString& path, const QString& operation = QStringLiteral("zSaveDatabase"));
+    // "Database in use"; the file could not be opened for locking, a
+    // refusal naming the file and the reason where it is one (the file
+    // read-only for the user: zExplainRefusal, with what notDone names),
+    // else the error report of operation; a database not there yet whose
+    // folder is gone or does not let the user make files in it, the
+    // folder's refusal as zDatabaseCanBeSavedAt tells it. Nothing was
+    // changed.
+    void reportNotTaken(const QString& path, const QString& operation = QStringLiteral("zSaveDatabase"),
+                        NotDone notDone = NotDone::Saved);
 
     // How long acquire waits for another program's save (10 s unless a
     // test shortens it).

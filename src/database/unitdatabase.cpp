@@ -256,8 +256,8 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
         return false;
     // Every upgrade that fails ends in one "Upgrade failed", after the
     // report of what went wrong when there is one; only a database in
-    // use is told by its own message alone, which says that nothing was
-    // changed.
+    // use and a refusal (of the folder, the file or the disk) are told by
+    // their own message alone, which says that nothing was changed.
     const auto failed = [] {
         info(QStringLiteral("Upgrade failed"),
              QStringLiteral("The upgrade failed. Please contact Drennick at ") + supportEmail() + QLatin1Char('.'));

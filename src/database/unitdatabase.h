@@ -69,8 +69,9 @@ enum class UpgradeV1Result {
     Current,   // found current under the lock (another program converted it meanwhile); nothing was written
     Failed,    // the failure was reported; nothing was changed
     InUse,     // another program held the database: "Database in use" said so, nothing was changed
-    Refused,   // the folder does not let the new file be put there: its message said so before
-               // anything was read, nothing was changed
+    Refused,   // the folder does not let the new file be put there (its message said so before
+               // anything was read), or the file or the disk refused the write (a refusal said so):
+               // nothing was changed
 };
 
 // Converts a version-1 database in place. Supplied by the older-databases

@@ -108,7 +108,9 @@ bool UnitDatabase<V, F>::saveFile(DatabaseLock& lock, UnlockBeforeMessages& guar
     ErrorInfo error;
     if (!lock.replaceFile(openPath_, bytes, &error)) {
         lock.release();
-        zHandleError(QStringLiteral("zSaveDatabase"), error);
+        // The file is as it was: a full disk or a file the user may not
+        // write is told as a refusal.
+        zHandleWriteFailure(QStringLiteral("zSaveDatabase"), error, openPath_, NotDone::Saved);
         return false;
     }
     // Taken while the lock holds the file written, so it is the stamp

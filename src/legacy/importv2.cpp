@@ -85,6 +85,11 @@ int16_t fighterLocation(int16_t number)
 struct SourceChanged {
     QString detail;
 };
+// Thrown when a unit's line could not be read again (the device failed);
+// problem tells where and the system's reason, for the log.
+struct SourceUnreadable {
+    QString problem;
+};
 // Thrown when a converted unit could not be encoded (its report shown).
 struct UnitNotWritten {};
 // Thrown when the new file could not be written.
@@ -100,6 +105,22 @@ void sourceChangedMessage(const QString& source, const QString& detail)
                              .arg(QDir::toNativeSeparators(source));
     zWriteLog(kLogPrefix + text.chopped(1) + detail + QLatin1Char('.'));
     prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Database changed"), text);
+}
+
+// A source that the disk failed to read, told as a refusal under stage:
+// nothing was imported, and the target (where it is there) is as it was.
+// error keeps the system's reason for the log.
+void sourceUnreadableMessage(const QString& stage, const QString& source, const QString& target, ErrorInfo error)
+{
+    error.explanation = zRefusalText(source, QStringLiteral("read"), QStringLiteral("the disk reported an error"),
+                                     NotDone::Imported, QFileInfo::exists(target) ? target : QString());
+    zReportRefusal(stage, QStringLiteral("Not imported"), error);
+}
+
+// A failure to write the new database at target: the target is as it was.
+void writeFailedMessage(const QString& target, const ErrorInfo& error)
+{
+    zHandleWriteFailure(kSaveStage, error, target, NotDone::Imported);
 }
 
 // The reading stage in the progress dialog: its bar over the file's bytes,
@@ -141,7 +162,7 @@ bool convertAll(const std::vector<VdtLine>& lines, const QString& info, const QS
         if (!readLine(lines[i], &rec, &problem, &changed)) {
             if (changed)
                 throw SourceChanged{QStringLiteral(" (line %1 is no longer as it was read)").arg(lines[i].number)};
-            throw ConversionFailure{err::DeviceIOError, problem};
+            throw SourceUnreadable{problem};
         }
         convert(rec);
         if (zUpdateProgress(stepInfo, static_cast<int16_t>(i + 1)) == kFalse)
@@ -570,8 +591,9 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         return false;
     }
     if (read.outcome == VdtRead::Outcome::Unreadable) {
-        zHandleError(kReadStage, zDamagedFileError(err::DeviceIOError, source,
-                                                   QStringLiteral("line %1: %2").arg(read.badLine).arg(read.problem)));
+        sourceUnreadableMessage(kReadStage, source, target,
+                                zDamagedFileError(err::DeviceIOError, source,
+                                                  QStringLiteral("line %1: %2").arg(read.badLine).arg(read.problem)));
         return false;
     }
     if (read.outcome == VdtRead::Outcome::Bad) {
@@ -597,7 +619,7 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     ErrorInfo writeError;
     if (!file.open(target, &writeError) || !out.begin(&writeError)) {
         zCloseProgress();
-        zHandleError(kSaveStage, writeError);
+        writeFailedMessage(target, writeError);
         return false;
     }
     const auto write = [&](auto& unit) {
@@ -640,11 +662,15 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         fail();
         sourceChangedMessage(source, changed.detail);
         return false;
+    } catch (const SourceUnreadable& unreadable) {
+        fail();
+        sourceUnreadableMessage(kConvertStage, source, target, ErrorInfo(err::DeviceIOError, unreadable.problem));
+        return false;
     } catch (const UnitNotWritten&) {
         return fail(); // reported by the encoder
     } catch (const WriteFailed&) {
         fail();
-        zHandleError(kSaveStage, writeError);
+        writeFailedMessage(target, writeError);
         return false;
     } catch (const std::exception& e) {
         fail();
@@ -663,14 +689,14 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     // every byte is written and synced, and must hold every byte the
     // reading read.
     if (!out.finish(&writeError)) {
-        zHandleError(kSaveStage, writeError);
+        writeFailedMessage(target, writeError);
         return false;
     }
     DatabaseLock lock;
     UnlockBeforeMessages guard(lock);
     if (!lock.acquire(target)) {
         file.abandon();
-        lock.reportNotTaken(target, kSaveStage);
+        lock.reportNotTaken(target, kSaveStage, NotDone::Imported);
         return false;
     }
     bool sourceChanged = false;
@@ -679,7 +705,7 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         if (sourceChanged)
             sourceChangedMessage(source, QString());
         else
-            zHandleError(kSaveStage, writeError);
+            writeFailedMessage(target, writeError);
         return false;
     }
     return true;
@@ -710,7 +736,7 @@ void mnuFileOpenV2_Click(FileDialogs& dialogs)
     const QString existing = zResolveExistingFile(target);
     // A folder that will not take the new file is told before anything is
     // read, or the user is asked to overwrite.
-    if (!zDatabaseCanBeSavedAt(existing.isEmpty() ? target : existing, kSaveStage))
+    if (!zDatabaseCanBeSavedAt(existing.isEmpty() ? target : existing, kSaveStage, NotDone::Imported))
         return;
     if (!existing.isEmpty()) {
         const QFileInfo a(existing), b(source);

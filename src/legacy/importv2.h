@@ -117,7 +117,12 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec);
 // true when target holds it; false after a failure it reported or after
 // Cancel, target then untouched. A source that changed meanwhile is told in
 // a message of its own: "'<file>' changed while it was being imported;
-// nothing was written."
+// nothing was written." A source the disk fails to read, and a target that
+// the user may not write or whose disk is full or fails, are told as
+// refusals ("Not imported": "'<source>' cannot be read in '<folder>': the
+// disk reported an error. Nothing was imported; '<target>' is as it was.",
+// "Not saved": "'<target>' cannot be saved in '<folder>': the disk is full.
+// Nothing was imported; ..."; see zExplainRefusal).
 bool writeImportedDatabase(const QString& source, const QString& target);
 
 } // namespace korvath::legacy

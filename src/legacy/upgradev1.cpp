@@ -138,6 +138,7 @@ bool backUp(const QString& path, QString* backup, ErrorInfo* error)
     if (source.open(path, &copyError) && zWriteFileAtomically(*backup, source.bytes(), &copyError))
         return true;
     *error = zFileError(copyError.number, path);
+    error->osError = copyError.osError;
     return false;
 }
 
@@ -256,7 +257,7 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
     // A folder that will not take the new file (or, sticky, not let this
     // user replace the file there) is told before anything is read, and
     // before a backup that could not be removed again is made.
-    if (!zDatabaseCanBeSavedAt(path, kSaveStage))
+    if (!zDatabaseCanBeSavedAt(path, kSaveStage, NotDone::Upgraded))
         return UpgradeV1Result::Refused;
     UnitList<Vehicle> vehicles;
     UnitList<Fighter> fighters;
@@ -324,14 +325,22 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
         return true;
     };
     bool inUse = false;
-    if (writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); }, &inUse))
+    // A full disk, a disk error, a file the user may not write: nothing was
+    // upgraded, and the message that says so is the only one.
+    bool toldAsRefusal = false;
+    if (writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); }, &inUse,
+                             &toldAsRefusal))
         return UpgradeV1Result::Converted;
     if (refused) {
-        zReportSaveRefusal(*refused, kSaveStage);
+        zReportSaveRefusal(*refused, kSaveStage, NotDone::Upgraded);
         return UpgradeV1Result::Refused;
     }
-    if (backupFailed)
+    if (backupFailed) {
+        toldAsRefusal = zExplainRefusal(*backupFailed, path, NotDone::Upgraded);
         zHandleError(kSaveStage, *backupFailed);
+    }
+    if (toldAsRefusal)
+        return UpgradeV1Result::Refused;
     if (!versionFound)
         return inUse ? UpgradeV1Result::InUse : UpgradeV1Result::Failed;
 

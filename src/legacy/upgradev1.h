@@ -22,8 +22,11 @@ namespace korvath::legacy {
 // use" (another program held the lock past the wait), and Refused after the
 // folder's refusal (zDatabaseCanBeSavedAt: a folder the user may not make
 // files in, or a sticky one where the file is another user's), told before
-// the file is read and asked again before the backup is made: the file at
-// path is then as it was, and no backup or temporary file is left. The caller
+// the file is read and asked again before the backup is made, or after a
+// refusal of the file or the disk (a file the user may not write, a full
+// disk, a disk error: zExplainRefusal, "... Nothing was upgraded; the file
+// is as it was."): the file at path is then as it was, and no backup or
+// temporary file is left. The caller
 // has tested that the file exists; the header and version are tested again
 // here, and the version once more under the lock, which decides.
 UpgradeV1Result upgradeV1Database(const QString& path);

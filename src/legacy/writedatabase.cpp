@@ -4,10 +4,12 @@ namespace korvath::legacy {
 
 bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters, const QString& path,
                           const QString& operation, const std::function<bool()>& beforeWrite,
-                          const std::function<void()>& afterFailedWrite, bool* inUse)
+                          const std::function<void()>& afterFailedWrite, bool* inUse, bool* refused)
 {
     if (inUse)
         *inUse = false;
+    if (refused)
+        *refused = false;
     QString openPath = path;
     KorvathDatabase db(vehicles, fighters, openPath);
     QByteArray bytes;
@@ -18,7 +20,7 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
     DatabaseLock lock;
     UnlockBeforeMessages guard(lock);
     const auto databaseInUse = [&] {
-        lock.reportNotTaken(path, operation);
+        lock.reportNotTaken(path, operation, NotDone::Upgraded);
         if (inUse)
             *inUse = true;
         return false;
@@ -34,6 +36,11 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
         lock.release();
         if (afterFailedWrite)
             afterFailedWrite();
+        // The file is as it was: a full disk, a disk error or a file the
+        // user may not write is told as a refusal.
+        const bool explained = zExplainRefusal(error, path, NotDone::Upgraded);
+        if (refused)
+            *refused = explained;
         zHandleError(operation, error);
         return false;
     }

@@ -23,11 +23,14 @@ void appendUnit(UnitList<U>& list, std::unique_ptr<U> unit)
 // Encodes vehicles and fighters (unnamed units left out) and writes them to
 // path. beforeWrite, when given, runs under the lock between the encoding
 // and the write and may refuse it. False after a failure that was reported
-// (the encoder's own messages, "Database in use", or an error report under
+// (the encoder's own messages, "Database in use", a refusal of the file or
+// the disk that says nothing was upgraded, or an error report under
 // operation) or a refusal of beforeWrite; path is then untouched. inUse,
-// when given, tells whether the failure was "Database in use".
+// when given, tells whether the failure was "Database in use", and
+// refused whether it was told as a refusal.
 bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters, const QString& path,
                           const QString& operation, const std::function<bool()>& beforeWrite = {},
-                          const std::function<void()>& afterFailedWrite = {}, bool* inUse = nullptr);
+                          const std::function<void()>& afterFailedWrite = {}, bool* inUse = nullptr,
+                          bool* refused = nullptr);
 
 } // namespace korvath::legacy

@@ -1,4 +1,5 @@
 #include "core/errorreport.h"
+#include "core/fileio.h"
 #include "core/numeric.h"
 #include "test_support.h"
 
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <functional>
@@ -78,6 +80,91 @@ TEST_F(Log, ShownReportIsCriticalAndKeepsTheNumbersSign)
     EXPECT_EQ(prompt.fake.shown[0].title, "Error");
     EXPECT_TRUE(prompt.fake.shown[0].text.endsWith("\tError Number: -2147024891\r\n\tError Description: Access is denied."));
     EXPECT_EQ(readBytes(path()).count("\r\n"), 1) << "not logged";
+}
+
+// A failure to write a file after which nothing changed on disk is told as
+// a refusal where its cause is one the user can act on (the file read-only
+// for them, the disk read-only or full, an error the disk reported): which
+// file, why, what was not done and that the file is as it was, in a warning,
+// and one log line saying the same with the platform's error. Any other
+// failure (no platform error, one that is a fault of the program) keeps the
+// problem report, shown and logged as ever.
+TEST_F(Log, AWriteTheFileOrDiskRefusedIsToldAsARefusal)
+{
+    ASSERT_TRUE(zCreateLog(path(), "3.0.18"));
+    const QString kept = dir.file("kept.krd");
+    dir.write("kept.krd", "units");
+    ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QString missing = dir.file("new.krd");
+    const QString folder = QDir::toNativeSeparators(dir.path());
+    struct Case {
+        const char* what;
+        int errnum;
+        QString path;
+        NotDone notDone;
+        QString told; // empty: the problem report
+    } cases[] = {
+        {"a file read-only for you", EACCES, kept, NotDone::Saved,
+         "'kept.krd' cannot be saved in '" + folder + "': the file is read-only for you. Nothing was saved; the file "
+                                                      "is as it was."},
+        {"a file you may not replace", EPERM, kept, NotDone::Imported,
+         "'kept.krd' cannot be saved in '" + folder + "': the file is read-only for you. Nothing was imported; the "
+                                                      "file is as it was."},
+        {"no file, and no access on the way", EACCES, missing, NotDone::Saved,
+         "'new.krd' cannot be saved in '" + folder + "': you may not write there. Nothing was saved."},
+        {"a full disk, no file there", ENOSPC, missing, NotDone::Imported,
+         "'new.krd' cannot be saved in '" + folder + "': the disk is full. Nothing was imported."},
+        {"a full quota", EDQUOT, kept, NotDone::Saved,
+         "'kept.krd' cannot be saved in '" + folder + "': your disk quota is used up. Nothing was saved; the file is "
+                                                      "as it was."},
+        {"a disk error", EIO, kept, NotDone::Upgraded,
+         "'kept.krd' cannot be saved in '" + folder + "': the disk reported an error. Nothing was upgraded; the file "
+                                                      "is as it was."},
+        {"a read-only disk", EROFS, kept, NotDone::Saved,
+         "'kept.krd' cannot be saved in '" + folder + "': the disk is read-only. Nothing was saved; the file is as it "
+                                                      "was."},
+        {"a bad descriptor (a fault)", EBADF, kept, NotDone::Saved, QString()},
+        {"a bad argument (a fault)", EINVAL, kept, NotDone::Saved, QString()},
+        {"no platform error", 0, kept, NotDone::Saved, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt.fake.shown.clear();
+        const qsizetype logged = readBytes(path()).size();
+        const ErrorInfo e = c.errnum != 0 ? zFileErrorFromErrno(c.errnum, c.path)
+                                          : ErrorInfo(err::DeviceIOError, QStringLiteral("Device I/O error"));
+        ErrorInfo explained = e;
+        EXPECT_EQ(zExplainRefusal(explained, c.path, c.notDone), !c.told.isEmpty());
+        EXPECT_EQ(explained.explanation, c.told);
+        zHandleWriteFailure("zSaveDatabase", e, c.path, c.notDone);
+        ASSERT_EQ(prompt.fake.shown.size(), 1u);
+        const QString entry = QString::fromLatin1(readBytes(path()).mid(logged));
+        if (c.told.isEmpty()) {
+            EXPECT_EQ(prompt.fake.shown[0].title, "Error");
+            EXPECT_EQ(prompt.fake.shown[0].text, zErrorReportText("zSaveDatabase", e));
+            EXPECT_EQ(entry, zErrorReportText("zSaveDatabase", e) + "\r\n");
+            continue;
+        }
+        EXPECT_EQ(prompt.fake.shown[0].icon, UserPrompt::Icon::Warning);
+        EXPECT_EQ(prompt.fake.shown[0].title, "Not saved");
+        EXPECT_EQ(prompt.fake.shown[0].text, c.told);
+        EXPECT_EQ(entry, "zSaveDatabase refused: " + c.told + " [" + e.description + "]\r\n");
+    }
+    // An explanation it has already (a folder's refusal) stays, and a
+    // refusal logged but not shown is logged as a refusal too.
+    prompt.fake.shown.clear();
+    ErrorInfo folderRefusal = zFileErrorFromErrno(EACCES, missing);
+    folderRefusal.explanation = "'new.krd' cannot be saved in '" + folder
+        + "': the folder does not let you make files in it. Nothing was saved.";
+    ErrorInfo copy = folderRefusal;
+    EXPECT_TRUE(zExplainRefusal(copy, missing, NotDone::Saved));
+    EXPECT_EQ(copy.explanation, folderRefusal.explanation);
+    const qsizetype logged = readBytes(path()).size();
+    zHandleError("zNewDB", kFalse, kTrue, folderRefusal);
+    EXPECT_TRUE(prompt.fake.shown.empty());
+    EXPECT_EQ(QString::fromLatin1(readBytes(path()).mid(logged)),
+              "zNewDB refused: " + folderRefusal.explanation + " [" + folderRefusal.description + "]\r\n");
+    QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 TEST_F(Log, DeletedLogIsCreatedAgainWithoutHeader)

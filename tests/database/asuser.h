@@ -131,7 +131,8 @@ inline ChildFindings unpackMessages(const QByteArray& bytes)
 }
 
 // What a save told where the folder refused it (Saved: nothing).
-// Denied: the file itself may not be written, which the error report says.
+// Denied: the file itself may not be written ("... the file is read-only
+// for you. ..."), which the test spells out.
 enum class FolderSays { Saved, NotFound, CannotSave, CannotReplace, Denied };
 
 // The message ("title: text") expected for the database named name in folder.

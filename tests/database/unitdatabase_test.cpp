@@ -800,13 +800,15 @@ TEST_F(UnitDatabaseTest, WriteFailingPartWayKeepsTheOldFile)
             FakeVehicle third = vhl(QStringLiteral("Three"));
             EXPECT_FALSE(db.store(third));
         }
+        // A refusal, not the problem report: the file, why, and that
+        // nothing changed.
         ASSERT_EQ(fake.shown.size(), 1u);
-        EXPECT_EQ(fake.shown[0].title, QStringLiteral("Error"));
-        EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Critical);
-        EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Function: zSaveDatabase")));
-        EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Error Number: 61")));
-        EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Disk full (")));
-        EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("full.krd")));
+        EXPECT_EQ(fake.shown[0].title, QStringLiteral("Not saved"));
+        EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Warning);
+        EXPECT_EQ(fake.shown[0].text, QStringLiteral("'full.krd' cannot be saved in '")
+                                          + QDir::toNativeSeparators(dir.path())
+                                          + QStringLiteral("': the disk is full. Nothing was saved; the file is as it "
+                                                           "was."));
         EXPECT_EQ(readFile(path), before);
         // The list is as the file: the failed unit is not in it.
         EXPECT_EQ(vehicles.count(), 2);
@@ -836,9 +838,10 @@ TEST_F(UnitDatabaseTest, AReadOnlyDatabaseIsNotReplaced)
     FakeVehicle two = vhl(QStringLiteral("Two"));
     EXPECT_FALSE(db.store(two));
     ASSERT_EQ(fake.shown.size(), 1u);
-    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Error Number: 70")));
-    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("Permission denied (")));
-    EXPECT_TRUE(fake.shown[0].text.contains(QStringLiteral("kept.krd")));
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Not saved"));
+    EXPECT_EQ(fake.shown[0].text, QStringLiteral("'kept.krd' cannot be saved in '") + QDir::toNativeSeparators(dir.path())
+                                      + QStringLiteral("': the file is read-only for you. Nothing was saved; the file "
+                                                       "is as it was."));
     EXPECT_EQ(readFile(path), before);
     EXPECT_EQ(QFileInfo(path).permissions() & QFile::WriteOwner, 0);
     EXPECT_EQ(vehicles.count(), 1);
@@ -1655,7 +1658,7 @@ TEST_F(SharedDatabaseTest, NoLockIsHeldWhileAFailedSaveIsReported)
         EXPECT_FALSE(db.store(a));
         setFileWriteOps({});
     }
-    ASSERT_EQ(hook.titles, std::vector<QString>{QStringLiteral("Error")});
+    ASSERT_EQ(hook.titles, std::vector<QString>{QStringLiteral("Not saved")});
     EXPECT_EQ(childStatus, 0) << "the second program was refused after " << childMs << " ms";
     EXPECT_LT(childMs, 3000);
     EXPECT_EQ(namesInFile(path), (QStringList{"Alpha", "From B"}));
@@ -1771,11 +1774,7 @@ TEST_F(SharedDatabaseTest, TwoProcessesSavingANewDatabaseAtOnceLoseNothing)
 // written and nothing is logged as a save without a lock.
 TEST_F(SharedDatabaseTest, ALockThatCannotBeTakenIsReportedAndNothingIsWritten)
 {
-    QTemporaryDir logs;
-    gLogFile() = QDir(logs.path()).filePath(QStringLiteral("Korvath.Log"));
-    struct ResetLog {
-        ~ResetLog() { gLogFile().clear(); }
-    } resetLog;
+    const test::ScopedLog log;
     struct Case {
         const char* what;
         std::function<void(const QString& path)> make;
@@ -1786,13 +1785,14 @@ TEST_F(SharedDatabaseTest, ALockThatCannotBeTakenIsReportedAndNothingIsWritten)
         {"a named pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0644); },
          "Path/File access error (", false},
         // An empty database file another user's first save left (killed
-        // before it wrote): the user may not write it.
+        // before it wrote): the user may not write it, which is told as a
+        // refusal.
         {"another user's empty file",
          [](const QString& p) {
              writeFile(p, QByteArray());
              QFile::setPermissions(p, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
          },
-         "Permission denied (", true},
+         "the file is read-only for you", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1806,9 +1806,14 @@ TEST_F(SharedDatabaseTest, ALockThatCannotBeTakenIsReportedAndNothingIsWritten)
         FakeVehicle u = vhl(QStringLiteral("Unit"));
         EXPECT_FALSE(db.store(u));
         ASSERT_EQ(fake.shown.size(), 1u);
-        EXPECT_TRUE(fake.shown[0].text.contains(QString::fromLatin1(c.reason) + QDir::toNativeSeparators(path)
-                                                + QLatin1Char(')')))
-            << fake.shown[0].text.toStdString();
+        if (c.unprivileged) {
+            EXPECT_EQ(fake.shown[0].text, zRefusalText(path, QStringLiteral("saved"), QString::fromLatin1(c.reason),
+                                                       NotDone::Saved, path));
+        } else {
+            EXPECT_TRUE(fake.shown[0].text.contains(QString::fromLatin1(c.reason) + QDir::toNativeSeparators(path)
+                                                    + QLatin1Char(')')))
+                << fake.shown[0].text.toStdString();
+        }
         EXPECT_EQ(entries(), before);
         EXPECT_FALSE(readFile(gLogFile()).contains("without one"));
     }

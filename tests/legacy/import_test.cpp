@@ -788,7 +788,7 @@ TEST_F(ImportTest, FailuresLeaveTheChosenFileAndTheOpenDatabaseAlone)
          [this] {
              fullDisk.emplace(0);
          },
-         QStringLiteral("SaveV2DB")},
+         QStringLiteral("Not saved")},
         {"Cancel while the file is read", good, [this] { indicators.cancelAt = 1; }, QString()},
         {"Cancel at the end of the reading", good, [this] { indicators.cancelAt = 2; }, QString()},
         {"Cancel while vehicles convert", good, [this] { indicators.cancelAt = 3; }, QString()},
@@ -814,6 +814,13 @@ TEST_F(ImportTest, FailuresLeaveTheChosenFileAndTheOpenDatabaseAlone)
         EXPECT_EQ(shown[1], QStringLiteral("Overwrite?"));
         if (c.report.isEmpty()) {
             EXPECT_EQ(shown.size(), 2);
+        } else if (c.report == QLatin1String("Not saved")) {
+            // A refusal, told as one: nothing imported, the file as it was.
+            ASSERT_EQ(shown.size(), 3);
+            EXPECT_EQ(shown[2], c.report);
+            EXPECT_EQ(prompts.fake.shown[2].text,
+                      zRefusalText(target, QStringLiteral("saved"), QStringLiteral("the disk is full"),
+                                   NotDone::Imported, target));
         } else if (c.report.startsWith(QLatin1String("Cannot"))) {
             ASSERT_EQ(shown.size(), 3);
             EXPECT_EQ(shown[2], c.report);

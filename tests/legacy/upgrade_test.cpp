@@ -371,8 +371,8 @@ void upgradeInEveryFolder(bool twoUsers)
             // The report names the database, never the backup it would have
             // made.
             const QString told = c.says == FolderSays::Denied
-                ? QStringLiteral("Error: ")
-                    + zErrorReportText(QStringLiteral("zUpgradeV1DB.SaveData"), zFileError(err::PermissionDenied, path))
+                ? QStringLiteral("Not saved: 'old.krd' cannot be saved in '") + QDir::toNativeSeparators(folder)
+                    + QStringLiteral("': the file is read-only for you. Nothing was upgraded; the file is as it was.")
                 : test::folderMessage(c.says, QStringLiteral("old.krd"), folder);
             EXPECT_EQ(test::lines(found.shown), told.toStdString());
             EXPECT_EQ(test::readFile(path), old);
@@ -409,7 +409,11 @@ TEST_F(UpgradeTest, AFailedWriteLeavesTheOriginalAndNoBackup)
     EXPECT_EQ(test::readFile(path), old);
     EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
-    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("zUpgradeV1DB.SaveData")));
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Not saved"));
+    EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("'old.krd' cannot be saved in '")
+                                              + QDir::toNativeSeparators(tmp.path())
+                                              + QStringLiteral("': the disk is full. Nothing was upgraded; the file is "
+                                                               "as it was."));
 }
 
 // The upgrade writes under the database lock, as every writer of a database
@@ -819,7 +823,9 @@ TEST_F(UpgradeTest, TheUpgradeCommandOpensTheResultOrSaysItFailed)
 
 // Every upgrade that fails shows one report of what went wrong, then
 // "Upgrade failed"; the file stays as it was and nothing is left beside it.
-TEST_F(UpgradeTest, EveryFailedUpgradeShowsOneReportThenUpgradeFailed)
+// A fault shows its report and then "Upgrade failed"; a refusal (no room
+// for the new file) is told alone, as it says that nothing was upgraded.
+TEST_F(UpgradeTest, EveryFailedUpgradeShowsOneReportThenUpgradeFailedButARefusalStandsAlone)
 {
     installUpgradeV1();
     test::TestDatabase t;
@@ -851,6 +857,14 @@ TEST_F(UpgradeTest, EveryFailedUpgradeShowsOneReportThenUpgradeFailed)
         full.reset();
         EXPECT_EQ(test::readFile(path), c.bytes);
         EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
+        if (c.diskRoom >= 0) {
+            ASSERT_EQ(reports().size(), 1) << reports().join(QLatin1Char('\n')).toStdString();
+            EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Not saved"));
+            EXPECT_EQ(prompts.fake.shown[0].text,
+                      zRefusalText(path, QStringLiteral("saved"), QStringLiteral("the disk is full"), NotDone::Upgraded,
+                                   path));
+            continue;
+        }
         ASSERT_EQ(reports().size(), 2) << reports().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(reports()[0], QStringLiteral("Error|") + c.function);
         EXPECT_EQ(prompts.fake.shown[1].title, QStringLiteral("Upgrade failed"));

@@ -83,6 +83,32 @@ ScopedFullDisk::ScopedFullDisk(qint64 room, Mode mode) : room_(room)
 
 ScopedFullDisk::~ScopedFullDisk() { setFileWriteOps({}); }
 
+ScopedDiskError::ScopedDiskError(Mode mode)
+{
+    FileWriteOps ops;
+    const auto fails = [] {
+        errno = EIO;
+        return -1;
+    };
+    if (mode == Mode::WriteFails)
+        ops.write = [fails](int, const char*, size_t) -> ssize_t { return fails(); };
+    else
+        ops.sync = [fails](int) { return fails(); };
+    setFileWriteOps(std::move(ops));
+}
+
+ScopedDiskError::~ScopedDiskError() { setFileWriteOps({}); }
+
+ScopedLog::ScopedLog() { gLogFile() = path(); }
+ScopedLog::~ScopedLog() { gLogFile().clear(); }
+QString ScopedLog::path() const { return QDir(dir_.path()).filePath(QStringLiteral("Korvath.Log")); }
+
+QString ScopedLog::text() const
+{
+    QFile f(path());
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 bool writeSparseFile(const QString& path, const QByteArray& head, qint64 size)
 {
     QFile f(path);

@@ -106,6 +106,35 @@ private:
     qint64 written_ = 0;
 };
 
+// A disk that reports an error (EIO) under the one file writer for the
+// object's lifetime, as a failing disk does:
+//   WriteFails  every write of the writer's file answers -1;
+//   SyncFails   every write is taken; the sync to disk answers -1 (a part
+//               the disk failed to write, seen when the file is synced).
+class ScopedDiskError {
+public:
+    enum class Mode { WriteFails, SyncFails };
+    explicit ScopedDiskError(Mode mode = Mode::WriteFails);
+    ~ScopedDiskError();
+    ScopedDiskError(const ScopedDiskError&) = delete;
+    ScopedDiskError& operator=(const ScopedDiskError&) = delete;
+};
+
+// A log of the test's own in a temporary folder, the program's log
+// (gLogFile) for the object's lifetime.
+class ScopedLog {
+public:
+    ScopedLog();
+    ~ScopedLog();
+    ScopedLog(const ScopedLog&) = delete;
+    ScopedLog& operator=(const ScopedLog&) = delete;
+    QString path() const;
+    // What was written to it so far.
+    QString text() const;
+private:
+    QTemporaryDir dir_;
+};
+
 // Writes head at the start of path and makes the file size bytes long
 // without using disk space for the rest (a sparse file of zero bytes). False
 // when the file system cannot.

@@ -31,6 +31,10 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+#include <iostream>
+#include <memory>
+
 using namespace korvath;
 using namespace korvath::test;
 
@@ -294,32 +298,63 @@ TEST_F(MainWindowRoad, AVehicleAnotherProgramDeletedIsSavedAgainOnlyWhenTheUserA
     EXPECT_EQ(theirVehicles[0].Tonnage, 40);
 }
 
-// A database the user made read-only is left alone: Save is refused with
-// "Permission denied", the file keeps its bytes and the design stays unsaved.
-TEST_F(MainWindowRoad, AReadOnlyDatabaseRefusesTheSave)
+// A save the file or the disk refuses changes nothing and is told as a
+// refusal, never as the problem report: a database the user made
+// read-only, a full disk, a disk that reports an error. The message names
+// the file and why, the file keeps its bytes, the design stays unsaved
+// (its editor keeps the "*") and the log has one line saying the same.
+TEST_F(MainWindowRoad, ASaveTheFileOrDiskRefusesIsToldAsARefusal)
 {
     frmVhl* w = newSavedVehicle(QStringLiteral("Kept"));
     ASSERT_NE(w, nullptr);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
-
-    typeInto(w, w->TTonnage, QStringLiteral("25"));
-    ASSERT_FALSE(w->isSaved());
-    prompts.fake.shown.clear();
-    QTest::mouseClick(w->PButSave, Qt::LeftButton);
-    ASSERT_EQ(prompts.fake.shown.size(), 1u);
-    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
-    EXPECT_TRUE(prompts.fake.shown[0].text.contains(QStringLiteral("Error Description: Permission denied (")
-                                                    + QDir::toNativeSeparators(path) + QLatin1Char(')')))
-        << prompts.fake.shown[0].text.toStdString();
-    EXPECT_FALSE(w->isSaved());
-    EXPECT_EQ(w->windowTitle(), QStringLiteral("Kept *"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), before);
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    const ScopedLog log;
+    struct Case {
+        const char* what;
+        bool readOnly;
+        std::function<std::shared_ptr<void>()> fault;
+        const char* why;
+    } cases[] = {
+        {"a database you made read-only", true, [] { return std::shared_ptr<void>(); }, "the file is read-only for you"},
+        {"a full disk", false, [] { return std::make_shared<ScopedFullDisk>(0); }, "the disk is full"},
+        {"a disk error", false, [] { return std::make_shared<ScopedDiskError>(); }, "the disk reported an error"},
+    };
+    const QString told = QStringLiteral("'road.krd' cannot be saved in '") + QDir::toNativeSeparators(dir.path())
+        + QStringLiteral("': %1. Nothing was saved; the file is as it was.");
+    int typed = 25;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        if (c.readOnly) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        QFile::remove(log.path());
+        typeInto(w, w->TTonnage, QString::number(typed++));
+        ASSERT_FALSE(w->isSaved());
+        prompts.fake.shown.clear();
+        {
+            const std::shared_ptr<void> fault = c.fault();
+            QTest::mouseClick(w->PButSave, Qt::LeftButton);
+        }
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        std::cout << "[ message  ] " << c.what << ": " << prompts.fake.shown[0].title.toStdString() << ": "
+                  << prompts.fake.shown[0].text.toStdString() << std::endl;
+        EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Not saved"));
+        EXPECT_EQ(prompts.fake.shown[0].icon, UserPrompt::Icon::Warning);
+        EXPECT_EQ(prompts.fake.shown[0].text, told.arg(QString::fromUtf8(c.why)));
+        EXPECT_FALSE(w->isSaved());
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Kept *"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        file.close();
+        const QString logged = log.text();
+        EXPECT_TRUE(logged.contains(QStringLiteral("zSaveDatabase refused: ") + told.arg(QString::fromUtf8(c.why))))
+            << logged.toStdString();
+        EXPECT_FALSE(logged.contains(QStringLiteral("may now be unstable"))) << logged.toStdString();
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
 }
 
 } // namespace
