@@ -199,7 +199,9 @@ void zHandleError(const QString& sFunction, int16_t bShow, int16_t bLog, const E
 {
     const QString text = zErrorReportText(sFunction, e);
     if (bShow == -1 && !e.explanation.isEmpty())
-        prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Not saved"), e.explanation);
+        prompt().message(UserPrompt::Icon::Warning,
+                         e.savedUnconfirmed ? QStringLiteral("Saved, not confirmed") : QStringLiteral("Not saved"),
+                         e.explanation);
     else if (bShow == -1)
         prompt().message(UserPrompt::Icon::Critical, QStringLiteral("Error"), text);
     if (bLog == -1)
