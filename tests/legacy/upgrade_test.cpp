@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvath::legacy {
@@ -629,6 +631,110 @@ TEST_F(UpgradeTest, AFileThatIsVersionOneAgainUnderTheLockIsReadAgain)
     EXPECT_EQ(test::readFile(path), upgraded);
     EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), old);
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// The folder is asked again under the lock, right before the backup is
+// made: a folder made read-only while the upgrade waited for another
+// program's save is told as the folder's refusal, naming the database and
+// the folder, as before the reading; no backup is kept and the file is as
+// it was. Run as a user without root's rights (root writes anywhere).
+TEST_F(UpgradeTest, AFolderShutWhileTheUpgradeWaitsForTheLockIsToldAsTheFoldersRefusal)
+{
+    using test::FolderCases;
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    FolderCases scratch(QStringLiteral("korvath-upgrade-shut"));
+    ASSERT_TRUE(scratch.valid());
+    const QString own = scratch.nextCase();
+    ASSERT_FALSE(own.isEmpty());
+    const QString folder = QDir(own).filePath(QStringLiteral("designs"));
+    const QString path = QDir(folder).filePath(QStringLiteral("old.krd"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(test::writeFile(path, old));
+    ASSERT_TRUE(FolderCases::place(path, uid_t(-1), gid_t(-1), 0644));
+    ASSERT_TRUE(FolderCases::place(folder, uid_t(-1), gid_t(-1), 0755));
+    const QStringList before = test::treeBelow(own);
+    const test::ChildFindings found = test::unpackMessages(test::runInChild(FolderCases::saver(), [&] {
+        test::PromptScope quiet;
+        installUpgradeV1();
+        DatabaseLock::setWaitLimit(5000);
+        auto held = std::make_unique<DatabaseLock>();
+        if (!held->acquire(path))
+            return QByteArray("!the lock was not taken");
+        bool shut = false;
+        OnFirstWait shutting([&] {
+            shut = ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
+            held.reset();
+        });
+        setIndicators(&shutting);
+        const UpgradeV1Result result = upgradeV1Database(path);
+        setIndicators(nullptr);
+        return test::packMessages(quiet.fake, {QString::number(shut), QString::number(int(result))});
+    }));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(found.more.size(), 2) << found.more.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(found.more[0], QStringLiteral("1")) << "the folder was not shut while the upgrade waited";
+    EXPECT_EQ(found.more[1], QString::number(int(UpgradeV1Result::Refused)));
+    EXPECT_EQ(test::lines(found.shown),
+              test::folderMessage(test::FolderSays::CannotSave, QStringLiteral("old.krd"), folder).toStdString());
+    EXPECT_EQ(test::readFile(path), old);
+    EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(before));
+}
+
+// The upgraded file's write fails at the folder's sync, the last step: where
+// the writer puts the version-1 file back, the upgrade fails with the file
+// as it was and no backup; where it cannot (the way back refused), the file
+// holds the upgraded database, the user is told so, and the backup of the
+// version-1 file is kept (the file is not "as it was", so its backup is the
+// one copy of the version-1 database the upgrade answers for).
+TEST_F(UpgradeTest, AnUpgradeTheDiskDidNotConfirmKeepsTheVersionOneBackup)
+{
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    for (const bool backRefused : {false, true}) {
+        SCOPED_TRACE(backRefused ? "the way back refused" : "put back");
+        const QString path = write(old);
+        QFile::remove(path + QStringLiteral(".v1.bak"));
+        prompts.fake.shown.clear();
+        bool syncFailed = false;
+        FileWriteOps ops;
+        ops.sync = [&](int fd) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                syncFailed = true;
+                errno = EIO;
+                return -1;
+            }
+            return ::fsync(fd);
+        };
+        ops.rename = [&](int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+            if (syncFailed && backRefused && flags != RENAME_NOREPLACE) {
+                errno = EPERM;
+                return -1;
+            }
+            return flags == 0 ? ::renameat(fromDir, from, toDir, to) : ::renameat2(fromDir, from, toDir, to, flags);
+        };
+        setFileWriteOps(ops);
+        const UpgradeV1Result result = upgradeV1Database(path);
+        setFileWriteOps({});
+        EXPECT_EQ(result, UpgradeV1Result::Failed);
+        EXPECT_TRUE(syncFailed);
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        if (!backRefused) {
+            EXPECT_EQ(test::readFile(path), old);
+            EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
+            EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
+            continue;
+        }
+        EXPECT_EQ(test::readFile(path).at(kDatabaseHeaderBytes), 2) << "not the upgraded database";
+        EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), old);
+        EXPECT_EQ(test::readFile(path + QStringLiteral(".korvath-previous")), old);
+        EXPECT_EQ(files(), QStringList({QStringLiteral("old.krd"), QStringLiteral("old.krd.korvath-previous"),
+                                        QStringLiteral("old.krd.v1.bak")}));
+        EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Saved, not confirmed"));
+        EXPECT_TRUE(prompts.fake.shown[0].text.startsWith(QStringLiteral("'old.krd' in '")))
+            << prompts.fake.shown[0].text.toStdString();
+        QFile::remove(path + QStringLiteral(".korvath-previous"));
+        QFile::remove(path + QStringLiteral(".v1.bak"));
+    }
 }
 
 // The version read again under the lock comes from the file's header
