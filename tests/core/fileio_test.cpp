@@ -730,7 +730,8 @@ TEST(FileWriter, AWholeFileIsWrittenFromTheCallersBytes)
 // make files in it, or it is sticky and the file is another user's), the
 // message names that file and that folder, not the link's. The saver is the
 // user nobody, the other user daemon; whatever the link (absolute or
-// relative), the file stays as it was and nothing is left in either folder.
+// relative, at the file's own name or at its folder's), the file stays as it
+// was and nothing is left in either folder.
 // The cases of another user's folder or file need root; the suite runs this
 // as root.
 TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
@@ -759,8 +760,11 @@ TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
     };
     int skipped = 0;
     for (const Case& c : cases) {
-        for (const bool relative : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (relative ? ", a relative link" : ", an absolute link"));
+        // Relative or absolute, to the file or to its folder.
+        const std::pair<bool, bool> links[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+        for (const auto& [relative, atTheFolder] : links) {
+            SCOPED_TRACE(std::string(c.what) + (relative ? ", a relative link" : ", an absolute link")
+                         + (atTheFolder ? " to the folder" : " to the file"));
             if (!root && (c.othersFolder || c.othersFile)) {
                 ++skipped;
                 continue;
@@ -772,9 +776,15 @@ TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
             const QString fileFolder = QDir(base.path()).filePath(QStringLiteral("B"));
             ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("A")) && QDir(base.path()).mkdir(QStringLiteral("B")));
             const QString file = QDir(fileFolder).filePath(QStringLiteral("designs.krd"));
-            const QString link = QDir(linkFolder).filePath(QStringLiteral("link.krd"));
+            const QString link = QDir(linkFolder).filePath(atTheFolder ? QStringLiteral("L") : QStringLiteral("link.krd"));
+            // The name the save is given: the link, or the file in the linked folder.
+            const QString named = atTheFolder ? QDir(link).filePath(QStringLiteral("designs.krd")) : link;
             ASSERT_TRUE(writeTestFile(file, "the designs"));
-            ASSERT_TRUE(QFile::link(relative ? QStringLiteral("../B/designs.krd") : file, link));
+            ASSERT_EQ(::symlink(QFile::encodeName(atTheFolder ? (relative ? QStringLiteral("../B") : fileFolder)
+                                                              : (relative ? QStringLiteral("../B/designs.krd") : file))
+                                    .constData(),
+                                QFile::encodeName(link).constData()),
+                      0);
             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
             if (root) {
                 ASSERT_EQ(::chown(QFile::encodeName(linkFolder).constData(), saver, static_cast<gid_t>(-1)), 0);
@@ -788,7 +798,7 @@ TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
             ASSERT_EQ(::chmod(QFile::encodeName(fileFolder).constData(), c.folderMode), 0);
             const std::string shown = asNobody([&]() -> std::string {
                 ErrorInfo e;
-                if (zWriteFileAtomically(link, "saved through the link", &e))
+                if (zWriteFileAtomically(named, "saved through the link", &e))
                     return "saved";
                 return e.explanation.toStdString();
             });
@@ -796,7 +806,7 @@ TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
                 + QString::fromLatin1(c.says).arg(QDir::toNativeSeparators(QFileInfo(fileFolder).canonicalFilePath()));
             EXPECT_EQ(shown, expected.toStdString());
             EXPECT_EQ(readAll(file), QByteArray("the designs"));
-            EXPECT_EQ(everyEntry(linkFolder), QStringList{QStringLiteral("link.krd")});
+            EXPECT_EQ(everyEntry(linkFolder), QStringList{QFileInfo(link).fileName()});
             EXPECT_EQ(everyEntry(fileFolder), QStringList{QStringLiteral("designs.krd")});
             ::chmod(QFile::encodeName(fileFolder).constData(), 0755);
         }

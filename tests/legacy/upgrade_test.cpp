@@ -289,7 +289,7 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
 // A folder that will not take the upgraded file: one the user may not make
 // files in, or a sticky one where the file is another user's. The upgrade
 // says so before it reads the file, naming the file and the folder (not a
-// backup), and leaves nothing behind, however often it is tried: no backup
+// backup; through a symbolic link to the folder, the folder it leads to), and leaves nothing behind, however often it is tried: no backup
 // (".v1.bak", ".v1-2.bak", ... one more a try once), no temporary file. A
 // file the user may not write is reported as early, naming the database. The
 // upgrade runs as a user without root's rights (root writes anywhere);
@@ -311,6 +311,7 @@ void upgradeInEveryFolder(bool twoUsers)
         gid_t fileGroup;
         mode_t fileMode;
         FolderSays says;
+        bool throughLink = false; // the file named through a symbolic link to its folder
     };
     const uid_t saverOwns = uid_t(-1);
     const gid_t asMade = gid_t(-1);
@@ -330,6 +331,14 @@ void upgradeInEveryFolder(bool twoUsers)
          other, test::kTestGroup, 0660, FolderSays::CannotReplace},
         {"the user's own folder, the file root's and read-only to the user (0644)", true, saverOwns, asMade, 0755, 0,
          0, 0644, FolderSays::Denied},
+        {"a link to the user's own folder", false, saverOwns, asMade, 0755, saverOwns, asMade, 0644, FolderSays::Saved,
+         true},
+        {"a link to the user's own folder, read-only (0555)", false, saverOwns, asMade, 0555, saverOwns, asMade, 0644,
+         FolderSays::CannotSave, true},
+        {"a link to a folder root made (0755), the file open to all (0666)", true, 0, 0, 0755, 0, 0, 0666,
+         FolderSays::CannotSave, true},
+        {"a link to a sticky folder (1777) where the file is another user's (0666)", true, 0, 0, 01777, other, 0, 0666,
+         FolderSays::CannotReplace, true},
     };
     // Large enough that reading it shows in the bytes read.
     const QByteArray old = test::v1Database(std::vector<QByteArray>(1000, vehicle("A", 0, 1, {}).bytes()));
@@ -338,6 +347,11 @@ void upgradeInEveryFolder(bool twoUsers)
     scratch.forEach(cases, twoUsers, [&](const Case& c, const QString& own) {
         const QString folder = QDir(own).filePath(QStringLiteral("designs"));
         const QString path = QDir(folder).filePath(QStringLiteral("old.krd"));
+        // The file as the user names it.
+        const QString named = c.throughLink ? QDir(own).filePath(QStringLiteral("link/old.krd")) : path;
+        if (c.throughLink) {
+            ASSERT_EQ(::symlink("designs", QFile::encodeName(QDir(own).filePath(QStringLiteral("link"))).constData()), 0);
+        }
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(test::writeFile(path, old));
         ASSERT_TRUE(FolderCases::place(path, c.fileOwner, c.fileGroup, c.fileMode));
@@ -350,7 +364,7 @@ void upgradeInEveryFolder(bool twoUsers)
                 installUpgradeV1();
                 test::TestDatabase t;
                 const qint64 readBefore = test::bytesReadSoFar();
-                const bool upgraded = t.db.upgrade(path, upgradeV1Database);
+                const bool upgraded = t.db.upgrade(named, upgradeV1Database);
                 const qint64 read = test::bytesReadSoFar() - readBefore;
                 return test::packMessages(quiet.fake, {QString::number(upgraded), QString::number(read)});
             }));
