@@ -205,7 +205,8 @@ int zOpenUnnamed(const char* dir, int flags, mode_t mode);
 // The file a save of path writes: path with every symbolic link on the way
 // to it followed, as far as each leads (a link to a folder that is missing
 // leads to that folder's name), and a link at the file's own name followed
-// where the file it names exists. A folder a save is refused is named by it.
+// where the file it names exists. A refusal names this file's folder: the
+// folder that refused, not a link to it.
 QString zReplacedFilePath(const QString& path);
 
 // Whether the group database counts the user uid a member of the group gid
