@@ -57,7 +57,8 @@ int doRename(int fromDir, const char* from, int toDir, const char* to, unsigned 
 
 int doLink(int fromDir, const char* from, int toDir, const char* to, int flags)
 {
-    return writeOps().link ? writeOps().link(fromDir, from, toDir, to, flags) : ::linkat(fromDir, from, toDir, to, flags);
+    return writeOps().link ? writeOps().link(fromDir, from, toDir, to, flags)
+                           : ::linkat(fromDir, from, toDir, to, flags);
 }
 
 int doClose(int fd) { return writeOps().close ? writeOps().close(fd) : ::close(fd); }
@@ -330,7 +331,8 @@ QString groupName(gid_t gid)
 // most 40 links are followed, as many as the system follows.
 QString followedPath(const QString& path)
 {
-    QStringList left = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList left = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())
+                           .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString at = QStringLiteral("/");
     bool missing = false;
     int links = 0;
@@ -348,7 +350,8 @@ QString followedPath(const QString& path)
             missing = true;
         if (!missing && S_ISLNK(st.st_mode) && links < 40) {
             QByteArray target(static_cast<qsizetype>(st.st_size > 0 ? st.st_size : 255) + 1, Qt::Uninitialized);
-            const ssize_t n = ::readlink(QFile::encodeName(next).constData(), target.data(), static_cast<size_t>(target.size()));
+            const ssize_t n
+                = ::readlink(QFile::encodeName(next).constData(), target.data(), static_cast<size_t>(target.size()));
             if (n > 0 && n < target.size()) {
                 ++links;
                 const QString to = QFile::decodeName(target.left(n));
@@ -1188,7 +1191,8 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
         if (!ours || doUnlink(AT_FDCWD, native_.constData(), 0) == 0)
             return fail(errnum, error);
     }
-    const QString keptPath = kept.isEmpty() ? QString() : QDir(QFile::decodeName(dir_)).filePath(QFile::decodeName(kept));
+    const QString keptPath
+        = kept.isEmpty() ? QString() : QDir(QFile::decodeName(dir_)).filePath(QFile::decodeName(kept));
     abandon();
     failWith(errnum, path_, error);
     if (error) {

@@ -499,10 +499,14 @@ TEST(FileWriter, AFolderSyncThatFailsLeavesEveryVersionAndTheAnswerSaysWhichTheF
         for (const QString& name : everyEntry(dir.path()))
             if (readAll(dir.file(name)) == old)
                 oldAt << name;
+        const char* const holds = !QFileInfo::exists(path) ? "no file"
+            : holdsNew                                       ? "the new file"
+            : readAll(path) == old                           ? "the old file"
+                                                             : "other bytes";
         std::cout << "[ figure   ] " << c.what << ": answered "
-                  << (e.savedUnconfirmed ? "saved, not confirmed" : "not saved") << "; the target holds "
-                  << (!QFileInfo::exists(path) ? "no file" : holdsNew ? "the new file" : readAll(path) == old ? "the old file" : "other bytes")
-                  << "; the old bytes at: " << (oldAt.isEmpty() ? QStringLiteral("nowhere") : oldAt.join(QStringLiteral(", "))).toStdString()
+                  << (e.savedUnconfirmed ? "saved, not confirmed" : "not saved") << "; the target holds " << holds
+                  << "; the old bytes at: "
+                  << (oldAt.isEmpty() ? QStringLiteral("nowhere") : oldAt.join(QStringLiteral(", "))).toStdString()
                   << std::endl;
         EXPECT_EQ(holdsNew, c.holds == Holds::TheNewFile);
         EXPECT_EQ(e.savedUnconfirmed, holdsNew) << "the answer says otherwise than the file";
@@ -776,7 +780,8 @@ TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
             const QString fileFolder = QDir(base.path()).filePath(QStringLiteral("B"));
             ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("A")) && QDir(base.path()).mkdir(QStringLiteral("B")));
             const QString file = QDir(fileFolder).filePath(QStringLiteral("designs.krd"));
-            const QString link = QDir(linkFolder).filePath(atTheFolder ? QStringLiteral("L") : QStringLiteral("link.krd"));
+            const QString link
+                = QDir(linkFolder).filePath(atTheFolder ? QStringLiteral("L") : QStringLiteral("link.krd"));
             // The name the save is given: the link, or the file in the linked folder.
             const QString named = atTheFolder ? QDir(link).filePath(QStringLiteral("designs.krd")) : link;
             ASSERT_TRUE(writeTestFile(file, "the designs"));

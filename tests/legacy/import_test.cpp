@@ -1143,8 +1143,8 @@ protected:
             const QString newFile = c.link ? QDir(own).filePath(QString::fromUtf8(c.link) + QStringLiteral("/new.krd"))
                                            : inFolder;
             if (c.link) {
-                ASSERT_EQ(::symlink(c.folder, QFile::encodeName(QDir(own).filePath(QString::fromUtf8(c.link))).constData()),
-                          0);
+                const QByteArray link = QFile::encodeName(QDir(own).filePath(QString::fromUtf8(c.link)));
+                ASSERT_EQ(::symlink(c.folder, link.constData()), 0);
             }
             if (QByteArray(c.folder) == "plain.txt") {
                 ASSERT_TRUE(test::writeFile(folder, "text"));

@@ -596,7 +596,8 @@ TEST_F(ImportFileTest, TheSourceIsKnownWithoutProc)
             found << QStringLiteral("%1: written %2, %3 vehicles (%4), messages: %5")
                          .arg(QLatin1String(c.what))
                          .arg(written)
-                         .arg(QFileInfo::exists(target) ? QString::number(vehicleNames(target).size()) : QStringLiteral("no"))
+                         .arg(QFileInfo::exists(target) ? QString::number(vehicleNames(target).size())
+                                                        : QStringLiteral("no"))
                          .arg(vehicleNames(target).join(QLatin1Char(' ')), titles().join(QLatin1Char(' ')));
         }
         return found;

@@ -289,7 +289,8 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
 // A folder that will not take the upgraded file: one the user may not make
 // files in, or a sticky one where the file is another user's. The upgrade
 // says so before it reads the file, naming the file and the folder (not a
-// backup; through a symbolic link to the folder, the folder it leads to), and leaves nothing behind, however often it is tried: no backup
+// backup; through a symbolic link to the folder, the folder it leads to),
+// and leaves nothing behind, however often it is tried: no backup
 // (".v1.bak", ".v1-2.bak", ... one more a try once), no temporary file. A
 // file the user may not write is reported as early, naming the database. The
 // upgrade runs as a user without root's rights (root writes anywhere);
@@ -350,7 +351,8 @@ void upgradeInEveryFolder(bool twoUsers)
         // The file as the user names it.
         const QString named = c.throughLink ? QDir(own).filePath(QStringLiteral("link/old.krd")) : path;
         if (c.throughLink) {
-            ASSERT_EQ(::symlink("designs", QFile::encodeName(QDir(own).filePath(QStringLiteral("link"))).constData()), 0);
+            const QByteArray link = QFile::encodeName(QDir(own).filePath(QStringLiteral("link")));
+            ASSERT_EQ(::symlink("designs", link.constData()), 0);
         }
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(test::writeFile(path, old));
