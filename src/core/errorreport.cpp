@@ -198,7 +198,9 @@ QString zErrorReportText(const QString& sFunction, const ErrorInfo& e)
 void zHandleError(const QString& sFunction, int16_t bShow, int16_t bLog, const ErrorInfo& e)
 {
     if (!e.explanation.isEmpty()) {
-        zReportRefusal(sFunction, QStringLiteral("Not saved"), e, bShow, bLog);
+        zReportRefusal(sFunction,
+                       e.savedUnconfirmed ? QStringLiteral("Saved, not confirmed") : QStringLiteral("Not saved"), e,
+                       bShow, bLog);
         return;
     }
     const QString text = zErrorReportText(sFunction, e);
@@ -279,7 +281,8 @@ void zReportRefusal(const QString& sFunction, const QString& title, const ErrorI
     if (bShow == -1)
         prompt().message(UserPrompt::Icon::Warning, title, e.explanation);
     if (bLog == -1)
-        zWriteLog(sFunction + QStringLiteral(" refused: ") + e.explanation
+        zWriteLog(sFunction + (e.savedUnconfirmed ? QStringLiteral(" not confirmed: ") : QStringLiteral(" refused: "))
+                  + e.explanation
                   + (e.description.isEmpty() ? QString() : QStringLiteral(" [") + e.description + QLatin1Char(']')));
 }
 

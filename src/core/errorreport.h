@@ -41,6 +41,12 @@ struct ErrorInfo {
     // The platform's error (errno) behind a failure on a file, 0 where
     // there is none: it tells a refusal (zExplainRefusal) from a fault.
     int osError = 0;
+    // A save that failed only after its new file had taken the file's place,
+    // where the old one could not be put back (the disk did not confirm the
+    // folder's change): the file holds what was saved, so this is not "Not
+    // saved", and the previous version is kept where the explanation says.
+    // A caller removes nothing of the previous version's then.
+    bool savedUnconfirmed = false;
     ErrorInfo() = default;
     ErrorInfo(int32_t n) : number(n), description(errorDescription(n)) {}
     ErrorInfo(int32_t n, QString d) : number(n), description(std::move(d)) {}
@@ -76,8 +82,9 @@ void zWriteLog(const QString& entry);
 QString zErrorReportText(const QString& sFunction, const ErrorInfo& e);
 
 // Shows (critical, "Error") when bShow is -1 and logs when bLog is -1. A
-// failure with an explanation is a refusal, told as zReportRefusal tells
-// it ("Not saved").
+// failure with an explanation is told as zReportRefusal tells it ("Not
+// saved"; "Saved, not confirmed" where the file holds what was saved,
+// savedUnconfirmed).
 void zHandleError(const QString& sFunction, int16_t bShow, int16_t bLog, const ErrorInfo& e);
 inline void zHandleError(const QString& sFunction, const ErrorInfo& e)
 {

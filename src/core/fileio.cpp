@@ -48,6 +48,30 @@ int doSyncRange(int fd, off_t offset, off_t n, unsigned int flags)
 
 int doLock(int fd, int operation) { return writeOps().lock ? writeOps().lock(fd, operation) : ::flock(fd, operation); }
 
+int doRename(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
+{
+    if (writeOps().rename)
+        return writeOps().rename(fromDir, from, toDir, to, flags);
+    return flags == 0 ? ::renameat(fromDir, from, toDir, to) : ::renameat2(fromDir, from, toDir, to, flags);
+}
+
+int doLink(int fromDir, const char* from, int toDir, const char* to, int flags)
+{
+    return writeOps().link ? writeOps().link(fromDir, from, toDir, to, flags)
+                           : ::linkat(fromDir, from, toDir, to, flags);
+}
+
+int doClose(int fd) { return writeOps().close ? writeOps().close(fd) : ::close(fd); }
+
+int doUnlink(int dir, const char* name, int flags)
+{
+    return writeOps().unlink ? writeOps().unlink(dir, name, flags) : ::unlinkat(dir, name, flags);
+}
+
+// Whether a failed renameat2's errno says that the file system cannot do
+// what its flags ask (exchange two files, or refuse to replace one).
+bool renameFlagsUnsupported(int errnum) { return errnum == EINVAL || errnum == ENOSYS || errnum == EOPNOTSUPP; }
+
 // The permission bits a new file gets (0666 less the user's umask).
 mode_t newFileMode()
 {
@@ -138,6 +162,13 @@ QByteArray zCutAtCharacter(QByteArray name, qsizetype maxBytes)
 }
 
 int zLockFile(int fd, int operation) { return doLock(fd, operation); }
+
+int zCloseFile(int fd) { return doClose(fd); }
+
+int zOpenUnnamed(const char* dir, int flags, mode_t mode)
+{
+    return writeOps().openUnnamed ? writeOps().openUnnamed(dir, flags, mode) : ::open(dir, flags, mode);
+}
 
 bool zLockingUnsupported(int errnum) { return errnum == ENOLCK || errnum == EOPNOTSUPP || errnum == ENOSYS; }
 
@@ -261,9 +292,7 @@ int createUnnamedTemp(const QByteArray& dir, mode_t mode)
 #ifdef O_TMPFILE
     if (::access("/proc/self/fd", X_OK) != 0)
         return -1;
-    const int flags = O_TMPFILE | O_WRONLY | O_CLOEXEC;
-    const int fd = writeOps().openUnnamed ? writeOps().openUnnamed(dir.constData(), flags, mode)
-                                          : ::open(dir.constData(), flags, mode);
+    const int fd = zOpenUnnamed(dir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
     if (fd >= 0)
         doLock(fd, LOCK_EX); // nobody else can reach it yet; without locks it stays unlocked
     return fd;
@@ -278,7 +307,7 @@ bool nameUnnamedTemp(int fd, int dirFd, const QByteArray& prefix, QByteArray* na
     const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
     for (int attempt = 0; attempt < 100; ++attempt) {
         *name = randomTempName(prefix);
-        if (::linkat(AT_FDCWD, proc.constData(), dirFd, name->constData(), AT_SYMLINK_FOLLOW) == 0)
+        if (doLink(AT_FDCWD, proc.constData(), dirFd, name->constData(), AT_SYMLINK_FOLLOW) == 0)
             return true;
         if (errno != EEXIST)
             return false;
@@ -297,13 +326,50 @@ QString groupName(gid_t gid)
     return QString::number(gid);
 }
 
-// The file a save of path replaces: the one a symbolic link at path leads
-// to, else path itself.
-QFileInfo replacedFile(const QString& path)
+// The path that path leads to: every symbolic link on the way followed as
+// far as it leads (also one whose target is missing, so that a link to a
+// folder that is gone leads to that folder's name), and what follows the
+// first name that is missing (or cannot be looked at) kept as written. At
+// most 40 links are followed, as many as the system follows.
+QString followedPath(const QString& path)
 {
-    const QFileInfo given(path);
-    return QFileInfo(given.isSymLink() && given.exists() ? given.canonicalFilePath() : path);
+    QStringList left = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath())
+                           .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at = QStringLiteral("/");
+    bool missing = false;
+    int links = 0;
+    while (!left.isEmpty()) {
+        const QString part = left.takeFirst();
+        if (part == QLatin1String("."))
+            continue;
+        if (part == QLatin1String("..")) {
+            at = at.left(std::max<qsizetype>(at.lastIndexOf(QLatin1Char('/')), 1));
+            continue;
+        }
+        const QString next = at.endsWith(QLatin1Char('/')) ? at + part : at + QLatin1Char('/') + part;
+        struct stat st {};
+        if (!missing && ::lstat(QFile::encodeName(next).constData(), &st) != 0)
+            missing = true;
+        if (!missing && S_ISLNK(st.st_mode) && links < 40) {
+            QByteArray target(static_cast<qsizetype>(st.st_size > 0 ? st.st_size : 255) + 1, Qt::Uninitialized);
+            const ssize_t n
+                = ::readlink(QFile::encodeName(next).constData(), target.data(), static_cast<size_t>(target.size()));
+            if (n > 0 && n < target.size()) {
+                ++links;
+                const QString to = QFile::decodeName(target.left(n));
+                left = to.split(QLatin1Char('/'), Qt::SkipEmptyParts) + left;
+                if (to.startsWith(QLatin1Char('/')))
+                    at = QStringLiteral("/");
+                continue;
+            }
+        }
+        at = next;
+    }
+    return at;
 }
+
+// The file a save of path replaces (zReplacedFilePath).
+QFileInfo replacedFile(const QString& path) { return QFileInfo(zReplacedFilePath(path)); }
 
 // A failure the user can act on: the report's number and description as
 // for errnum, with what to tell the user.
@@ -318,7 +384,8 @@ bool failExplained(int errnum, const QString& path, const QString& explanation, 
 // The folder a save writes into does not let this user make files in it,
 // or (sticky) replace a file another user owns there. The message names the
 // file replaced and its folder, the one that refused: through a symbolic
-// link, the folder of the file the link leads to.
+// link (at the file's name or on the way to its folder), the folder the
+// link leads to.
 bool failFolder(int errnum, const QString& path, bool replacingOthers, ErrorInfo* error)
 {
     const QFileInfo file = replacedFile(path);
@@ -334,6 +401,16 @@ bool failFolder(int errnum, const QString& path, bool replacingOthers, ErrorInfo
 }
 
 } // namespace
+
+QString zReplacedFilePath(const QString& path)
+{
+    const QFileInfo given(path);
+    const QString file = QDir(followedPath(given.absolutePath())).filePath(given.fileName());
+    // The file's own link only where it leads to a file: a save never makes
+    // a file where a dangling link points.
+    const QFileInfo named(file);
+    return named.isSymLink() && named.exists() ? named.canonicalFilePath() : file;
+}
 
 AtomicFileWriter::~AtomicFileWriter() { abandon(); }
 
@@ -1172,7 +1249,7 @@ bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::functi
     lockFd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     if (lockFd_ < 0)
         return fail(errno, error);
-    const int closed = ::close(fd_);
+    const int closed = doClose(fd_);
     fd_ = -1;
     if (closed != 0)
         return fail(errno, error);
@@ -1186,25 +1263,44 @@ bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::functi
 
 // Gives the complete temporary file the target's name and syncs the folder.
 // A target that exists is exchanged with the new file rather than replaced,
-// so that it is still at hand until the folder's sync has answered: where
-// that sync fails (the rename may not be on the disk), the two are
-// exchanged back and the save fails with the target as it was, as for any
-// other failure. A new target made is removed again. Only where the file
-// system cannot exchange two files is the target replaced at once; a failed
-// sync then still fails the save, with the new file in the target's place.
+// so that it is still at hand until the folder's sync has answered. Where
+// the file system cannot exchange two files, the target gets a second name
+// first (one of the writer's temporary names), where the file system allows
+// one, and the new file is renamed over it. Where the folder's sync fails
+// (the rename may not be on the disk), the save is taken back
+// (undoPutInPlace).
 bool AtomicFileWriter::putInPlace(bool replacing, ErrorInfo* error)
 {
     bool exchanged = false;
     int renamed = -1;
+    int e = 0;
     if (replacing) {
-        renamed = ::renameat2(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData(), RENAME_EXCHANGE);
+        renamed = doRename(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData(), RENAME_EXCHANGE);
         exchanged = renamed == 0;
+        e = errno;
     }
+    // The replaced file's second name, and whether the rename takes the
+    // replaced file away for good (a file system without second names).
+    QByteArray previous;
+    bool previousLost = false;
     // ENOENT: the target went meanwhile, and the file is simply renamed.
-    if (!exchanged && (!replacing || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOENT))
-        renamed = ::renameat(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData());
+    if (!exchanged && (!replacing || renameFlagsUnsupported(e) || e == ENOENT)) {
+        if (replacing && e != ENOENT) {
+            for (int attempt = 0; attempt < 100 && previous.isEmpty(); ++attempt) {
+                const QByteArray name = randomTempName(prefix_);
+                if (doLink(AT_FDCWD, native_.constData(), dirFd_, name.constData(), 0) == 0)
+                    previous = name;
+                else if (errno != EEXIST)
+                    break;
+            }
+            previousLost = previous.isEmpty();
+        }
+        renamed = doRename(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData(), 0);
+        e = errno;
+    }
     if (renamed != 0) {
-        const int e = errno;
+        if (!previous.isEmpty())
+            ::unlinkat(dirFd_, previous.constData(), 0);
         // A sticky folder lets only a file's owner (or the folder's) replace it.
         struct stat folder {};
         const bool sticky = ::fstat(dirFd_, &folder) == 0 && (folder.st_mode & S_ISVTX);
@@ -1223,27 +1319,115 @@ bool AtomicFileWriter::putInPlace(bool replacing, ErrorInfo* error)
         // nothing it could fail to write.
         if (doSync(folderFd_) != 0 && errno != EINVAL)
             synced = errno;
-        const int closed = ::close(std::exchange(folderFd_, -1));
+        const int closed = doClose(std::exchange(folderFd_, -1));
         if (closed != 0 && synced == 0)
             synced = errno;
     }
-    if (synced == 0)
-        return true; // abandon() removes the replaced file
+    if (synced != 0)
+        return undoPutInPlace(synced, exchanged, previous, previousLost, error);
+    // The replaced file goes: by abandon() where it was exchanged, here by
+    // its second name. A second name whose removal fails carries the
+    // writer's marker, and a later save of the target sweeps it.
+    if (!previous.isEmpty())
+        ::unlinkat(dirFd_, previous.constData(), 0);
+    return true;
+}
+
+namespace {
+
+// What the saver is told where the file at file holds the new version but
+// the disk did not confirm the folder's change (errnum): where the previous
+// version is kept (kept, a path), or that it could not be kept (lost); a
+// file that was not there before has neither.
+QString unconfirmedExplanation(const QString& file, int errnum, const QString& kept, bool lost)
+{
+    const QFileInfo saved(file);
+    QString text = QLatin1Char('\'') + saved.fileName() + QStringLiteral("' in '")
+        + QDir::toNativeSeparators(saved.absolutePath())
+        + QStringLiteral("' holds the new version, but the disk did not confirm that it was written (")
+        + errorDescription(zErrorNumberFromErrno(errnum))
+        + QStringLiteral("): it may be lost if the computer stops before the disk has written it.");
+    if (!kept.isEmpty())
+        text += QStringLiteral(" The previous version is kept as '") + QDir::toNativeSeparators(kept)
+            + QStringLiteral("'.");
+    else if (lost)
+        text += QStringLiteral(" The previous version could not be kept.");
+    return text;
+}
+
+} // namespace
+
+// The folder's sync failed after the new file took the target's name (the
+// rename may not be on the disk), and the save is taken back: the target
+// gets back the replaced file (exchanged back, or renamed back from its
+// second name), or the new file is removed where there was none, and the
+// save fails with the sync's error, the target as it was. Where that cannot
+// be done, the target holds the new file: the answer says that it does and
+// that the disk did not confirm it (savedUnconfirmed), and the replaced file
+// is kept under a name of its own, never removed.
+bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArray& previous, bool previousLost,
+                                      ErrorInfo* error)
+{
+    QByteArray kept;
     if (exchanged) {
         // Back: the target's name to the old file, tmp_ to the new one,
-        // which abandon() removes. The save fails with the sync's error
-        // either way: where the exchange back fails as well, the new file
-        // keeps the target's name and the old one goes, as after a rename.
-        (void)::renameat2(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData(), RENAME_EXCHANGE);
-    } else if (!replacing) {
-        // The new target is removed where it is still this save's file.
+        // which abandon() removes.
+        if (doRename(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData(), RENAME_EXCHANGE) == 0)
+            return fail(errnum, error);
+        kept = keepPrevious(std::exchange(tmp_, QByteArray()));
+    } else if (!previous.isEmpty()) {
+        if (doRename(dirFd_, previous.constData(), AT_FDCWD, native_.constData(), 0) == 0)
+            return fail(errnum, error);
+        kept = keepPrevious(previous);
+    } else if (!previousLost) {
+        // There was no file: the new one is removed where it is still this
+        // save's file (another one there now is not this save's to answer).
         struct stat made {};
         struct stat named {};
-        if (::fstat(lockFd_, &made) == 0 && ::fstatat(dirFd_, native_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && made.st_dev == named.st_dev && made.st_ino == named.st_ino)
-            ::unlinkat(AT_FDCWD, native_.constData(), 0);
+        const bool ours = ::fstat(lockFd_, &made) == 0
+            && ::fstatat(AT_FDCWD, native_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+        if (!ours || doUnlink(AT_FDCWD, native_.constData(), 0) == 0)
+            return fail(errnum, error);
     }
-    return fail(synced, error);
+    const QString keptPath
+        = kept.isEmpty() ? QString() : QDir(QFile::decodeName(dir_)).filePath(QFile::decodeName(kept));
+    abandon();
+    failWith(errnum, path_, error);
+    if (error) {
+        error->savedUnconfirmed = true;
+        error->explanation = unconfirmedExplanation(QFile::decodeName(native_), errnum, keptPath, previousLost);
+    }
+    return false;
+}
+
+// Moves the replaced file, at name in the folder, to a name of its own
+// beside the target that no save removes: "<target>.korvath-previous", or
+// "-2", "-3", ... after it where that is taken (nothing is replaced). The
+// name it has afterwards: name itself where it could not be moved.
+QByteArray AtomicFileWriter::keepPrevious(const QByteArray& name)
+{
+    const QByteArray base = native_.mid(native_.lastIndexOf('/') + 1);
+    for (int k = 1; k < 100; ++k) {
+        const QByteArray suffix = ".korvath-previous" + (k == 1 ? QByteArray() : '-' + QByteArray::number(k));
+        const QByteArray kept = zCutAtCharacter(base, kMaxNameBytes - suffix.size()) + suffix;
+        if (doRename(dirFd_, name.constData(), dirFd_, kept.constData(), RENAME_NOREPLACE) == 0)
+            return kept;
+        if (errno == EEXIST)
+            continue;
+        if (!renameFlagsUnsupported(errno))
+            break;
+        // A file system that cannot refuse to replace a file: a second name
+        // replaces nothing, and the first goes after it. (Where its removal
+        // fails, the file has both.)
+        if (doLink(dirFd_, name.constData(), dirFd_, kept.constData(), 0) == 0) {
+            ::unlinkat(dirFd_, name.constData(), 0);
+            return kept;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return name;
 }
 
 bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock)

@@ -11,7 +11,11 @@
 // target's place, and the folder is synced after it (where that fails, the
 // old file is put back). On any failure the temporary file is removed, the
 // target stays byte-identical and the failure is answered with the
-// platform's error. A target the user made read-only is never replaced.
+// platform's error. The one exception: where the folder's sync fails and the
+// old file cannot be put back, the target holds the new file, which the
+// disk did not confirm; the answer says so (ErrorInfo::savedUnconfirmed)
+// and names where the previous version is kept, which is then never
+// removed. A target the user made read-only is never replaced.
 // The temporary file has no name until it is complete (where the file system
 // allows); a named one carries the program's own marker
 // (".<name>.korvath-tmp.XXXXXX", the part taken from the target's name
@@ -56,7 +60,9 @@ ErrorInfo zFileErrorFromErrno(int errnum, const QString& path);
 ErrorInfo zDamagedFileError(int32_t number, const QString& path, const QString& what);
 
 // Writes bytes to path atomically (see above). False on failure, with error
-// (when given) naming the file and the platform's error. The writer holds a
+// (when given) naming the file and the platform's error; where
+// error->savedUnconfirmed is set, the file holds the new bytes all the same
+// (see above). The writer holds a
 // lock (flock) on its file until the rename; keptLock, when given, receives
 // a descriptor of the file written that still holds it, for a caller that
 // must keep the new file locked after the rename (the caller closes it; -1
@@ -80,7 +86,10 @@ bool zCheckFileCanBeWritten(const QString& path, ErrorInfo* error);
 // failure the temporary file is removed and the call answers false with
 // error naming the target and the platform's error. Until commit succeeds
 // the target is untouched: an object destroyed without it (a Cancel, a
-// failure elsewhere) removes its temporary file and leaves no trace.
+// failure elsewhere) removes its temporary file and leaves no trace. A
+// commit that fails only after the new file took the target's place (the
+// folder's sync), where the old file cannot be put back, answers false with
+// error->savedUnconfirmed set: the target holds the new file.
 // zWriteFileAtomically is open, one writeDirect and commit.
 class AtomicFileWriter {
 public:
@@ -119,6 +128,8 @@ private:
     bool flush(ErrorInfo* error);
     bool fail(int errnum, ErrorInfo* error);
     bool putInPlace(bool replacing, ErrorInfo* error);
+    bool undoPutInPlace(int errnum, bool exchanged, const QByteArray& previous, bool previousLost, ErrorInfo* error);
+    QByteArray keepPrevious(const QByteArray& name);
 
     QString path_;
     QByteArray native_; // the file replaced
@@ -166,8 +177,38 @@ struct FileWriteOps {
     // flock, on the writer's files and on the database lock; a file system
     // without locks answers -1 with ENOLCK.
     std::function<int(int fd, int operation)> lock;
+    // renameat2 (flags 0: a plain renameat): the new file's move into the
+    // target's place (RENAME_EXCHANGE where the target exists), the move
+    // back where the folder's sync fails, and a previous version's move to
+    // the name it is kept under (RENAME_NOREPLACE). A file system that
+    // cannot exchange two files answers EINVAL.
+    std::function<int(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)> rename;
+    // linkat: the unnamed file's name, and the second name that keeps the
+    // replaced file where the file system cannot exchange two files (a file
+    // system without links answers EPERM).
+    std::function<int(int fromDir, const char* from, int toDir, const char* to, int flags)> link;
+    // unlinkat, where its answer counts: the removal of a new file that
+    // took the target's name, where the folder's sync failed.
+    std::function<int(int dir, const char* name, int flags)> unlink;
+    // close, where its answer counts: of the complete temporary file (a
+    // network file system reports a write it could not make there), of the
+    // folder after its sync, and of the default database's copy.
+    std::function<int(int fd)> close;
 };
 void setFileWriteOps(FileWriteOps ops);
+
+// close(fd) and the unnamed file's opening (O_TMPFILE) as the writer makes
+// them (see FileWriteOps), for the program's other writer of a new file
+// (the default database's copy): 0 or a descriptor, or -1 with errno.
+int zCloseFile(int fd);
+int zOpenUnnamed(const char* dir, int flags, mode_t mode);
+
+// The file a save of path writes: path with every symbolic link on the way
+// to it followed, as far as each leads (a link to a folder that is missing
+// leads to that folder's name), and a link at the file's own name followed
+// where the file it names exists. A refusal names this file's folder: the
+// folder that refused, not a link to it.
+QString zReplacedFilePath(const QString& path);
 
 // Whether the group database counts the user uid a member of the group gid
 // (its primary group or one that lists it): 1 or 0, or -1 where the lookup

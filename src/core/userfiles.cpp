@@ -57,7 +57,7 @@ enum class Made { Made, Exists, Failed, Unsupported };
 // that another program made meanwhile stays as it is.
 Made makeUnnamedThenLink(const QString& folder, const QString& target, const QByteArray& bytes)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const int fd = zOpenUnnamed(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? Made::Unsupported : Made::Failed;
     Made result = Made::Failed;
@@ -74,7 +74,7 @@ Made makeUnnamedThenLink(const QString& folder, const QString& target, const QBy
     int saved = errno;
     // A close that fails (a network file system reports a write it could
     // not make there) fails the copy, and the name given to it is taken back.
-    if (::close(fd) != 0 && result == Made::Made) {
+    if (zCloseFile(fd) != 0 && result == Made::Made) {
         saved = errno;
         ::unlink(QFile::encodeName(target).constData());
         result = Made::Failed;
@@ -93,7 +93,7 @@ Made makeExclusive(const QString& target, const QByteArray& bytes)
         return errno == EEXIST ? Made::Exists : Made::Failed;
     bool written = writeAll(fd, bytes.constData(), bytes.size());
     int saved = errno;
-    if (::close(fd) != 0 && written) {
+    if (zCloseFile(fd) != 0 && written) {
         written = false;
         saved = errno;
     }

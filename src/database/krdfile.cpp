@@ -60,16 +60,8 @@ std::atomic<int> gLockWaitMs{10000};
 qint64 nanoseconds(const struct timespec& t) { return qint64(t.tv_sec) * 1000000000 + t.tv_nsec; }
 
 // The file the writer replaces: the one a symbolic link names, else the
-// path itself (in its real folder).
-QFileInfo replacedFile(const QString& path)
-{
-    const QFileInfo file(path);
-    const QString real = file.canonicalFilePath();
-    if (!real.isEmpty())
-        return QFileInfo(real);
-    const QString folder = QFileInfo(file.absolutePath()).canonicalFilePath();
-    return QFileInfo(QDir(folder.isEmpty() ? file.absolutePath() : folder), file.fileName());
-}
+// path itself, in the folder the links on the way lead to.
+QFileInfo replacedFile(const QString& path) { return QFileInfo(zReplacedFilePath(path)); }
 
 } // namespace
 

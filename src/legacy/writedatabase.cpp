@@ -34,7 +34,9 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
     ErrorInfo error;
     if (!zWriteFileAtomically(path, bytes, &error)) {
         lock.release();
-        if (afterFailedWrite)
+        // A file that holds the new database all the same (the disk did not
+        // confirm it) keeps what was kept of the old one.
+        if (afterFailedWrite && !error.savedUnconfirmed)
             afterFailedWrite();
         // The file is as it was: a full disk, a disk error or a file the
         // user may not write is told as a refusal.

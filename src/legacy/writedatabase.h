@@ -25,7 +25,10 @@ void appendUnit(UnitList<U>& list, std::unique_ptr<U> unit)
 // and the write and may refuse it. False after a failure that was reported
 // (the encoder's own messages, "Database in use", a refusal of the file or
 // the disk that says nothing was upgraded, or an error report under
-// operation) or a refusal of beforeWrite; path is then untouched. inUse,
+// operation) or a refusal of beforeWrite; path is then untouched, but for a
+// write the disk did not confirm after the new file took its place
+// (ErrorInfo::savedUnconfirmed), which the report says. afterFailedWrite,
+// when given, runs after a failed write that left path untouched. inUse,
 // when given, tells whether the failure was "Database in use", and
 // refused whether it was told as a refusal.
 bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters, const QString& path,

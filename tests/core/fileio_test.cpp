@@ -220,7 +220,9 @@ std::unique_ptr<QTemporaryDir> scratchForLargeFiles()
 // past it), the way it is written (whole, a MiB at a time as the import
 // writes, in uneven pieces) and the target (an old file, or none), the save
 // fails with the platform's error naming the file, the old file is there
-// byte for byte (or there is none), and nothing is left beside it.
+// byte for byte (or there is none), and nothing is left beside it; the
+// folder's sync also on a file system that cannot exchange two files (the
+// new file renamed over the old one, which a second name keeps).
 TEST(FileWriter, AWriteTheDiskFailsIsNeverReportedSaved)
 {
     ensureCoreApp();
@@ -235,6 +237,7 @@ TEST(FileWriter, AWriteTheDiskFailsIsNeverReportedSaved)
         int errnum = EIO;
         int waits = 0;
         bool failed = false;
+        bool exchanges = true;
     } disk;
     FileWriteOps ops;
     ops.syncRange = [&disk](int fd, off_t offset, off_t n, unsigned int flags) {
@@ -254,6 +257,13 @@ TEST(FileWriter, AWriteTheDiskFailsIsNeverReportedSaved)
             return -1;
         }
         return ::fsync(fd);
+    };
+    ops.rename = [&disk](int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+        if (flags != 0 && !disk.exchanges) {
+            errno = EINVAL;
+            return -1;
+        }
+        return flags == 0 ? ::renameat(fromDir, from, toDir, to) : ::renameat2(fromDir, from, toDir, to, flags);
     };
     setFileWriteOps(ops);
     struct Reset {
@@ -292,20 +302,27 @@ TEST(FileWriter, AWriteTheDiskFailsIsNeverReportedSaved)
                 const bool aWait = part != Part::FileSync && part != Part::FolderSync;
                 if (aWait && waits == 0)
                     continue; // a save that waits for nothing
-                for (const bool replacing : {true, false}) {
+                // An old file or none, on a file system that exchanges two
+                // files or not (which matters after the rename alone).
+                const std::pair<bool, bool> targets[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+                for (const auto& [replacing, exchanges] : targets) {
+                    if (!exchanges && part != Part::FolderSync)
+                        continue;
                     disk = {};
+                    disk.exchanges = exchanges;
                     disk.part = part;
                     disk.failingWait = part == Part::FirstWait ? 0
                         : part == Part::MiddleWait           ? waits / 2
                         : part == Part::LastWait             ? waits - 1
                                                              : -1;
                     disk.errnum = (int(part) + int(way) + int(replacing)) % 2 ? EIO : ENOSPC;
-                    SCOPED_TRACE(QStringLiteral("%1 bytes, written %2, %3 fails (%4), %5")
+                    SCOPED_TRACE(QStringLiteral("%1 bytes, written %2, %3 fails (%4), %5%6")
                                      .arg(size)
                                      .arg(way == Way::Whole ? "whole" : way == Way::MiBPieces ? "a MiB at a time" : "in uneven pieces")
                                      .arg(QLatin1String(partNames[int(part)]))
                                      .arg(disk.errnum == EIO ? "EIO" : "ENOSPC")
                                      .arg(replacing ? "an old file" : "a new file")
+                                     .arg(exchanges ? "" : ", no exchange (EINVAL)")
                                      .toStdString());
                     QFile::remove(path);
                     if (replacing) {
@@ -322,6 +339,365 @@ TEST(FileWriter, AWriteTheDiskFailsIsNeverReportedSaved)
                               replacing ? QStringList{QStringLiteral("units.krd")} : QStringList{});
                 }
             }
+        }
+    }
+}
+
+// The writer's last steps on a file system put in through its seams: one
+// that exchanges two files or cannot (EINVAL, as a FAT or network file
+// system answers), that gives a file a second name or cannot (EPERM); a
+// folder whose sync fails; and, once it has failed, the calls that would
+// take the save back refused (as where the folder, or only the new file,
+// was made immutable meanwhile). Every other call is the system's.
+struct LastSteps {
+    bool exchanges = true;
+    bool links = true;
+    bool folderSyncFails = true;
+    bool backRefused = false;    // the new file's move out of the target's place
+    bool keepRefused = false;    // the previous version's move to a name of its own
+    bool removalRefused = false; // the new file's removal, where there was no file
+    bool syncFailed = false;
+
+    FileWriteOps ops()
+    {
+        FileWriteOps o;
+        o.openUnnamed = [this](const char* dir, int flags, mode_t mode) {
+            if (!links) {
+                errno = EOPNOTSUPP;
+                return -1;
+            }
+            return ::open(dir, flags, mode);
+        };
+        o.sync = [this](int fd) {
+            struct stat st {};
+            if (folderSyncFails && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                syncFailed = true;
+                errno = EIO;
+                return -1;
+            }
+            return ::fsync(fd);
+        };
+        o.rename = [this](int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+            if (flags != 0 && !exchanges) {
+                errno = EINVAL;
+                return -1;
+            }
+            if (syncFailed && (flags == RENAME_NOREPLACE ? keepRefused : backRefused)) {
+                errno = EPERM;
+                return -1;
+            }
+            return flags == 0 ? ::renameat(fromDir, from, toDir, to) : ::renameat2(fromDir, from, toDir, to, flags);
+        };
+        o.link = [this](int fromDir, const char* from, int toDir, const char* to, int flags) {
+            if (!links || (syncFailed && keepRefused)) {
+                errno = EPERM;
+                return -1;
+            }
+            return ::linkat(fromDir, from, toDir, to, flags);
+        };
+        o.unlink = [this](int dir, const char* name, int flags) {
+            if (syncFailed && removalRefused) {
+                errno = EPERM;
+                return -1;
+            }
+            return ::unlinkat(dir, name, flags);
+        };
+        return o;
+    }
+};
+
+// The folder's sync fails after the new file took the target's name. The
+// writer takes the save back: the target is as it was (the old file, or no
+// file) and the answer is the sync's error, nothing left beside it. Where
+// the way back is refused, the target holds the new file, and the answer
+// says exactly that (savedUnconfirmed, "Saved, not confirmed"), naming
+// where the previous version is kept, which holds it byte for byte; only
+// where the file system has no second names is it said that it could not
+// be kept. No answer ever says "Not saved" while the target holds the new
+// file, and no previous version is removed by a save not reported done.
+TEST(FileWriter, AFolderSyncThatFailsLeavesEveryVersionAndTheAnswerSaysWhichTheFileHolds)
+{
+    ensureCoreApp();
+    enum class Holds { AsItWas, TheNewFile };
+    enum class Kept { Nowhere, ItsOwnName, ItsSecondName, TheTemporaryName, NotKept };
+    struct Case {
+        const char* what;
+        bool exchanges;
+        bool links;
+        bool oldFile;
+        bool backRefused;
+        bool keepRefused;
+        bool removalRefused;
+        bool previousNameTaken; // a file of the user's holds the name the previous version would get
+        Holds holds;
+        Kept kept;
+    };
+    const Case cases[] = {
+        {"exchanged, put back", true, true, true, false, false, false, false, Holds::AsItWas, Kept::Nowhere},
+        {"exchanged, the exchange back refused", true, true, true, true, false, false, false, Holds::TheNewFile,
+         Kept::ItsOwnName},
+        {"exchanged, the exchange back refused, a file of the previous version's name there", true, true, true,
+         true, false, false, true, Holds::TheNewFile, Kept::ItsSecondName},
+        {"exchanged, the exchange back and every move refused", true, true, true, true, true, false, false,
+         Holds::TheNewFile, Kept::TheTemporaryName},
+        {"a new file, removed again", true, true, false, false, false, false, false, Holds::AsItWas, Kept::Nowhere},
+        {"a new file, its removal refused", true, true, false, false, false, true, false, Holds::TheNewFile,
+         Kept::Nowhere},
+        {"no exchange (EINVAL), put back", false, true, true, false, false, false, false, Holds::AsItWas,
+         Kept::Nowhere},
+        {"no exchange (EINVAL), the rename back refused", false, true, true, true, false, false, false,
+         Holds::TheNewFile, Kept::ItsOwnName},
+        {"no exchange (EINVAL), the rename back and every move refused", false, true, true, true, true, false, false,
+         Holds::TheNewFile, Kept::TheTemporaryName},
+        {"no exchange (EINVAL) and no second names (EPERM)", false, false, true, false, false, false, false,
+         Holds::TheNewFile, Kept::NotKept},
+        {"no exchange (EINVAL), a new file, removed again", false, true, false, false, false, false, false,
+         Holds::AsItWas, Kept::Nowhere},
+        {"no exchange (EINVAL), a new file, its removal refused", false, true, false, false, false, true, false,
+         Holds::TheNewFile, Kept::Nowhere},
+    };
+    struct Reset {
+        ~Reset() { setFileWriteOps({}); }
+    } reset;
+    const QByteArray old("the database as it was");
+    const QByteArray saved("the database as saved, longer than it was");
+    const QByteArray users("a file of the user's");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchProgramDir dir;
+        const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+        const QString path = dir.file(QStringLiteral("units.krd"));
+        if (c.oldFile)
+            dir.write(QStringLiteral("units.krd"), old);
+        if (c.previousNameTaken)
+            dir.write(QStringLiteral("units.krd.korvath-previous"), users);
+        struct stat before {};
+        const bool hadFile = ::stat(QFile::encodeName(path).constData(), &before) == 0;
+        LastSteps fs;
+        fs.exchanges = c.exchanges;
+        fs.links = c.links;
+        fs.backRefused = c.backRefused;
+        fs.keepRefused = c.keepRefused;
+        fs.removalRefused = c.removalRefused;
+        setFileWriteOps(fs.ops());
+        ErrorInfo e;
+        const bool answered = zWriteFileAtomically(path, saved, &e);
+        setFileWriteOps({});
+        EXPECT_FALSE(answered) << "reported saved";
+        EXPECT_TRUE(fs.syncFailed) << "the folder's sync was never asked";
+        EXPECT_EQ(e.number, err::DeviceIOError);
+        EXPECT_EQ(e.description, zFileErrorFromErrno(EIO, path).description);
+
+        // What the target holds, and what the answer says it holds.
+        QStringList entries = everyEntry(dir.path());
+        entries.removeAll(QStringLiteral("units.krd.korvath-previous"));
+        if (c.previousNameTaken) {
+            EXPECT_EQ(readAll(dir.file(QStringLiteral("units.krd.korvath-previous"))), users) << "replaced";
+        }
+        const bool holdsNew = QFileInfo::exists(path) && readAll(path) == saved;
+        QStringList oldAt;
+        for (const QString& name : everyEntry(dir.path()))
+            if (readAll(dir.file(name)) == old)
+                oldAt << name;
+        const char* const holds = !QFileInfo::exists(path) ? "no file"
+            : holdsNew                                       ? "the new file"
+            : readAll(path) == old                           ? "the old file"
+                                                             : "other bytes";
+        std::cout << "[ figure   ] " << c.what << ": answered "
+                  << (e.savedUnconfirmed ? "saved, not confirmed" : "not saved") << "; the target holds " << holds
+                  << "; the old bytes at: "
+                  << (oldAt.isEmpty() ? QStringLiteral("nowhere") : oldAt.join(QStringLiteral(", "))).toStdString()
+                  << std::endl;
+        EXPECT_EQ(holdsNew, c.holds == Holds::TheNewFile);
+        EXPECT_EQ(e.savedUnconfirmed, holdsNew) << "the answer says otherwise than the file";
+        if (!holdsNew) {
+            // As it was: the old file itself (its inode), or no file.
+            struct stat after {};
+            const bool hasFile = ::stat(QFile::encodeName(path).constData(), &after) == 0;
+            EXPECT_EQ(hasFile, hadFile);
+            if (hadFile && hasFile) {
+                EXPECT_EQ(readAll(path), old);
+                EXPECT_EQ(after.st_ino, before.st_ino);
+            }
+            EXPECT_TRUE(e.explanation.isEmpty()) << e.explanation.toStdString();
+            EXPECT_EQ(entries, c.oldFile ? QStringList{QStringLiteral("units.krd")} : QStringList{});
+            continue;
+        }
+        // The new file in the target's place: where the previous version is.
+        QString keptName;
+        switch (c.kept) {
+        case Kept::ItsOwnName:
+            keptName = QStringLiteral("units.krd.korvath-previous");
+            break;
+        case Kept::ItsSecondName:
+            keptName = QStringLiteral("units.krd.korvath-previous-2");
+            break;
+        case Kept::TheTemporaryName:
+            for (const QString& name : entries)
+                if (name.startsWith(QStringLiteral(".units.krd.korvath-tmp.")))
+                    keptName = name;
+            break;
+        case Kept::Nowhere:
+        case Kept::NotKept:
+            break;
+        }
+        QStringList expected{QStringLiteral("units.krd")};
+        if (!keptName.isEmpty() && keptName != QStringLiteral("units.krd.korvath-previous"))
+            expected << keptName;
+        expected.sort();
+        EXPECT_EQ(entries, expected);
+        if (!keptName.isEmpty()) {
+            EXPECT_EQ(readAll(dir.file(keptName)), old) << "the previous version is lost";
+        }
+        QString told = QStringLiteral("'units.krd' in '") + QDir::toNativeSeparators(folder)
+            + QStringLiteral("' holds the new version, but the disk did not confirm that it was written (Device I/O "
+                             "error): it may be lost if the computer stops before the disk has written it.");
+        if (!keptName.isEmpty())
+            told += QStringLiteral(" The previous version is kept as '")
+                + QDir::toNativeSeparators(QDir(folder).filePath(keptName)) + QStringLiteral("'.");
+        else if (c.kept == Kept::NotKept)
+            told += QStringLiteral(" The previous version could not be kept.");
+        EXPECT_EQ(e.explanation, told);
+        // And so the user is told: the file is saved, not unsaved.
+        PromptScope prompts;
+        zHandleError(QStringLiteral("zSaveDatabase"), 0, 0, e);
+        zHandleError(QStringLiteral("zSaveDatabase"), -1, 0, e);
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Saved, not confirmed"));
+        EXPECT_EQ(prompts.fake.shown[0].text, told);
+    }
+}
+
+// Every answer of the commit's calls counts, each the only one that tells
+// of its failure: the close of the complete file (a network file system
+// reports there a write it could not make), the unnamed file's name, the
+// rename or exchange into the target's place, the folder's close after its
+// sync, and the start of the writing of a chunk (sync_file_range without a
+// wait, which reports an error the system found on the way). Each fails the
+// save with its error naming the file; the old file stays byte for byte
+// (or there is none), and nothing is left beside it.
+TEST(FileWriter, EveryAnswerOfTheCommitCounts)
+{
+    ensureCoreApp();
+    struct Failing {
+        int closes = 0;     // of regular files: fail the nth (1-based), 0 none
+        bool folderClose = false;
+        bool unnamedName = false;
+        unsigned int renameFlags = ~0u; // the rename with these flags fails (~0: none)
+        bool exchanges = true;
+        bool startOnly = false;
+        bool failed = false;
+    };
+    struct Case {
+        const char* what;
+        Failing failing;
+        int errnum;
+        bool replacing;
+    };
+    const auto failing = [](auto set) {
+        Failing f;
+        set(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"the close of the complete file", failing([](Failing& f) { f.closes = 1; }), EIO, true},
+        {"the close of the complete file, no file before", failing([](Failing& f) { f.closes = 1; }), ENOSPC, false},
+        {"the folder's close after its sync", failing([](Failing& f) { f.folderClose = true; }), EIO, true},
+        {"the unnamed file's name", failing([](Failing& f) { f.unnamedName = true; }), ENOSPC, true},
+        {"the exchange with the old file", failing([](Failing& f) { f.renameFlags = RENAME_EXCHANGE; }), EIO, true},
+        {"the rename, no file before", failing([](Failing& f) { f.renameFlags = 0; }), EIO, false},
+        {"the rename over the old file, no exchange (EINVAL)", failing([](Failing& f) {
+             f.renameFlags = 0;
+             f.exchanges = false;
+         }),
+         ENOSPC, true},
+        {"the start of a chunk's writing", failing([](Failing& f) { f.startOnly = true; }), EIO, true},
+        {"the start of a chunk's writing, no file before", failing([](Failing& f) { f.startOnly = true; }), ENOSPC,
+         false},
+    };
+    struct Reset {
+        ~Reset() { setFileWriteOps({}); }
+    } reset;
+    const QByteArray old("the file as it was");
+    // Three chunks and a bit: the writing of each chunk is started as it is
+    // written, and nothing lags far enough to be waited for.
+    QByteArray bytes(3 * AtomicFileWriter::kWriteChunk + 11, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 13 + i / 511);
+    for (const Case& c : cases) {
+        for (const bool pieces : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (pieces ? ", written a piece at a time" : ", written whole"));
+            ScratchProgramDir dir;
+            const QString path = dir.file(QStringLiteral("units.krd"));
+            if (c.replacing)
+                dir.write(QStringLiteral("units.krd"), old);
+            Failing f = c.failing;
+            int closes = 0;
+            FileWriteOps ops;
+            ops.close = [&](int fd) {
+                struct stat st {};
+                const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+                const bool folder = !regular && S_ISDIR(st.st_mode);
+                const bool fails = (regular && ++closes == f.closes) || (folder && f.folderClose);
+                // The descriptor goes whatever the answer, as with the system's close.
+                const int closed = ::close(fd);
+                if (!fails)
+                    return closed;
+                f.failed = true;
+                errno = c.errnum;
+                return -1;
+            };
+            ops.link = [&](int fromDir, const char* from, int toDir, const char* to, int flags) {
+                if (f.unnamedName && std::strncmp(from, "/proc/", 6) == 0) {
+                    f.failed = true;
+                    errno = c.errnum;
+                    return -1;
+                }
+                return ::linkat(fromDir, from, toDir, to, flags);
+            };
+            ops.rename = [&](int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+                if (flags != 0 && !f.exchanges) {
+                    errno = EINVAL;
+                    return -1;
+                }
+                if (flags == f.renameFlags) {
+                    f.failed = true;
+                    errno = c.errnum;
+                    return -1;
+                }
+                return flags == 0 ? ::renameat(fromDir, from, toDir, to) : ::renameat2(fromDir, from, toDir, to, flags);
+            };
+            ops.syncRange = [&](int fd, off_t offset, off_t n, unsigned int flags) {
+                if (f.startOnly && flags == SYNC_FILE_RANGE_WRITE) {
+                    f.failed = true;
+                    errno = c.errnum;
+                    return -1;
+                }
+                return ::sync_file_range(fd, offset, n, flags);
+            };
+            if (f.unnamedName && !QFileInfo(QStringLiteral("/proc/self/fd")).isDir())
+                continue; // no /proc here: the writer names no unnamed file
+            setFileWriteOps(ops);
+            ErrorInfo e;
+            bool answered = false;
+            if (!pieces) {
+                answered = zWriteFileAtomically(path, bytes, &e);
+            } else {
+                AtomicFileWriter w;
+                answered = w.open(path, &e);
+                for (qsizetype at = 0; answered && at < bytes.size(); at += 400000)
+                    answered = w.write(bytes.constData() + at, std::min<qsizetype>(400000, bytes.size() - at), &e);
+                answered = answered && w.commit(&e);
+            }
+            setFileWriteOps({});
+            EXPECT_FALSE(answered) << "reported saved";
+            EXPECT_TRUE(f.failed) << "the call was never made";
+            EXPECT_EQ(e.description, zFileErrorFromErrno(c.errnum, path).description);
+            EXPECT_FALSE(e.savedUnconfirmed);
+            if (c.replacing) {
+                EXPECT_EQ(readAll(path), old);
+            }
+            EXPECT_EQ(everyEntry(dir.path()), c.replacing ? QStringList{QStringLiteral("units.krd")} : QStringList{});
         }
     }
 }
@@ -358,7 +734,8 @@ TEST(FileWriter, AWholeFileIsWrittenFromTheCallersBytes)
 // make files in it, or it is sticky and the file is another user's), the
 // message names that file and that folder, not the link's. The saver is the
 // user nobody, the other user daemon; whatever the link (absolute or
-// relative), the file stays as it was and nothing is left in either folder.
+// relative, at the file's own name or at its folder's), the file stays as it
+// was and nothing is left in either folder.
 // The cases of another user's folder or file need root; the suite runs this
 // as root.
 TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
@@ -387,8 +764,11 @@ TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
     };
     int skipped = 0;
     for (const Case& c : cases) {
-        for (const bool relative : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (relative ? ", a relative link" : ", an absolute link"));
+        // Relative or absolute, to the file or to its folder.
+        const std::pair<bool, bool> links[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+        for (const auto& [relative, atTheFolder] : links) {
+            SCOPED_TRACE(std::string(c.what) + (relative ? ", a relative link" : ", an absolute link")
+                         + (atTheFolder ? " to the folder" : " to the file"));
             if (!root && (c.othersFolder || c.othersFile)) {
                 ++skipped;
                 continue;
@@ -400,9 +780,16 @@ TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
             const QString fileFolder = QDir(base.path()).filePath(QStringLiteral("B"));
             ASSERT_TRUE(QDir(base.path()).mkdir(QStringLiteral("A")) && QDir(base.path()).mkdir(QStringLiteral("B")));
             const QString file = QDir(fileFolder).filePath(QStringLiteral("designs.krd"));
-            const QString link = QDir(linkFolder).filePath(QStringLiteral("link.krd"));
+            const QString link
+                = QDir(linkFolder).filePath(atTheFolder ? QStringLiteral("L") : QStringLiteral("link.krd"));
+            // The name the save is given: the link, or the file in the linked folder.
+            const QString named = atTheFolder ? QDir(link).filePath(QStringLiteral("designs.krd")) : link;
             ASSERT_TRUE(writeTestFile(file, "the designs"));
-            ASSERT_TRUE(QFile::link(relative ? QStringLiteral("../B/designs.krd") : file, link));
+            ASSERT_EQ(::symlink(QFile::encodeName(atTheFolder ? (relative ? QStringLiteral("../B") : fileFolder)
+                                                              : (relative ? QStringLiteral("../B/designs.krd") : file))
+                                    .constData(),
+                                QFile::encodeName(link).constData()),
+                      0);
             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
             if (root) {
                 ASSERT_EQ(::chown(QFile::encodeName(linkFolder).constData(), saver, static_cast<gid_t>(-1)), 0);
@@ -416,7 +803,7 @@ TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
             ASSERT_EQ(::chmod(QFile::encodeName(fileFolder).constData(), c.folderMode), 0);
             const std::string shown = asNobody([&]() -> std::string {
                 ErrorInfo e;
-                if (zWriteFileAtomically(link, "saved through the link", &e))
+                if (zWriteFileAtomically(named, "saved through the link", &e))
                     return "saved";
                 return e.explanation.toStdString();
             });
@@ -424,7 +811,7 @@ TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
                 + QString::fromLatin1(c.says).arg(QDir::toNativeSeparators(QFileInfo(fileFolder).canonicalFilePath()));
             EXPECT_EQ(shown, expected.toStdString());
             EXPECT_EQ(readAll(file), QByteArray("the designs"));
-            EXPECT_EQ(everyEntry(linkFolder), QStringList{QStringLiteral("link.krd")});
+            EXPECT_EQ(everyEntry(linkFolder), QStringList{QFileInfo(link).fileName()});
             EXPECT_EQ(everyEntry(fileFolder), QStringList{QStringLiteral("designs.krd")});
             ::chmod(QFile::encodeName(fileFolder).constData(), 0755);
         }

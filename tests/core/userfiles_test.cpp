@@ -1,5 +1,6 @@
 // Where the log and the default database are kept, and the default database
 // made from the sample: once, never over anything of the user's.
+#include "core/fileio.h"
 #include "core/settings.h"
 #include "core/userfiles.h"
 #include "test_support.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <functional>
 #include <grp.h>
 #include <pwd.h>
@@ -98,6 +100,55 @@ TEST_F(UserFiles, NoSampleMakesNothing)
     EXPECT_FALSE(zMakeDefaultDatabase(&error));
     EXPECT_EQ(error.number, 0);
     EXPECT_FALSE(QFileInfo::exists(zDefaultDatabase()));
+}
+
+// The copy of the sample is the default database only once its close has
+// answered: a close that fails (a network file system reports there a write
+// it could not make) fails the copy, naming the file and the error, and
+// leaves no file under the name, whether the copy got its name from an
+// unnamed file or was made under it at once (a file system without unnamed
+// files). The next start makes it.
+TEST_F(UserFiles, ACopyWhoseCloseFailsIsNoDefaultDatabase)
+{
+    struct Reset {
+        ~Reset() { setFileWriteOps({}); }
+    } reset;
+    const QString target = dir.file(QStringLiteral("Korvath.KRD"));
+    for (const bool unnamed : {true, false}) {
+        for (const int errnum : {EIO, ENOSPC}) {
+            SCOPED_TRACE(std::string(unnamed ? "an unnamed file, then named" : "made under its name")
+                         + (errnum == EIO ? ", EIO" : ", ENOSPC"));
+            bool closeFailed = false;
+            FileWriteOps ops;
+            if (!unnamed)
+                ops.openUnnamed = [](const char*, int, mode_t) {
+                    errno = EOPNOTSUPP;
+                    return -1;
+                };
+            ops.close = [&](int fd) {
+                struct stat st {};
+                const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+                const int closed = ::close(fd);
+                if (!regular)
+                    return closed;
+                closeFailed = true;
+                errno = errnum;
+                return -1;
+            };
+            setFileWriteOps(ops);
+            ErrorInfo error;
+            EXPECT_FALSE(zMakeDefaultDatabase(&error)) << "made";
+            setFileWriteOps({});
+            EXPECT_TRUE(closeFailed) << "never closed through the writer's close";
+            EXPECT_EQ(error.description, zFileErrorFromErrno(errnum, target).description);
+            EXPECT_FALSE(QFileInfo::exists(target));
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                      QStringList{QStringLiteral("sample")});
+            ASSERT_TRUE(zMakeDefaultDatabase(&error)) << error.description.toStdString();
+            EXPECT_EQ(readFile(target), sample);
+            QFile::remove(target);
+        }
+    }
 }
 
 // A program directory the user cannot write (an installed or shared copy):

@@ -2342,9 +2342,10 @@ using test::treeBelow;
 // Where a database is named decides whether it can ever be saved: New
 // Database refuses a name no save could write, and a database whose folder
 // is gone or shut since New Database is refused at its first save, each
-// with the message that names the file and the folder that refused; the
-// open database stays, and no file is left behind (no lock's stand-in, no
-// temporary file). The table runs every folder for the user who saves (as
+// with the message that names the file and the folder that refused (named
+// through a symbolic link to a folder, the folder the link leads to, also
+// where that folder is missing); the open database stays, and no file is
+// left behind (no lock's stand-in, no temporary file). The table runs every folder for the user who saves (as
 // root, a user without root's rights; else the test's own user); rows with
 // a second user's folder or file need root and run in the test labelled
 // root.
@@ -2362,6 +2363,7 @@ void newDatabaseInEveryFolder(bool twoUsers)
         After after;   // done by the saver's program after New Database, before the first save
         FolderSays says;
         bool atNewDatabase; // refused at New Database (else at the first save)
+        const char* real = nullptr; // where folder is a symbolic link: the folder it leads to
     };
     // A file "plain.txt", a folder "designs" (mode, owner, group) and a
     // sticky "designs" holding a database "Mine.KRD" of fileOwner's, in the
@@ -2385,6 +2387,22 @@ void newDatabaseInEveryFolder(bool twoUsers)
             ASSERT_TRUE(writeFile(file, dbBytes(2, bound(-1) + bound(-1))));
             ASSERT_EQ(::chown(QFile::encodeName(file).constData(), fileOwner, gid_t(-1)), 0);
             ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+        };
+    };
+    // A symbolic link name in the case's own folder to target (below it),
+    // relative or absolute; and two arrangements, one after the other.
+    const auto linkTo = [](const char* target, const char* name = "link", bool absolute = false) {
+        return [=](const QString& own) {
+            const QString to = absolute ? QDir(own).filePath(QString::fromUtf8(target)) : QString::fromUtf8(target);
+            ASSERT_EQ(::symlink(QFile::encodeName(to).constData(),
+                                QFile::encodeName(QDir(own).filePath(QString::fromUtf8(name))).constData()),
+                      0);
+        };
+    };
+    const auto both = [](std::function<void(const QString&)> first, std::function<void(const QString&)> second) {
+        return [=](const QString& own) {
+            ASSERT_NO_FATAL_FAILURE(first(own));
+            second(own);
         };
     };
     const Case cases[] = {
@@ -2413,6 +2431,24 @@ void newDatabaseInEveryFolder(bool twoUsers)
          After::Nothing, FolderSays::CannotReplace, true},
         {"a sticky group folder (3775) where the file is another user's", "designs",
          stickyWithFileOf(kA, 03775, kGroup), true, true, After::Nothing, FolderSays::CannotReplace, true},
+        {"a link to a folder not made yet", "link", linkTo("designs"), false, false, After::Nothing,
+         FolderSays::NotFound, true, "designs"},
+        {"a link to a link to a folder not made yet", "link2", both(linkTo("designs"), linkTo("link", "link2")), false,
+         false, After::Nothing, FolderSays::NotFound, true, "designs"},
+        {"an absolute link to the user's own folder, read-only (0555)", "link",
+         both(folderOf(0555), linkTo("designs", "link", true)), false, false, After::Nothing, FolderSays::CannotSave,
+         true, "designs"},
+        {"a link to the user's own folder", "link", both(folderOf(0755), linkTo("designs")), false, false,
+         After::Nothing, FolderSays::Saved, false, "designs"},
+        {"a link to a folder removed after New Database", "link", both(folderOf(0755), linkTo("designs")), false,
+         false, After::FolderRemoved, FolderSays::NotFound, false, "designs"},
+        {"a link to a folder made read-only after New Database", "link", both(folderOf(0755), linkTo("designs")),
+         false, false, After::FolderShut, FolderSays::CannotSave, false, "designs"},
+        {"a link to another user's folder (0755)", "link", both(folderOf(0755, kA, kA), linkTo("designs")), true, false,
+         After::Nothing, FolderSays::CannotSave, true, "designs"},
+        {"a link to a sticky folder (1777) where the file is another user's", "link",
+         both(stickyWithFileOf(kA), linkTo("designs")), true, true, After::Nothing, FolderSays::CannotReplace, true,
+         "designs"},
     };
     FolderCases scratch(QStringLiteral("korvath-folders"));
     ASSERT_TRUE(scratch.valid());
@@ -2421,7 +2457,9 @@ void newDatabaseInEveryFolder(bool twoUsers)
     ASSERT_TRUE(writeFile(good, dbBytes(2, bound(0) + record(QStringLiteral("Kept"), 0) + bound(-1))));
     ASSERT_EQ(::chmod(QFile::encodeName(good).constData(), 0644), 0);
     scratch.forEach(cases, twoUsers, [&](const Case& c, const QString& own) {
-        const QString folder = QDir::cleanPath(QDir(own).filePath(QString::fromUtf8(c.folder)));
+        // The folder named, and the one it is (the one that refuses).
+        const QString named = QDir::cleanPath(QDir(own).filePath(QString::fromUtf8(c.folder)));
+        const QString folder = c.real ? QDir(own).filePath(QString::fromUtf8(c.real)) : named;
         const QString path = QDir(own).filePath(QString::fromUtf8(c.folder) + QStringLiteral("/Mine.KRD"));
         const QString file = QDir::cleanPath(path); // as the system finds it
         if (c.arrange) {
@@ -2464,7 +2502,7 @@ void newDatabaseInEveryFolder(bool twoUsers)
             EXPECT_EQ(readFile(file).mid(kDatabaseHeaderBytes + 4, 3), QByteArray("New"));
             QStringList made = before;
             if (!c.existing)
-                made << QDir(own).relativeFilePath(file);
+                made << QDir(own).relativeFilePath(QDir(folder).filePath(QStringLiteral("Mine.KRD")));
             made.sort();
             EXPECT_EQ(test::lines(treeBelow(own)), test::lines(made));
         } else {

@@ -29,6 +29,7 @@
 #include <utility>
 
 #include <malloc.h>
+#include <unistd.h>
 
 namespace korvath::legacy {
 namespace {
@@ -1084,7 +1085,8 @@ TEST_F(ImportTest, CancelOrNoEndsTheCommandWithoutAChange)
 // A target no save could write: its folder is not there, does not let the
 // user make files in it, or is sticky and the file there is another user's.
 // The command says so as soon as the target is chosen, naming the file and
-// the folder, before the source is read (no progress dialog opens) or the
+// the folder (through a symbolic link to a folder, the folder the link leads
+// to, also where that folder is missing), before the source is read (no progress dialog opens) or the
 // user is asked to overwrite; nothing is left in the folder and the open
 // database stays. The command runs as a user without root's rights (root
 // writes anywhere); rows with a second user's folder or file need root and
@@ -1107,6 +1109,7 @@ protected:
             mode_t folderMode;
             uid_t targetOwner;    // a database at the target's name: its owner (-1: none there)
             FolderSays says;
+            const char* link = nullptr; // the target named through a symbolic link of this name to folder
         };
         const uid_t none = uid_t(-1);
         const Case cases[] = {
@@ -1123,6 +1126,16 @@ protected:
              test::kTestUserA, FolderSays::CannotReplace},
             {"a sticky group folder (3775) where the target is another member's", true, "designs", true, 0,
              test::kTestGroup, 03775, test::kTestUserA, FolderSays::CannotReplace},
+            {"a link to a folder not made yet", false, "designs", false, saverOwns, asMade, 0, none,
+             FolderSays::NotFound, "link"},
+            {"a link to the user's own folder, read-only (0555)", false, "designs", true, saverOwns, asMade, 0555, none,
+             FolderSays::CannotSave, "link"},
+            {"a link to the user's own folder", false, "designs", true, saverOwns, asMade, 0755, none,
+             FolderSays::Saved, "link"},
+            {"a link to a folder root made (0755)", true, "designs", true, 0, 0, 0755, none, FolderSays::CannotSave,
+             "link"},
+            {"a link to a sticky folder (1777) where the target is another user's", true, "designs", true, 0, 0, 01777,
+             test::kTestUserA, FolderSays::CannotReplace, "link"},
         };
         FolderCases scratch(QStringLiteral("korvath-import"));
         ASSERT_TRUE(scratch.valid());
@@ -1132,15 +1145,22 @@ protected:
         const QByteArray existing = "a database of another user's";
         scratch.forEach(cases, twoUsers, [&](const Case& c, const QString& own) {
             const QString folder = QDir(own).filePath(QString::fromUtf8(c.folder));
-            const QString newFile = QDir(folder).filePath(QStringLiteral("new.krd"));
+            const QString inFolder = QDir(folder).filePath(QStringLiteral("new.krd"));
+            // The target as the user names it: in the folder, or through the link.
+            const QString newFile = c.link ? QDir(own).filePath(QString::fromUtf8(c.link) + QStringLiteral("/new.krd"))
+                                           : inFolder;
+            if (c.link) {
+                const QByteArray link = QFile::encodeName(QDir(own).filePath(QString::fromUtf8(c.link)));
+                ASSERT_EQ(::symlink(c.folder, link.constData()), 0);
+            }
             if (QByteArray(c.folder) == "plain.txt") {
                 ASSERT_TRUE(test::writeFile(folder, "text"));
             }
             if (c.makeFolder) {
                 ASSERT_TRUE(QDir().mkpath(folder));
                 if (c.targetOwner != none) {
-                    ASSERT_TRUE(test::writeFile(newFile, existing));
-                    ASSERT_TRUE(FolderCases::place(newFile, c.targetOwner, asMade, 0666));
+                    ASSERT_TRUE(test::writeFile(inFolder, existing));
+                    ASSERT_TRUE(FolderCases::place(inFolder, c.targetOwner, asMade, 0666));
                 }
                 ASSERT_TRUE(FolderCases::place(folder, c.folderOwner, c.folderGroup, c.folderMode));
             }
@@ -1162,7 +1182,7 @@ protected:
                 EXPECT_EQ(found.more[1], newFile);
                 EXPECT_EQ(found.more[2], QStringLiteral("Plain"));
                 QStringList made = before;
-                made << QDir(own).relativeFilePath(newFile);
+                made << QDir(own).relativeFilePath(inFolder);
                 made.sort();
                 EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(made));
             } else {

@@ -24,9 +24,12 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,10 +132,11 @@ protected:
         return static_cast<int>(indicators.events.size());
     }
     // Puts a copy of the source in its place: the same bytes, another file.
+    // (Written plainly: Qt's copy names its file through /proc.)
     void replaceByACopy()
     {
         const QString copy = tmp.filePath(QStringLiteral("copy.vdt"));
-        ASSERT_TRUE(QFile::copy(source, copy));
+        ASSERT_TRUE(test::writeFile(copy, test::readFile(source)));
         ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(source).constData()), 0);
     }
     // The titles of the messages shown.
@@ -516,10 +520,43 @@ TEST_F(ImportFileTest, AChangeThatKeepsTheStampIsFoundInTheBytes)
     }
 }
 
+// Hides /proc from this process: a mount namespace of its own (in a user
+// namespace of its own where it is not root, the same user inside), in which
+// an empty file system covers /proc. Only for a child process (it cannot be
+// undone, and a process of several threads cannot enter a user namespace).
+// Empty when done, else why it could not be.
+std::string hideProc()
+{
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return std::string("no user namespace for this user: ") + std::strerror(errno);
+        const auto put = [](const char* file, const QByteArray& text) {
+            QFile f(QString::fromLatin1(file));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        if (!put("/proc/self/setgroups", "deny")
+            || !put("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1")
+            || !put("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
+            return "the user namespace's ids could not be mapped";
+    } else if (::unshare(CLONE_NEWNS) != 0) {
+        return std::string("no mount namespace: ") + std::strerror(errno);
+    }
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+        || ::mount("none", "/proc", "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "size=4k") != 0)
+        return std::string("/proc could not be covered: ") + std::strerror(errno);
+    if (QFileInfo::exists(QStringLiteral("/proc/self")))
+        return "/proc is still there";
+    return {};
+}
+
 // The source is known by its open descriptor (fstat) and its name (stat)
 // alone: where no file system of process links is mounted (/proc), an
 // import works as anywhere else, and a source replaced or edited during it
-// is refused as anywhere else.
+// is refused as anywhere else. Without /proc for real: the import runs in a
+// child process whose /proc is covered (hideProc), where nothing it asks of
+// /proc can answer.
 TEST_F(ImportFileTest, TheSourceIsKnownWithoutProc)
 {
     const QByteArray lines = "Vhl,0,0,0,Zank 01,20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n"
@@ -539,19 +576,11 @@ TEST_F(ImportFileTest, TheSourceIsKnownWithoutProc)
              ASSERT_EQ(f.write("IGNORED"), 7);
          }},
     };
-    for (const bool proc : {true, false}) {
-        VdtReadOps ops;
-        if (!proc)
-            ops.stat = [](const char* path, struct stat* st) {
-                if (std::strncmp(path, "/proc/", 6) == 0) {
-                    errno = ENOENT;
-                    return -1;
-                }
-                return ::stat(path, st);
-            };
-        setVdtReadOps(std::move(ops));
+    // Imports the source under each change: for each, whether it was
+    // written, the vehicles of the target and the titles of the messages.
+    const auto importEach = [&] {
+        QStringList found;
         for (const Change& c : changes) {
-            SCOPED_TRACE(std::string(proc ? "with /proc, " : "without /proc, ") + c.what);
             writeSource(lines);
             QFile::remove(target);
             indicators = StageIndicators();
@@ -564,16 +593,34 @@ TEST_F(ImportFileTest, TheSourceIsKnownWithoutProc)
                 }
             };
             const bool written = writeImportedDatabase(source, target);
-            EXPECT_EQ(written, !c.make);
-            if (c.make) {
-                EXPECT_FALSE(QFileInfo::exists(target));
-                EXPECT_EQ(titles(), QStringList{QStringLiteral("Database changed")});
-            } else {
-                EXPECT_EQ(vehicleNames(target), (QStringList{QStringLiteral("Zank 01"), QStringLiteral("Zank 02")}));
-                EXPECT_TRUE(prompts.fake.shown.empty());
-            }
+            found << QStringLiteral("%1: written %2, %3 vehicles (%4), messages: %5")
+                         .arg(QLatin1String(c.what))
+                         .arg(written)
+                         .arg(QFileInfo::exists(target) ? QString::number(vehicleNames(target).size())
+                                                        : QStringLiteral("no"))
+                         .arg(vehicleNames(target).join(QLatin1Char(' ')), titles().join(QLatin1Char(' ')));
         }
+        return found;
+    };
+    const QStringList expected{
+        QStringLiteral("no change: written 1, 2 vehicles (Zank 01 Zank 02), messages: "),
+        QStringLiteral("replaced by a copy of itself: written 0, no vehicles (), messages: Database changed"),
+        QStringLiteral("an ignored line edited in place: written 0, no vehicles (), messages: Database changed"),
+    };
+    {
+        SCOPED_TRACE("with /proc");
+        EXPECT_EQ(importEach().join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
     }
+    const QByteArray fromChild = test::runInChild(std::nullopt, [&] {
+        const std::string hidden = hideProc();
+        if (!hidden.empty())
+            return QByteArray("skip: ") + QByteArray::fromStdString(hidden);
+        return importEach().join(QLatin1Char('\n')).toUtf8();
+    });
+    if (fromChild.startsWith("skip: "))
+        GTEST_SKIP() << "the import without /proc could not run: " << fromChild.mid(6).toStdString();
+    SCOPED_TRACE("without /proc");
+    EXPECT_EQ(fromChild.toStdString(), expected.join(QLatin1Char('\n')).toStdString());
 }
 
 } // namespace

@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvath::legacy {
@@ -287,7 +289,8 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
 // A folder that will not take the upgraded file: one the user may not make
 // files in, or a sticky one where the file is another user's. The upgrade
 // says so before it reads the file, naming the file and the folder (not a
-// backup), and leaves nothing behind, however often it is tried: no backup
+// backup; through a symbolic link to the folder, the folder it leads to),
+// and leaves nothing behind, however often it is tried: no backup
 // (".v1.bak", ".v1-2.bak", ... one more a try once), no temporary file. A
 // file the user may not write is reported as early, naming the database. The
 // upgrade runs as a user without root's rights (root writes anywhere);
@@ -309,6 +312,7 @@ void upgradeInEveryFolder(bool twoUsers)
         gid_t fileGroup;
         mode_t fileMode;
         FolderSays says;
+        bool throughLink = false; // the file named through a symbolic link to its folder
     };
     const uid_t saverOwns = uid_t(-1);
     const gid_t asMade = gid_t(-1);
@@ -328,6 +332,14 @@ void upgradeInEveryFolder(bool twoUsers)
          other, test::kTestGroup, 0660, FolderSays::CannotReplace},
         {"the user's own folder, the file root's and read-only to the user (0644)", true, saverOwns, asMade, 0755, 0,
          0, 0644, FolderSays::Denied},
+        {"a link to the user's own folder", false, saverOwns, asMade, 0755, saverOwns, asMade, 0644, FolderSays::Saved,
+         true},
+        {"a link to the user's own folder, read-only (0555)", false, saverOwns, asMade, 0555, saverOwns, asMade, 0644,
+         FolderSays::CannotSave, true},
+        {"a link to a folder root made (0755), the file open to all (0666)", true, 0, 0, 0755, 0, 0, 0666,
+         FolderSays::CannotSave, true},
+        {"a link to a sticky folder (1777) where the file is another user's (0666)", true, 0, 0, 01777, other, 0, 0666,
+         FolderSays::CannotReplace, true},
     };
     // Large enough that reading it shows in the bytes read.
     const QByteArray old = test::v1Database(std::vector<QByteArray>(1000, vehicle("A", 0, 1, {}).bytes()));
@@ -336,6 +348,12 @@ void upgradeInEveryFolder(bool twoUsers)
     scratch.forEach(cases, twoUsers, [&](const Case& c, const QString& own) {
         const QString folder = QDir(own).filePath(QStringLiteral("designs"));
         const QString path = QDir(folder).filePath(QStringLiteral("old.krd"));
+        // The file as the user names it.
+        const QString named = c.throughLink ? QDir(own).filePath(QStringLiteral("link/old.krd")) : path;
+        if (c.throughLink) {
+            const QByteArray link = QFile::encodeName(QDir(own).filePath(QStringLiteral("link")));
+            ASSERT_EQ(::symlink("designs", link.constData()), 0);
+        }
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_TRUE(test::writeFile(path, old));
         ASSERT_TRUE(FolderCases::place(path, c.fileOwner, c.fileGroup, c.fileMode));
@@ -348,7 +366,7 @@ void upgradeInEveryFolder(bool twoUsers)
                 installUpgradeV1();
                 test::TestDatabase t;
                 const qint64 readBefore = test::bytesReadSoFar();
-                const bool upgraded = t.db.upgrade(path, upgradeV1Database);
+                const bool upgraded = t.db.upgrade(named, upgradeV1Database);
                 const qint64 read = test::bytesReadSoFar() - readBefore;
                 return test::packMessages(quiet.fake, {QString::number(upgraded), QString::number(read)});
             }));
@@ -633,6 +651,110 @@ TEST_F(UpgradeTest, AFileThatIsVersionOneAgainUnderTheLockIsReadAgain)
     EXPECT_EQ(test::readFile(path), upgraded);
     EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), old);
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// The folder is asked again under the lock, right before the backup is
+// made: a folder made read-only while the upgrade waited for another
+// program's save is told as the folder's refusal, naming the database and
+// the folder, as before the reading; no backup is kept and the file is as
+// it was. Run as a user without root's rights (root writes anywhere).
+TEST_F(UpgradeTest, AFolderShutWhileTheUpgradeWaitsForTheLockIsToldAsTheFoldersRefusal)
+{
+    using test::FolderCases;
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    FolderCases scratch(QStringLiteral("korvath-upgrade-shut"));
+    ASSERT_TRUE(scratch.valid());
+    const QString own = scratch.nextCase();
+    ASSERT_FALSE(own.isEmpty());
+    const QString folder = QDir(own).filePath(QStringLiteral("designs"));
+    const QString path = QDir(folder).filePath(QStringLiteral("old.krd"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(test::writeFile(path, old));
+    ASSERT_TRUE(FolderCases::place(path, uid_t(-1), gid_t(-1), 0644));
+    ASSERT_TRUE(FolderCases::place(folder, uid_t(-1), gid_t(-1), 0755));
+    const QStringList before = test::treeBelow(own);
+    const test::ChildFindings found = test::unpackMessages(test::runInChild(FolderCases::saver(), [&] {
+        test::PromptScope quiet;
+        installUpgradeV1();
+        DatabaseLock::setWaitLimit(5000);
+        auto held = std::make_unique<DatabaseLock>();
+        if (!held->acquire(path))
+            return QByteArray("!the lock was not taken");
+        bool shut = false;
+        OnFirstWait shutting([&] {
+            shut = ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
+            held.reset();
+        });
+        setIndicators(&shutting);
+        const UpgradeV1Result result = upgradeV1Database(path);
+        setIndicators(nullptr);
+        return test::packMessages(quiet.fake, {QString::number(shut), QString::number(int(result))});
+    }));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(found.more.size(), 2) << found.more.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(found.more[0], QStringLiteral("1")) << "the folder was not shut while the upgrade waited";
+    EXPECT_EQ(found.more[1], QString::number(int(UpgradeV1Result::Refused)));
+    EXPECT_EQ(test::lines(found.shown),
+              test::folderMessage(test::FolderSays::CannotSave, QStringLiteral("old.krd"), folder).toStdString());
+    EXPECT_EQ(test::readFile(path), old);
+    EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(before));
+}
+
+// The upgraded file's write fails at the folder's sync, the last step: where
+// the writer puts the version-1 file back, the upgrade fails with the file
+// as it was and no backup; where it cannot (the way back refused), the file
+// holds the upgraded database, the user is told so, and the backup of the
+// version-1 file is kept (the file is not "as it was", so its backup is the
+// one copy of the version-1 database the upgrade answers for).
+TEST_F(UpgradeTest, AnUpgradeTheDiskDidNotConfirmKeepsTheVersionOneBackup)
+{
+    const QByteArray old = test::v1Database({vehicle("A", 0, 1, {}).bytes()});
+    for (const bool backRefused : {false, true}) {
+        SCOPED_TRACE(backRefused ? "the way back refused" : "put back");
+        const QString path = write(old);
+        QFile::remove(path + QStringLiteral(".v1.bak"));
+        prompts.fake.shown.clear();
+        bool syncFailed = false;
+        FileWriteOps ops;
+        ops.sync = [&](int fd) {
+            struct stat st {};
+            if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+                syncFailed = true;
+                errno = EIO;
+                return -1;
+            }
+            return ::fsync(fd);
+        };
+        ops.rename = [&](int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+            if (syncFailed && backRefused && flags != RENAME_NOREPLACE) {
+                errno = EPERM;
+                return -1;
+            }
+            return flags == 0 ? ::renameat(fromDir, from, toDir, to) : ::renameat2(fromDir, from, toDir, to, flags);
+        };
+        setFileWriteOps(ops);
+        const UpgradeV1Result result = upgradeV1Database(path);
+        setFileWriteOps({});
+        EXPECT_EQ(result, UpgradeV1Result::Failed);
+        EXPECT_TRUE(syncFailed);
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        if (!backRefused) {
+            EXPECT_EQ(test::readFile(path), old);
+            EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
+            EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
+            continue;
+        }
+        EXPECT_EQ(test::readFile(path).at(kDatabaseHeaderBytes), 2) << "not the upgraded database";
+        EXPECT_EQ(test::readFile(path + QStringLiteral(".v1.bak")), old);
+        EXPECT_EQ(test::readFile(path + QStringLiteral(".korvath-previous")), old);
+        EXPECT_EQ(files(), QStringList({QStringLiteral("old.krd"), QStringLiteral("old.krd.korvath-previous"),
+                                        QStringLiteral("old.krd.v1.bak")}));
+        EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Saved, not confirmed"));
+        EXPECT_TRUE(prompts.fake.shown[0].text.startsWith(QStringLiteral("'old.krd' in '")))
+            << prompts.fake.shown[0].text.toStdString();
+        QFile::remove(path + QStringLiteral(".korvath-previous"));
+        QFile::remove(path + QStringLiteral(".v1.bak"));
+    }
 }
 
 // The version read again under the lock comes from the file's header
