@@ -26,7 +26,10 @@ namespace korvath::legacy {
 // refusal of the file or the disk (a file the user may not write, a full
 // disk, a disk error: zExplainRefusal, "... Nothing was upgraded; the file
 // is as it was."): the file at path is then as it was, and no backup or
-// temporary file is left. The caller
+// temporary file is left. Refused too after a write the disk did not
+// confirm once the new file had taken the file's place ("Saved, not
+// confirmed"): the file then holds the upgraded database, and the backup
+// and the previous version named in the message stay. The caller
 // has tested that the file exists; the header and version are tested again
 // here, and the version once more under the lock, which decides.
 UpgradeV1Result upgradeV1Database(const QString& path);

@@ -320,9 +320,10 @@ TEST_F(ImportTest, TheFirstItemAVehicleRefusesEndsTheConversionWithOneMessage)
                                                             .arg(itemSlots + 1)))
             << prompts.fake.shown[2].text.toStdString();
         // The progress dialog closed before the report, after the first
-        // vehicle's line and no further: the reading's dialog moved its bar
-        // at the first line and at the end, the conversion's not at all.
-        EXPECT_EQ(indicators.closes, 2);
+        // vehicle's line and no further: the reading moved its bar at the
+        // first line and at the end, then handed the dialog on to the
+        // conversion, which closed it without moving it.
+        EXPECT_EQ(indicators.closes, 1);
         EXPECT_EQ(indicators.updates, std::vector<QString>(2, QStringLiteral("Reading old database...")));
         EXPECT_FALSE(QFileInfo::exists(target));
         EXPECT_TRUE(openDatabaseUntouched());
@@ -875,7 +876,7 @@ TEST_F(ImportTest, CancelWithinAUnitWritesNothing)
         run(kHead + lines);
         EXPECT_EQ(indicators.polls, readingPolls + c.cancelAtPoll) << "no question after the Cancel";
         EXPECT_EQ(static_cast<int>(indicators.updates.size()), 2 + c.updates);
-        EXPECT_EQ(indicators.closes, 2); // the reading's dialog, the conversion's
+        EXPECT_EQ(indicators.closes, 1); // the reading's dialog, handed on to the conversion
         EXPECT_EQ(test::readFile(target), existing);
         EXPECT_TRUE(openDatabaseUntouched());
         EXPECT_EQ(titles(), QStringList({appTitle(), QStringLiteral("Overwrite?")}) + c.before);

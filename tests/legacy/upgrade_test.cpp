@@ -735,13 +735,18 @@ TEST_F(UpgradeTest, AnUpgradeTheDiskDidNotConfirmKeepsTheVersionOneBackup)
         setFileWriteOps(ops);
         const UpgradeV1Result result = upgradeV1Database(path);
         setFileWriteOps({});
-        EXPECT_EQ(result, UpgradeV1Result::Failed);
+        // Either way the message is the only one: no "Upgrade failed" after
+        // it, as the file is as it was, or holds the upgraded database.
+        EXPECT_EQ(result, UpgradeV1Result::Refused);
         EXPECT_TRUE(syncFailed);
         ASSERT_EQ(prompts.fake.shown.size(), 1u);
         if (!backRefused) {
             EXPECT_EQ(test::readFile(path), old);
             EXPECT_EQ(files(), QStringList{QStringLiteral("old.krd")});
-            EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Error"));
+            EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Not saved"));
+            EXPECT_TRUE(prompts.fake.shown[0].text.endsWith(
+                QStringLiteral("the disk reported an error. Nothing was upgraded; the file is as it was.")))
+                << prompts.fake.shown[0].text.toStdString();
             continue;
         }
         EXPECT_EQ(test::readFile(path).at(kDatabaseHeaderBytes), 2) << "not the upgraded database";
