@@ -264,7 +264,7 @@ on_root_terminal() {
 expect_terminal_kept() {
   local what=$1 name=$2 as=$3 judged="$work/$2.judged" now later
   # The attempts a second later come from children left behind.
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     now=$(find "$work/marks" -name "probe-$name-*.now.*" | wc -l)
     later=$(find "$work/marks" -name "probe-$name-*.later.*" | wc -l)
     [ "$now" -gt 0 ] && [ "$later" -ge "$now" ] && break

@@ -100,8 +100,12 @@ my @out = stat(STDOUT);
 my @err = stat(STDERR);
 my $shared = @out && @err && $out[0] == $err[0] && $out[1] == $err[1];
 pipe(my $out_r, my $out_w) or die "detach: pipe: $!\n";
-my ($err_r, $err_w) = ($out_r, $out_w);
-$shared or pipe($err_r, $err_w) or die "detach: pipe: $!\n";
+my ($err_r, $err_w);
+if ($shared) {
+  ($err_r, $err_w) = ($out_r, $out_w);
+} else {
+  pipe($err_r, $err_w) or die "detach: pipe: $!\n";
+}
 pipe(my $life_r, my $life_w) or die "detach: pipe: $!\n";
 $guard = fork() // die "detach: fork: $!\n";
 if ($guard == 0) {
