@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Runs a command in this checkout as the checkout's owner:
-#   scripts/as-tree-owner.sh COMMAND [ARGS...]
+#   scripts/as-tree-owner.sh [--quiet] COMMAND [ARGS...]
 # Where root runs it in a checkout that another user owns (a clone that user
 # made, and maybe built), the command runs as that user, with the user's
 # groups, HOME, USER and LOGNAME, so that what it writes (build/ and all in
 # it) is the owner's, as if the owner had run it: the tree never changes
-# owner. Anyone else, and root in a checkout of its own, runs the command
-# as itself.
+# owner. It runs away from root's terminal, with a named set of root's
+# environment variables and nothing else of root's (scripts/as-user.sh):
+# the user's build and programs could otherwise type into root's shell or
+# read what it holds. Anyone else, and root in a checkout of its own, runs
+# the command as itself. --quiet leaves out the line that says as whom.
 # A build/ that holds a file of someone else (left by a build as root
 # before) is refused, with how to give it back, rather than failing half way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quiet=""
+if [ "${1:-}" = --quiet ]; then
+  quiet=1
+  shift
+fi
 owner=$(stat -c %u .)
 if [ "$(id -u)" -ne 0 ] || [ "$owner" -eq 0 ]; then
   exec "$@"
@@ -28,7 +36,5 @@ if [ -d build ]; then
     exit 1
   fi
 fi
-home=$(getent passwd "$name" | cut -d: -f6)
-echo "$(basename "$0"): $(pwd) belongs to $name; running as $name, so that the tree stays $name's" >&2
-exec setpriv --reuid="$owner" --regid="$(id -g "$name")" --init-groups -- \
-  env HOME="${home:-/}" USER="$name" LOGNAME="$name" "$@"
+[ -n "$quiet" ] || echo "$(basename "$0"): $(pwd) belongs to $name; running as $name, so that the tree stays $name's" >&2
+exec bash scripts/as-user.sh "$name" -- "$@"

@@ -19,18 +19,23 @@ cd "$(dirname "$0")/.."
 profile=test
 log=""
 as_owner=""
+progress=()
 while [ $# -gt 0 ]; do
   case $1 in
     run | test) profile=$1 ;;
     --log) [ $# -ge 2 ] || { echo "usage: $0 [run|test] [--log FILE]" >&2; exit 2; }; log=$2; shift ;;
     --as-owner) as_owner=1 ;; # the build itself, after the packages
+    --progress) progress=(--progress) ;; # with --as-owner: stderr is a terminal
     *) echo "usage: $0 [run|test] [--log FILE]" >&2; exit 2 ;;
   esac
   shift
 done
 if [ -z "$as_owner" ]; then
   bash scripts/deps.sh "$profile"
-  exec bash scripts/as-tree-owner.sh bash scripts/build.sh --as-owner "$profile" ${log:+--log "$log"}
+  # Whether standard error is a terminal is seen here: the owner's build,
+  # where root runs it, has none (scripts/as-tree-owner.sh).
+  [ -t 2 ] && progress=(--progress)
+  exec bash scripts/as-tree-owner.sh bash scripts/build.sh --as-owner "${progress[@]}" "$profile" ${log:+--log "$log"}
 fi
 
 jobs=${JOBS:-$(nproc)}
@@ -52,6 +57,4 @@ fi
 mkdir -p "$(dirname "$log")"
 # Every line to the log as it comes; on a terminal, one line shows how far
 # the build is (scripts/log-progress.sh).
-progress=()
-[ -t 2 ] && progress=(--progress)
 build 2>&1 | bash scripts/log-progress.sh "$log" "${progress[@]}"

@@ -16,12 +16,20 @@
 # Root's build in a clone of another user's builds as that user, and a
 # checkout the test user cannot reach runs its tests as its owner: either
 # way the clone stays its owner's, file by file. run.sh shows no earlier
-# build's log. deps.sh without sudo says what to install and how.
+# build's log, and refuses to start the program with no display at all.
+# deps.sh without sudo says what to install and how. Root's terminal and
+# environment stay root's: the suite's tests run as the test user and as a
+# checkout's owner, and run.sh's build and program in a clone of another
+# user's, all run a planted program that pushes a command into its
+# terminal and reports its session, terminal and environment, with the
+# suite and run.sh run by root on a terminal of their own.
 # Last, the project itself: in a real clone of this checkout owned by
 # another user, root runs the project's tests labelled root and run.sh,
 # after which every file of the clone is still that user's and the user's
 # own run of those tests passes (this checkout's build/ must be there: it
-# names the test binaries to build, and its compiler cache is reused).
+# names the test binaries to build, and its compiler cache is reused); and
+# run.sh there on root's terminal, with a program planted in build/ in
+# place of the program.
 #   scripts/check-run-suite.sh      (as root; CI runs it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -61,6 +69,7 @@ add_test(NAME tamper COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/tamper.sh ${CMAKE_CU
 add_test(NAME as_root COMMAND sh ${CMAKE_CURRENT_BINARY_DIR}/as_root.sh)
 add_test(NAME as_root_src COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/as_root_src.sh)
 set_tests_properties(as_root as_root_src PROPERTIES LABELS root)
+add_test(NAME probe COMMAND sh -c "test ! -e ${CMAKE_CURRENT_SOURCE_DIR}/probe.sh || sh ${CMAKE_CURRENT_SOURCE_DIR}/probe.sh suite")
 add_subdirectory(sub)
 CMAKE
 cat >"$src/sub/CMakeLists.txt" <<'CMAKE'
@@ -208,6 +217,75 @@ expect_no_schedulers() {
 }
 suite() { KORVATH_TEST_USER="$user" bash scripts/run-suite.sh "${2:-$build}" </dev/null >"$work/$1.log" 2>&1; }
 
+# Root's terminal and environment. A program of the user's, planted where
+# root's commands run the user's build, programs or tests, pushes a command
+# into its terminal's input and reports its session, controlling terminal,
+# descriptors and environment (tests/scripts/root_terminal.py; a file
+# "probe.sh" in a tree runs it there). Root's command runs on a terminal
+# of its own (CI has none), as a login shell runs it, with an environment
+# of root's known here: after it, the terminal must hold no input nobody
+# typed, the user's programs must have had no controlling terminal, no
+# descriptor of root's terminal and a session apart from root's, and of
+# root's variables those named in $inside (of the set the user's programs
+# get) must have arrived, unchanged, and those in $outside must not.
+cp tests/scripts/root_terminal.py "$work/root_terminal.py"
+chmod 644 "$work/root_terminal.py"
+root_env=(PATH="$PATH" HOME=/root USER=root LOGNAME=root SHELL=/bin/bash TERM=xterm LANG=C.UTF-8 LC_PAPER=C.UTF-8
+  JOBS="${JOBS:-$(nproc)}" CI=true KORVATH_CHECK_MARK=passed ROOTSECRET=root-only SSH_AUTH_SOCK=/root/.ssh/agent
+  MAIL=/var/mail/root XDG_CONFIG_HOME=/root/.config EDITOR=vi)
+inside=PATH,LANG,LC_PAPER,JOBS,CI,KORVATH_CHECK_MARK
+outside=HOME,USER,LOGNAME,SHELL,TERM,ROOTSECRET,SSH_AUTH_SOCK,MAIL,XDG_CONFIG_HOME,EDITOR
+# plant_probe TREE NAME OWNER: TREE/probe.sh, which runs the probe with its
+# reports named NAME-(its first argument).
+plant_probe() {
+  echo "exec /usr/bin/python3 $work/root_terminal.py probe $work/marks/probe-$2-\${1:-run}" >"$1/probe.sh"
+  chown "$3" "$1/probe.sh"
+  rm -f "$work/marks/probe-$2-"*
+}
+# on_root_terminal NAME [NAME=VALUE...] -- COMMAND...: runs COMMAND as
+# root on a terminal of its own, in root_env and the variables given; what
+# the terminal shows goes to $work/NAME.log, and $? is COMMAND's status.
+on_root_terminal() {
+  local name=$1 extra=()
+  shift
+  while [ "$1" != -- ]; do extra+=("$1"); shift; done
+  shift
+  env -i "${root_env[@]}" "${extra[@]}" /usr/bin/python3 -c 'import json, os; print(json.dumps(dict(os.environ)))' \
+    >"$work/$name.env"
+  rm -f "$work/$name.term"
+  env -i "${root_env[@]}" "${extra[@]}" /usr/bin/python3 "$work/root_terminal.py" run "$work/$name.term" 2 "$@" \
+    </dev/null >"$work/$name.log" 2>&1 || true
+  return "$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["status"] & 255)' "$work/$name.term" \
+    2>/dev/null || echo 255)"
+}
+# expect_terminal_kept WHAT NAME USER: the probe's reports NAME-* (each
+# attempt that ran, and at least one) after on_root_terminal NAME show the
+# probe ran as USER, and show none of the above.
+expect_terminal_kept() {
+  local what=$1 name=$2 as=$3 judged="$work/$2.judged" now later
+  # The attempts a second later come from children left behind.
+  for _ in $(seq 300); do
+    now=$(find "$work/marks" -name "probe-$name-*.now.*" | wc -l)
+    later=$(find "$work/marks" -name "probe-$name-*.later.*" | wc -l)
+    [ "$now" -gt 0 ] && [ "$later" -ge "$now" ] && break
+    sleep 0.1
+  done
+  /usr/bin/python3 "$work/root_terminal.py" judge "$work/$name.term" "$work/$name.env" "$(id -u "$as")" \
+    "$inside" "$outside" "$work/marks/probe-$name-"* >"$judged" 2>&1 || echo "FOUND: the judge failed" >>"$judged"
+  echo "check-run-suite: $what: $now planted program(s) ran as $as, each twice; they found:"
+  grep -v '^FOUND' "$judged" | grep -v ': environment:' || true
+  expect "$what: nothing typed into root's terminal, and only the named set of root's environment arrived" \
+    "[ $now -gt 0 ] && ! grep -q '^FOUND' '$judged'" "$judged" "$work/$name.log"
+}
+# The processes below $1 (not those started after).
+descendants() {
+  local kid
+  for kid in $(cat /proc/"$1"/task/*/children 2>/dev/null); do
+    echo "$kid"
+    descendants "$kid"
+  done
+}
+
 # A normal run.
 rm -f "$work/marks"/*.*
 rc=0
@@ -221,6 +299,14 @@ expect_no_schedulers "after a run"
 expect "the run's output holds no expected lpadmin warning" \
   "! grep -q 'Printer drivers are deprecated' '$work/run.log'" "$work/run.log"
 
+# A run on root's terminal, where a test the user runs runs the probe.
+plant_probe "$src" suite root:root
+rc=0
+on_root_terminal suite KORVATH_TEST_USER="$user" -- bash scripts/run-suite.sh "$build" || rc=$?
+rm -f "$src/probe.sh"
+expect "a run on root's terminal passes" "[ $rc -eq 0 ]" "$work/suite.log"
+expect_terminal_kept "the tests a run on root's terminal runs as $user" suite "$user"
+
 # A run killed with SIGKILL while its tests run; then a run after it.
 rm -f "$work/marks"/*.*
 echo 30 >"$work/marks/hold"
@@ -229,12 +315,22 @@ pid=$!
 held+=("$pid")
 for _ in $(seq 1 300); do [ "$(marks hold)" -ge 1 ] && break; sleep 0.1; done
 expect "the killed run got as far as its tests" "[ $(marks hold) -ge 1 ]" "$work/killed.log"
+left=$(descendants "$pid")
 # (The shell's report of the killed job goes with the errors of wait.)
 { kill -9 "$pid"; wait "$pid"; } 2>/dev/null || true
 expect_tree "after a run killed with SIGKILL"
-# What it left running goes too, and its scratch folder, which holds all
-# it made.
+# What it left running goes too (the tests, in a session of their own, end
+# with the runner that started them), and its scratch folder, which holds
+# all it made.
 kill -9 -- "-$pid" 2>/dev/null || true
+running() {
+  local p
+  for p in $left; do
+    case $(sed 's/.*) //' "/proc/$p/stat" 2>/dev/null) in '' | Z*) ;; *) echo "$p" ;; esac
+  done
+}
+for _ in $(seq 100); do [ -z "$(running)" ] && break; sleep 0.1; done
+expect "the killed run's processes are gone" "[ -z '$(running)' ]" <(ps -o pid,sid,user,args -p "$(running | paste -sd,)" 2>&1)
 scratch_tmp=$(cat "$work/marks"/hold.* | head -n 1)
 case "$scratch_tmp" in /tmp/korvath-tests.*/tmp) rm -rf "${scratch_tmp%/tmp}" ;; esac
 expect_no_schedulers "after the killed run's scratch folder is removed"
@@ -363,17 +459,20 @@ expect "the print scheduler shows lpadmin's other messages, and not the expected
 # sudo, deps.sh names the packages and how to install them as root.
 clone="$work/clone"
 mkdir -p "$clone/scripts"
-cp scripts/build.sh scripts/configure.sh scripts/deps.sh scripts/as-tree-owner.sh scripts/log-progress.sh \
-  scripts/run.sh "$clone/scripts/"
-# Its build fails where a file "fail" lies beside it.
+cp scripts/build.sh scripts/configure.sh scripts/deps.sh scripts/as-tree-owner.sh scripts/as-user.sh \
+  scripts/detach.pl scripts/log-progress.sh scripts/run.sh "$clone/scripts/"
+# Its build fails where a file "fail" lies beside it, and runs probe.sh
+# where that lies beside it.
 cat >"$clone/CMakeLists.txt" <<'CMAKE'
 cmake_minimum_required(VERSION 3.20)
 project(buildcheck NONE)
 foreach(target korvath korvath_data korvath_sampledb)
   add_custom_target(${target} ALL
     COMMAND sh -c "test ! -e ${CMAKE_SOURCE_DIR}/fail"
+    COMMAND sh -c "test ! -e ${CMAKE_SOURCE_DIR}/probe.sh || sh ${CMAKE_SOURCE_DIR}/probe.sh build"
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/bin
-    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/bin/${target})
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/bin/${target}
+    VERBATIM)
 endforeach()
 CMAKE
 chown -R "$user:$group" "$clone"
@@ -417,6 +516,31 @@ a build refused before it starts|touch "$clone/build/left-by-root"|run.sh: the b
 a build that fails|touch "$clone/fail"|run.sh: the build failed; the end of $clone/build/run-build.log:
 CASES
 rm -rf "$clone/build" "$clone/fail"
+# Root's run.sh in the clone on root's terminal, the program offscreen: the
+# user's build and program both run the probe (the build runs probe.sh for
+# each target, and build/bin/korvath, planted in the git-ignored build/ as
+# the user may, runs it too).
+plant_probe "$clone" clonerun "$user:$group"
+mkdir -p "$clone/build/bin"
+printf '#!/bin/sh\nexec sh %s/probe.sh program\n' "$clone" >"$clone/build/bin/korvath"
+chmod 755 "$clone/build/bin/korvath"
+chown -R "$user:$group" "$clone/build"
+rc=0
+on_root_terminal clonerun QT_QPA_PLATFORM=offscreen -- bash "$clone/scripts/run.sh" || rc=$?
+probes() { find "$work/marks" -name "probe-$1.now.*" | wc -l; }
+expect "root's run.sh in a clone of $user's, on root's terminal: it builds, and starts the program" \
+  "[ $rc -eq 0 ] && [ $(probes clonerun-build) -ge 1 ] && [ $(probes clonerun-program) -eq 1 ]" "$work/clonerun.log"
+expect_terminal_kept "root's run.sh in a clone of $user's, its build and program" clonerun "$user"
+# With no display at all (a text console, ssh without X) and no offscreen
+# platform: built, then refused before the program starts.
+rm -f "$work/marks"/probe-clonerun-*
+rc=0
+env -i "${root_env[@]}" bash "$clone/scripts/run.sh" </dev/null >"$work/clone-run.log" 2>&1 || rc=$?
+expect "root's run.sh in a clone of $user's with no display at all: refused, saying why and naming the command for $user" \
+  "[ $rc -eq 1 ] && grep -qF 'no display at all' '$work/clone-run.log' \
+   && grep -qF 'cd $clone && ./scripts/run.sh' '$work/clone-run.log' && [ $(probes clonerun-program) -eq 0 ]" \
+  "$work/clone-run.log"
+rm -rf "$clone/build" "$clone/probe.sh"
 mkdir -p "$work/nosudo"
 for tool in dpkg-query grep id; do ln -s "$(command -v "$tool")" "$work/nosudo/$tool"; done
 rc=0
@@ -435,20 +559,24 @@ private="$work/private"
 co="$private/clone"
 mkdir -p "$co/scripts"
 chmod 700 "$private"
-cp scripts/run-suite.sh scripts/with-cups.sh scripts/as-tree-owner.sh "$co/scripts/"
+cp scripts/run-suite.sh scripts/with-cups.sh scripts/as-tree-owner.sh scripts/as-user.sh scripts/detach.pl "$co/scripts/"
 cat >"$co/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.20)
 project(privatecheck NONE)
 enable_testing()
 add_test(NAME whoami COMMAND sh -c "id -u >$work/marks/whoami.1")
+add_test(NAME probe COMMAND sh $co/probe.sh)
 CMAKE
+rm -f "$work/marks"/*.*
+plant_probe "$co" private "$owner"
 chown -R "$owner:$(id -gn "$owner")" "$private"
 runuser -u "$owner" -- cmake -S "$co" -B "$co/build" >/dev/null
-rm -f "$work/marks"/*.*
+# On root's terminal: the tests, run as the owner, run the probe.
 rc=0
-KORVATH_TEST_USER="$user" bash "$co/scripts/run-suite.sh" "$co/build" </dev/null >"$work/private.log" 2>&1 || rc=$?
+on_root_terminal private KORVATH_TEST_USER="$user" -- bash "$co/scripts/run-suite.sh" "$co/build" || rc=$?
 expect "a checkout $user cannot reach: the tests run as its owner $owner" \
   "[ $rc -eq 0 ] && [ \"\$(cat '$work/marks/whoami.1' 2>/dev/null)\" = $(id -u "$owner") ]" "$work/private.log"
+expect_terminal_kept "a checkout $user cannot reach: its tests, run as $owner" private "$owner"
 expect "a checkout $user cannot reach: every file of it stays $owner's" \
   "[ -z \"\$(find '$co' ! -user '$owner')\" ]" <(find "$co" ! -user "$owner")
 
@@ -570,8 +698,11 @@ project_clone() {
     done
     sleep 1
     # (The program may have ended: run.sh refused, or the build did.)
-    kid=$(awk '{ print $1 }' "/proc/$tpid/task/$tpid/children" 2>/dev/null || true)
-    [ -z "$kid" ] || uid=$(awk '/^Uid:/ { print $2 }' "/proc/$kid/status" 2>/dev/null || true)
+    for kid in $(descendants "$tpid"); do
+      [ "$(readlink "/proc/$kid/exe" 2>/dev/null)" = "$pclone/build/bin/korvath" ] || continue
+      uid=$(awk '/^Uid:/ { print $2 }' "/proc/$kid/status" 2>/dev/null || true)
+      break
+    done
     kill "$tpid" 2>/dev/null || true
     wait "$tpid" || rc=$?
     expect "root's run.sh in a clone of $cowner's, $what: the program runs as $cowner and writes its log there" \
@@ -582,9 +713,30 @@ offscreen|QT_QPA_PLATFORM=offscreen|started
 root's X display (its key root's file)|DISPLAY=:0 XAUTHORITY=$key|refused
 root's X display (no key named: root's own)|DISPLAY=:0 HOME=/root|refused
 root's Wayland display|WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$work|refused
+no display at all (a text console, ssh without X)|TERM=linux|refused
 the user's X display (its key the user's), as under sudo in the user's session|DISPLAY=$xdisplay XAUTHORITY=$ohome/key|started on its display
 CASES
   if [ -n "$xpid" ]; then kill "$xpid" 2>/dev/null || true; wait "$xpid" 2>/dev/null || true; fi
+
+  # A program planted in the user's build/ (which git ignores: the clone's
+  # git status shows nothing of it) in place of the program, with the real
+  # one's time, so that the build keeps it: root's run.sh starts it, on
+  # root's terminal.
+  local real="$work/korvath.real" ccache_env=()
+  mapfile -t ccache_env < <(env | grep '^CCACHE_' || true)
+  plant_probe "$pclone/build" pclone "$cowner:$cgroup"
+  mv "$pclone/build/bin/korvath" "$real"
+  printf '#!/bin/sh\nexec sh %s/build/probe.sh program\n' "$pclone" >"$pclone/build/bin/korvath"
+  chmod 755 "$pclone/build/bin/korvath"
+  chown "$cowner:$cgroup" "$pclone/build/bin/korvath"
+  touch -r "$real" "$pclone/build/bin/korvath"
+  rc=0
+  on_root_terminal pclone QT_QPA_PLATFORM=offscreen "${ccache_env[@]}" -- bash "$pclone/scripts/run.sh" || rc=$?
+  expect "root's run.sh in a clone of $cowner's, on root's terminal, starts the program planted in build/" \
+    "[ $rc -eq 0 ] && [ $(probes pclone-program) -eq 1 ]" "$work/pclone.log"
+  expect_terminal_kept "root's run.sh in a clone of $cowner's, the program planted in build/" pclone "$cowner"
+  mv -f "$real" "$pclone/build/bin/korvath"
+  rm -f "$pclone/build/probe.sh"
 
   # Root's next build there goes ahead.
   rc=0

@@ -8,7 +8,10 @@
 # check and keeps its printer options elsewhere than a user does, so a suite
 # run as root never takes the branches real users take. Tests labelled
 # "root" need root on purpose; they alone run as root, in a second run after
-# the first.
+# the first. Either run is away from root's terminal (a session of its own
+# without one, output shown as text: scripts/detach.pl), and the
+# unprivileged one gets a named set of root's environment variables alone
+# (scripts/as-user.sh), as does a run as the checkout's owner (below).
 #
 # The build tree is never handed over: the unprivileged run only reads it
 # (it must be readable by everyone, as a umask of 022 makes it), and it
@@ -208,9 +211,11 @@ chown -R "$user:$group" "$u/home" "$u/tmp" "$u/runtime" "$u/output" "$u/ctest" "
 
 rc=0
 echo "run-suite: tests run as $user"
-"${as_user[@]}" env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME HOME="$u/home" USER="$user" \
-  LOGNAME="$user" TMPDIR="$u/tmp" XDG_RUNTIME_DIR="$u/runtime" KORVATH_TEST_OUTPUT_DIR="$u/output" \
-  KORVATH_CUPS_PARENT="$u/cups" \
+# Away from root's terminal, and with a named set of root's environment
+# variables alone (scripts/as-user.sh): what the tests run may be another
+# user's build, and the test user's processes are open to others of its.
+bash scripts/as-user.sh --clear-groups "$user" HOME="$u/home" TMPDIR="$u/tmp" XDG_RUNTIME_DIR="$u/runtime" \
+  KORVATH_TEST_OUTPUT_DIR="$u/output" KORVATH_CUPS_PARENT="$u/cups" -- \
   bash scripts/with-cups.sh ctest --test-dir "$u/ctest" --output-on-failure "$@" -LE '^root$' || rc=$?
 
 # The tests that need root, if any were built. What the user ran may have
@@ -227,7 +232,8 @@ if [ "$roots" -gt 0 ]; then
   refuse_changeable
   echo "run-suite: tests labelled root run as root"
   mkdir -p "$r/output"
-  KORVATH_TEST_OUTPUT_DIR="$r/output" KORVATH_CUPS_PARENT="$scratch/root-cups" \
+  # Away from root's terminal too, as they start programs as other users.
+  KORVATH_TEST_OUTPUT_DIR="$r/output" KORVATH_CUPS_PARENT="$scratch/root-cups" perl scripts/detach.pl -- \
     bash scripts/with-cups.sh ctest --test-dir "$r/ctest" --output-on-failure "$@" -L '^root$' || rc=$?
 fi
 exit $rc

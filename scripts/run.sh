@@ -8,14 +8,18 @@
 #
 # Run by root in a checkout that another user owns, it builds as that user
 # (scripts/build.sh) and starts the program as that user too, so that the
-# database and log it writes beside itself in build/bin stay that user's.
-# The program then gets only a display that is that user's own: an X
-# display whose key (XAUTHORITY) is that user's file, as under sudo in the
-# user's own session, or a Wayland socket of that user's. Root's own
-# display is not handed over, as its key would let the user's programs see
-# and type into root's windows for as long as the display runs: with no
-# display of the user's (and no offscreen platform asked for) it says so
-# and names the command the user runs instead.
+# database and log it writes beside itself in build/bin stay that user's;
+# both run away from root's terminal and with a named set of root's
+# environment variables alone (scripts/as-tree-owner.sh), and the end of a
+# failed build's log is read as that user and shown as text. The program
+# then gets only a display that is that user's own: an X display whose key
+# (XAUTHORITY) is that user's file, as under sudo in the user's own
+# session, or a Wayland socket of that user's. Root's own display is not
+# handed over, as its key would let the user's programs see and type into
+# root's windows for as long as the display runs: with no display of the
+# user's, or no display at all (a text console, ssh without X), and no
+# offscreen platform asked for, it says so and names the command the user
+# runs instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The packages first, in the open: installing them may ask for a password.
@@ -32,7 +36,7 @@ if ! bash scripts/build.sh run --log "$log"; then
     echo "run.sh: the build did not start (the reason is above)" >&2
   else
     echo "run.sh: the build failed; the end of $log:" >&2
-    tail -n 30 "$log" >&2
+    bash scripts/as-tree-owner.sh --quiet tail -n 30 "$log" >&2
   fi
   exit 1
 fi
@@ -76,15 +80,20 @@ if [ -n "${XDG_RUNTIME_DIR:-}" ] && owned_by_owner "$XDG_RUNTIME_DIR"; then
   keep+=(XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR")
   [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || keep+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
 fi
-case ${QT_QPA_PLATFORM:-} in offscreen* | minimal*) refused=() ;; esac
-if [ ${#refused[@]} -gt 0 ] && [ -z "$usable" ]; then
+offscreen=""
+case ${QT_QPA_PLATFORM:-} in offscreen* | minimal*) offscreen=1 ;; esac
+if [ -z "$usable" ] && [ -z "$offscreen" ]; then
+  if [ ${#refused[@]} -gt 0 ]; then
+    why="started as $name, it would need ${refused[0]}, and handing $name that would let $name's programs see and type into root's windows"
+  else
+    why="started as $name, it would find no display at all here (neither DISPLAY nor WAYLAND_DISPLAY is set, as on a text console or over ssh without X) and end at once"
+  fi
   echo "run.sh: not starting build/bin/korvath: this checkout is $name's. Started as root, the program would make" \
-       "its database and log in build/bin root's; started as $name, it would need ${refused[0]}, and handing" \
-       "$name that would let $name's programs see and type into root's windows. The build is done; $name starts" \
+       "its database and log in build/bin root's; $why. The build is done; $name starts" \
        "the program in $name's own session: cd $(pwd) && ./scripts/run.sh" >&2
   exit 1
 fi
 echo "run.sh: starting build/bin/korvath as $name, who owns this checkout, so that its database and log stay $name's"
-exec bash scripts/as-tree-owner.sh env -u DISPLAY -u XAUTHORITY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR \
-  -u DBUS_SESSION_BUS_ADDRESS -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_CACHE_HOME \
-  "${keep[@]}" build/bin/korvath "$@"
+# (Root's other display and session variables never reach it: see
+# scripts/as-user.sh.)
+exec bash scripts/as-tree-owner.sh env "${keep[@]}" build/bin/korvath "$@"

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Runs a command as another user, for root:
+#   scripts/as-user.sh [--clear-groups] USER [NAME=VALUE...] -- COMMAND [ARGS...]
+# The command runs as USER with USER's group and supplementary groups (none
+# with --clear-groups), away from root's terminal (scripts/detach.pl): in a
+# session of its own with no controlling terminal, standard input
+# /dev/null, and its output shown as text through root's side, so that
+# nothing it does can type into root's session or read from it.
+#
+# Of root's environment it gets only the variables named below, where root
+# has them; HOME (USER's home), USER and LOGNAME are USER's, and the
+# NAME=VALUE given come last (they replace any of these). Never root's
+# terminal (TERM: it has none), display, session bus, settings folders
+# (XDG_*), temporary folder, or anything else of root's: scripts/run.sh
+# gives the program a display only where it is USER's own.
+#   PATH, TZ, and the locale (LANG, LANGUAGE, LC_*)
+#   JOBS, CI, and this project's own settings (KORVATH_*)
+#   the build's: CC, CXX, CFLAGS, CXXFLAGS, CPPFLAGS, LDFLAGS,
+#     CMAKE_GENERATOR, CMAKE_BUILD_PARALLEL_LEVEL, and the compiler cache's
+#     (CCACHE_*)
+#   the tests': CTEST_OUTPUT_ON_FAILURE, CTEST_PARALLEL_LEVEL, and the
+#     sanitizers' options (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS)
+#   Qt's: QT_QPA_PLATFORM (offscreen, say), QT_SCALE_FACTOR,
+#     QT_SCREEN_SCALE_FACTORS, QT_ENABLE_HIGHDPI_SCALING, QT_FONT_DPI,
+#     QT_LOGGING_RULES, QT_DEBUG_PLUGINS
+set -euo pipefail
+usage() {
+  echo "usage: $0 [--clear-groups] USER [NAME=VALUE...] -- COMMAND [ARGS...]" >&2
+  exit 2
+}
+groups=--init-groups
+if [ "${1:-}" = --clear-groups ]; then
+  groups=--clear-groups
+  shift
+fi
+[ $# -ge 3 ] || usage
+user=$1
+shift
+settings=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do
+  case $1 in *=*) settings+=("$1") ;; *) usage ;; esac
+  shift
+done
+[ $# -ge 2 ] || usage
+shift
+[ "$(id -u)" -eq 0 ] || { echo "$(basename "$0"): only root runs commands as another user" >&2; exit 1; }
+uid=$(id -u "$user")
+gid=$(id -g "$user")
+home=$(getent passwd "$user" | cut -d: -f6)
+passed=()
+while IFS= read -r name; do
+  case $name in
+    PATH | TZ | LANG | LANGUAGE | LC_* | JOBS | CI | KORVATH_* | \
+      CC | CXX | CFLAGS | CXXFLAGS | CPPFLAGS | LDFLAGS | CMAKE_GENERATOR | CMAKE_BUILD_PARALLEL_LEVEL | CCACHE_* | \
+      CTEST_OUTPUT_ON_FAILURE | CTEST_PARALLEL_LEVEL | ASAN_OPTIONS | UBSAN_OPTIONS | LSAN_OPTIONS | \
+      QT_QPA_PLATFORM | QT_SCALE_FACTOR | QT_SCREEN_SCALE_FACTORS | QT_ENABLE_HIGHDPI_SCALING | QT_FONT_DPI | \
+      QT_LOGGING_RULES | QT_DEBUG_PLUGINS)
+      passed+=("$name=${!name}") ;;
+  esac
+done < <(compgen -e)
+# The environment is emptied before setpriv takes the user's identity, so
+# that no process of the user's ever holds root's.
+exec perl "$(dirname "$0")/detach.pl" -- env -i "${passed[@]}" HOME="${home:-/}" USER="$user" LOGNAME="$user" \
+  "${settings[@]}" "$(command -v setpriv)" --reuid="$uid" --regid="$gid" "$groups" -- "$@"
