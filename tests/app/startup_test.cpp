@@ -19,14 +19,18 @@
 #include "../database/filebytes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QDialog>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -512,6 +516,55 @@ TEST_F(ProgramStart, DialogsOfTheMainWindowOpenOverItWhollyOnTheScreen)
         }
     }
     main->close();
+}
+
+} // namespace
+
+namespace {
+
+// File -> Exit, chosen from the keyboard, ends the program's main loop once
+// the main window's orderly exit went through, also while another window of
+// the program stays on the screen (one that refused to close): the toolkit
+// alone would keep the program running for it, with no main window to end
+// it from.
+TEST_F(ProgramStart, TheMainLoopEndsWithTheMainWindowsExit)
+{
+    class Refusing : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    };
+    ProgramStartup windows;
+    ASSERT_TRUE(zMain(windows));
+    frmMain* main = windows.mainWindow();
+    ASSERT_NE(main, nullptr);
+    Refusing stays;
+    stays.setWindowTitle(QStringLiteral("stays"));
+    stays.show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, static_cast<int>(timeLimitMs(5000))));
+
+    bool chosen = false;
+    QTimer::singleShot(0, main, [&] {
+        QTest::keyClick(main, Qt::Key_F, Qt::AltModifier);
+        QMenu* file = main->menu(QStringLiteral("mnuFile"));
+        if (QApplication::activePopupWidget() != file)
+            return;
+        chosen = true;
+        QTest::keyClick(file, Qt::Key_X);
+    });
+    // A loop that does not end is ended here, with another status.
+    const int kStillRunning = 7;
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [kStillRunning] { QCoreApplication::exit(kStillRunning); });
+    stillRunning.start(static_cast<int>(timeLimitMs(10000)));
+    const int status = runMainLoop(windows);
+    stillRunning.stop();
+    EXPECT_TRUE(chosen) << "Alt+F opened the File menu";
+    EXPECT_EQ(status, 0) << "the main loop went on after the exit";
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(stays.isVisible());
+    EXPECT_TRUE(prompt.fake.shown.empty());
 }
 
 } // namespace
