@@ -134,8 +134,9 @@ protected:
     {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window, static_cast<int>(timeLimitMs(10000))));
         clickInto(window);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == window; }, timeLimitMs(10000)));
-        EXPECT_EQ(xFocus(), xWindow(window));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return xFocus() == xWindow(window) && QApplication::activeWindow() == window; },
+            timeLimitMs(10000)));
     }
 
     static void clickInto(QWidget* window)
@@ -311,52 +312,85 @@ TEST_F(WindowSystemFocusChild, KeysAfterCreateLandInTheEditorTheWindowManagerAct
 }
 
 // "Ab", Alt+C and "no", 15 ms apart, in an editor that has the keyboard: the
-// Save question comes up, and the "n" typed before it had the keyboard does
-// not answer it (No discarded the design). The user's click on Cancel
-// answers it, and the design stays.
+// Save question comes up, and neither the "n" typed before it was on the
+// screen nor one typed while it is on the screen without the keyboard (the
+// window manager never gives it the keyboard) answers it: No discarded the
+// design. The user's click on Cancel answers it, and the design stays.
 TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeyboard)
 {
     MessageBoxPrompt boxes;
     ScopedPrompt onScreen(&boxes);
-    const QString keys = QStringLiteral("Ab{Alt+c}no");
+    struct Timing {
+        const char* what;
+        QString first;  // typed at once
+        QString second; // typed once the question is on the screen
+    };
+    const Timing timings[] = {
+        {"\"no\" right after Alt+C", QStringLiteral("Ab{Alt+c}no"), QString()},
+        {"\"no\" with the question on the screen", QStringLiteral("Ab{Alt+c}"), QStringLiteral("no")},
+    };
     for (const char* command : {"mnuVhlNew", "mnuFIghterNew"}) {
-        SCOPED_TRACE(command);
-        openNew(command);
-        QPointer<QWidget> editor = editorOf(command);
-        ASSERT_TRUE(editor);
-        ASSERT_NO_FATAL_FAILURE(makeActive(editor));
-        XKeyPresses presses;
-        std::unique_ptr<QProcess> typist = xType(15, keys);
-        // Once every key has reached the program: the question still asks,
-        // and the user clicks Cancel.
-        QString asking;
-        bool answered = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (answered || typist->state() != QProcess::NotRunning || presses.count < xKeyPresses(keys))
-                return;
-            answered = true;
-            for (int i = 0; i < 3; ++i)
-                QCoreApplication::processEvents();
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            asking = box->windowTitle();
-            if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
-                EXPECT_TRUE(xClick(centreOf(cancel)));
-            }
-        });
-        watch.start(10);
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return answered && !QApplication::activeModalWidget(); }, timeLimitMs(20000)));
-        watch.stop();
-        EXPECT_EQ(asking, QStringLiteral("Save?"));
-        ASSERT_TRUE(editor) << "the question was answered No: the design is gone";
-        EXPECT_TRUE(editor->isVisible());
-        EXPECT_EQ(nameBox(editor)->text(), QStringLiteral("Ab"));
-        delete editor;
-        QCoreApplication::processEvents();
-        ASSERT_NO_FATAL_FAILURE(backToMain());
+        for (const Timing& timing : timings) {
+            SCOPED_TRACE(std::string(command) + ", " + timing.what);
+            openNew(command);
+            QPointer<QWidget> editor = editorOf(command);
+            ASSERT_TRUE(editor);
+            ASSERT_NO_FATAL_FAILURE(makeActive(editor));
+            XKeyPresses presses;
+            std::unique_ptr<QProcess> typist = xType(15, timing.first);
+            int expected = xKeyPresses(timing.first);
+            // Once every key has reached the program: the question still
+            // asks, and the user clicks its Cancel.
+            QString asking;
+            std::vector<std::string> pressed;
+            bool secondTyped = timing.second.isEmpty();
+            bool done = false;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (done || typist->state() != QProcess::NotRunning || presses.count < expected)
+                    return;
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) {
+                    done = !editor; // answered by a key: the editor went
+                    return;
+                }
+                if (!box->windowHandle() || !box->windowHandle()->isExposed())
+                    return;
+                if (!secondTyped) {
+                    secondTyped = true;
+                    typist = xType(15, timing.second);
+                    expected += xKeyPresses(timing.second);
+                    return;
+                }
+                done = true;
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::processEvents();
+                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                asking = box->windowTitle();
+                // A button's letter presses the button at once and clicks it
+                // a moment later.
+                for (QAbstractButton* button : box->buttons())
+                    if (button->isDown())
+                        pressed.push_back(button->text().toStdString());
+                if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
+                    EXPECT_TRUE(xClick(centreOf(cancel)));
+                }
+            });
+            watch.start(10);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, timeLimitMs(20000)));
+            watch.stop();
+            EXPECT_EQ(asking, QStringLiteral("Save?"));
+            EXPECT_EQ(pressed, std::vector<std::string>()) << "a key answered the question";
+            ASSERT_TRUE(editor) << "the question was answered No: the design is gone";
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(nameBox(editor)->text(), QStringLiteral("Ab"));
+            delete editor;
+            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(backToMain());
+        }
     }
 }
 
