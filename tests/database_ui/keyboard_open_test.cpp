@@ -399,7 +399,7 @@ TEST_F(KeyboardOpen, KeysHeldForANewEditorAreDroppedWhenAModalWindowComesUp)
         QLineEdit* name = nameBox(editor);
         QCoreApplication::processEvents();
         EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
-        EXPECT_EQ(name->text(), QString()) << "held";
+        EXPECT_EQ(name->text().toStdString(), "") << "held";
         const int beepsBefore = prompts.fake.beeps;
 
         QDialog progress(main.get());
@@ -415,7 +415,7 @@ TEST_F(KeyboardOpen, KeysHeldForANewEditorAreDroppedWhenAModalWindowComesUp)
         QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(1, 1));
         QCoreApplication::processEvents();
         ASSERT_TRUE(editor);
-        EXPECT_EQ(name->text(), QString());
+        EXPECT_EQ(name->text().toStdString(), "");
         EXPECT_EQ(prompts.fake.beeps, beepsBefore + 1);
         delete editor;
         QCoreApplication::processEvents();

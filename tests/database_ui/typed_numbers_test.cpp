@@ -210,9 +210,9 @@ TEST_F(TypedNumbers, TabIntoANumberBoxSelectsItsTextHoweverTheFocusArrived)
             } else {
                 keysTo(editor->windowHandle(), QStringLiteral("Cd\t3"));
             }
-            EXPECT_EQ(nameBox(editor)->text(), QStringLiteral("Cd"));
+            EXPECT_EQ(nameBox(editor)->text().toStdString(), "Cd");
             EXPECT_EQ(editor->focusWidget(), tonnage);
-            EXPECT_EQ(tonnage->text(), QStringLiteral("3"));
+            EXPECT_EQ(tonnage->text().toStdString(), "3");
             delete editor;
             QCoreApplication::processEvents();
             ASSERT_NO_FATAL_FAILURE(backToMain());
