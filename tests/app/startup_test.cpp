@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -565,6 +566,68 @@ TEST_F(ProgramStart, TheMainLoopEndsWithTheMainWindowsExit)
     EXPECT_FALSE(main->isVisible());
     EXPECT_TRUE(stays.isVisible());
     EXPECT_TRUE(prompt.fake.shown.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A desktop style that shows the buttons' letters only while Alt is held
+// (several do), here with Alt not held.
+class LettersWhileAltIsHeld final : public QProxyStyle {
+public:
+    LettersWhileAltIsHeld() : QProxyStyle(QStringLiteral("Fusion")) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_UnderlineShortcut)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Both editors show the letters of their buttons underlined ("&Close" as
+// Close with its C underlined), whatever the desktop's style does with them:
+// the fighter editor showed none while the vehicle editor showed them.
+TEST_F(ProgramStart, BothEditorsShowTheirButtonsLettersWhateverTheDesktopStyle)
+{
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(makeProgramStyle(new LettersWhileAltIsHeld));
+    ProgramStartup windows;
+    ASSERT_TRUE(zMain(windows));
+    frmMain* main = windows.mainWindow();
+    ASSERT_NE(main, nullptr);
+    for (const char* command : {"mnuVhlNew", "mnuFIghterNew"}) {
+        SCOPED_TRACE(command);
+        onNextModal([](QWidget* dialog) {
+            if (auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate")))
+                QTest::mouseClick(create, Qt::LeftButton);
+        });
+        main->command(QLatin1String(command))->trigger();
+        QWidget* editor = nullptr;
+        for (QWidget* w : loadedWindows())
+            if (w->objectName() == QLatin1String("frmVhl") || w->objectName() == QLatin1String("frmFtr"))
+                editor = w;
+        ASSERT_NE(editor, nullptr);
+        int lettered = 0;
+        for (QPushButton* button : editor->findChildren<QPushButton*>()) {
+            const QString text = button->text();
+            if (!button->isVisible() || !text.contains(QLatin1Char('&')))
+                continue;
+            ++lettered;
+            // The button as shown, and as shown without its letter.
+            const QImage shown = button->grab().toImage();
+            button->setText(QString(text).remove(QLatin1Char('&')));
+            const QImage plain = button->grab().toImage();
+            button->setText(text);
+            EXPECT_NE(shown, plain) << text.toStdString() << " shows no underlined letter";
+        }
+        EXPECT_GE(lettered, 3) << "Print, Close and Save at least";
+        delete editor;
+        QCoreApplication::processEvents();
+    }
+    main->close();
+    QApplication::setStyle(before);
 }
 
 } // namespace
