@@ -14,7 +14,7 @@ namespace korvath {
 
 // From now on the program takes a window as active only once the window
 // system has given it the keyboard: keys go to the window that has it, as
-// the window system shows. Nothing on window systems without the fault.
+// the window system shows. Does nothing on other window systems.
 void followWindowSystemFocus();
 
 } // namespace korvath
