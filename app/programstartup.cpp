@@ -128,12 +128,27 @@ void ProgramStartup::openStartupDatabase(const QString& path)
 namespace {
 
 // The desktop's own style, except for the arrows of a toolbar or menu bar
-// too narrow for its entries, which are drawn here. The built-in arrows are
-// picture files, and reading the first picture file makes the toolkit load
-// every picture decoder it has; start-up reads no other picture, so it
-// would pay for them only to show a main window whose bars always fit.
+// too narrow for its entries, which are drawn here, and the letters of
+// buttons and tabs. The built-in arrows are picture files, and reading the
+// first picture file makes the toolkit load every picture decoder it has;
+// start-up reads no other picture, so it would pay for them only to show a
+// main window whose bars always fit.
 class ProgramStyle final : public QProxyStyle {
 public:
+    explicit ProgramStyle(QStyle* base) : QProxyStyle(base) {}
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        // A button's or tab's letter (Alt+C for "&Close") is shown underlined
+        // in every window at all times. Desktop styles that show the letters
+        // only while Alt is held showed them in one editor and not in the
+        // other, as the Alt that opened it was still down or not.
+        if (hint == SH_UnderlineShortcut)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
     QIcon standardIcon(StandardPixmap pixmap, const QStyleOption* option, const QWidget* widget) const override
     {
         if (pixmap == SP_ToolBarHorizontalExtensionButton)
@@ -165,9 +180,11 @@ private:
 
 } // namespace
 
+QStyle* makeProgramStyle(QStyle* base) { return new ProgramStyle(base); }
+
 bool startProgram(ProgramStartup& windows)
 {
-    QApplication::setStyle(new ProgramStyle);
+    QApplication::setStyle(makeProgramStyle());
     installWindowServices();
     return zMain(windows);
 }

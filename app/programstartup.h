@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <memory>
 
+class QStyle;
+
 namespace korvath {
 
 class frmMain;
@@ -40,8 +42,14 @@ private:
     std::unique_ptr<frmMain> main_;
 };
 
-// Puts the on-screen services in force and runs the start-up sequence. False
-// when start-up failed and the program must end at once.
+// The program's style: the desktop's own (base, taken over; the desktop's
+// style where null) with the program's few changes (buttons' letters always
+// underlined, the arrows of a bar too narrow for its entries).
+QStyle* makeProgramStyle(QStyle* base = nullptr);
+
+// Puts the program's style and the on-screen services in force and runs the
+// start-up sequence. False when start-up failed and the program must end at
+// once.
 bool startProgram(ProgramStartup& windows);
 
 // Runs the program's main loop until the main window's orderly exit has gone

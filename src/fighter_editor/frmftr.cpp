@@ -124,6 +124,14 @@ frmFtr::frmFtr(QWidget* parent)
     TName->setFocus();
 }
 
+bool frmFtr::focusNextPrevChild(bool next)
+{
+    const bool moved = QWidget::focusNextPrevChild(next);
+    if (moved)
+        selectBoxEnteredByTab(this);
+    return moved;
+}
+
 frmFtr::~frmFtr()
 {
     if (FTR) {

@@ -542,6 +542,14 @@ void frmVhl::connectHandlers()
         box->installEventFilter(this);
 }
 
+bool frmVhl::focusNextPrevChild(bool next)
+{
+    const bool moved = QWidget::focusNextPrevChild(next);
+    if (moved)
+        selectBoxEnteredByTab(this);
+    return moved;
+}
+
 bool frmVhl::eventFilter(QObject* watched, QEvent* e)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);

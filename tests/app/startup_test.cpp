@@ -19,14 +19,19 @@
 #include "../database/filebytes.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QDialog>
+#include <QMenu>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -512,6 +517,117 @@ TEST_F(ProgramStart, DialogsOfTheMainWindowOpenOverItWhollyOnTheScreen)
         }
     }
     main->close();
+}
+
+} // namespace
+
+namespace {
+
+// File -> Exit, chosen from the keyboard, ends the program's main loop once
+// the main window's orderly exit went through, also while another window of
+// the program stays on the screen (one that refused to close): the toolkit
+// alone would keep the program running for it, with no main window to end
+// it from.
+TEST_F(ProgramStart, TheMainLoopEndsWithTheMainWindowsExit)
+{
+    class Refusing : public QWidget {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    };
+    ProgramStartup windows;
+    ASSERT_TRUE(zMain(windows));
+    frmMain* main = windows.mainWindow();
+    ASSERT_NE(main, nullptr);
+    Refusing stays;
+    stays.setWindowTitle(QStringLiteral("stays"));
+    stays.show();
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main, static_cast<int>(timeLimitMs(5000))));
+
+    bool chosen = false;
+    QTimer::singleShot(0, main, [&] {
+        QTest::keyClick(main, Qt::Key_F, Qt::AltModifier);
+        QMenu* file = main->menu(QStringLiteral("mnuFile"));
+        if (QApplication::activePopupWidget() != file)
+            return;
+        chosen = true;
+        QTest::keyClick(file, Qt::Key_X);
+    });
+    // A loop that does not end is ended here, with another status.
+    const int kStillRunning = 7;
+    QTimer stillRunning;
+    stillRunning.setSingleShot(true);
+    QObject::connect(&stillRunning, &QTimer::timeout, [kStillRunning] { QCoreApplication::exit(kStillRunning); });
+    stillRunning.start(static_cast<int>(timeLimitMs(10000)));
+    const int status = runMainLoop(windows);
+    stillRunning.stop();
+    EXPECT_TRUE(chosen) << "Alt+F opened the File menu";
+    EXPECT_EQ(status, 0) << "the main loop went on after the exit";
+    EXPECT_FALSE(main->isVisible());
+    EXPECT_TRUE(stays.isVisible());
+    EXPECT_TRUE(prompt.fake.shown.empty());
+}
+
+} // namespace
+
+namespace {
+
+// A desktop style that shows the buttons' letters only while Alt is held
+// (several do), here with Alt not held.
+class LettersWhileAltIsHeld final : public QProxyStyle {
+public:
+    LettersWhileAltIsHeld() : QProxyStyle(QStringLiteral("Fusion")) {}
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_UnderlineShortcut)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Both editors show the letters of their buttons underlined ("&Close" as
+// Close with its C underlined), whatever the desktop's style does with them:
+// the fighter editor showed none while the vehicle editor showed them.
+TEST_F(ProgramStart, BothEditorsShowTheirButtonsLettersWhateverTheDesktopStyle)
+{
+    const QString before = QApplication::style()->name();
+    QApplication::setStyle(makeProgramStyle(new LettersWhileAltIsHeld));
+    ProgramStartup windows;
+    ASSERT_TRUE(zMain(windows));
+    frmMain* main = windows.mainWindow();
+    ASSERT_NE(main, nullptr);
+    for (const char* command : {"mnuVhlNew", "mnuFIghterNew"}) {
+        SCOPED_TRACE(command);
+        onNextModal([](QWidget* dialog) {
+            if (auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate")))
+                QTest::mouseClick(create, Qt::LeftButton);
+        });
+        main->command(QLatin1String(command))->trigger();
+        QWidget* editor = nullptr;
+        for (QWidget* w : loadedWindows())
+            if (w->objectName() == QLatin1String("frmVhl") || w->objectName() == QLatin1String("frmFtr"))
+                editor = w;
+        ASSERT_NE(editor, nullptr);
+        int lettered = 0;
+        for (QPushButton* button : editor->findChildren<QPushButton*>()) {
+            const QString text = button->text();
+            if (!button->isVisible() || !text.contains(QLatin1Char('&')))
+                continue;
+            ++lettered;
+            // The button as shown, and as shown without its letter.
+            const QImage shown = button->grab().toImage();
+            button->setText(QString(text).remove(QLatin1Char('&')));
+            const QImage plain = button->grab().toImage();
+            button->setText(text);
+            EXPECT_NE(shown, plain) << text.toStdString() << " shows no underlined letter";
+        }
+        EXPECT_GE(lettered, 3) << "Print, Close and Save at least";
+        delete editor;
+        QCoreApplication::processEvents();
+    }
+    main->close();
+    QApplication::setStyle(before);
 }
 
 } // namespace

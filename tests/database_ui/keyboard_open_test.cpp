@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -272,19 +273,7 @@ void typeKey(QWidget* main, const TimedKey& k)
     qt_handleKeyEvent(to, QEvent::KeyRelease, k.key, k.mods, QString::fromLatin1(k.text));
 }
 
-// What an editor shows of what was typed: every text box's text, in the
-// order the editor made them, and the control that has the focus.
-std::vector<std::string> typedState(QWidget* editor)
-{
-    std::vector<std::string> state;
-    for (const QLineEdit* box : editor->findChildren<QLineEdit*>())
-        state.push_back(box->objectName().toStdString() + "=" + box->text().toStdString());
-    const QWidget* focus = editor->focusWidget();
-    const auto boxes = editor->findChildren<QWidget*>();
-    state.push_back("focus: " + (focus ? focus->objectName().toStdString() : std::string()) + " #"
-                    + std::to_string(boxes.indexOf(focus)));
-    return state;
-}
+using test::typedState;
 
 // Keys typed right after Create, letters, Tab and digits mixed, reach the
 // control that would have had the focus at that moment, in the order typed:
@@ -365,6 +354,72 @@ TEST_F(KeyboardOpen, MixedKeysTypedAfterCreateReachTheControlThatHadTheFocus)
                 }
             }
         }
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// A window manager that keeps the keyboard with the main window: whatever
+// other window the window system gives it to, it takes back at once, before
+// the program has heard a key there.
+class KeyboardStaysWithMain : public QObject {
+public:
+    explicit KeyboardStaysWithMain(QWidget* home)
+    {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [home](QWindow* w) {
+            if (!w || w == home->windowHandle())
+                return;
+            QApplication::setActiveWindow(home);
+            home->windowHandle()->requestActivate();
+            QCoreApplication::processEvents();
+        });
+    }
+};
+
+// Keys held for a new editor that the window manager has not activated are
+// dropped, with one beep, as soon as a modal window comes up (a message, a
+// progress window), though the window manager never gives it the keyboard
+// and it goes again by itself: a click into the editor afterwards hands it
+// nothing typed before that window.
+TEST_F(KeyboardOpen, KeysHeldForANewEditorAreDroppedWhenAModalWindowComesUp)
+{
+    for (const char* command : {"mnuVhlNew", "mnuFIghterNew"}) {
+        SCOPED_TRACE(command);
+        std::unique_ptr<KeyboardStaysWithMain> windowManager;
+        test::onNextModal([&](QWidget* dialog) {
+            auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate"));
+            ASSERT_NE(create, nullptr);
+            QTest::mouseClick(create, Qt::LeftButton);
+            windowManager = std::make_unique<KeyboardStaysWithMain>(main.get());
+            typeKey(main.get(), {0, Qt::Key_A, "A", Qt::ShiftModifier});
+            typeKey(main.get(), {0, Qt::Key_B, "b"});
+        });
+        main->command(QLatin1String(command))->trigger();
+        QPointer<QWidget> editor = editorOf(command);
+        ASSERT_TRUE(editor);
+        QLineEdit* name = nameBox(editor);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
+        EXPECT_EQ(name->text().toStdString(), "") << "held";
+        const int beepsBefore = prompts.fake.beeps;
+
+        QDialog progress(main.get());
+        progress.setModal(true);
+        progress.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::modalWindow(), progress.windowHandle());
+        EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
+        EXPECT_EQ(prompts.fake.beeps, beepsBefore + 1);
+        progress.hide();
+        QCoreApplication::processEvents();
+
+        QTest::mouseClick(editor, Qt::LeftButton, {}, QPoint(1, 1));
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(name->text().toStdString(), "");
+        EXPECT_EQ(prompts.fake.beeps, beepsBefore + 1);
+        delete editor;
+        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(backToMain());
     }
     EXPECT_TRUE(prompts.fake.shown.empty());
 }

@@ -19,15 +19,31 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace korvath::test {
+
+// What an editor shows of what was typed: every text box's text, in the
+// order the editor made them, and the control that has the focus.
+inline std::vector<std::string> typedState(QWidget* editor)
+{
+    std::vector<std::string> state;
+    for (const QLineEdit* box : editor->findChildren<QLineEdit*>())
+        state.push_back(box->objectName().toStdString() + "=" + box->text().toStdString());
+    const QWidget* focus = editor->focusWidget();
+    const auto boxes = editor->findChildren<QWidget*>();
+    state.push_back("focus: " + (focus ? focus->objectName().toStdString() : std::string()) + " #"
+                    + std::to_string(boxes.indexOf(focus)));
+    return state;
+}
 
 class RealEditors : public ::testing::Test {
 protected:
@@ -48,8 +64,15 @@ protected:
         ASSERT_FALSE(gVehicles.isBlank(0));
         ASSERT_FALSE(gFighters.isBlank(0));
         main->show();
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(timeLimitMs(5000))));
+        ASSERT_NO_FATAL_FAILURE(makeActive(main.get()));
+    }
+
+    // Makes window the active one, as the user does between cases: asked of
+    // the window system, which the offscreen platform grants at once.
+    virtual void makeActive(QWidget* window)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, static_cast<int>(timeLimitMs(5000))));
     }
 
     void TearDown() override
@@ -87,12 +110,22 @@ protected:
         return nullptr;
     }
 
-    // Makes the main window the active one again, as between cases.
-    void backToMain()
+    // The Name and Tonnage boxes of an editor.
+    static QLineEdit* nameBox(QWidget* editor)
     {
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main.get(), static_cast<int>(timeLimitMs(5000))));
+        if (auto* v = qobject_cast<frmVhl*>(editor))
+            return v->TName;
+        return static_cast<frmFtr*>(editor)->TName;
     }
+    static QLineEdit* tonnageBox(QWidget* editor)
+    {
+        if (auto* v = qobject_cast<frmVhl*>(editor))
+            return v->TTonnage;
+        return static_cast<frmFtr*>(editor)->TTonnage;
+    }
+
+    // Makes the main window the active one again, as between cases.
+    void backToMain() { makeActive(main.get()); }
 
     // Runs a New command (mnuVhlNew, mnuFIghterNew) and leaves its dialog
     // with Create.

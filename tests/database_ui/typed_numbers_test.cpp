@@ -32,13 +32,6 @@ protected:
         return editorOf(command);
     }
 
-    static QLineEdit* nameBox(QWidget* editor)
-    {
-        if (auto* v = qobject_cast<frmVhl*>(editor))
-            return v->TName;
-        return static_cast<frmFtr*>(editor)->TName;
-    }
-
     static QPushButton* saveButton(QWidget* editor)
     {
         if (auto* v = qobject_cast<frmVhl*>(editor))
@@ -196,6 +189,37 @@ TEST_F(TypedNumbers, EveryNumberBoxShowsWhatTheSaveStores)
     }
 }
 
+// "Cd", Tab and "3" in either editor: the Tab into Tonnage selects its text,
+// and "3" replaces it, whether the keys were typed into the active editor or
+// handed to it while it was not active (the box heard nothing of the Tab
+// then, and "3" after its "5" made 53).
+TEST_F(TypedNumbers, TabIntoANumberBoxSelectsItsTextHoweverTheFocusArrived)
+{
+    for (const char* command : {"mnuVhlNew", "mnuFIghterNew"}) {
+        for (const bool active : {true, false}) {
+            SCOPED_TRACE(std::string(command) + (active ? ", active" : ", not active"));
+            QWidget* editor = newEditor(command);
+            ASSERT_NE(editor, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(editor, static_cast<int>(test::timeLimitMs(5000))));
+            QLineEdit* tonnage = tonnageBox(editor);
+            ASSERT_EQ(tonnage->text(), QStringLiteral("5"));
+            nameBox(editor)->setFocus();
+            if (!active) {
+                ASSERT_NO_FATAL_FAILURE(backToMain());
+                relayTo(editor->windowHandle(), QStringLiteral("Cd\t3"));
+            } else {
+                keysTo(editor->windowHandle(), QStringLiteral("Cd\t3"));
+            }
+            EXPECT_EQ(nameBox(editor)->text().toStdString(), "Cd");
+            EXPECT_EQ(editor->focusWidget(), tonnage);
+            EXPECT_EQ(tonnage->text().toStdString(), "3");
+            delete editor;
+            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(backToMain());
+        }
+    }
+}
+
 // "Ab", Alt and a button's letter, then "xy", 15 ms apart, in either editor:
 // the button acts before "xy" is typed (it acted 100 ms after its letter, and
 // "xy" went into the name first). Every button the letter reaches on the
@@ -242,9 +266,17 @@ TEST_F(TypedNumbers, AButtonsLetterActsBeforeTheKeysTypedAfterIt)
             keysTo(window, QStringLiteral("Ab"));
             keysTo(window, QString(letter.toLower()), Qt::AltModifier);
             QObject typist;
-            QTimer::singleShot(15, &typist, [window] { keysTo(window, QStringLiteral("x")); });
-            QTimer::singleShot(30, &typist, [window] { keysTo(window, QStringLiteral("y")); });
-            QTest::qWait(300);
+            int typed = 0;
+            QTimer::singleShot(15, &typist, [window, &typed] {
+                keysTo(window, QStringLiteral("x"));
+                ++typed;
+            });
+            QTimer::singleShot(30, &typist, [window, &typed] {
+                keysTo(window, QStringLiteral("y"));
+                ++typed;
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return typed == 2; }, test::timeLimitMs(5000)));
+            QCoreApplication::processEvents();
             EXPECT_EQ(nameWhenActed, std::vector<QString>{QStringLiteral("Ab")});
             EXPECT_EQ(name->text(), QStringLiteral("Abxy"));
             delete editor;

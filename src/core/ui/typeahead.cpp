@@ -42,6 +42,9 @@ void TypeAhead::handTo(std::unique_ptr<TypeAhead> keys, QWidget* window)
 
 bool TypeAhead::targetActive() const
 {
+    // Active as the window system shows it: the toolkit names a window active
+    // once the window system has given it the keyboard, not once it asked for
+    // it (followWindowSystemFocus(), in force from the program's start).
     return target_ && target_->isVisible() && QApplication::activeWindow() == target_;
 }
 
@@ -255,6 +258,13 @@ void buttonsActOnTheirLetterAtOnce(QWidget* window)
     auto* filter = new ActAtOnce(window);
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
         button->installEventFilter(filter);
+}
+
+void selectBoxEnteredByTab(QWidget* window)
+{
+    auto* box = qobject_cast<QLineEdit*>(window->focusWidget());
+    if (box && !box->hasSelectedText() && box->inputMask().isEmpty())
+        box->selectAll();
 }
 
 void takeTypedNumbers(const std::vector<NumberBoxEntry>& boxes)

@@ -10,7 +10,10 @@
 // focus at that moment, as if the user had typed it into the active window
 // (a Tab moves on into the next box and selects its text, the box left
 // hears that it lost the focus). No key typed meanwhile reaches another
-// window, and none is handed to the new window while it is not active.
+// window, and none is handed to the new window while it is not active:
+// active as the window system shows it, once it has given the window the
+// keyboard (a window manager may grant the window's request for it late, or
+// never; followWindowSystemFocus() in windowsystemfocus.h).
 //
 // Keys that never reach the new window are dropped with one beep: when the
 // window closes or goes before it was active, when the user clicks into
@@ -93,6 +96,14 @@ struct NumberBoxEntry {
 // what it stores is what the boxes show. Boxes that cannot be typed into
 // (disabled, read-only or hidden) are left as they are.
 void takeTypedNumbers(const std::vector<NumberBoxEntry>& boxes);
+
+// After a Tab or Backtab moved the focus in window (its focusNextPrevChild):
+// the text box it moved into shows its text selected, so that what is typed
+// next replaces it, as a box entered by Tab does in an active window. In a
+// window that is not active the box hears nothing of the move and would
+// keep its caret where it was ("3" typed after the Tab into a box showing
+// "5" made 53).
+void selectBoxEnteredByTab(QWidget* window);
 
 // Makes every button of window (push buttons and check boxes) act the moment
 // its letter is typed with Alt, as a click does. The toolkit shows the

@@ -2,6 +2,7 @@
 
 #include "messageboxprompt.h"
 #include "widgetindicators.h"
+#include "windowsystemfocus.h"
 
 namespace korvath {
 
@@ -10,6 +11,7 @@ void installWindowServices()
     static MessageBoxPrompt messageBoxes;
     setPrompt(&messageBoxes);
     setIndicators(&widgetIndicators());
+    followWindowSystemFocus();
 }
 
 } // namespace korvath

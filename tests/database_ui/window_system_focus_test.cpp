@@ -1,0 +1,399 @@
+// What the user types right after New's Create, and right after Close, on a
+// real X server: the keys land where the window system puts the keyboard, or
+// nowhere. Under a window manager that never grants the new editor an
+// activation (the stand-in of support/x_standin.cpp, as one that prevents
+// focus stealing may refuse it), the keys wait until the user clicks into the
+// editor, or are dropped with a beep when the user clicks into the main
+// window, which then takes what is typed; under openbox, which activates the
+// editor, they land in it as if typed there. (The toolkit took its own
+// request for the activation for the activation itself: "Ab", Tab, "25", Tab
+// showed Name "Ab" and Tonnage 525 in an editor the X server never gave the
+// keyboard, and the Save question took "n" typed before it was shown.)
+//
+// Each parent test starts a virtual X server with its window manager and
+// runs its child half (WindowSystemFocusChild, kept out of the list of tests)
+// on it in a process of its own; the child half clicks and types through the
+// X server.
+#include "real_editors.h"
+
+#include "x_session.h"
+
+#include "core/ui/messageboxprompt.h"
+#include "core/ui/windowservices.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QTimer>
+#include <QToolBar>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#if KORVATH_HAVE_XCB
+#include <qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace korvath;
+using namespace korvath::test;
+
+namespace {
+
+// ---- the parent halves --------------------------------------------------------
+
+void runOnXServer(XSession::Manager manager, const char* child)
+{
+    ensureGuiApp();
+    XSession session(manager);
+    if (!session.unavailable().isEmpty())
+        GTEST_SKIP() << session.unavailable().toStdString();
+    const XSession::Child run = session.runChild(QStringLiteral("WindowSystemFocusChild.") + QLatin1String(child),
+                                                 180000);
+    EXPECT_TRUE(run.ended) << "the child did not end";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+}
+
+TEST(WindowSystemFocus, KeysForAnEditorNeverActivatedWaitForTheUsersClick)
+{
+    runOnXServer(XSession::Manager::StandIn, "KeysForAnEditorNeverActivatedWaitForTheUsersClick");
+}
+
+TEST(WindowSystemFocus, KeysAfterCreateLandInTheEditorTheWindowManagerActivates)
+{
+    runOnXServer(XSession::Manager::Openbox, "KeysAfterCreateLandInTheEditorTheWindowManagerActivates");
+}
+
+TEST(WindowSystemFocus, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeyboard)
+{
+    runOnXServer(XSession::Manager::StandIn, "TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeyboard");
+}
+
+// ---- the child halves -----------------------------------------------------------
+
+#if KORVATH_HAVE_XCB
+
+// The key presses the X server has sent the program.
+class XKeyPresses final : public QAbstractNativeEventFilter {
+public:
+    XKeyPresses() { qApp->installNativeEventFilter(this); }
+    ~XKeyPresses() override { qApp->removeNativeEventFilter(this); }
+    XKeyPresses(const XKeyPresses&) = delete;
+    XKeyPresses& operator=(const XKeyPresses&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type == "xcb_generic_event_t"
+            && (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_KEY_PRESS)
+            ++count;
+        return false;
+    }
+
+    int count = 0;
+};
+
+// The window that has the keyboard as the X server says (0: none).
+xcb_window_t xFocus()
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return 0;
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : 0;
+    std::free(reply);
+    return focus;
+}
+
+xcb_window_t xWindow(const QWidget* w) { return static_cast<xcb_window_t>(w->winId()); }
+
+class WindowSystemFocusChild : public RealEditors {
+protected:
+    void SetUp() override
+    {
+        if (!onXSession())
+            GTEST_SKIP() << "the child half of a WindowSystemFocus test, run on a display of its own";
+        ensureGuiApp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        // The on-screen services, as the program puts them in force at its
+        // start (the fixture's prompt replaces the message boxes).
+        installWindowServices();
+        setPrompt(&prompts.fake);
+        RealEditors::SetUp();
+    }
+
+    // The user clicks into the window, beside its controls: under the
+    // stand-in window manager the only way a window gets the keyboard.
+    void makeActive(QWidget* window) override
+    {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, static_cast<int>(timeLimitMs(10000))));
+        clickInto(window);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return xFocus() == xWindow(window) && QApplication::activeWindow() == window; },
+            timeLimitMs(10000)));
+    }
+
+    static void clickInto(QWidget* window)
+    {
+        // The main window's toolbar holds its buttons on the left; an editor
+        // has a margin round its controls.
+        const QPoint inside = qobject_cast<frmMain*>(window) ? QPoint(window->width() - 3, window->height() - 3)
+                                                             : QPoint(2, 2);
+        ASSERT_TRUE(xClick(window->mapToGlobal(inside)));
+    }
+
+    static QPoint centreOf(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+    // The toolbar button of a New command.
+    QWidget* newButton(const char* command) const
+    {
+        const bool vehicle = QLatin1String(command) == QLatin1String("mnuVhlNew");
+        auto* bar = main->findChild<QToolBar*>(QStringLiteral("TBarMain"));
+        return bar ? bar->widgetForAction(main->command(vehicle ? QStringLiteral("butVHLNew")
+                                                                 : QStringLiteral("butNewFtr")))
+                   : nullptr;
+    }
+
+    // Waits until the typist is through and the X server has sent the
+    // program every key it typed, then lets the program take them.
+    void waitForTheKeys(QProcess& typist, const XKeyPresses& presses, int expected)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return typist.state() == QProcess::NotRunning && presses.count >= expected; }, timeLimitMs(20000)))
+            << presses.count << " of " << expected << " key presses";
+        EXPECT_EQ(typist.exitCode(), 0);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // The New command's dialog opened by a click on its toolbar button, left
+    // by a click on Create, and keys typed right after, 8 ms apart. Answers
+    // the editor made, once the program has taken every key typed.
+    QPointer<QWidget> createAndType(const char* command, const QString& keys)
+    {
+        XKeyPresses presses;
+        std::unique_ptr<QProcess> typist;
+        onNextModal([&](QWidget* dialog) {
+            auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate"));
+            ASSERT_NE(create, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, static_cast<int>(timeLimitMs(10000))));
+            ASSERT_TRUE(xClick(centreOf(create)));
+            typist = xType(8, keys);
+        });
+        QWidget* button = newButton(command);
+        EXPECT_NE(button, nullptr);
+        if (!button)
+            return nullptr;
+        EXPECT_TRUE(xClick(centreOf(button)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return typist && editorOf(command); }, timeLimitMs(20000)));
+        if (!typist)
+            return nullptr;
+        waitForTheKeys(*typist, presses, xKeyPresses(keys));
+        return editorOf(command);
+    }
+
+    // What the keys make of a new editor typed into it once it has the
+    // keyboard, and the editor as it opens.
+    struct Reference {
+        std::vector<std::string> fresh;
+        std::vector<std::string> typed;
+    };
+    Reference reference(const char* command, const QString& keys)
+    {
+        Reference r;
+        openNew(command);
+        QWidget* editor = editorOf(command);
+        EXPECT_NE(editor, nullptr);
+        if (!editor)
+            return r;
+        makeActive(editor);
+        r.fresh = typedState(editor);
+        XKeyPresses presses;
+        std::unique_ptr<QProcess> typist = xType(8, keys);
+        waitForTheKeys(*typist, presses, xKeyPresses(keys));
+        r.typed = typedState(editor);
+        delete editor;
+        backToMain();
+        return r;
+    }
+};
+
+const QString kTyped = QStringLiteral("Ab{Tab}25{Tab}");
+
+// Under a window manager that never grants the new editor an activation, the
+// X server keeps the keyboard with the main window: what is typed after
+// Create lands nowhere until the user clicks into the editor, where it lands
+// as if typed there ("25" in Tonnage, not 525), or into the main window,
+// which drops it with a beep and takes what is typed from then on (Alt+V
+// opens its Vehicle menu).
+TEST_F(WindowSystemFocusChild, KeysForAnEditorNeverActivatedWaitForTheUsersClick)
+{
+    enum class End { ClickEditor, ClickMain };
+    for (const char* command : {"mnuVhlNew", "mnuFIghterNew"}) {
+        const Reference expected = reference(command, kTyped);
+        ASSERT_NE(expected.typed, expected.fresh);
+        for (const End end : {End::ClickEditor, End::ClickMain}) {
+            SCOPED_TRACE(std::string(command) + (end == End::ClickEditor ? ", then a click into the editor"
+                                                                          : ", then a click into the main window"));
+            const int beepsBefore = prompts.fake.beeps;
+            QPointer<QWidget> editor;
+            ASSERT_NO_FATAL_FAILURE(editor = createAndType(command, kTyped));
+            ASSERT_TRUE(editor);
+            // Nothing has landed anywhere: the X server still gives the
+            // keyboard to the main window, and the program agrees.
+            EXPECT_EQ(xFocus(), xWindow(main.get()));
+            EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
+            EXPECT_EQ(typedState(editor), expected.fresh);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+            EXPECT_EQ(prompts.fake.beeps, beepsBefore);
+
+            if (end == End::ClickEditor) {
+                clickInto(editor);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return editor && typedState(editor) == expected.typed; },
+                                            timeLimitMs(10000)));
+                ASSERT_TRUE(editor);
+                EXPECT_EQ(typedState(editor), expected.typed);
+                EXPECT_EQ(xFocus(), xWindow(editor));
+                EXPECT_EQ(prompts.fake.beeps, beepsBefore);
+            } else {
+                clickInto(main.get());
+                EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.fake.beeps > beepsBefore; }, timeLimitMs(10000)));
+                EXPECT_EQ(prompts.fake.beeps, beepsBefore + 1);
+                ASSERT_TRUE(editor);
+                EXPECT_EQ(typedState(editor), expected.fresh);
+                // What is typed now goes where the X server sends it.
+                EXPECT_EQ(xFocus(), xWindow(main.get()));
+                std::unique_ptr<QProcess> alt = xType(8, QStringLiteral("{Alt+v}"));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return QApplication::activePopupWidget() == main->menu(QStringLiteral("mnuVhl")); },
+                    timeLimitMs(10000)));
+                alt->waitForFinished();
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+                EXPECT_EQ(typedState(editor), expected.fresh);
+            }
+            delete editor;
+            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(backToMain());
+        }
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// Under openbox, which activates the new editor, what is typed right after
+// Create lands in it as if typed there.
+TEST_F(WindowSystemFocusChild, KeysAfterCreateLandInTheEditorTheWindowManagerActivates)
+{
+    for (const char* command : {"mnuVhlNew", "mnuFIghterNew"}) {
+        SCOPED_TRACE(command);
+        const Reference expected = reference(command, kTyped);
+        const int beepsBefore = prompts.fake.beeps;
+        QPointer<QWidget> editor;
+        ASSERT_NO_FATAL_FAILURE(editor = createAndType(command, kTyped));
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return editor && typedState(editor) == expected.typed; }, timeLimitMs(10000)));
+        ASSERT_TRUE(editor);
+        EXPECT_EQ(typedState(editor), expected.typed);
+        EXPECT_EQ(xFocus(), xWindow(editor));
+        EXPECT_EQ(prompts.fake.beeps, beepsBefore);
+        delete editor;
+        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(backToMain());
+    }
+    EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// "Ab", Alt+C and "no", 15 ms apart, in an editor that has the keyboard: the
+// Save question comes up, and neither the "n" typed before it was on the
+// screen nor one typed while it is on the screen without the keyboard (the
+// window manager never gives it the keyboard) answers it: No discarded the
+// design. The user's click on Cancel answers it, and the design stays.
+TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeyboard)
+{
+    MessageBoxPrompt boxes;
+    ScopedPrompt onScreen(&boxes);
+    struct Timing {
+        const char* what;
+        QString first;  // typed at once
+        QString second; // typed once the question is on the screen
+    };
+    const Timing timings[] = {
+        {"\"no\" right after Alt+C", QStringLiteral("Ab{Alt+c}no"), QString()},
+        {"\"no\" with the question on the screen", QStringLiteral("Ab{Alt+c}"), QStringLiteral("no")},
+    };
+    for (const char* command : {"mnuVhlNew", "mnuFIghterNew"}) {
+        for (const Timing& timing : timings) {
+            SCOPED_TRACE(std::string(command) + ", " + timing.what);
+            openNew(command);
+            QPointer<QWidget> editor = editorOf(command);
+            ASSERT_TRUE(editor);
+            ASSERT_NO_FATAL_FAILURE(makeActive(editor));
+            XKeyPresses presses;
+            std::unique_ptr<QProcess> typist = xType(15, timing.first);
+            int expected = xKeyPresses(timing.first);
+            // Once every key has reached the program: the question still
+            // asks, and the user clicks its Cancel.
+            QString asking;
+            std::vector<std::string> pressed;
+            bool secondTyped = timing.second.isEmpty();
+            bool done = false;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (done || typist->state() != QProcess::NotRunning || presses.count < expected)
+                    return;
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) {
+                    done = !editor; // answered by a key: the editor went
+                    return;
+                }
+                if (!box->windowHandle() || !box->windowHandle()->isExposed())
+                    return;
+                if (!secondTyped) {
+                    secondTyped = true;
+                    typist = xType(15, timing.second);
+                    expected += xKeyPresses(timing.second);
+                    return;
+                }
+                done = true;
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::processEvents();
+                box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                asking = box->windowTitle();
+                // A button's letter presses the button at once and clicks it
+                // a moment later.
+                for (QAbstractButton* button : box->buttons())
+                    if (button->isDown())
+                        pressed.push_back(button->text().toStdString());
+                if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
+                    EXPECT_TRUE(xClick(centreOf(cancel)));
+                }
+            });
+            watch.start(10);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, timeLimitMs(20000)));
+            watch.stop();
+            EXPECT_EQ(asking, QStringLiteral("Save?"));
+            EXPECT_EQ(pressed, std::vector<std::string>()) << "a key answered the question";
+            ASSERT_TRUE(editor) << "the question was answered No: the design is gone";
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(nameBox(editor)->text(), QStringLiteral("Ab"));
+            delete editor;
+            QCoreApplication::processEvents();
+            ASSERT_NO_FATAL_FAILURE(backToMain());
+        }
+    }
+}
+
+#endif
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// Window tests on a real X server: where the keyboard goes is the window
+// system's decision (and the window manager's), which the offscreen platform
+// of the other window tests only imitates.
+//
+// A test of this kind has two halves. The parent (an ordinary test) starts a
+// virtual X server and a window manager on it and runs the child half of the
+// same test program on that display, in a process of its own; the child half
+// (kept out of the list of tests, CHILD_TESTS in tests/CMakeLists.txt) shows
+// the program's windows there and types and clicks through the X server, as
+// the user's keyboard and mouse would.
+#include <QPoint>
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+namespace korvath::test {
+
+class XSession {
+public:
+    enum class Manager {
+        // support/x_standin.cpp: maps every window, never grants an
+        // activation; a click into a window gives it the keyboard.
+        StandIn,
+        // openbox, as a desktop's window manager.
+        Openbox,
+    };
+
+    explicit XSession(Manager manager);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Why the session could not start (a program missing); empty when it
+    // runs. The parent skips its test then, naming it.
+    QString unavailable() const { return unavailable_; }
+
+    struct Child {
+        bool ended = false;
+        int exitCode = -1;
+        QString output;
+        // The child ran its one test and it passed.
+        bool passed() const;
+    };
+    // Runs the tests of this program that filter names (--gtest_filter) on
+    // the display, in a process of their own, and waits for them at most
+    // limitMs (stretched for the sanitizers).
+    Child runChild(const QString& filter, qint64 limitMs) const;
+
+private:
+    QString unavailable_;
+    QString display_;
+    std::unique_ptr<QProcess> server_;
+    std::unique_ptr<QProcess> manager_;
+};
+
+// In the child half: whether it runs on a display of an XSession (else it
+// skips).
+bool onXSession();
+
+// The user's keyboard and mouse, through the X server's test extension
+// (support/x_standin.cpp): a click at a place on the screen, answered once
+// the X server has taken it; and keys typed gapMs apart ({Tab}, {Alt+c},
+// {wait N}, plain characters), started at once and typed while the caller's
+// event loop runs. The number of key presses the keys make (Shift and Alt
+// included) is what the X server sends on.
+bool xClick(QPoint global);
+std::unique_ptr<QProcess> xType(int gapMs, const QString& keys);
+int xKeyPresses(const QString& keys);
+
+} // namespace korvath::test
