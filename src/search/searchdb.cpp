@@ -266,7 +266,11 @@ int SearchDatabases::openSelected(const std::vector<SearchSelRec>& SelUnits, Uni
     bool readable = false;
     bool first = true;
     int opened = 0;
-    for (const SearchSelRec& sel : SelUnits) {
+    // A search may find more units than an int16_t counts, never more than
+    // an int does.
+    const int total = static_cast<int>(SelUnits.size());
+    for (int handled = 0; handled < total && opener.goOn(handled, total); ++handled) {
+        const SearchSelRec& sel = SelUnits[static_cast<size_t>(handled)];
         if (first || sel.Path != current) {
             first = false;
             current = sel.Path;

@@ -64,6 +64,9 @@ public:
     virtual void openFighter(const Fighter& ftr) = 0;
     // Lets the windows just opened draw before the next one opens.
     virtual void afterEach() {}
+    // Whether to go on with the next of total units chosen, handled of them
+    // handled so far (opened, or passed over as no longer found).
+    virtual bool goOn(int handled, int total) { return true; }
 };
 
 class SearchDatabases {

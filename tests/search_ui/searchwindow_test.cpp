@@ -12,6 +12,7 @@
 #include "database/ui/mainwindow.h"
 
 #include "core/indicators.h"
+#include "core/ui/widgetindicators.h"
 
 #include "gui_app.h"
 #include "searchfiles.h"
@@ -498,6 +499,51 @@ TEST_F(SearchWindow, NoMessageUnderTheBusyPointer)
     click(window->PButOpenSelected());
     EXPECT_EQ(watching.seen, QStringList{"Error"});
     EXPECT_TRUE(log.events.last().startsWith(QStringLiteral("normal")));
+}
+
+// Open Selected with every row of a large search chosen opens editors
+// until they fill the screen, then asks once, as Open Vehicle does: No opens
+// no more, Yes opens the others under a progress dialog that goes with the
+// last of them.
+TEST_F(SearchWindow, OpenSelectedAsksOnceTheEditorsFillTheScreen)
+{
+    constexpr int kUnits = 150;
+    std::vector<VehicleSpec> vehicles;
+    for (int i = 0; i < kUnits; ++i)
+        vehicles.push_back({QStringLiteral("Convoy %1").arg(i, 3, 10, QLatin1Char('0'))});
+    window->addDatabase(write("many.krd", test::databaseBytes(vehicles)));
+    addCriterion(false, 0);
+    click(window->PButSearch());
+    ASSERT_EQ(rowCount(window->lvResult()), kUnits);
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::No ? "No" : "Yes");
+        for (auto& w : factories.windows)
+            delete w.data();
+        factories.windows.clear();
+        factories.vehicles.clear();
+        prompts.fake.shown.clear();
+        prompts.fake.answers = {answer};
+        window->show();
+        QTreeView* list = window->lvResult();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+        click(window->PButOpenSelected());
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        const auto& asked = prompts.fake.shown[0];
+        EXPECT_EQ(asked.title, QStringLiteral("Open Selected"));
+        EXPECT_EQ(asked.buttons, UserPrompt::Buttons::YesNo);
+        const int n = static_cast<int>(asked.text.section(QLatin1Char(' '), 0, 0).toInt());
+        ASSERT_GT(n, 0);
+        ASSERT_LT(n, kUnits);
+        EXPECT_EQ(asked.text, QStringLiteral("%1 of the %2 units you chose are open, and their editors fill the screen. "
+                                             "Open the other %3 as well?")
+                                  .arg(n)
+                                  .arg(kUnits)
+                                  .arg(kUnits - n));
+        EXPECT_EQ(factories.vehicles.size(), answer == Answer::No ? n : kUnits);
+        EXPECT_EQ(factories.vehicles.first(), QStringLiteral("Convoy 000"));
+        EXPECT_EQ(widgetIndicators().progressDialog(), nullptr);
+    }
 }
 
 // A row of the result list costs a few dozen bytes, not a widget item's

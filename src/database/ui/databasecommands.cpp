@@ -229,16 +229,68 @@ void DatabaseCommands::zOpenVehicle()
     openChosenVehicles(dialog.selectedIndexes());
 }
 
+DatabaseCommands::ManyEditors::ManyEditors(DatabaseCommands& commands, QString caption, QString units,
+                                           QString opening, int total, bool busyPointer)
+    : commands_(commands), caption_(std::move(caption)), units_(std::move(units)), opening_(std::move(opening)),
+      total_(total), busyPointer_(busyPointer)
+{
+}
+
+DatabaseCommands::ManyEditors::~ManyEditors()
+{
+    if (underProgress_)
+        zCloseProgress();
+}
+
+void DatabaseCommands::ManyEditors::opened(QWidget* window)
+{
+    if (window)
+        last_ = window;
+    // Over the editors, which each come up in front of it.
+    if (underProgress_)
+        if (QWidget* progress = widgetIndicators().progressDialog())
+            progress->raise();
+}
+
+bool DatabaseCommands::ManyEditors::goOn(int handled)
+{
+    // The progress bar holds 16 bits; a search may find more units.
+    const auto step = [this](int n) {
+        return static_cast<int16_t>(total_ <= INT16_MAX ? n : static_cast<long long>(n) * INT16_MAX / total_);
+    };
+    if (stopped_)
+        return false;
+    if (underProgress_)
+        return zUpdateProgress(opening_, step(handled)) != kFalse;
+    if (!last_ || !commands_.main_.screenFullOfEditorsFor(last_))
+        return true;
+    const QString question =
+        QStringLiteral("%1 of the %2 %3 you chose are open, and their editors fill the screen. Open the other %4 as "
+                       "well?")
+            .arg(handled)
+            .arg(total_)
+            .arg(units_)
+            .arg(total_ - handled);
+    UserPrompt::Answer answer;
+    if (busyPointer_) {
+        BusyPointerPause pause;
+        answer = prompt().message(UserPrompt::Icon::Question, caption_, question, UserPrompt::Buttons::YesNo);
+    } else {
+        answer = prompt().message(UserPrompt::Icon::Question, caption_, question, UserPrompt::Buttons::YesNo);
+    }
+    if (answer != UserPrompt::Answer::Yes) {
+        stopped_ = true;
+        return false;
+    }
+    zOpenProgress(caption_, opening_, step(total_));
+    underProgress_ = true;
+    return zUpdateProgress(opening_, step(handled)) != kFalse;
+}
+
 void DatabaseCommands::openChosenVehicles(const std::vector<int>& chosen)
 {
     // Each chosen vehicle in a window of its own; one that fails to open is
-    // reported and the others still open. Once editors fill the screen (the
-    // next one would start the cascade again at its first place), the user
-    // is asked whether to open the others too: with every row of a large
-    // database chosen, Open would otherwise make thousands of windows,
-    // minutes of work and gigabytes, with nothing to stop it. Those opened
-    // after Yes come under a progress dialog whose Cancel (or the program's
-    // exit) stops them.
+    // reported and the others still open.
     if (openingChosen_ || !vehicleEditorFactory())
         return;
     openingChosen_ = true;
@@ -246,51 +298,23 @@ void DatabaseCommands::openChosenVehicles(const std::vector<int>& chosen)
         bool& flag;
         ~Done() { flag = false; }
     } done{openingChosen_};
-    const auto openOne = [this](int index) -> QWidget* {
-        if (index < 0 || index >= gVehicles.count())
-            return nullptr;
-        return openEditor<Vehicle>(QStringLiteral("zDoVehicleOpen"), false,
-                                   [index] { return zCopyVehicle(gVehicles[index]); });
-    };
     // A list holds at most 32,767 units: every count fits the progress bar.
     const int total = static_cast<int>(chosen.size());
-    QWidget* last = nullptr;
-    int opened = 0; // chosen vehicles handled so far
-    for (; opened < total; ++opened) {
-        if (last && main_.screenFullOfEditorsFor(last))
-            break;
-        if (QWidget* w = openOne(chosen[static_cast<size_t>(opened)]))
-            last = w;
+    ManyEditors editors(*this, QStringLiteral("Open Vehicle"), QStringLiteral("vehicles"),
+                        QStringLiteral("Opening vehicles..."), total);
+    for (int handled = 0; handled < total && editors.goOn(handled); ++handled) {
+        const int index = chosen[static_cast<size_t>(handled)];
+        if (index >= 0 && index < gVehicles.count())
+            editors.opened(openEditor<Vehicle>(QStringLiteral("zDoVehicleOpen"), false,
+                                               [index] { return zCopyVehicle(gVehicles[index]); }));
     }
-    if (opened == total)
-        return;
-    const QString question =
-        QStringLiteral("%1 of the %2 vehicles you chose are open, and their editors fill the screen. Open the "
-                       "other %3 as well?")
-            .arg(opened)
-            .arg(total)
-            .arg(total - opened);
-    if (prompt().message(UserPrompt::Icon::Question, QStringLiteral("Open Vehicle"), question,
-                         UserPrompt::Buttons::YesNo)
-        != UserPrompt::Answer::Yes)
-        return;
-    const QString info = QStringLiteral("Opening vehicles...");
-    zOpenProgress(QStringLiteral("Open Vehicle"), info, static_cast<int16_t>(total));
-    for (; opened < total; ++opened) {
-        if (zUpdateProgress(info, static_cast<int16_t>(opened)) == kFalse)
-            break;
-        openOne(chosen[static_cast<size_t>(opened)]);
-        // Over the editors, which each come up in front of it.
-        if (QWidget* progress = widgetIndicators().progressDialog())
-            progress->raise();
-    }
-    zCloseProgress();
 }
 
-void DatabaseCommands::zDoVehicleOpen(const Vehicle& vhl)
+QWidget* DatabaseCommands::zDoVehicleOpen(const Vehicle& vhl)
 {
-    if (vehicleEditorFactory())
-        openEditor<Vehicle>(QStringLiteral("zDoVehicleOpen"), false, [&vhl] { return zCopyVehicle(vhl); });
+    if (!vehicleEditorFactory())
+        return nullptr;
+    return openEditor<Vehicle>(QStringLiteral("zDoVehicleOpen"), false, [&vhl] { return zCopyVehicle(vhl); });
 }
 
 void DatabaseCommands::zNewFighter()
@@ -324,10 +348,11 @@ void DatabaseCommands::zOpenFighter()
         openEditor<Fighter>(QStringLiteral("zOpenFighter"), false, [index] { return zCopyFighter(gFighters[index]); });
 }
 
-void DatabaseCommands::zDoFighterOpen(const Fighter& ftr)
+QWidget* DatabaseCommands::zDoFighterOpen(const Fighter& ftr)
 {
-    if (fighterEditorFactory())
-        openEditor<Fighter>(QStringLiteral("zDoFighterOpen"), false, [&ftr] { return zCopyFighter(ftr); });
+    if (!fighterEditorFactory())
+        return nullptr;
+    return openEditor<Fighter>(QStringLiteral("zDoFighterOpen"), false, [&ftr] { return zCopyFighter(ftr); });
 }
 
 template <class U, class Dialog>

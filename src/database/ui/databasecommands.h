@@ -38,11 +38,49 @@ public:
     void zNewVehicle();
     void zOpenVehicle();
     // Opens a copy of vhl in a new editor window (also for vehicles found
-    // by the search).
-    void zDoVehicleOpen(const Vehicle& vhl);
+    // by the search). Answers the window (nullptr where it did not open).
+    QWidget* zDoVehicleOpen(const Vehicle& vhl);
     // Opens a copy of ftr in a new fighter editor window, as Open Fighter
     // does (also for fighters found by the search).
-    void zDoFighterOpen(const Fighter& ftr);
+    QWidget* zDoFighterOpen(const Fighter& ftr);
+
+    // Many chosen units opened one after another (Open Vehicle, the search's
+    // Open Selected), each in an editor of its own. Once their editors fill
+    // the screen (the next one would start the cascade again at its first
+    // place) the user is asked once whether to open the others as well:
+    // with every row of a large list chosen, the command would otherwise
+    // make thousands of windows, minutes of work and gigabytes, with
+    // nothing to stop it. No opens no more; those opened after Yes come
+    // under a progress dialog whose Cancel (or the program's exit) stops
+    // them.
+    class ManyEditors {
+    public:
+        // caption titles the question and the progress dialog; units names
+        // what was chosen in the question ("vehicles"), opening the
+        // progress dialog's text ("Opening vehicles..."). busyPointer: the
+        // work runs under the busy pointer, which the question pauses.
+        ManyEditors(DatabaseCommands& commands, QString caption, QString units, QString opening, int total,
+                    bool busyPointer = false);
+        ~ManyEditors();
+        ManyEditors(const ManyEditors&) = delete;
+        ManyEditors& operator=(const ManyEditors&) = delete;
+        // Whether to open the next chosen unit, handled being the number of
+        // those handled so far (opened or failed).
+        bool goOn(int handled);
+        // The editor a unit opened in (nullptr where it did not open).
+        void opened(QWidget* window);
+
+    private:
+        DatabaseCommands& commands_;
+        QString caption_;
+        QString units_;
+        QString opening_;
+        int total_;
+        bool busyPointer_;
+        QWidget* last_ = nullptr; // the last editor opened
+        bool underProgress_ = false;
+        bool stopped_ = false; // No was answered
+    };
     void zDeleteVehicle();
     void zNewFighter();
     void zOpenFighter();
@@ -88,8 +126,7 @@ private:
     template <class U, class Dialog>
     void deleteUnit(Dialog& dialog, const QString& caption);
 
-    // Opens the chosen vehicles of Open Vehicle, asking before more than a
-    // screenful.
+    // Opens the chosen vehicles of Open Vehicle (ManyEditors).
     void openChosenVehicles(const std::vector<int>& chosen);
 
     frmMain& main_;

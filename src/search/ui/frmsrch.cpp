@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <memory>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -41,14 +43,35 @@ public:
     void openVehicle(const Vehicle& vhl) override
     {
         if (DatabaseCommands* c = DatabaseCommands::instance())
-            c->zDoVehicleOpen(vhl);
+            opened(c->zDoVehicleOpen(vhl));
     }
     void openFighter(const Fighter& ftr) override
     {
         if (DatabaseCommands* c = DatabaseCommands::instance())
-            c->zDoFighterOpen(ftr);
+            opened(c->zDoFighterOpen(ftr));
     }
     void afterEach() override { zDoEvents(); }
+    // A screenful of editors at a time, as Open Vehicle opens them.
+    bool goOn(int handled, int total) override
+    {
+        DatabaseCommands* c = DatabaseCommands::instance();
+        if (!c)
+            return true;
+        if (!editors_)
+            editors_ = std::make_unique<DatabaseCommands::ManyEditors>(
+                *c, QStringLiteral("Open Selected"), QStringLiteral("units"), QStringLiteral("Opening units..."),
+                total, true);
+        return editors_->goOn(handled);
+    }
+
+private:
+    void opened(QWidget* window)
+    {
+        if (editors_)
+            editors_->opened(window);
+    }
+
+    std::unique_ptr<DatabaseCommands::ManyEditors> editors_;
 };
 
 using Column = UnitListColumn;
