@@ -6,14 +6,13 @@
 // in a process of its own (this test program run again for the one case),
 // so that what is checked is that the process ends, within a bound, as the
 // program's own process would.
-#include "core/binio.h"
 #include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
 #include "database/database.h"
-#include "database/krdfile.h"
 #include "database/ui/mainwindow.h"
 #include "gui_app.h"
 #include "printing/ui/printdialogs.h"
+#include "program_case.h"
 #include "programstartup.h"
 #include "progress_watch.h"
 #include "settings_scope.h"
@@ -32,10 +31,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
@@ -74,23 +71,6 @@ const ExitCase kCases[] = {
     {"print", "Printing Column 3", "", "window system", "", 2},
 };
 
-// The vehicles a print case prints: twelve, "Column 1" to "Column 12".
-QByteArray printedDatabase()
-{
-    BinWriter w;
-    w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
-    w.i16(kDatabaseVersion);
-    constexpr int kVehicles = 12;
-    w.i16(kVehicles - 1);
-    for (int i = 1; i <= kVehicles; ++i) {
-        auto v = zCreateVehicle(0, 1, 0);
-        v->Name = QStringLiteral("Column %1").arg(i);
-        v->SaveData(w);
-    }
-    w.i16(-1);
-    return w.data();
-}
-
 // The folder's files once a case has run: those there before, and the
 // sheets the print saved before the exit.
 QStringList filesAfter(const ExitCase& c, QStringList before)
@@ -99,39 +79,6 @@ QStringList filesAfter(const ExitCase& c, QStringList before)
         before << QFileInfo(printing::numberedPdfPath(QStringLiteral("sheets.pdf"), n)).fileName();
     before.sort();
     return before;
-}
-
-// Every sheet into one PDF file, as the system print dialog would choose.
-class PdfFile final : public printing::PrintDialogs {
-public:
-    explicit PdfFile(const QString& path) : path_(path) { printing::setPrintDialogs(this); }
-    ~PdfFile() override { printing::setPrintDialogs(nullptr); }
-    std::optional<printing::SystemPrintChoice> systemPrintDialog(QWidget*, const QString&) override
-    {
-        printing::SystemPrintChoice choice;
-        choice.pdfFile = path_;
-        return choice;
-    }
-    QString pdfFileName(QWidget*, const QString&) override { return path_; }
-private:
-    QString path_;
-};
-
-// The build's catalogues, conversion table and sheet pictures in a program
-// folder of the test's own.
-bool copyProgramData(const QString& to)
-{
-    const QDir from(QStringLiteral(KORVATH_PROGRAM_DIR));
-    const QDir dir(to);
-    for (const char* name : {"weapons.bin", "armorloc.bin", "intloc.bin", "convdata.bin"})
-        if (!QFile::copy(from.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))))
-            return false;
-    if (!dir.mkpath(QStringLiteral("krp")))
-        return false;
-    for (const QString& picture : QDir(from.filePath(QStringLiteral("krp"))).entryList(QDir::Files))
-        if (!QFile::copy(from.filePath(QStringLiteral("krp/") + picture), dir.filePath(QStringLiteral("krp/") + picture)))
-            return false;
-    return true;
 }
 
 const char* const kCaseVariable = "KORVATH_EXIT_CASE";
@@ -237,26 +184,14 @@ TEST(ExitDuringWork, RunsOneCase)
             main->windowHandle()->close();
         }
     };
-    QTimer::singleShot(0, [&] {
-        if (import) {
+    if (import) {
+        QTimer::singleShot(0, [&] {
             answerFileDialog(source, [&] { answerFileDialog(target, [&] { watch = std::make_unique<WhileProgressShows>(look); }); });
             main->command(QStringLiteral("mnuFileOpenV2"))->trigger();
-            return;
-        }
-        onNextModal([&](QWidget* list) {
-            // Every vehicle, then Print.
-            auto* rows = list->findChild<QTreeWidget*>();
-            auto* print = list->findChild<QPushButton*>(QStringLiteral("PButOpen"));
-            if (!rows || !print) {
-                QCoreApplication::exit(3);
-                return;
-            }
-            rows->selectAll();
-            watch = std::make_unique<WhileProgressShows>(look);
-            QMetaObject::invokeMethod(print, &QPushButton::click, Qt::QueuedConnection);
         });
-        main->command(QStringLiteral("mnuVhlMultiPrint"))->trigger();
-    });
+    } else {
+        startMultiPrintOfEveryVehicle(*main, [&] { watch = std::make_unique<WhileProgressShows>(look); });
+    }
     const int result = runMainLoop(windows);
 
     EXPECT_TRUE(asked) << "the work reached its stage";
@@ -294,7 +229,7 @@ TEST(ExitDuringWork, StopsTheWorkAndEndsTheProgram)
         if (QLatin1String(c.work) == QLatin1String("import"))
             ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("old.vdt")), sizeableSource()));
         else
-            ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("units.krd")), printedDatabase()));
+            ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("units.krd")), vehicleColumns(12)));
         const QStringList before = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
         QProcess run;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

@@ -17,6 +17,7 @@
 #include "real_editors.h"
 
 #include "x_session.h"
+#include "x_window.h"
 
 #include "core/ui/messageboxprompt.h"
 #include "core/ui/windowservices.h"
@@ -31,12 +32,6 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#if KORVATH_HAVE_XCB
-#include <qguiapplication_platform.h>
-#include <xcb/xcb.h>
-#endif
-
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,13 +46,7 @@ namespace {
 void runOnXServer(XSession::Manager manager, const char* child)
 {
     ensureGuiApp();
-    XSession session(manager);
-    if (!session.unavailable().isEmpty())
-        GTEST_SKIP() << session.unavailable().toStdString();
-    const XSession::Child run = session.runChild(QStringLiteral("WindowSystemFocusChild.") + QLatin1String(child),
-                                                 180000);
-    EXPECT_TRUE(run.ended) << "the child did not end";
-    EXPECT_TRUE(run.passed()) << run.output.toStdString();
+    runChildHalf(manager, QStringLiteral("WindowSystemFocusChild.") + QLatin1String(child), 180000);
 }
 
 TEST(WindowSystemFocus, KeysForAnEditorNeverActivatedWaitForTheUsersClick)
@@ -97,21 +86,6 @@ public:
 
     int count = 0;
 };
-
-// The window that has the keyboard as the X server says (0: none).
-xcb_window_t xFocus()
-{
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c)
-        return 0;
-    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-    const xcb_window_t focus = reply ? reply->focus : 0;
-    std::free(reply);
-    return focus;
-}
-
-xcb_window_t xWindow(const QWidget* w) { return static_cast<xcb_window_t>(w->winId()); }
 
 class WindowSystemFocusChild : public RealEditors {
 protected:

@@ -4,8 +4,12 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace korvath::test {
 namespace {
@@ -20,6 +24,10 @@ QString standIn()
     return {};
 #endif
 }
+
+// openbox's settings for the tests: its theme and the title bar's layout
+// named, whatever the machine's own settings say.
+QString openboxConfig() { return QStringLiteral(KORVATH_SOURCE_DIR "/tests/support/openbox-rc.xml"); }
 
 void stop(std::unique_ptr<QProcess>& process)
 {
@@ -49,6 +57,10 @@ XSession::XSession(Manager manager)
                            : QStringLiteral("no openbox (the openbox package)");
         return;
     }
+    if (manager == Manager::Openbox && !QFileInfo(openboxConfig()).isReadable()) {
+        unavailable_ = QStringLiteral("openbox's settings for the tests cannot be read: ") + openboxConfig();
+        return;
+    }
     // A display of its own: the server names the number it took.
     server_ = std::make_unique<QProcess>();
     server_->setProcessChannelMode(QProcess::SeparateChannels);
@@ -76,7 +88,7 @@ XSession::XSession(Manager manager)
     manager_->setProcessEnvironment(env);
     manager_->setProcessChannelMode(QProcess::MergedChannels);
     if (manager == Manager::Openbox)
-        manager_->start(wm, {QStringLiteral("--sm-disable")});
+        manager_->start(wm, {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), openboxConfig()});
     else
         manager_->start(wm, {QStringLiteral("wm")});
     // The window manager is in charge once it owns the screen's selection.
@@ -124,6 +136,19 @@ XSession::Child XSession::runChild(const QString& filter, qint64 limitMs) const
     child.exitCode = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
     child.output = QString::fromLocal8Bit(run.readAll());
     return child;
+}
+
+void runChildHalf(XSession::Manager manager, const QString& filter, qint64 limitMs)
+{
+    XSession session(manager);
+    if (!session.unavailable().isEmpty())
+        GTEST_SKIP() << session.unavailable().toStdString();
+    const XSession::Child run = session.runChild(filter, limitMs);
+    for (const QString& line : run.output.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("measured:")))
+            std::printf("%s\n", qPrintable(line));
+    EXPECT_TRUE(run.ended) << "the child did not end";
+    EXPECT_TRUE(run.passed()) << run.output.toStdString();
 }
 
 bool onXSession() { return qEnvironmentVariableIsSet(kSessionVariable) && !standIn().isEmpty(); }

@@ -23,7 +23,9 @@ public:
         // support/x_standin.cpp: maps every window, never grants an
         // activation; a click into a window gives it the keyboard.
         StandIn,
-        // openbox, as a desktop's window manager.
+        // openbox, as a desktop's window manager, with the settings of
+        // support/openbox-rc.xml (a known theme and title bar: the close
+        // box last on the right; Alt+F4 closes the active window).
         Openbox,
     };
 
@@ -55,6 +57,14 @@ private:
     std::unique_ptr<QProcess> manager_;
 };
 
+// The parent half of a test: runs the child half that filter names on a
+// display of its own under the window manager, waiting at most limitMs, and
+// fails the test with the child's output unless the child passed; skips the
+// test, saying why, where no session can start. The child's lines that
+// start with "measured:" are shown either way. The caller has made the
+// test program's application object.
+void runChildHalf(XSession::Manager manager, const QString& filter, qint64 limitMs);
+
 // In the child half: whether it runs on a display of an XSession (else it
 // skips).
 bool onXSession();
@@ -62,9 +72,9 @@ bool onXSession();
 // The user's keyboard and mouse, through the X server's test extension
 // (support/x_standin.cpp): a click at a place on the screen, answered once
 // the X server has taken it; and keys typed gapMs apart ({Tab}, {Alt+c},
-// {wait N}, plain characters), started at once and typed while the caller's
-// event loop runs. The number of key presses the keys make (Shift and Alt
-// included) is what the X server sends on.
+// {Alt+F4}, {wait N}, plain characters), started at once and typed while the
+// caller's event loop runs. The number of key presses the keys make (Shift
+// and Alt included) is what the X server sends on.
 bool xClick(QPoint global);
 std::unique_ptr<QProcess> xType(int gapMs, const QString& keys);
 int xKeyPresses(const QString& keys);

@@ -16,8 +16,9 @@
 //     Types KEYS through the X server's test extension, as a keyboard would:
 //     each key GAP_MS after the one before, to whatever window has the X
 //     focus. Plain characters stand for themselves (Shift where the
-//     character needs it); {Tab}, {Return}, {Escape}, {BackSpace} name keys,
-//     {Alt+c} a letter with Alt, {wait N} a pause of N ms.
+//     character needs it); {Tab}, {Return}, {Escape}, {BackSpace} and {F1}
+//     to {F12} name keys, {Alt+c} or {Alt+F4} a key with Alt, {wait N} a
+//     pause of N ms.
 //
 //   x_standin click X Y
 //     Moves the pointer to (X, Y) on the screen and clicks the left button.
@@ -31,6 +32,7 @@
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -214,6 +216,27 @@ void fake(xcb_connection_t* c, uint8_t type, uint8_t detail)
 // Waits until the server has taken everything sent so far.
 void sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
+// The key a name in braces stands for (0: none).
+xcb_keysym_t namedKey(const std::string& name)
+{
+    if (name == "Tab")
+        return 0xff09;
+    if (name == "Return")
+        return 0xff0d;
+    if (name == "Escape")
+        return 0xff1b;
+    if (name == "BackSpace")
+        return 0xff08;
+    // F1 to F12.
+    if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F' && std::isdigit(static_cast<unsigned char>(name[1]))
+        && (name.size() == 2 || std::isdigit(static_cast<unsigned char>(name[2])))) {
+        const int n = std::atoi(name.c_str() + 1);
+        if (n >= 1 && n <= 12)
+            return static_cast<xcb_keysym_t>(0xffbe + n - 1);
+    }
+    return 0;
+}
+
 int typeKeys(xcb_connection_t* c, int gapMs, const std::string& keys)
 {
     const KeyMap map = keyMap(c);
@@ -232,21 +255,17 @@ int typeKeys(xcb_connection_t* c, int gapMs, const std::string& keys)
                 return fail("a { without its }");
             std::string name = keys.substr(i + 1, end - i - 1);
             i = end + 1;
-            if (name.rfind("wait ", 0) == 0)
+            if (name.rfind("wait ", 0) == 0) {
                 waitMs = std::atoi(name.c_str() + 5);
-            else if (name.rfind("Alt+", 0) == 0 && name.size() == 5) {
-                alt = true;
-                sym = static_cast<unsigned char>(name[4]);
-            } else if (name == "Tab")
-                sym = 0xff09;
-            else if (name == "Return")
-                sym = 0xff0d;
-            else if (name == "Escape")
-                sym = 0xff1b;
-            else if (name == "BackSpace")
-                sym = 0xff08;
-            else
-                return fail("an unknown key name");
+            } else {
+                if (name.rfind("Alt+", 0) == 0) {
+                    alt = true;
+                    name.erase(0, 4);
+                }
+                sym = name.size() == 1 ? static_cast<unsigned char>(name[0]) : namedKey(name);
+                if (sym == 0)
+                    return fail("an unknown key name");
+            }
         } else {
             ++i;
         }

@@ -1,0 +1,80 @@
+#include "program_case.h"
+
+#include "core/binio.h"
+#include "database/database.h"
+#include "database/ui/mainwindow.h"
+#include "gui_app.h"
+#include "database/krdfile.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdio>
+
+namespace korvath::test {
+
+bool copyProgramData(const QString& to)
+{
+    const QDir from(QStringLiteral(KORVATH_PROGRAM_DIR));
+    const QDir dir(to);
+    for (const char* name : {"weapons.bin", "armorloc.bin", "intloc.bin", "convdata.bin"})
+        if (!QFile::copy(from.filePath(QLatin1String(name)), dir.filePath(QLatin1String(name))))
+            return false;
+    if (!dir.mkpath(QStringLiteral("krp")))
+        return false;
+    for (const QString& picture : QDir(from.filePath(QStringLiteral("krp"))).entryList(QDir::Files))
+        if (!QFile::copy(from.filePath(QStringLiteral("krp/") + picture), dir.filePath(QStringLiteral("krp/") + picture)))
+            return false;
+    return true;
+}
+
+QByteArray vehicleColumns(int count)
+{
+    BinWriter w;
+    w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
+    w.i16(kDatabaseVersion);
+    w.i16(static_cast<int16_t>(count - 1));
+    for (int i = 1; i <= count; ++i) {
+        auto v = zCreateVehicle(0, 1, 0);
+        v->Name = QStringLiteral("Column %1").arg(i);
+        v->SaveData(w);
+    }
+    w.i16(-1);
+    return w.data();
+}
+
+void startMultiPrintOfEveryVehicle(frmMain& main, std::function<void()> printing)
+{
+    QTimer::singleShot(0, [&main, printing = std::move(printing)] {
+        onNextModal([printing](QWidget* list) {
+            auto* rows = list->findChild<QTreeWidget*>();
+            auto* print = list->findChild<QPushButton*>(QStringLiteral("PButOpen"));
+            if (!rows || !print) {
+                std::fprintf(stderr, "no Multi-Print list, found %s\n", qPrintable(list->objectName()));
+                QCoreApplication::exit(3);
+                return;
+            }
+            rows->selectAll();
+            printing();
+            QMetaObject::invokeMethod(print, &QPushButton::click, Qt::QueuedConnection);
+        });
+        main.command(QStringLiteral("mnuVhlMultiPrint"))->trigger();
+    });
+}
+
+PdfFile::PdfFile(const QString& path) : path_(path) { printing::setPrintDialogs(this); }
+
+PdfFile::~PdfFile() { printing::setPrintDialogs(nullptr); }
+
+std::optional<printing::SystemPrintChoice> PdfFile::systemPrintDialog(QWidget*, const QString&)
+{
+    printing::SystemPrintChoice choice;
+    choice.pdfFile = path_;
+    return choice;
+}
+
+} // namespace korvath::test

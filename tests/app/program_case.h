@@ -1,0 +1,47 @@
+#pragma once
+// What the tests that run the program's start-up, its real windows and its
+// main loop in a process of their own (exit_test.cpp, exit_on_x_test.cpp)
+// give the program: its data in a program folder of the test's own, a
+// database of vehicles, and the system print dialog's answer.
+#include "printing/ui/printdialogs.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace korvath {
+class frmMain;
+}
+
+namespace korvath::test {
+
+// The build's catalogues, conversion table and sheet pictures copied into
+// the program folder to.
+bool copyProgramData(const QString& to);
+
+// A database of count vehicles, named "Column 1" to "Column <count>".
+QByteArray vehicleColumns(int count);
+
+// Vehicle -> Multi-Print of every vehicle, started from the main window's
+// menu once its main loop runs: every row of the list chosen, then Print.
+// printing runs as Print is pressed. Where the list does not come, the
+// main loop ends with 3.
+void startMultiPrintOfEveryVehicle(frmMain& main, std::function<void()> printing);
+
+// Every sheet into PDF files named after path, as the system print dialog
+// would choose, for the object's lifetime.
+class PdfFile final : public printing::PrintDialogs {
+public:
+    explicit PdfFile(const QString& path);
+    ~PdfFile() override;
+    PdfFile(const PdfFile&) = delete;
+    PdfFile& operator=(const PdfFile&) = delete;
+    std::optional<printing::SystemPrintChoice> systemPrintDialog(QWidget*, const QString&) override;
+    QString pdfFileName(QWidget*, const QString&) override { return path_; }
+
+private:
+    QString path_;
+};
+
+} // namespace korvath::test
