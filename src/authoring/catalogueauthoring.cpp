@@ -2,6 +2,7 @@
 
 #include "core/cp1252.h"
 #include "core/errorreport.h"
+#include "core/fileerrors.h"
 #include "core/fileio.h"
 #include "core/globals.h"
 #include "core/numeric.h"

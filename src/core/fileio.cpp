@@ -1,4 +1,5 @@
 #include "fileio.h"
+#include "fileerrors.h"
 #include "readerbuffer.h"
 
 #include <QDir>
@@ -80,73 +81,7 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-bool failWith(int errnum, const QString& path, ErrorInfo* error)
-{
-    if (error)
-        *error = zFileErrorFromErrno(errnum, path);
-    return false;
-}
-
 } // namespace
-
-int32_t zErrorNumberFromErrno(int errnum)
-{
-    switch (errnum) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return err::DiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-        return err::PermissionDenied;
-    case ENOENT:
-        return err::FileNotFound;
-    case ENOTDIR:
-        return err::PathNotFound;
-    case EEXIST:
-        return err::FileAlreadyExists;
-    case ENAMETOOLONG:
-    case EINVAL:
-        return err::BadFileNameOrNumber;
-    case EISDIR:
-    case EBUSY:
-    case ELOOP:
-        return err::PathFileAccessError;
-    case EMFILE:
-    case ENFILE:
-        return err::TooManyFiles;
-    case ENOMEM:
-        return err::OutOfMemory;
-    default:
-        return err::DeviceIOError;
-    }
-}
-
-ErrorInfo zFileError(int32_t number, const QString& path)
-{
-    return ErrorInfo(number, errorDescription(number) + QStringLiteral(" (") + QDir::toNativeSeparators(path)
-                                 + QStringLiteral(")"));
-}
-
-ErrorInfo zDamagedFileError(int32_t number, const QString& path, const QString& what)
-{
-    return ErrorInfo(number, errorDescription(number) + QStringLiteral(" in '") + QDir::toNativeSeparators(path)
-                                 + QStringLiteral("' (") + what + QStringLiteral(")"));
-}
-
-ErrorInfo zFileErrorFromErrno(int errnum, const QString& path)
-{
-    int32_t number = zErrorNumberFromErrno(errnum);
-    // A missing file in a directory that exists is "File not found"; a
-    // missing directory on the way is "Path not found".
-    if (errnum == ENOENT && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
-        number = err::PathNotFound;
-    ErrorInfo e = zFileError(number, path);
-    e.osError = errnum; // for the telling of refusals (zExplainRefusal)
-    return e;
-}
 
 void setFileWriteOps(FileWriteOps ops) { writeOps() = std::move(ops); }
 
@@ -375,7 +310,7 @@ QFileInfo replacedFile(const QString& path) { return QFileInfo(zReplacedFilePath
 // for errnum, with what to tell the user.
 bool failExplained(int errnum, const QString& path, const QString& explanation, ErrorInfo* error)
 {
-    failWith(errnum, path, error);
+    zFailWithErrno(errnum, path, error);
     if (error)
         error->explanation = explanation;
     return false;
@@ -417,7 +352,7 @@ AtomicFileWriter::~AtomicFileWriter() { abandon(); }
 bool AtomicFileWriter::fail(int errnum, ErrorInfo* error)
 {
     abandon();
-    return failWith(errnum, path_, error);
+    return zFailWithErrno(errnum, path_, error);
 }
 
 void AtomicFileWriter::abandon()
@@ -1047,7 +982,7 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     mode_t mode = newFileMode();
     struct stat st {};
     if (const int refused = refusedTarget(native_, &st); refused != 0)
-        return failWith(refused, path, error);
+        return zFailWithErrno(refused, path, error);
     const bool replacing = st.st_mode != 0;
     if (replacing)
         mode = st.st_mode & 07777;
@@ -1056,7 +991,7 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     prefix_ = tempPrefix(target.fileName());
     dirFd_ = ::open(dir_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0)
-        return failWith(errno, path, error);
+        return zFailWithErrno(errno, path, error);
     removeStaleTempFiles(dir_, dirFd_, prefix_);
 
     // The file has no name while it is written, so that a save killed on
@@ -1069,7 +1004,7 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         abandon();
         if (e == EACCES || e == EPERM)
             return failFolder(e, path, false, error);
-        return failWith(e, path, error);
+        return zFailWithErrno(e, path, error);
     }
     // A sticky folder lets only the file's owner, the folder's owner or root
     // replace a file there: that refusal is told before any other, as no
@@ -1155,7 +1090,7 @@ bool AtomicFileWriter::writeOut(const char* p, qsizetype n, ErrorInfo* error)
 bool AtomicFileWriter::write(const char* data, qsizetype n, ErrorInfo* error)
 {
     if (fd_ < 0)
-        return failWith(EBADF, path_, error);
+        return zFailWithErrno(EBADF, path_, error);
     if (buffer_.size() + n < kWriteChunk) {
         buffer_.append(data, n);
         written_ += n;
@@ -1167,7 +1102,7 @@ bool AtomicFileWriter::write(const char* data, qsizetype n, ErrorInfo* error)
 bool AtomicFileWriter::writeDirect(const char* data, qsizetype n, ErrorInfo* error)
 {
     if (fd_ < 0)
-        return failWith(EBADF, path_, error);
+        return zFailWithErrno(EBADF, path_, error);
     if (!flush(error) || !writeOut(data, n, error))
         return false;
     written_ += n;
@@ -1187,7 +1122,7 @@ bool AtomicFileWriter::flush(ErrorInfo* error)
 bool AtomicFileWriter::overwrite(qint64 offset, const char* data, qsizetype n, ErrorInfo* error)
 {
     if (fd_ < 0)
-        return failWith(EBADF, path_, error);
+        return zFailWithErrno(EBADF, path_, error);
     if (offset < 0 || n < 0 || offset + n > written_)
         return fail(EINVAL, error);
     // The part still in the buffer is changed there, the rest in the file.
@@ -1217,7 +1152,7 @@ bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::functi
     if (keptLock)
         *keptLock = -1;
     if (fd_ < 0)
-        return failWith(EBADF, path_, error);
+        return zFailWithErrno(EBADF, path_, error);
     if (!flush(error))
         return false;
     // Space the file system only promised shows up missing here.
@@ -1307,7 +1242,7 @@ bool AtomicFileWriter::putInPlace(bool replacing, ErrorInfo* error)
         abandon();
         if (replacing && (e == EPERM || e == EACCES) && sticky)
             return failFolder(e, path_, true, error);
-        return failWith(e, path_, error);
+        return zFailWithErrno(e, path_, error);
     }
     // tmp_ names the replaced file now where the two were exchanged, and
     // nothing where the new file was renamed.
@@ -1393,7 +1328,7 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
     const QString keptPath
         = kept.isEmpty() ? QString() : QDir(QFile::decodeName(dir_)).filePath(QFile::decodeName(kept));
     abandon();
-    failWith(errnum, path_, error);
+    zFailWithErrno(errnum, path_, error);
     if (error) {
         error->savedUnconfirmed = true;
         error->explanation = unconfirmedExplanation(QFile::decodeName(native_), errnum, keptPath, previousLost);
@@ -1464,14 +1399,14 @@ int openRegularFile(const QString& path, struct stat* st, ErrorInfo* error)
             if (error)
                 *error = zFileError(err::PathFileAccessError, path);
         } else {
-            failWith(errno, path, error);
+            zFailWithErrno(errno, path, error);
         }
         return -1;
     }
     if (::fstat(fd, st) != 0) {
         const int e = errno;
         ::close(fd);
-        failWith(e, path, error);
+        zFailWithErrno(e, path, error);
         return -1;
     }
     if (!S_ISREG(st->st_mode)) {
@@ -1515,7 +1450,7 @@ bool zOpenForReading(QFile& f, const QString& path, ErrorInfo* error)
         return false;
     if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        return failWith(EIO, path, error);
+        return zFailWithErrno(EIO, path, error);
     }
     return true;
 }
@@ -1554,7 +1489,7 @@ bool MappedFile::open(const QString& path, ErrorInfo* error)
 #endif
         if (!to) {
             ::close(fd);
-            return failWith(ENOMEM, path, error);
+            return zFailWithErrno(ENOMEM, path, error);
         }
         const qint64 got = readFully(fd, to, size);
         const int e = errno;
@@ -1563,7 +1498,7 @@ bool MappedFile::open(const QString& path, ErrorInfo* error)
             buffer_ = QByteArray();
             std::free(exact_);
             exact_ = nullptr;
-            return failWith(e, path, error);
+            return zFailWithErrno(e, path, error);
         }
 #ifdef KORVATH_EXACT_BUFFERS
         // A file that shrank while it was read: the buffer ends where it does.
@@ -1581,7 +1516,7 @@ bool MappedFile::open(const QString& path, ErrorInfo* error)
     const int e = errno;
     ::close(fd);
     if (m == MAP_FAILED)
-        return failWith(e, path, error);
+        return zFailWithErrno(e, path, error);
     map_ = m;
     mapSize_ = static_cast<size_t>(size);
     data_ = static_cast<const char*>(m);
@@ -1607,7 +1542,7 @@ bool zReadFileStart(const QString& path, qsizetype n, QByteArray* start, ErrorIn
     const int e = errno;
     ::close(fd);
     if (got < 0)
-        return failWith(e, path, error);
+        return zFailWithErrno(e, path, error);
     // A file that shrank meanwhile: the bytes end where it does.
     bytes.truncate(got);
     *start = std::move(bytes);

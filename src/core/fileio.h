@@ -1,7 +1,6 @@
 #pragma once
-// The one writer for every file the program writes, the bounded reader view
-// of a file, and the mapping of the platform's file errors onto the error
-// report's numbers.
+// The one writer for every file the program writes, and the bounded reader
+// view of a file. The reports of their failures are in fileerrors.h.
 //
 // Writing: the bytes go to a temporary file in the target's own directory,
 // every write is checked (a short write is retried, a write that makes no
@@ -44,20 +43,6 @@
 #include <sys/types.h>
 
 namespace korvath {
-
-// The error report's number for a platform error (errno): no space is
-// "Disk full", no permission "Permission denied", a missing directory "Path
-// not found", and so on. Anything not listed is "Device I/O error".
-int32_t zErrorNumberFromErrno(int errnum);
-
-// The report for a failure on the file at path: the error's description with
-// the file named, e.g. "Disk full (/home/x/Korvath.KRD)". The one from errno
-// keeps it too (ErrorInfo::osError).
-ErrorInfo zFileError(int32_t number, const QString& path);
-ErrorInfo zFileErrorFromErrno(int errnum, const QString& path);
-// The report for a damaged file: the error's description, the file and the
-// part that is wrong, e.g. "Input past end of file in '/x/a.krd' (version)".
-ErrorInfo zDamagedFileError(int32_t number, const QString& path, const QString& what);
 
 // Writes bytes to path atomically (see above). False on failure, with error
 // (when given) naming the file and the platform's error; where

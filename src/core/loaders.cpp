@@ -2,6 +2,7 @@
 
 #include "catalogue.h"
 #include "errorreport.h"
+#include "fileerrors.h"
 #include "fileio.h"
 #include "globals.h"
 #include "numeric.h"

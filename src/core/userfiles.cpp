@@ -1,5 +1,6 @@
 #include "userfiles.h"
 
+#include "fileerrors.h"
 #include "fileio.h"
 #include "globals.h"
 #include "settings.h"

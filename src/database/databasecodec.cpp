@@ -5,6 +5,7 @@
 // without the program's instantiation.
 #include "database/databasecodec.h"
 
+#include "core/fileerrors.h"
 #include "core/fileio.h"
 #include "core/indicators.h"
 #include "core/prompt.h"

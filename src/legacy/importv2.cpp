@@ -10,6 +10,7 @@
 
 #include "core/convdata.h"
 #include "core/errorreport.h"
+#include "core/fileerrors.h"
 #include "core/fileio.h"
 #include "core/globals.h"
 #include "core/indicators.h"

@@ -8,6 +8,7 @@
 #include "vehicle/vehiclerecord.h"
 
 #include "core/errorreport.h"
+#include "core/fileerrors.h"
 #include "core/fileio.h"
 #include "core/readerbuffer.h"
 #include "core/rules.h"
