@@ -4,6 +4,7 @@
 #include "core/errorreport.h"
 #include "core/fileerrors.h"
 #include "core/fileio.h"
+#include "core/filereaders.h"
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/prompt.h"

@@ -3,7 +3,7 @@
 #include "catalogue.h"
 #include "errorreport.h"
 #include "fileerrors.h"
-#include "fileio.h"
+#include "filereaders.h"
 #include "globals.h"
 #include "numeric.h"
 #include "prompt.h"

@@ -2,6 +2,7 @@
 
 #include "fileerrors.h"
 #include "fileio.h"
+#include "filereaders.h"
 #include "globals.h"
 #include "settings.h"
 #include "utilities.h"

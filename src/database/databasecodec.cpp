@@ -7,6 +7,7 @@
 
 #include "core/fileerrors.h"
 #include "core/fileio.h"
+#include "core/filereaders.h"
 #include "core/indicators.h"
 #include "core/prompt.h"
 

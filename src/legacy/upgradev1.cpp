@@ -10,6 +10,7 @@
 #include "core/errorreport.h"
 #include "core/fileerrors.h"
 #include "core/fileio.h"
+#include "core/filereaders.h"
 #include "core/readerbuffer.h"
 #include "core/rules.h"
 #include "core/numeric.h"
