@@ -1,4 +1,5 @@
 #include "fileio.h"
+#include "accesslist.h"
 #include "fileerrors.h"
 
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace korvath {
@@ -518,53 +518,6 @@ bool keepsRights(mode_t after, mode_t before) { return (after & before) == befor
 // made, the mode and access list of old) replaced it.
 enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
 
-// The name under which the file system keeps a file's access list (ACL).
-constexpr char kAccessAclName[] = "system.posix_acl_access";
-
-// The access list of the file at native, as the file system keeps it (raw
-// bytes), in *acl; empty where the file has none, or the file system keeps
-// none (then no file there has one). False with errno where it cannot be read.
-bool readAccessAcl(const QByteArray& native, QByteArray* acl)
-{
-    acl->clear();
-    // A list that grows between the two calls (ERANGE) is asked for again.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const ssize_t size = ::getxattr(native.constData(), kAccessAclName, nullptr, 0);
-        if (size < 0)
-            return errno == ENODATA || errno == EOPNOTSUPP;
-        if (size == 0)
-            return true;
-        QByteArray bytes(size, Qt::Uninitialized);
-        const ssize_t got = ::getxattr(native.constData(), kAccessAclName, bytes.data(), static_cast<size_t>(size));
-        if (got >= 0) {
-            bytes.truncate(got);
-            *acl = std::move(bytes);
-            return true;
-        }
-        if (errno == ENODATA || errno == EOPNOTSUPP)
-            return true;
-        if (errno != ERANGE)
-            return false;
-    }
-    errno = ERANGE;
-    return false;
-}
-
-// Gives the new file fd the replaced file's access list (acl, raw; empty
-// where it had none), or the one whoWouldLoseAccess made of it for a new
-// owner or group. Setting the list sets the mode's permission bits from it
-// (those of the replaced file, which the system keeps in step with its
-// list), so it is set after the mode; a mode set after it would rewrite its
-// mask. Where the replaced file had none, a list the new file took from its
-// folder's default list is removed, so that the new file gives what the old
-// one gave. False with errno on failure.
-bool carryAccessAcl(int fd, const QByteArray& acl)
-{
-    if (!acl.isEmpty())
-        return ::fsetxattr(fd, kAccessAclName, acl.constData(), static_cast<size_t>(acl.size()), 0) == 0;
-    return ::fremovexattr(fd, kAccessAclName) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
-}
-
 // The folder that holds the file a save replaces, as the save found it: its
 // status and access list (raw; empty where it has none), or known false
 // where either could not be read.
@@ -584,195 +537,6 @@ HoldingFolder holdingFolder(int dirFd, const QByteArray& dir)
         && ::stat(dir.constData(), &named) == 0 && named.st_dev == folder.st.st_dev
         && named.st_ino == folder.st.st_ino;
     return folder;
-}
-
-// An access list read: the rights of its owner entry, its owning group's
-// entry, everyone else's and its mask (all rights where it has none), and
-// its entries for named users and groups.
-struct AccessAcl {
-    mode_t userObj = 0;
-    mode_t groupObj = 0;
-    mode_t other = 0;
-    mode_t mask = 7;
-    bool hasMask = false;
-    std::vector<std::pair<uint32_t, mode_t>> users;
-    std::vector<std::pair<uint32_t, mode_t>> groups;
-    // Whether it gives anything the mode alone cannot say.
-    bool extended() const { return hasMask || !users.empty() || !groups.empty(); }
-};
-
-// Reads the raw list (a 4-byte version, 2, then 8-byte entries: tag u16,
-// rights u16, id u32, little-endian). False for anything malformed: a size
-// that is not the header and whole entries, another version, an unknown tag
-// or rights, an owner, owning group or everyone-else entry missing or
-// repeated, named entries without a mask.
-bool parseAccessAcl(const QByteArray& raw, AccessAcl* acl)
-{
-    constexpr qsizetype kHeader = 4;
-    constexpr qsizetype kEntry = 8;
-    if (raw.size() < kHeader || (raw.size() - kHeader) % kEntry != 0)
-        return false;
-    const auto u8 = [&raw](qsizetype at) { return uint32_t(static_cast<uchar>(raw.at(at))); };
-    const auto u16 = [&u8](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
-    const auto u32 = [&u16](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
-    if (u32(0) != 2)
-        return false;
-    int userObjs = 0, groupObjs = 0, others = 0, masks = 0;
-    for (qsizetype at = kHeader; at < raw.size(); at += kEntry) {
-        const uint32_t tag = u16(at);
-        const uint32_t perm = u16(at + 2);
-        const uint32_t id = u32(at + 4);
-        if (perm > 7)
-            return false;
-        const mode_t rights = static_cast<mode_t>(perm);
-        switch (tag) {
-        case 0x01: acl->userObj = rights; ++userObjs; break;
-        case 0x02: acl->users.emplace_back(id, rights); break;
-        case 0x04: acl->groupObj = rights; ++groupObjs; break;
-        case 0x08: acl->groups.emplace_back(id, rights); break;
-        case 0x10: acl->mask = rights; acl->hasMask = true; ++masks; break;
-        case 0x20: acl->other = rights; ++others; break;
-        default: return false;
-        }
-    }
-    return userObjs == 1 && groupObjs == 1 && others == 1 && masks <= 1
-        && (acl->hasMask || (acl->users.empty() && acl->groups.empty()));
-}
-
-// What the list gives the user uid, who does not own the file whose
-// owning group is owningGroup, where memberOf tells whether the user is a
-// member of a group (1, 0, or -1 where that cannot be told): least, what
-// it gives whatever the unknown answers; most, what it may give. A named
-// entry for the user decides (within the mask); else the entries of the
-// groups the user is a member of (the owning group's and named ones)
-// together, within the mask, where the user is in any; else everyone
-// else's.
-struct AclRights {
-    mode_t least;
-    mode_t most;
-};
-AclRights aclRightsOf(const AccessAcl& acl, uid_t uid, gid_t owningGroup, const std::function<int(gid_t)>& memberOf)
-{
-    for (const auto& [id, rights] : acl.users)
-        if (id == uid)
-            return {rights & acl.mask, rights & acl.mask};
-    mode_t known = 0;
-    mode_t unknown = 0;
-    mode_t leastOfUnknown = 7;
-    bool matched = false;
-    bool anyUnknown = false;
-    const auto consider = [&](gid_t gid, mode_t rights) {
-        const int member = memberOf(gid);
-        if (member == 1) {
-            matched = true;
-            known |= rights;
-        } else if (member != 0) {
-            anyUnknown = true;
-            unknown |= rights;
-            leastOfUnknown &= rights;
-        }
-    };
-    consider(owningGroup, acl.groupObj);
-    for (const auto& [id, rights] : acl.groups)
-        consider(static_cast<gid_t>(id), rights);
-    if (matched)
-        return {known & acl.mask, (known | unknown) & acl.mask};
-    if (!anyUnknown)
-        return {acl.other, acl.other};
-    return {acl.other & leastOfUnknown & acl.mask, acl.other | (unknown & acl.mask)};
-}
-
-// The list as the file system keeps it (see parseAccessAcl): the owner's
-// entry, the named users by number, the owning group's entry, the named
-// groups by number, the mask (where it has one) and everyone else's, the
-// order the system asks for.
-QByteArray accessAclBytes(const AccessAcl& acl)
-{
-    constexpr uint32_t kNoId = 0xFFFFFFFFu;
-    QByteArray raw;
-    const auto put = [&raw](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            raw += char((value >> (8 * i)) & 0xFF);
-    };
-    const auto entry = [&put](uint32_t tag, mode_t rights, uint32_t id) {
-        put(tag, 2);
-        put(rights, 2);
-        put(id, 4);
-    };
-    const auto named = [&entry](uint32_t tag, std::vector<std::pair<uint32_t, mode_t>> entries) {
-        std::sort(entries.begin(), entries.end());
-        for (const auto& [id, rights] : entries)
-            entry(tag, rights, id);
-    };
-    put(2, 4);
-    entry(0x01, acl.userObj, kNoId);
-    named(0x02, acl.users);
-    entry(0x04, acl.groupObj, kNoId);
-    named(0x08, acl.groups);
-    if (acl.hasMask)
-        entry(0x10, acl.mask, kNoId);
-    entry(0x20, acl.other, kNoId);
-    return raw;
-}
-
-using NamedEntries = std::vector<std::pair<uint32_t, mode_t>>;
-
-NamedEntries::iterator findEntry(NamedEntries& entries, uint32_t id)
-{
-    return std::find_if(entries.begin(), entries.end(), [id](const auto& e) { return e.first == id; });
-}
-
-bool hasEntry(const NamedEntries& entries, uint32_t id)
-{
-    return std::any_of(entries.begin(), entries.end(), [id](const auto& e) { return e.first == id; });
-}
-
-// The list a new file of newOwner and newGroup carries in place of a file
-// of oldOwner and oldGroup with the extended list acl: the one whose entries
-// give each user what the old one gave, wherever the change of owner or group
-// moves them.
-// - The former owner (but root, who needs none) gets a named entry with the
-//   owner's rights, replacing any it had; the new owner's named entry goes,
-//   as the owner's entry now stands for that user.
-// - The former group gets a named entry with its rights (and those of a
-//   named entry it had).
-// - The new group's entry is what all of its members had before: the rights
-//   of its named entry where the list had one (which then goes), as every
-//   member was given those; else no more than any of its members may have
-//   had: everyone else's, within the rights every group entry gave (within
-//   the mask), so that nobody gains by being in the new group. A member who
-//   had everyone else's rights may then lose some (see whoWouldLoseAccess).
-// The mask, and so the mode, stays: named entries are within it as they
-// were.
-AccessAcl aclForNewOwner(const AccessAcl& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup)
-{
-    AccessAcl made = acl;
-    if (newOwner != oldOwner) {
-        if (const auto owner = findEntry(made.users, newOwner); owner != made.users.end())
-            made.users.erase(owner);
-        if (oldOwner != 0) {
-            if (const auto former = findEntry(made.users, oldOwner); former != made.users.end())
-                former->second = acl.userObj;
-            else
-                made.users.emplace_back(oldOwner, acl.userObj);
-        }
-    }
-    if (newGroup != oldGroup) {
-        if (const auto former = findEntry(made.groups, oldGroup); former != made.groups.end())
-            former->second |= acl.groupObj;
-        else
-            made.groups.emplace_back(oldGroup, acl.groupObj);
-        if (const auto named = findEntry(made.groups, newGroup); named != made.groups.end()) {
-            made.groupObj = named->second;
-            made.groups.erase(named);
-        } else {
-            mode_t least = acl.other & acl.groupObj & acl.mask;
-            for (const auto& entry : acl.groups)
-                least &= entry.second & acl.mask;
-            made.groupObj = least;
-        }
-    }
-    return made;
 }
 
 // Whether the former owner of the file, uid owner, has any access to it to
@@ -804,7 +568,7 @@ bool formerOwnerHasAccessToLose(uid_t owner, const HoldingFolder& folder)
 AccessLoser whoWouldLoseAccessUnderAcl(const AccessAcl& acl, const AccessAcl& carried, const struct stat& old,
                                        const struct stat& made, const HoldingFolder& folder)
 {
-    if (made.st_gid != old.st_gid && !hasEntry(acl.groups, made.st_gid)
+    if (made.st_gid != old.st_gid && !acl.namesGroup(made.st_gid)
         && !keepsRights(carried.groupObj & carried.mask, acl.other))
         return AccessLoser::NewGroup;
     if (made.st_uid != old.st_uid) {
@@ -822,7 +586,6 @@ AccessLoser whoWouldLoseAccessUnderAcl(const AccessAcl& acl, const AccessAcl& ca
     }
     return AccessLoser::Nobody;
 }
-
 
 // Each user's rights follow from the class the user is in: the owner, a
 // member of the file's group, everyone else. A file that changes owner or
@@ -942,15 +705,6 @@ int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t
     constexpr mode_t kSearch = 1;
     const AclRights rights = aclRightsOf(acl, uid, folderGroup, memberOf);
     return (rights.least & kSearch) ? 1 : (rights.most & kSearch) ? -1 : 0;
-}
-
-QByteArray zAccessListForNewOwner(const QByteArray& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner,
-                                  gid_t newGroup)
-{
-    AccessAcl parsed;
-    if (!parseAccessAcl(acl, &parsed) || !parsed.extended())
-        return acl;
-    return accessAclBytes(aclForNewOwner(parsed, oldOwner, oldGroup, newOwner, newGroup));
 }
 
 namespace {

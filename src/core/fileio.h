@@ -216,18 +216,6 @@ void setUserAccounts(UserAccount hasAccount);
 int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t folderMode,
                          const QByteArray& folderAcl, const std::function<int(gid_t gid)>& memberOf);
 
-// The access list (raw) that a save's new file of newOwner and newGroup
-// carries in place of a file of oldOwner and oldGroup whose list is acl
-// (raw). A list that gives more than the mode (named users or groups, a
-// mask) keeps every entry, and the former owner (but root) and the former
-// group get named entries with the rights they had; the new owner's named
-// entry goes; the new group's entry gives what its named entry gave, or
-// else no more than everyone else and every group entry gave (within the
-// mask), so that nobody gains by being in it. The mask, and so the mode,
-// stays. Any other list is answered as it is.
-QByteArray zAccessListForNewOwner(const QByteArray& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner,
-                                  gid_t newGroup);
-
 // The longest name a folder entry may have, in bytes (NAME_MAX of the usual
 // file systems).
 inline constexpr qsizetype kMaxNameBytes = 255;
