@@ -85,6 +85,14 @@ bool parseAccessAcl(const QByteArray& raw, AccessAcl* acl)
         && (acl->hasMask || (acl->users.empty() && acl->groups.empty()));
 }
 
+std::optional<AccessAcl> accessAclOf(const QByteArray& raw)
+{
+    AccessAcl acl;
+    if (!raw.isEmpty() && !parseAccessAcl(raw, &acl))
+        return std::nullopt;
+    return acl;
+}
+
 AclRights aclRightsOf(const AccessAcl& acl, uid_t uid, gid_t owningGroup, const std::function<int(gid_t)>& memberOf)
 {
     for (const auto& [id, rights] : acl.users)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -55,6 +56,11 @@ struct AccessAcl {
 // entries without a mask.
 bool parseAccessAcl(const QByteArray& raw, AccessAcl* acl);
 
+// The entries of a file's list as read (readAccessAcl): a file without one
+// (raw empty) has no named entries and no mask, so that its mode says all;
+// nothing where the bytes are no list (see parseAccessAcl).
+std::optional<AccessAcl> accessAclOf(const QByteArray& raw);
+
 // The list as the file system keeps it (see parseAccessAcl): the owner's
 // entry, the named users by number, the owning group's entry, the named
 // groups by number, the mask (where it has one) and everyone else's, the
@@ -89,8 +95,8 @@ AclRights aclRightsOf(const AccessAcl& acl, uid_t uid, gid_t owningGroup, const 
 //   member was given those; else no more than any of its members may have
 //   had: everyone else's, within the rights every group entry gave (within
 //   the mask), so that nobody gains by being in the new group. A member who
-//   had everyone else's rights may then lose some (which the save's rules
-//   weigh before the list is used).
+//   had everyone else's rights may then lose some (see whoWouldLoseAccess,
+//   saveaccess.h).
 // The mask, and so the mode, stays: named entries are within it as they
 // were.
 AccessAcl aclForNewOwner(const AccessAcl& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup);

@@ -1,6 +1,7 @@
 #include "fileio.h"
 #include "accesslist.h"
 #include "fileerrors.h"
+#include "saveaccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,10 +16,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <utility>
-#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -247,17 +245,6 @@ bool nameUnnamedTemp(int fd, int dirFd, const QByteArray& prefix, QByteArray* na
     return false;
 }
 
-// The name of group gid, or its number where it has none.
-QString groupName(gid_t gid)
-{
-    std::vector<char> buf(4096);
-    struct group gr {};
-    struct group* found = nullptr;
-    if (::getgrgid_r(gid, &gr, buf.data(), buf.size(), &found) == 0 && found && found->gr_name)
-        return QString::fromLocal8Bit(found->gr_name);
-    return QString::number(gid);
-}
-
 // The path that path leads to: every symbolic link on the way followed as
 // far as it leads (also one whose target is missing, so that a link to a
 // folder that is gone leads to that folder's name), and what follows the
@@ -394,321 +381,6 @@ int refusedTarget(const QByteArray& native, struct stat* st)
     return e == ENOENT ? 0 : e;
 }
 
-GroupMembership& groupMembership()
-{
-    static GroupMembership memberOf;
-    return memberOf;
-}
-
-UserAccount& userAccounts()
-{
-    static UserAccount hasAccount;
-    return hasAccount;
-}
-
-// Looks the user uid up in the user database: 1 with *pw filled in (its
-// texts in *buf), 0 where the database answers that there is no such user,
-// -1 where it cannot be read (an error is never taken for "no such user").
-int lookUpUser(uid_t uid, struct passwd* pw, std::vector<char>* buf)
-{
-    buf->resize(4096);
-    struct passwd* found = nullptr;
-    int looked;
-    while ((looked = ::getpwuid_r(uid, pw, buf->data(), buf->size(), &found)) == ERANGE && buf->size() < (1u << 20))
-        buf->resize(buf->size() * 2);
-    if (looked != 0)
-        return -1;
-    return found ? 1 : 0;
-}
-
-// The user database's answer for setUserAccounts.
-int systemUserAccount(uid_t uid)
-{
-    struct passwd pw {};
-    std::vector<char> buf;
-    return lookUpUser(uid, &pw, &buf);
-}
-
-int hasAccount(uid_t uid) { return userAccounts() ? userAccounts()(uid) : systemUserAccount(uid); }
-
-// The group database's answer for setGroupMembership: the user's primary
-// group and the groups that list it. A uid without an entry is in no group.
-int systemGroupMembership(uid_t uid, gid_t gid)
-{
-    struct passwd pw {};
-    std::vector<char> buf;
-    const int found = lookUpUser(uid, &pw, &buf);
-    if (found != 1)
-        return found;
-    if (pw.pw_gid == gid)
-        return 1;
-    std::vector<gid_t> groups(64);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        int count = static_cast<int>(groups.size());
-        if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) >= 0) {
-            groups.resize(static_cast<size_t>(count));
-            return std::find(groups.begin(), groups.end(), gid) != groups.end() ? 1 : 0;
-        }
-        // Too small: count holds the number needed.
-        groups.resize(std::max(static_cast<size_t>(count), groups.size() * 2));
-    }
-    return -1;
-}
-
-int isMemberOf(uid_t uid, gid_t gid)
-{
-    return groupMembership() ? groupMembership()(uid, gid) : systemGroupMembership(uid, gid);
-}
-
-// Whether this process is a member of the group gid: 1, 0, or -1 where its
-// groups cannot be read.
-int savingProcessIsMemberOf(gid_t gid)
-{
-    if (::getegid() == gid)
-        return 1;
-    const int count = ::getgroups(0, nullptr);
-    if (count < 0)
-        return -1;
-    std::vector<gid_t> groups(static_cast<size_t>(count) + 1);
-    const int got = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    if (got < 0)
-        return -1;
-    groups.resize(static_cast<size_t>(got));
-    return std::find(groups.begin(), groups.end(), gid) != groups.end() ? 1 : 0;
-}
-
-// The name of user uid, or its number where it has none.
-QString userName(uid_t uid)
-{
-    struct passwd pw {};
-    std::vector<char> buf;
-    if (lookUpUser(uid, &pw, &buf) == 1 && pw.pw_name)
-        return QString::fromLocal8Bit(pw.pw_name);
-    return QString::number(uid);
-}
-
-// Gives the new file fd the replaced file's owner and group (old) as far as
-// the saver may: both where it may change owners (root), else the group
-// where it is a member of it. made: the new file's status, read again after
-// the change. False with errno on any failure but a refusal of the change.
-bool keepOwnerAndGroup(int fd, const struct stat& old, struct stat* made)
-{
-    if (made->st_uid == old.st_uid && made->st_gid == old.st_gid)
-        return true;
-    // EINVAL: an id this process cannot name (outside its user namespace).
-    const auto refused = [] { return errno == EPERM || errno == EINVAL; };
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        if (!refused())
-            return false;
-        if (made->st_uid != old.st_uid && made->st_gid != old.st_gid
-            && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused())
-            return false;
-    }
-    return ::fstat(fd, made) == 0;
-}
-
-// The rights (read, write, search) that mode gives the owner, the group and
-// everyone else; whether after gives all that before gave.
-mode_t ownerRights(mode_t mode) { return (mode >> 6) & 7; }
-mode_t groupRights(mode_t mode) { return (mode >> 3) & 7; }
-mode_t othersRights(mode_t mode) { return mode & 7; }
-bool keepsRights(mode_t after, mode_t before) { return (after & before) == before; }
-
-// Who would lose access to the file if the new file (owner and group as in
-// made, the mode and access list of old) replaced it.
-enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
-
-// The folder that holds the file a save replaces, as the save found it: its
-// status and access list (raw; empty where it has none), or known false
-// where either could not be read.
-struct HoldingFolder {
-    bool known = false;
-    struct stat st {};
-    QByteArray acl;
-};
-
-// The folder dir, open as dirFd (O_PATH). Its list is read by its name, and
-// counts only where that name still leads to the folder opened.
-HoldingFolder holdingFolder(int dirFd, const QByteArray& dir)
-{
-    HoldingFolder folder;
-    struct stat named {};
-    folder.known = ::fstat(dirFd, &folder.st) == 0 && readAccessAcl(dir, &folder.acl)
-        && ::stat(dir.constData(), &named) == 0 && named.st_dev == folder.st.st_dev
-        && named.st_ino == folder.st.st_ino;
-    return folder;
-}
-
-// Whether the former owner of the file, uid owner, has any access to it to
-// lose: a user id without an account has none, and neither has a user who
-// may not search the folder that holds the file (folder, known false where
-// it could not be looked at), who cannot reach the file by any name. Only
-// that folder counts, not those above it: a folder can be reached by more
-// than one path (a bind mount, another mount namespace), while its own right
-// to be searched is asked on every one. Where the user database cannot be
-// read, or the folder not looked at, the owner may have access to lose.
-bool formerOwnerHasAccessToLose(uid_t owner, const HoldingFolder& folder)
-{
-    if (hasAccount(owner) == 0)
-        return false;
-    if (!folder.known)
-        return true;
-    return zUserMaySearchFolder(owner, folder.st.st_uid, folder.st.st_gid, folder.st.st_mode, folder.acl,
-                                [owner](gid_t gid) { return isMemberOf(owner, gid); })
-        != 0;
-}
-
-// whoWouldLoseAccess for a file with an extended access list acl, whose new
-// file carries carried (aclForNewOwner): named entries keep their meaning,
-// the former owner and group keep theirs as named entries, and what changes
-// is who the owner entry stands for and which group the owning group's entry
-// names. The members of the new group who had everyone else's rights (it
-// had no named entry) get its entry's; the former owner (where it has access
-// to lose) its named entry's within the mask; the saver the owner's.
-AccessLoser whoWouldLoseAccessUnderAcl(const AccessAcl& acl, const AccessAcl& carried, const struct stat& old,
-                                       const struct stat& made, const HoldingFolder& folder)
-{
-    if (made.st_gid != old.st_gid && !acl.namesGroup(made.st_gid)
-        && !keepsRights(carried.groupObj & carried.mask, acl.other))
-        return AccessLoser::NewGroup;
-    if (made.st_uid != old.st_uid) {
-        if (old.st_uid != 0) {
-            const AclRights kept = aclRightsOf(carried, old.st_uid, made.st_gid,
-                                               [&old](gid_t gid) { return isMemberOf(old.st_uid, gid); });
-            if (!keepsRights(kept.least, acl.userObj) && formerOwnerHasAccessToLose(old.st_uid, folder))
-                return AccessLoser::FormerOwner;
-        }
-        if (made.st_uid != 0) {
-            const AclRights had = aclRightsOf(acl, made.st_uid, old.st_gid, savingProcessIsMemberOf);
-            if (!keepsRights(carried.userObj, had.most))
-                return AccessLoser::Saver;
-        }
-    }
-    return AccessLoser::Nobody;
-}
-
-// Each user's rights follow from the class the user is in: the owner, a
-// member of the file's group, everyone else. A file that changes owner or
-// group moves users between classes, and each one moved must get at least
-// what they had: the members of the old group who are not in the new one
-// become "everyone else", the members of the new group who were not in the
-// old one leave "everyone else", the former owner becomes a member of the new
-// group or one of everyone else, and the saver becomes the owner. Who is a
-// member of the two groups besides the former owner and the saver is not
-// known, so the group's and everyone else's rights must be alike; where
-// the former owner's or the saver's membership cannot be told, both classes
-// they might fall into must do. Root (uid 0) loses nothing, and neither
-// does a former owner who cannot reach the file (folder: the folder that
-// holds it; see formerOwnerHasAccessToLose).
-// A file with an extended access list (acl: raw, empty where it has none)
-// is judged by the list's rules, with the list its new file carries
-// (aclForNewOwner), in *carried; any other keeps its own, and a list that
-// cannot be read is refused wherever the owner or group changes.
-AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made, const QByteArray& acl,
-                               const HoldingFolder& folder, QByteArray* carried)
-{
-    *carried = acl;
-    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
-        return AccessLoser::Nobody;
-    if (!acl.isEmpty()) {
-        AccessAcl parsed;
-        if (!parseAccessAcl(acl, &parsed))
-            return made.st_gid != old.st_gid ? AccessLoser::OldGroup
-                : old.st_uid != 0            ? AccessLoser::FormerOwner
-                                             : AccessLoser::Saver;
-        if (parsed.extended()) {
-            const AccessAcl kept = aclForNewOwner(parsed, old.st_uid, old.st_gid, made.st_uid, made.st_gid);
-            *carried = accessAclBytes(kept);
-            return whoWouldLoseAccessUnderAcl(parsed, kept, old, made, folder);
-        }
-    }
-    const mode_t owner = ownerRights(old.st_mode);
-    const mode_t group = groupRights(old.st_mode);
-    const mode_t others = othersRights(old.st_mode);
-    if (made.st_gid != old.st_gid) {
-        if (!keepsRights(others, group))
-            return AccessLoser::OldGroup;
-        if (!keepsRights(group, others))
-            return AccessLoser::NewGroup;
-    }
-    if (made.st_uid != old.st_uid) {
-        // The group database is asked only where the answer matters.
-        if (old.st_uid != 0 && !keepsRights(group & others, owner)) {
-            const int member = isMemberOf(old.st_uid, made.st_gid);
-            const mode_t kept = member == 1 ? group : member == 0 ? others : (group & others);
-            if (!keepsRights(kept, owner) && formerOwnerHasAccessToLose(old.st_uid, folder))
-                return AccessLoser::FormerOwner;
-        }
-        if (made.st_uid != 0 && !keepsRights(owner, group | others)) {
-            const int member = savingProcessIsMemberOf(old.st_gid);
-            const mode_t had = member == 1 ? group : member == 0 ? others : (group | others);
-            if (!keepsRights(owner, had))
-                return AccessLoser::Saver;
-        }
-    }
-    return AccessLoser::Nobody;
-}
-
-// What to tell the saver whose save of the file at path is refused as it
-// would take access from loser.
-QString accessLossExplanation(const QString& path, AccessLoser loser, const struct stat& old, const struct stat& made)
-{
-    const QFileInfo file(path);
-    const QString where = QLatin1Char('\'') + file.fileName() + QStringLiteral("' in '")
-        + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("' belongs to the ");
-    const QString notMember = QStringLiteral("group '") + groupName(old.st_gid)
-        + QStringLiteral("', of which you are not a member: saved by you, it would ");
-    const QString owner = QStringLiteral("user '") + userName(old.st_uid)
-        + QStringLiteral("': saved by you, it would become yours, and ");
-    switch (loser) {
-    case AccessLoser::OldGroup:
-        return where + notMember + QStringLiteral("no longer be open to that group. Nothing was saved.");
-    case AccessLoser::NewGroup:
-        return where + notMember + QStringLiteral("pass to the group '") + groupName(made.st_gid)
-            + QStringLiteral("', whose members would lose the access it gives everyone else. Nothing was saved.");
-    case AccessLoser::FormerOwner:
-        return where + owner + QLatin1Char('\'') + userName(old.st_uid)
-            + QStringLiteral("' would lose access to it. Nothing was saved.");
-    case AccessLoser::Saver:
-    case AccessLoser::Nobody:
-        break;
-    }
-    return where + owner
-        + QStringLiteral("its mode gives its owner less than it gives you now, so you would lose access to it. "
-                         "Nothing was saved.");
-}
-
-} // namespace
-
-void setGroupMembership(GroupMembership memberOf) { groupMembership() = std::move(memberOf); }
-
-void setUserAccounts(UserAccount hasAccount) { userAccounts() = std::move(hasAccount); }
-
-int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t folderMode,
-                         const QByteArray& folderAcl, const std::function<int(gid_t gid)>& memberOf)
-{
-    if (uid == 0 || uid == folderOwner)
-        return 1;
-    // A folder without an extended list is judged by its mode, as a list of
-    // the mode's three entries.
-    AccessAcl acl;
-    acl.userObj = ownerRights(folderMode);
-    acl.groupObj = groupRights(folderMode);
-    acl.other = othersRights(folderMode);
-    if (!folderAcl.isEmpty()) {
-        AccessAcl parsed;
-        if (!parseAccessAcl(folderAcl, &parsed))
-            return -1;
-        if (parsed.extended())
-            acl = std::move(parsed);
-    }
-    constexpr mode_t kSearch = 1;
-    const AclRights rights = aclRightsOf(acl, uid, folderGroup, memberOf);
-    return (rights.least & kSearch) ? 1 : (rights.most & kSearch) ? -1 : 0;
-}
-
-namespace {
-
 // Whether the folder (dirFd) is sticky and the file (st) another user's, so
 // that the rename of a save would be refused: a sticky folder lets only the
 // file's owner, the folder's owner or root replace a file there.
@@ -765,28 +437,29 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         return failFolder(EPERM, path, true, error);
     }
     // The replaced file keeps its owner and group where the saver may give
-    // them to it: root keeps both; a member's save keeps the group, so that it
-    // does not take a group's database away from the group (in a folder
-    // without the setgid bit a new file gets its maker's own group). Where
-    // the new file's owner or group differs all the same, the save goes on
-    // only where nobody loses access by it.
-    // The replaced file's access list (ACL) goes to the new file as well;
-    // one that gives more than the mode, with named entries that keep the
-    // rights of a former owner and group (see whoWouldLoseAccess).
+    // them to it, and the save goes on only where nobody loses access by it
+    // (saveaccess.h). The replaced file's access list (ACL) goes to the new
+    // file as well; one that gives more than the mode, with named entries
+    // that keep the rights of a former owner and group (see
+    // whoWouldLoseAccess).
     QByteArray acl;
     if (replacing) {
         struct stat made {};
-        QByteArray had;
-        if (!readAccessAcl(native_, &had) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
+        if (!readAccessAcl(native_, &acl) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
             return fail(errno, error);
         // The folder is looked at only where a former owner may lose access.
         const HoldingFolder folder = made.st_uid != st.st_uid ? holdingFolder(dirFd_, dir_) : HoldingFolder{};
-        if (const AccessLoser loser = whoWouldLoseAccess(st, made, had, folder, &acl); loser != AccessLoser::Nobody) {
+        const AccessStatus was = accessStatusOf(st);
+        const AccessStatus now = accessStatusOf(made);
+        const SaveAccessDecision access = whoWouldLoseAccess(was, now, accessAclOf(acl), folder, systemUserFacts());
+        if (access.loser != AccessLoser::Nobody) {
             abandon();
             // The file named is the one replaced (a link's target).
-            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), loser, st, made),
+            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), access.loser, was, now),
                                  error);
         }
+        if (access.newList)
+            acl = accessAclBytes(*access.newList);
     }
     // Set after the owner and group, whose change may clear some of its bits;
     // the access list after the mode (see carryAccessAcl).

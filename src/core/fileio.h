@@ -1,6 +1,8 @@
 #pragma once
-// The one writer for every file the program writes. The reports of its
-// failures are in fileerrors.h, the readers in filereaders.h.
+// The one writer for every file the program writes, and its check before
+// any work. Beside it: the reports of its failures (fileerrors.h), the
+// readers (filereaders.h), the rules of who may lose access by a save
+// (saveaccess.h) and the access list a save carries over (accesslist.h).
 //
 // Writing: the bytes go to a temporary file in the target's own directory,
 // every write is checked (a short write is retried, a write that makes no
@@ -23,8 +25,9 @@
 // same target. Files without the marker are never removed, whatever their
 // name. A new file gets the permissions the user's umask leaves of 0666; a
 // replaced file keeps its own and its access list (ACL), and its owner and
-// group as far as the saver may give them to it: a save that would take anyone's access away (as the
-// saver cannot keep them) is refused, saying whose.
+// group as far as the saver may give them to it: a save that would take
+// anyone's access away (as the saver cannot keep them) is refused, saying
+// whose.
 #include "errorreport.h"
 
 #include <QByteArray>
@@ -186,35 +189,6 @@ int zOpenUnnamed(const char* dir, int flags, mode_t mode);
 // where the file it names exists. A refusal names this file's folder: the
 // folder that refused, not a link to it.
 QString zReplacedFilePath(const QString& path);
-
-// Whether the group database counts the user uid a member of the group gid
-// (its primary group or one that lists it): 1 or 0, or -1 where the lookup
-// fails. A save that gives the file another owner asks it about the former
-// owner. Tests put in a database of their own; an empty function asks the
-// system's.
-using GroupMembership = std::function<int(uid_t uid, gid_t gid)>;
-void setGroupMembership(GroupMembership memberOf);
-
-// Whether the user database has an account for the user uid: 1, 0 where it
-// answers that there is no such user, or -1 where it cannot be read. A save
-// that gives the file another owner asks it about the former owner, as a
-// user id without an account has no access to lose. Tests put in a database
-// of their own; an empty function asks the system's.
-using UserAccount = std::function<int(uid_t uid)>;
-void setUserAccounts(UserAccount hasAccount);
-
-// Whether the user uid may search a folder (reach the files in it by their
-// names), judged from the folder's owner, group, mode and access list
-// (folderAcl: raw, as the file system keeps it; empty where it has none) by
-// the list's rules, and from the user's groups (memberOf: 1, 0, or -1 where
-// that cannot be told): 1, 0, or -1 where it cannot be told (a membership
-// that matters unknown, a list that cannot be read). Root may, and so may
-// the folder's owner, who can give itself the right at any time. A save
-// asks it about the former owner of the file replaced and the folder that
-// holds the file: a user who may not search that folder cannot reach the
-// file and has no access to lose.
-int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t folderMode,
-                         const QByteArray& folderAcl, const std::function<int(gid_t gid)>& memberOf);
 
 // The longest name a folder entry may have, in bytes (NAME_MAX of the usual
 // file systems).

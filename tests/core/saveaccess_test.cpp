@@ -4,6 +4,7 @@
 // processes that have other users' credentials.
 #include "core/accesslist.h"
 #include "core/fileio.h"
+#include "core/saveaccess.h"
 #include "accesslist_bytes.h"
 #include "test_support.h"
 
@@ -1223,5 +1224,126 @@ TEST(SaveAccessRules, WhoMaySearchAFolderFollowsItsModeAndList)
             return std::find(c.in.begin(), c.in.end(), gid) != c.in.end() ? 1 : 0;
         };
         EXPECT_EQ(zUserMaySearchFolder(c.user, c.folderOwner, kG, c.mode, c.acl, memberOf), c.may);
+    }
+}
+
+// Who would lose access, told from values alone: the two files' owner,
+// group and mode, the replaced file's list as read, the folder that holds it
+// and what the databases answer, no file opened. Where the owner and group
+// stay, nobody, and nothing is asked. A change of group needs the group's and
+// everyone else's rights alike; a former owner keeps the owner's rights
+// through the new group or as everyone else, unless they have no account or
+// may not search the folder (whatever its setgid bit), and where that cannot
+// be told the save is refused; root loses nothing; the saver may not get less
+// than now. Under an extended list the new file's list names the former
+// owner and group, and the new group gets no more than its members had; a
+// list that cannot be read refuses every change. The list the decision gives
+// the new file is the one zAccessListForNewOwner makes. Runs as any user.
+TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
+{
+    constexpr uid_t kA = 64942;           // the former owner
+    constexpr uid_t kSaver = 64944;       // a member of G
+    constexpr gid_t kSaversGroup = 64945;
+    constexpr uid_t kX = 64960;           // named in the team's list
+    constexpr gid_t kXsGroup = 64961;
+    constexpr gid_t kDesigners = kNamedGroup;
+    const QByteArray team = aclBytes({{kUserObj, 6, kNoId}, {kNamedUserTag, 6, kX}, {kGroupObj, 6, kNoId},
+                                      {kNamedGroupTag, 6, kDesigners}, {kMaskTag, 6, kNoId}, {kOtherTag, 0, kNoId}});
+    const QByteArray designersLess = aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 6, kNoId},
+                                               {kNamedGroupTag, 0, kDesigners}, {kMaskTag, 6, kNoId},
+                                               {kOtherTag, 4, kNoId}});
+    const QByteArray noList("\x02\x00\x00\x00\x01", 5);
+    // The folder that holds the file: root's, of the group G.
+    const auto folder = [](mode_t mode) { return HoldingFolder{true, {0, kG, S_IFDIR | mode}, {}}; };
+    const HoldingFolder notLookedAt;
+    enum : int { kUnknown = -1 };
+    const struct Case {
+        const char* what;
+        uid_t oldOwner;
+        mode_t mode;
+        QByteArray acl; // raw, empty where the file has none
+        uid_t newOwner;
+        gid_t newGroup;
+        std::vector<gid_t> formerIn; // the former owner's groups
+        int formerKnown;             // 1, or kUnknown: the group database cannot be read
+        int account;                 // the former owner's account: 1, 0, kUnknown
+        int saverInG;                // the saving process in G: 1, 0, kUnknown
+        HoldingFolder folder;
+        AccessLoser loser;
+        bool newList;
+    } cases[] = {
+        {"the owner and group stay", kA, 0640, {}, kA, kG, {}, 1, 1, 0, folder(0777), AccessLoser::Nobody, false},
+        {"0660, the file takes the saver's group", kA, 0660, {}, kSaver, kSaversGroup, {kG}, 1, 1, 1, folder(0777),
+         AccessLoser::OldGroup, false},
+        {"0604, the file takes another group: its members lose everyone else's", kA, 0604, {}, kA, kSaversGroup, {},
+         1, 1, 0, folder(0777), AccessLoser::NewGroup, false},
+        {"0666, owner and group change: everyone keeps all", kA, 0666, {}, kSaver, kSaversGroup, {}, 1, 1, 0,
+         folder(0777), AccessLoser::Nobody, false},
+        {"0660, a member saves, the former owner in G", kA, 0660, {}, kSaver, kG, {kG}, 1, 1, 1, folder(0777),
+         AccessLoser::Nobody, false},
+        {"0660, the former owner left G, folder root:G 2770", kA, 0660, {}, kSaver, kG, {}, 1, 1, 1, folder(02770),
+         AccessLoser::Nobody, false},
+        {"0664, the former owner left G, folder root:G 0770", kA, 0664, {}, kSaver, kG, {}, 1, 1, 1, folder(0770),
+         AccessLoser::Nobody, false},
+        {"0660, the former owner left G, folder 0777", kA, 0660, {}, kSaver, kG, {}, 1, 1, 1, folder(0777),
+         AccessLoser::FormerOwner, false},
+        {"0640, the former owner has no account, folder 0777", kA, 0640, {}, kSaver, kG, {}, 1, 0, 1, folder(0777),
+         AccessLoser::Nobody, false},
+        {"0660, the user database cannot be read, folder root:G 2770", kA, 0660, {}, kSaver, kG, {}, kUnknown,
+         kUnknown, 1, folder(02770), AccessLoser::FormerOwner, false},
+        {"0660, the former owner left G, the folder not looked at", kA, 0660, {}, kSaver, kG, {}, 1, 1, 1,
+         notLookedAt, AccessLoser::FormerOwner, false},
+        {"0640, root's file: root loses nothing", 0, 0640, {}, kSaver, kG, {}, 1, 1, 1, folder(0777),
+         AccessLoser::Nobody, false},
+        {"0460, the saver in G would get less than now", kA, 0460, {}, kSaver, kG, {kG}, 1, 1, 1, folder(0777),
+         AccessLoser::Saver, false},
+        {"0460, whether the saver is in G cannot be told", kA, 0460, {}, kSaver, kG, {kG}, 1, 1, kUnknown,
+         folder(0777), AccessLoser::Saver, false},
+        {"the team's list, X saves, the file keeps G, the former owner left G", kA, 0660, team, kX, kG, {}, 1, 1, 0,
+         folder(0777), AccessLoser::Nobody, true},
+        {"the team's list, X saves, the file takes X's group", kA, 0660, team, kX, kXsGroup, {}, 1, 1, 0,
+         folder(0777), AccessLoser::Nobody, true},
+        {"a named group may do less than everyone else, the file takes the saver's group", kA, 0664, designersLess,
+         kSaver, kSaversGroup, {kG}, 1, 1, 1, folder(0777), AccessLoser::NewGroup, true},
+        {"a list that cannot be read, the group changes", kA, 0660, noList, kSaver, kSaversGroup, {kG}, 1, 1, 1,
+         folder(0777), AccessLoser::OldGroup, false},
+        {"a list that cannot be read, the owner changes", kA, 0660, noList, kSaver, kG, {kG}, 1, 1, 1, folder(0777),
+         AccessLoser::FormerOwner, false},
+        {"a list that cannot be read, root's file", 0, 0660, noList, kSaver, kG, {}, 1, 1, 1, folder(0777),
+         AccessLoser::Saver, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int asked = 0;
+        const UserFacts facts{
+            [&](uid_t uid, gid_t gid) {
+                ++asked;
+                EXPECT_EQ(uid, c.oldOwner) << "only the former owner's groups are asked for";
+                if (c.formerKnown != 1)
+                    return c.formerKnown;
+                return std::find(c.formerIn.begin(), c.formerIn.end(), gid) != c.formerIn.end() ? 1 : 0;
+            },
+            [&](uid_t uid) {
+                ++asked;
+                EXPECT_EQ(uid, c.oldOwner) << "only the former owner's account is asked for";
+                return c.account;
+            },
+            [&](gid_t gid) {
+                ++asked;
+                return gid == kG ? c.saverInG : 0;
+            },
+        };
+        const AccessStatus old{c.oldOwner, kG, S_IFREG | c.mode};
+        const AccessStatus made{c.newOwner, c.newGroup, S_IFREG | c.mode};
+        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf(c.acl), c.folder, facts);
+        EXPECT_EQ(int(decision.loser), int(c.loser));
+        ASSERT_EQ(decision.newList.has_value(), c.newList);
+        if (c.newList) {
+            EXPECT_EQ(accessAclBytes(*decision.newList).toHex().toStdString(),
+                      zAccessListForNewOwner(c.acl, c.oldOwner, kG, c.newOwner, c.newGroup).toHex().toStdString());
+        }
+        if (c.newOwner == c.oldOwner && c.newGroup == kG) {
+            EXPECT_EQ(asked, 0) << "nothing is asked where the owner and group stay";
+        }
     }
 }
