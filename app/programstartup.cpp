@@ -1,7 +1,7 @@
 #include "programstartup.h"
 
 #include "authoring/ui/authoringcommands.h"
-#include "core/fileio.h"
+#include "core/fileerrors.h"
 #include "core/prompt.h"
 #include "core/ui/messageboxprompt.h"
 #include "core/ui/picwindow.h"

@@ -2,7 +2,9 @@
 
 #include "core/cp1252.h"
 #include "core/errorreport.h"
+#include "core/fileerrors.h"
 #include "core/fileio.h"
+#include "core/filereaders.h"
 #include "core/globals.h"
 #include "core/numeric.h"
 #include "core/prompt.h"

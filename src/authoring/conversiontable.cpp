@@ -5,6 +5,7 @@
 
 #include "core/cp1252.h"
 #include "core/errorreport.h"
+#include "core/filereaders.h"
 #include "core/prompt.h"
 #include "core/utilities.h"
 #include "core/version.h"

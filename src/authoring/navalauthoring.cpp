@@ -6,6 +6,7 @@
 #include "core/cp1252.h"
 #include "core/errorreport.h"
 #include "core/fileio.h"
+#include "core/filereaders.h"
 #include "core/globals.h"
 #include "core/names.h"
 #include "core/prompt.h"

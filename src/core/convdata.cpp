@@ -2,7 +2,7 @@
 
 #include "catalogue.h"
 #include "errorreport.h"
-#include "fileio.h"
+#include "filereaders.h"
 #include "globals.h"
 #include "prompt.h"
 #include "utilities.h"

@@ -1,5 +1,7 @@
 #include "fileio.h"
-#include "readerbuffer.h"
+#include "accesslist.h"
+#include "fileerrors.h"
+#include "saveaccess.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,15 +16,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
-#include <new>
-#include <pwd.h>
 #include <utility>
-#include <vector>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace korvath {
@@ -80,73 +76,7 @@ mode_t newFileMode()
     return 0666 & ~mask;
 }
 
-bool failWith(int errnum, const QString& path, ErrorInfo* error)
-{
-    if (error)
-        *error = zFileErrorFromErrno(errnum, path);
-    return false;
-}
-
 } // namespace
-
-int32_t zErrorNumberFromErrno(int errnum)
-{
-    switch (errnum) {
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return err::DiskFull;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-        return err::PermissionDenied;
-    case ENOENT:
-        return err::FileNotFound;
-    case ENOTDIR:
-        return err::PathNotFound;
-    case EEXIST:
-        return err::FileAlreadyExists;
-    case ENAMETOOLONG:
-    case EINVAL:
-        return err::BadFileNameOrNumber;
-    case EISDIR:
-    case EBUSY:
-    case ELOOP:
-        return err::PathFileAccessError;
-    case EMFILE:
-    case ENFILE:
-        return err::TooManyFiles;
-    case ENOMEM:
-        return err::OutOfMemory;
-    default:
-        return err::DeviceIOError;
-    }
-}
-
-ErrorInfo zFileError(int32_t number, const QString& path)
-{
-    return ErrorInfo(number, errorDescription(number) + QStringLiteral(" (") + QDir::toNativeSeparators(path)
-                                 + QStringLiteral(")"));
-}
-
-ErrorInfo zDamagedFileError(int32_t number, const QString& path, const QString& what)
-{
-    return ErrorInfo(number, errorDescription(number) + QStringLiteral(" in '") + QDir::toNativeSeparators(path)
-                                 + QStringLiteral("' (") + what + QStringLiteral(")"));
-}
-
-ErrorInfo zFileErrorFromErrno(int errnum, const QString& path)
-{
-    int32_t number = zErrorNumberFromErrno(errnum);
-    // A missing file in a directory that exists is "File not found"; a
-    // missing directory on the way is "Path not found".
-    if (errnum == ENOENT && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
-        number = err::PathNotFound;
-    ErrorInfo e = zFileError(number, path);
-    e.osError = errnum; // for the telling of refusals (zExplainRefusal)
-    return e;
-}
 
 void setFileWriteOps(FileWriteOps ops) { writeOps() = std::move(ops); }
 
@@ -315,17 +245,6 @@ bool nameUnnamedTemp(int fd, int dirFd, const QByteArray& prefix, QByteArray* na
     return false;
 }
 
-// The name of group gid, or its number where it has none.
-QString groupName(gid_t gid)
-{
-    std::vector<char> buf(4096);
-    struct group gr {};
-    struct group* found = nullptr;
-    if (::getgrgid_r(gid, &gr, buf.data(), buf.size(), &found) == 0 && found && found->gr_name)
-        return QString::fromLocal8Bit(found->gr_name);
-    return QString::number(gid);
-}
-
 // The path that path leads to: every symbolic link on the way followed as
 // far as it leads (also one whose target is missing, so that a link to a
 // folder that is gone leads to that folder's name), and what follows the
@@ -375,7 +294,7 @@ QFileInfo replacedFile(const QString& path) { return QFileInfo(zReplacedFilePath
 // for errnum, with what to tell the user.
 bool failExplained(int errnum, const QString& path, const QString& explanation, ErrorInfo* error)
 {
-    failWith(errnum, path, error);
+    zFailWithErrno(errnum, path, error);
     if (error)
         error->explanation = explanation;
     return false;
@@ -417,7 +336,7 @@ AtomicFileWriter::~AtomicFileWriter() { abandon(); }
 bool AtomicFileWriter::fail(int errnum, ErrorInfo* error)
 {
     abandon();
-    return failWith(errnum, path_, error);
+    return zFailWithErrno(errnum, path_, error);
 }
 
 void AtomicFileWriter::abandon()
@@ -462,567 +381,6 @@ int refusedTarget(const QByteArray& native, struct stat* st)
     return e == ENOENT ? 0 : e;
 }
 
-GroupMembership& groupMembership()
-{
-    static GroupMembership memberOf;
-    return memberOf;
-}
-
-UserAccount& userAccounts()
-{
-    static UserAccount hasAccount;
-    return hasAccount;
-}
-
-// Looks the user uid up in the user database: 1 with *pw filled in (its
-// texts in *buf), 0 where the database answers that there is no such user,
-// -1 where it cannot be read (an error is never taken for "no such user").
-int lookUpUser(uid_t uid, struct passwd* pw, std::vector<char>* buf)
-{
-    buf->resize(4096);
-    struct passwd* found = nullptr;
-    int looked;
-    while ((looked = ::getpwuid_r(uid, pw, buf->data(), buf->size(), &found)) == ERANGE && buf->size() < (1u << 20))
-        buf->resize(buf->size() * 2);
-    if (looked != 0)
-        return -1;
-    return found ? 1 : 0;
-}
-
-// The user database's answer for setUserAccounts.
-int systemUserAccount(uid_t uid)
-{
-    struct passwd pw {};
-    std::vector<char> buf;
-    return lookUpUser(uid, &pw, &buf);
-}
-
-int hasAccount(uid_t uid) { return userAccounts() ? userAccounts()(uid) : systemUserAccount(uid); }
-
-// The group database's answer for setGroupMembership: the user's primary
-// group and the groups that list it. A uid without an entry is in no group.
-int systemGroupMembership(uid_t uid, gid_t gid)
-{
-    struct passwd pw {};
-    std::vector<char> buf;
-    const int found = lookUpUser(uid, &pw, &buf);
-    if (found != 1)
-        return found;
-    if (pw.pw_gid == gid)
-        return 1;
-    std::vector<gid_t> groups(64);
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        int count = static_cast<int>(groups.size());
-        if (::getgrouplist(pw.pw_name, pw.pw_gid, groups.data(), &count) >= 0) {
-            groups.resize(static_cast<size_t>(count));
-            return std::find(groups.begin(), groups.end(), gid) != groups.end() ? 1 : 0;
-        }
-        // Too small: count holds the number needed.
-        groups.resize(std::max(static_cast<size_t>(count), groups.size() * 2));
-    }
-    return -1;
-}
-
-int isMemberOf(uid_t uid, gid_t gid)
-{
-    return groupMembership() ? groupMembership()(uid, gid) : systemGroupMembership(uid, gid);
-}
-
-// Whether this process is a member of the group gid: 1, 0, or -1 where its
-// groups cannot be read.
-int savingProcessIsMemberOf(gid_t gid)
-{
-    if (::getegid() == gid)
-        return 1;
-    const int count = ::getgroups(0, nullptr);
-    if (count < 0)
-        return -1;
-    std::vector<gid_t> groups(static_cast<size_t>(count) + 1);
-    const int got = ::getgroups(static_cast<int>(groups.size()), groups.data());
-    if (got < 0)
-        return -1;
-    groups.resize(static_cast<size_t>(got));
-    return std::find(groups.begin(), groups.end(), gid) != groups.end() ? 1 : 0;
-}
-
-// The name of user uid, or its number where it has none.
-QString userName(uid_t uid)
-{
-    struct passwd pw {};
-    std::vector<char> buf;
-    if (lookUpUser(uid, &pw, &buf) == 1 && pw.pw_name)
-        return QString::fromLocal8Bit(pw.pw_name);
-    return QString::number(uid);
-}
-
-// Gives the new file fd the replaced file's owner and group (old) as far as
-// the saver may: both where it may change owners (root), else the group
-// where it is a member of it. made: the new file's status, read again after
-// the change. False with errno on any failure but a refusal of the change.
-bool keepOwnerAndGroup(int fd, const struct stat& old, struct stat* made)
-{
-    if (made->st_uid == old.st_uid && made->st_gid == old.st_gid)
-        return true;
-    // EINVAL: an id this process cannot name (outside its user namespace).
-    const auto refused = [] { return errno == EPERM || errno == EINVAL; };
-    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        if (!refused())
-            return false;
-        if (made->st_uid != old.st_uid && made->st_gid != old.st_gid
-            && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused())
-            return false;
-    }
-    return ::fstat(fd, made) == 0;
-}
-
-// The rights (read, write, search) that mode gives the owner, the group and
-// everyone else; whether after gives all that before gave.
-mode_t ownerRights(mode_t mode) { return (mode >> 6) & 7; }
-mode_t groupRights(mode_t mode) { return (mode >> 3) & 7; }
-mode_t othersRights(mode_t mode) { return mode & 7; }
-bool keepsRights(mode_t after, mode_t before) { return (after & before) == before; }
-
-// Who would lose access to the file if the new file (owner and group as in
-// made, the mode and access list of old) replaced it.
-enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
-
-// The name under which the file system keeps a file's access list (ACL).
-constexpr char kAccessAclName[] = "system.posix_acl_access";
-
-// The access list of the file at native, as the file system keeps it (raw
-// bytes), in *acl; empty where the file has none, or the file system keeps
-// none (then no file there has one). False with errno where it cannot be read.
-bool readAccessAcl(const QByteArray& native, QByteArray* acl)
-{
-    acl->clear();
-    // A list that grows between the two calls (ERANGE) is asked for again.
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const ssize_t size = ::getxattr(native.constData(), kAccessAclName, nullptr, 0);
-        if (size < 0)
-            return errno == ENODATA || errno == EOPNOTSUPP;
-        if (size == 0)
-            return true;
-        QByteArray bytes(size, Qt::Uninitialized);
-        const ssize_t got = ::getxattr(native.constData(), kAccessAclName, bytes.data(), static_cast<size_t>(size));
-        if (got >= 0) {
-            bytes.truncate(got);
-            *acl = std::move(bytes);
-            return true;
-        }
-        if (errno == ENODATA || errno == EOPNOTSUPP)
-            return true;
-        if (errno != ERANGE)
-            return false;
-    }
-    errno = ERANGE;
-    return false;
-}
-
-// Gives the new file fd the replaced file's access list (acl, raw; empty
-// where it had none), or the one whoWouldLoseAccess made of it for a new
-// owner or group. Setting the list sets the mode's permission bits from it
-// (those of the replaced file, which the system keeps in step with its
-// list), so it is set after the mode; a mode set after it would rewrite its
-// mask. Where the replaced file had none, a list the new file took from its
-// folder's default list is removed, so that the new file gives what the old
-// one gave. False with errno on failure.
-bool carryAccessAcl(int fd, const QByteArray& acl)
-{
-    if (!acl.isEmpty())
-        return ::fsetxattr(fd, kAccessAclName, acl.constData(), static_cast<size_t>(acl.size()), 0) == 0;
-    return ::fremovexattr(fd, kAccessAclName) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
-}
-
-// The folder that holds the file a save replaces, as the save found it: its
-// status and access list (raw; empty where it has none), or known false
-// where either could not be read.
-struct HoldingFolder {
-    bool known = false;
-    struct stat st {};
-    QByteArray acl;
-};
-
-// The folder dir, open as dirFd (O_PATH). Its list is read by its name, and
-// counts only where that name still leads to the folder opened.
-HoldingFolder holdingFolder(int dirFd, const QByteArray& dir)
-{
-    HoldingFolder folder;
-    struct stat named {};
-    folder.known = ::fstat(dirFd, &folder.st) == 0 && readAccessAcl(dir, &folder.acl)
-        && ::stat(dir.constData(), &named) == 0 && named.st_dev == folder.st.st_dev
-        && named.st_ino == folder.st.st_ino;
-    return folder;
-}
-
-// An access list read: the rights of its owner entry, its owning group's
-// entry, everyone else's and its mask (all rights where it has none), and
-// its entries for named users and groups.
-struct AccessAcl {
-    mode_t userObj = 0;
-    mode_t groupObj = 0;
-    mode_t other = 0;
-    mode_t mask = 7;
-    bool hasMask = false;
-    std::vector<std::pair<uint32_t, mode_t>> users;
-    std::vector<std::pair<uint32_t, mode_t>> groups;
-    // Whether it gives anything the mode alone cannot say.
-    bool extended() const { return hasMask || !users.empty() || !groups.empty(); }
-};
-
-// Reads the raw list (a 4-byte version, 2, then 8-byte entries: tag u16,
-// rights u16, id u32, little-endian). False for anything malformed: a size
-// that is not the header and whole entries, another version, an unknown tag
-// or rights, an owner, owning group or everyone-else entry missing or
-// repeated, named entries without a mask.
-bool parseAccessAcl(const QByteArray& raw, AccessAcl* acl)
-{
-    constexpr qsizetype kHeader = 4;
-    constexpr qsizetype kEntry = 8;
-    if (raw.size() < kHeader || (raw.size() - kHeader) % kEntry != 0)
-        return false;
-    const auto u8 = [&raw](qsizetype at) { return uint32_t(static_cast<uchar>(raw.at(at))); };
-    const auto u16 = [&u8](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
-    const auto u32 = [&u16](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
-    if (u32(0) != 2)
-        return false;
-    int userObjs = 0, groupObjs = 0, others = 0, masks = 0;
-    for (qsizetype at = kHeader; at < raw.size(); at += kEntry) {
-        const uint32_t tag = u16(at);
-        const uint32_t perm = u16(at + 2);
-        const uint32_t id = u32(at + 4);
-        if (perm > 7)
-            return false;
-        const mode_t rights = static_cast<mode_t>(perm);
-        switch (tag) {
-        case 0x01: acl->userObj = rights; ++userObjs; break;
-        case 0x02: acl->users.emplace_back(id, rights); break;
-        case 0x04: acl->groupObj = rights; ++groupObjs; break;
-        case 0x08: acl->groups.emplace_back(id, rights); break;
-        case 0x10: acl->mask = rights; acl->hasMask = true; ++masks; break;
-        case 0x20: acl->other = rights; ++others; break;
-        default: return false;
-        }
-    }
-    return userObjs == 1 && groupObjs == 1 && others == 1 && masks <= 1
-        && (acl->hasMask || (acl->users.empty() && acl->groups.empty()));
-}
-
-// What the list gives the user uid, who does not own the file whose
-// owning group is owningGroup, where memberOf tells whether the user is a
-// member of a group (1, 0, or -1 where that cannot be told): least, what
-// it gives whatever the unknown answers; most, what it may give. A named
-// entry for the user decides (within the mask); else the entries of the
-// groups the user is a member of (the owning group's and named ones)
-// together, within the mask, where the user is in any; else everyone
-// else's.
-struct AclRights {
-    mode_t least;
-    mode_t most;
-};
-AclRights aclRightsOf(const AccessAcl& acl, uid_t uid, gid_t owningGroup, const std::function<int(gid_t)>& memberOf)
-{
-    for (const auto& [id, rights] : acl.users)
-        if (id == uid)
-            return {rights & acl.mask, rights & acl.mask};
-    mode_t known = 0;
-    mode_t unknown = 0;
-    mode_t leastOfUnknown = 7;
-    bool matched = false;
-    bool anyUnknown = false;
-    const auto consider = [&](gid_t gid, mode_t rights) {
-        const int member = memberOf(gid);
-        if (member == 1) {
-            matched = true;
-            known |= rights;
-        } else if (member != 0) {
-            anyUnknown = true;
-            unknown |= rights;
-            leastOfUnknown &= rights;
-        }
-    };
-    consider(owningGroup, acl.groupObj);
-    for (const auto& [id, rights] : acl.groups)
-        consider(static_cast<gid_t>(id), rights);
-    if (matched)
-        return {known & acl.mask, (known | unknown) & acl.mask};
-    if (!anyUnknown)
-        return {acl.other, acl.other};
-    return {acl.other & leastOfUnknown & acl.mask, acl.other | (unknown & acl.mask)};
-}
-
-// The list as the file system keeps it (see parseAccessAcl): the owner's
-// entry, the named users by number, the owning group's entry, the named
-// groups by number, the mask (where it has one) and everyone else's, the
-// order the system asks for.
-QByteArray accessAclBytes(const AccessAcl& acl)
-{
-    constexpr uint32_t kNoId = 0xFFFFFFFFu;
-    QByteArray raw;
-    const auto put = [&raw](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            raw += char((value >> (8 * i)) & 0xFF);
-    };
-    const auto entry = [&put](uint32_t tag, mode_t rights, uint32_t id) {
-        put(tag, 2);
-        put(rights, 2);
-        put(id, 4);
-    };
-    const auto named = [&entry](uint32_t tag, std::vector<std::pair<uint32_t, mode_t>> entries) {
-        std::sort(entries.begin(), entries.end());
-        for (const auto& [id, rights] : entries)
-            entry(tag, rights, id);
-    };
-    put(2, 4);
-    entry(0x01, acl.userObj, kNoId);
-    named(0x02, acl.users);
-    entry(0x04, acl.groupObj, kNoId);
-    named(0x08, acl.groups);
-    if (acl.hasMask)
-        entry(0x10, acl.mask, kNoId);
-    entry(0x20, acl.other, kNoId);
-    return raw;
-}
-
-using NamedEntries = std::vector<std::pair<uint32_t, mode_t>>;
-
-NamedEntries::iterator findEntry(NamedEntries& entries, uint32_t id)
-{
-    return std::find_if(entries.begin(), entries.end(), [id](const auto& e) { return e.first == id; });
-}
-
-bool hasEntry(const NamedEntries& entries, uint32_t id)
-{
-    return std::any_of(entries.begin(), entries.end(), [id](const auto& e) { return e.first == id; });
-}
-
-// The list a new file of newOwner and newGroup carries in place of a file
-// of oldOwner and oldGroup with the extended list acl: the one whose entries
-// give each user what the old one gave, wherever the change of owner or group
-// moves them.
-// - The former owner (but root, who needs none) gets a named entry with the
-//   owner's rights, replacing any it had; the new owner's named entry goes,
-//   as the owner's entry now stands for that user.
-// - The former group gets a named entry with its rights (and those of a
-//   named entry it had).
-// - The new group's entry is what all of its members had before: the rights
-//   of its named entry where the list had one (which then goes), as every
-//   member was given those; else no more than any of its members may have
-//   had: everyone else's, within the rights every group entry gave (within
-//   the mask), so that nobody gains by being in the new group. A member who
-//   had everyone else's rights may then lose some (see whoWouldLoseAccess).
-// The mask, and so the mode, stays: named entries are within it as they
-// were.
-AccessAcl aclForNewOwner(const AccessAcl& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup)
-{
-    AccessAcl made = acl;
-    if (newOwner != oldOwner) {
-        if (const auto owner = findEntry(made.users, newOwner); owner != made.users.end())
-            made.users.erase(owner);
-        if (oldOwner != 0) {
-            if (const auto former = findEntry(made.users, oldOwner); former != made.users.end())
-                former->second = acl.userObj;
-            else
-                made.users.emplace_back(oldOwner, acl.userObj);
-        }
-    }
-    if (newGroup != oldGroup) {
-        if (const auto former = findEntry(made.groups, oldGroup); former != made.groups.end())
-            former->second |= acl.groupObj;
-        else
-            made.groups.emplace_back(oldGroup, acl.groupObj);
-        if (const auto named = findEntry(made.groups, newGroup); named != made.groups.end()) {
-            made.groupObj = named->second;
-            made.groups.erase(named);
-        } else {
-            mode_t least = acl.other & acl.groupObj & acl.mask;
-            for (const auto& entry : acl.groups)
-                least &= entry.second & acl.mask;
-            made.groupObj = least;
-        }
-    }
-    return made;
-}
-
-// Whether the former owner of the file, uid owner, has any access to it to
-// lose: a user id without an account has none, and neither has a user who
-// may not search the folder that holds the file (folder, known false where
-// it could not be looked at), who cannot reach the file by any name. Only
-// that folder counts, not those above it: a folder can be reached by more
-// than one path (a bind mount, another mount namespace), while its own right
-// to be searched is asked on every one. Where the user database cannot be
-// read, or the folder not looked at, the owner may have access to lose.
-bool formerOwnerHasAccessToLose(uid_t owner, const HoldingFolder& folder)
-{
-    if (hasAccount(owner) == 0)
-        return false;
-    if (!folder.known)
-        return true;
-    return zUserMaySearchFolder(owner, folder.st.st_uid, folder.st.st_gid, folder.st.st_mode, folder.acl,
-                                [owner](gid_t gid) { return isMemberOf(owner, gid); })
-        != 0;
-}
-
-// whoWouldLoseAccess for a file with an extended access list acl, whose new
-// file carries carried (aclForNewOwner): named entries keep their meaning,
-// the former owner and group keep theirs as named entries, and what changes
-// is who the owner entry stands for and which group the owning group's entry
-// names. The members of the new group who had everyone else's rights (it
-// had no named entry) get its entry's; the former owner (where it has access
-// to lose) its named entry's within the mask; the saver the owner's.
-AccessLoser whoWouldLoseAccessUnderAcl(const AccessAcl& acl, const AccessAcl& carried, const struct stat& old,
-                                       const struct stat& made, const HoldingFolder& folder)
-{
-    if (made.st_gid != old.st_gid && !hasEntry(acl.groups, made.st_gid)
-        && !keepsRights(carried.groupObj & carried.mask, acl.other))
-        return AccessLoser::NewGroup;
-    if (made.st_uid != old.st_uid) {
-        if (old.st_uid != 0) {
-            const AclRights kept = aclRightsOf(carried, old.st_uid, made.st_gid,
-                                               [&old](gid_t gid) { return isMemberOf(old.st_uid, gid); });
-            if (!keepsRights(kept.least, acl.userObj) && formerOwnerHasAccessToLose(old.st_uid, folder))
-                return AccessLoser::FormerOwner;
-        }
-        if (made.st_uid != 0) {
-            const AclRights had = aclRightsOf(acl, made.st_uid, old.st_gid, savingProcessIsMemberOf);
-            if (!keepsRights(carried.userObj, had.most))
-                return AccessLoser::Saver;
-        }
-    }
-    return AccessLoser::Nobody;
-}
-
-
-// Each user's rights follow from the class the user is in: the owner, a
-// member of the file's group, everyone else. A file that changes owner or
-// group moves users between classes, and each one moved must get at least
-// what they had: the members of the old group who are not in the new one
-// become "everyone else", the members of the new group who were not in the
-// old one leave "everyone else", the former owner becomes a member of the new
-// group or one of everyone else, and the saver becomes the owner. Who is a
-// member of the two groups besides the former owner and the saver is not
-// known, so the group's and everyone else's rights must be alike; where
-// the former owner's or the saver's membership cannot be told, both classes
-// they might fall into must do. Root (uid 0) loses nothing, and neither
-// does a former owner who cannot reach the file (folder: the folder that
-// holds it; see formerOwnerHasAccessToLose).
-// A file with an extended access list (acl: raw, empty where it has none)
-// is judged by the list's rules, with the list its new file carries
-// (aclForNewOwner), in *carried; any other keeps its own, and a list that
-// cannot be read is refused wherever the owner or group changes.
-AccessLoser whoWouldLoseAccess(const struct stat& old, const struct stat& made, const QByteArray& acl,
-                               const HoldingFolder& folder, QByteArray* carried)
-{
-    *carried = acl;
-    if (made.st_uid == old.st_uid && made.st_gid == old.st_gid)
-        return AccessLoser::Nobody;
-    if (!acl.isEmpty()) {
-        AccessAcl parsed;
-        if (!parseAccessAcl(acl, &parsed))
-            return made.st_gid != old.st_gid ? AccessLoser::OldGroup
-                : old.st_uid != 0            ? AccessLoser::FormerOwner
-                                             : AccessLoser::Saver;
-        if (parsed.extended()) {
-            const AccessAcl kept = aclForNewOwner(parsed, old.st_uid, old.st_gid, made.st_uid, made.st_gid);
-            *carried = accessAclBytes(kept);
-            return whoWouldLoseAccessUnderAcl(parsed, kept, old, made, folder);
-        }
-    }
-    const mode_t owner = ownerRights(old.st_mode);
-    const mode_t group = groupRights(old.st_mode);
-    const mode_t others = othersRights(old.st_mode);
-    if (made.st_gid != old.st_gid) {
-        if (!keepsRights(others, group))
-            return AccessLoser::OldGroup;
-        if (!keepsRights(group, others))
-            return AccessLoser::NewGroup;
-    }
-    if (made.st_uid != old.st_uid) {
-        // The group database is asked only where the answer matters.
-        if (old.st_uid != 0 && !keepsRights(group & others, owner)) {
-            const int member = isMemberOf(old.st_uid, made.st_gid);
-            const mode_t kept = member == 1 ? group : member == 0 ? others : (group & others);
-            if (!keepsRights(kept, owner) && formerOwnerHasAccessToLose(old.st_uid, folder))
-                return AccessLoser::FormerOwner;
-        }
-        if (made.st_uid != 0 && !keepsRights(owner, group | others)) {
-            const int member = savingProcessIsMemberOf(old.st_gid);
-            const mode_t had = member == 1 ? group : member == 0 ? others : (group | others);
-            if (!keepsRights(owner, had))
-                return AccessLoser::Saver;
-        }
-    }
-    return AccessLoser::Nobody;
-}
-
-// What to tell the saver whose save of the file at path is refused as it
-// would take access from loser.
-QString accessLossExplanation(const QString& path, AccessLoser loser, const struct stat& old, const struct stat& made)
-{
-    const QFileInfo file(path);
-    const QString where = QLatin1Char('\'') + file.fileName() + QStringLiteral("' in '")
-        + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("' belongs to the ");
-    const QString notMember = QStringLiteral("group '") + groupName(old.st_gid)
-        + QStringLiteral("', of which you are not a member: saved by you, it would ");
-    const QString owner = QStringLiteral("user '") + userName(old.st_uid)
-        + QStringLiteral("': saved by you, it would become yours, and ");
-    switch (loser) {
-    case AccessLoser::OldGroup:
-        return where + notMember + QStringLiteral("no longer be open to that group. Nothing was saved.");
-    case AccessLoser::NewGroup:
-        return where + notMember + QStringLiteral("pass to the group '") + groupName(made.st_gid)
-            + QStringLiteral("', whose members would lose the access it gives everyone else. Nothing was saved.");
-    case AccessLoser::FormerOwner:
-        return where + owner + QLatin1Char('\'') + userName(old.st_uid)
-            + QStringLiteral("' would lose access to it. Nothing was saved.");
-    case AccessLoser::Saver:
-    case AccessLoser::Nobody:
-        break;
-    }
-    return where + owner
-        + QStringLiteral("its mode gives its owner less than it gives you now, so you would lose access to it. "
-                         "Nothing was saved.");
-}
-
-} // namespace
-
-void setGroupMembership(GroupMembership memberOf) { groupMembership() = std::move(memberOf); }
-
-void setUserAccounts(UserAccount hasAccount) { userAccounts() = std::move(hasAccount); }
-
-int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t folderMode,
-                         const QByteArray& folderAcl, const std::function<int(gid_t gid)>& memberOf)
-{
-    if (uid == 0 || uid == folderOwner)
-        return 1;
-    // A folder without an extended list is judged by its mode, as a list of
-    // the mode's three entries.
-    AccessAcl acl;
-    acl.userObj = ownerRights(folderMode);
-    acl.groupObj = groupRights(folderMode);
-    acl.other = othersRights(folderMode);
-    if (!folderAcl.isEmpty()) {
-        AccessAcl parsed;
-        if (!parseAccessAcl(folderAcl, &parsed))
-            return -1;
-        if (parsed.extended())
-            acl = std::move(parsed);
-    }
-    constexpr mode_t kSearch = 1;
-    const AclRights rights = aclRightsOf(acl, uid, folderGroup, memberOf);
-    return (rights.least & kSearch) ? 1 : (rights.most & kSearch) ? -1 : 0;
-}
-
-QByteArray zAccessListForNewOwner(const QByteArray& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner,
-                                  gid_t newGroup)
-{
-    AccessAcl parsed;
-    if (!parseAccessAcl(acl, &parsed) || !parsed.extended())
-        return acl;
-    return accessAclBytes(aclForNewOwner(parsed, oldOwner, oldGroup, newOwner, newGroup));
-}
-
-namespace {
-
 // Whether the folder (dirFd) is sticky and the file (st) another user's, so
 // that the rename of a save would be refused: a sticky folder lets only the
 // file's owner, the folder's owner or root replace a file there.
@@ -1047,7 +405,7 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     mode_t mode = newFileMode();
     struct stat st {};
     if (const int refused = refusedTarget(native_, &st); refused != 0)
-        return failWith(refused, path, error);
+        return zFailWithErrno(refused, path, error);
     const bool replacing = st.st_mode != 0;
     if (replacing)
         mode = st.st_mode & 07777;
@@ -1056,7 +414,7 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     prefix_ = tempPrefix(target.fileName());
     dirFd_ = ::open(dir_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0)
-        return failWith(errno, path, error);
+        return zFailWithErrno(errno, path, error);
     removeStaleTempFiles(dir_, dirFd_, prefix_);
 
     // The file has no name while it is written, so that a save killed on
@@ -1069,7 +427,7 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         abandon();
         if (e == EACCES || e == EPERM)
             return failFolder(e, path, false, error);
-        return failWith(e, path, error);
+        return zFailWithErrno(e, path, error);
     }
     // A sticky folder lets only the file's owner, the folder's owner or root
     // replace a file there: that refusal is told before any other, as no
@@ -1079,28 +437,29 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         return failFolder(EPERM, path, true, error);
     }
     // The replaced file keeps its owner and group where the saver may give
-    // them to it: root keeps both; a member's save keeps the group, so that it
-    // does not take a group's database away from the group (in a folder
-    // without the setgid bit a new file gets its maker's own group). Where
-    // the new file's owner or group differs all the same, the save goes on
-    // only where nobody loses access by it.
-    // The replaced file's access list (ACL) goes to the new file as well;
-    // one that gives more than the mode, with named entries that keep the
-    // rights of a former owner and group (see whoWouldLoseAccess).
+    // them to it, and the save goes on only where nobody loses access by it
+    // (saveaccess.h). The replaced file's access list (ACL) goes to the new
+    // file as well; one that gives more than the mode, with named entries
+    // that keep the rights of a former owner and group (see
+    // whoWouldLoseAccess).
     QByteArray acl;
     if (replacing) {
         struct stat made {};
-        QByteArray had;
-        if (!readAccessAcl(native_, &had) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
+        if (!readAccessAcl(native_, &acl) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
             return fail(errno, error);
         // The folder is looked at only where a former owner may lose access.
         const HoldingFolder folder = made.st_uid != st.st_uid ? holdingFolder(dirFd_, dir_) : HoldingFolder{};
-        if (const AccessLoser loser = whoWouldLoseAccess(st, made, had, folder, &acl); loser != AccessLoser::Nobody) {
+        const AccessStatus was = accessStatusOf(st);
+        const AccessStatus now = accessStatusOf(made);
+        const SaveAccessDecision access = whoWouldLoseAccess(was, now, accessAclOf(acl), folder, systemUserFacts());
+        if (access.loser != AccessLoser::Nobody) {
             abandon();
             // The file named is the one replaced (a link's target).
-            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), loser, st, made),
+            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), access.loser, was, now),
                                  error);
         }
+        if (access.newList)
+            acl = accessAclBytes(*access.newList);
     }
     // Set after the owner and group, whose change may clear some of its bits;
     // the access list after the mode (see carryAccessAcl).
@@ -1155,7 +514,7 @@ bool AtomicFileWriter::writeOut(const char* p, qsizetype n, ErrorInfo* error)
 bool AtomicFileWriter::write(const char* data, qsizetype n, ErrorInfo* error)
 {
     if (fd_ < 0)
-        return failWith(EBADF, path_, error);
+        return zFailWithErrno(EBADF, path_, error);
     if (buffer_.size() + n < kWriteChunk) {
         buffer_.append(data, n);
         written_ += n;
@@ -1167,7 +526,7 @@ bool AtomicFileWriter::write(const char* data, qsizetype n, ErrorInfo* error)
 bool AtomicFileWriter::writeDirect(const char* data, qsizetype n, ErrorInfo* error)
 {
     if (fd_ < 0)
-        return failWith(EBADF, path_, error);
+        return zFailWithErrno(EBADF, path_, error);
     if (!flush(error) || !writeOut(data, n, error))
         return false;
     written_ += n;
@@ -1187,7 +546,7 @@ bool AtomicFileWriter::flush(ErrorInfo* error)
 bool AtomicFileWriter::overwrite(qint64 offset, const char* data, qsizetype n, ErrorInfo* error)
 {
     if (fd_ < 0)
-        return failWith(EBADF, path_, error);
+        return zFailWithErrno(EBADF, path_, error);
     if (offset < 0 || n < 0 || offset + n > written_)
         return fail(EINVAL, error);
     // The part still in the buffer is changed there, the rest in the file.
@@ -1217,7 +576,7 @@ bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::functi
     if (keptLock)
         *keptLock = -1;
     if (fd_ < 0)
-        return failWith(EBADF, path_, error);
+        return zFailWithErrno(EBADF, path_, error);
     if (!flush(error))
         return false;
     // Space the file system only promised shows up missing here.
@@ -1307,7 +666,7 @@ bool AtomicFileWriter::putInPlace(bool replacing, ErrorInfo* error)
         abandon();
         if (replacing && (e == EPERM || e == EACCES) && sticky)
             return failFolder(e, path_, true, error);
-        return failWith(e, path_, error);
+        return zFailWithErrno(e, path_, error);
     }
     // tmp_ names the replaced file now where the two were exchanged, and
     // nothing where the new file was renamed.
@@ -1393,7 +752,7 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
     const QString keptPath
         = kept.isEmpty() ? QString() : QDir(QFile::decodeName(dir_)).filePath(QFile::decodeName(kept));
     abandon();
-    failWith(errnum, path_, error);
+    zFailWithErrno(errnum, path_, error);
     if (error) {
         error->savedUnconfirmed = true;
         error->explanation = unconfirmedExplanation(QFile::decodeName(native_), errnum, keptPath, previousLost);
@@ -1448,184 +807,6 @@ bool zCheckFileCanBeWritten(const QString& path, ErrorInfo* error)
     // removed at once.
     AtomicFileWriter probe;
     return probe.open(path, error);
-}
-
-namespace {
-
-// Opens path for reading without waiting on it (a named pipe with no
-// writer would block an ordinary open for ever), and refuses anything but a
-// regular file. The descriptor, or -1 with error set; st receives its status.
-int openRegularFile(const QString& path, struct stat* st, ErrorInfo* error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        // A socket, or a device without its driver, cannot be opened at all.
-        if (errno == ENXIO) {
-            if (error)
-                *error = zFileError(err::PathFileAccessError, path);
-        } else {
-            failWith(errno, path, error);
-        }
-        return -1;
-    }
-    if (::fstat(fd, st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        failWith(e, path, error);
-        return -1;
-    }
-    if (!S_ISREG(st->st_mode)) {
-        ::close(fd);
-        if (error)
-            *error = zFileError(err::PathFileAccessError, path);
-        return -1;
-    }
-    // O_NONBLOCK, there so that opening a FIFO cannot hang, has no effect
-    // on reads of a regular file: nothing to switch off (two system calls
-    // for every database the search reads).
-    return fd;
-}
-
-// Reads up to n bytes into to; the count read (short at the file's end), or
-// -1 with errno.
-qint64 readFully(int fd, char* to, qint64 n)
-{
-    qint64 done = 0;
-    while (done < n) {
-        const ssize_t got = ::read(fd, to + done, static_cast<size_t>(std::min<qint64>(n - done, qint64(1) << 30)));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (got == 0)
-            break;
-        done += got;
-    }
-    return done;
-}
-
-} // namespace
-
-bool zOpenForReading(QFile& f, const QString& path, ErrorInfo* error)
-{
-    struct stat st {};
-    const int fd = openRegularFile(path, &st, error);
-    if (fd < 0)
-        return false;
-    if (!f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return failWith(EIO, path, error);
-    }
-    return true;
-}
-
-MappedFile::~MappedFile()
-{
-    if (map_)
-        ::munmap(map_, mapSize_);
-    std::free(exact_);
-}
-
-bool MappedFile::open(const QString& path, ErrorInfo* error)
-{
-    struct stat st {};
-    const int fd = openRegularFile(path, &st, error);
-    if (fd < 0)
-        return false;
-    const qint64 size = st.st_size;
-    if (size == 0) {
-        ::close(fd);
-        return true;
-    }
-    if (size <= kReadWholeBytes) {
-        // One read of the whole file: far cheaper than a page fault per
-        // page of a mapping, and the buffer can be kept without a copy.
-        char* to = nullptr;
-#ifdef KORVATH_EXACT_BUFFERS
-        exact_ = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
-        to = exact_;
-#else
-        try {
-            buffer_ = QByteArray(size, Qt::Uninitialized);
-            to = buffer_.data();
-        } catch (const std::bad_alloc&) {
-        }
-#endif
-        if (!to) {
-            ::close(fd);
-            return failWith(ENOMEM, path, error);
-        }
-        const qint64 got = readFully(fd, to, size);
-        const int e = errno;
-        ::close(fd);
-        if (got < 0) {
-            buffer_ = QByteArray();
-            std::free(exact_);
-            exact_ = nullptr;
-            return failWith(e, path, error);
-        }
-#ifdef KORVATH_EXACT_BUFFERS
-        // A file that shrank while it was read: the buffer ends where it does.
-        if (got < size && got > 0)
-            exact_ = static_cast<char*>(std::realloc(exact_, static_cast<size_t>(got)));
-        data_ = got > 0 ? exact_ : nullptr;
-#else
-        buffer_.truncate(got);
-        data_ = buffer_.constData();
-#endif
-        size_ = got;
-        return true;
-    }
-    void* m = ::mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
-    const int e = errno;
-    ::close(fd);
-    if (m == MAP_FAILED)
-        return failWith(e, path, error);
-    map_ = m;
-    mapSize_ = static_cast<size_t>(size);
-    data_ = static_cast<const char*>(m);
-    size_ = size;
-    return true;
-}
-
-QByteArray MappedFile::bytes() const
-{
-    if (!buffer_.isNull())
-        return buffer_;
-    return data_ ? QByteArray::fromRawData(data_, size_) : QByteArray();
-}
-
-bool zReadFileStart(const QString& path, qsizetype n, QByteArray* start, ErrorInfo* error)
-{
-    struct stat st {};
-    const int fd = openRegularFile(path, &st, error);
-    if (fd < 0)
-        return false;
-    QByteArray bytes(std::clamp<qint64>(st.st_size, 0, n), Qt::Uninitialized);
-    const qint64 got = readFully(fd, bytes.data(), bytes.size());
-    const int e = errno;
-    ::close(fd);
-    if (got < 0)
-        return failWith(e, path, error);
-    // A file that shrank meanwhile: the bytes end where it does.
-    bytes.truncate(got);
-    *start = std::move(bytes);
-    return true;
-}
-
-QByteArray MappedFile::keep(qint64 n) const
-{
-    n = std::clamp<qint64>(n, 0, size_);
-#ifdef KORVATH_EXACT_BUFFERS
-    // A copy of exactly n bytes, as the readers' buffers are here: the
-    // records kept are decoded later, and a read past their end must show.
-    return exactlySizedCopy(data_, n);
-#else
-    if (!buffer_.isNull() && n == size_)
-        return buffer_;
-    return n > 0 ? QByteArray(data_, n) : QByteArray();
-#endif
 }
 
 } // namespace korvath

@@ -1,7 +1,8 @@
 #pragma once
-// The one writer for every file the program writes, the bounded reader view
-// of a file, and the mapping of the platform's file errors onto the error
-// report's numbers.
+// The one writer for every file the program writes, and its check before
+// any work. Beside it: the reports of its failures (fileerrors.h), the
+// readers (filereaders.h), the rules of who may lose access by a save
+// (saveaccess.h) and the access list a save carries over (accesslist.h).
 //
 // Writing: the bytes go to a temporary file in the target's own directory,
 // every write is checked (a short write is retried, a write that makes no
@@ -24,19 +25,12 @@
 // same target. Files without the marker are never removed, whatever their
 // name. A new file gets the permissions the user's umask leaves of 0666; a
 // replaced file keeps its own and its access list (ACL), and its owner and
-// group as far as the saver may give them to it: a save that would take anyone's access away (as the
-// saver cannot keep them) is refused, saying whose.
-//
-// Reading: a file the user names is opened without blocking, and anything
-// but a regular file is refused at once. A file of normal size is read whole
-// with one read(); a larger one is mapped, so that a damaged huge file is
-// refused after looking at its first bytes. Builds with
-// KORVATH_EXACT_BUFFERS (sanitizers, fuzzing) hand every reader a heap
-// buffer of exactly the file's size, so that a read past its end is seen.
+// group as far as the saver may give them to it: a save that would take
+// anyone's access away (as the saver cannot keep them) is refused, saying
+// whose.
 #include "errorreport.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 
 #include <cstddef>
@@ -44,20 +38,6 @@
 #include <sys/types.h>
 
 namespace korvath {
-
-// The error report's number for a platform error (errno): no space is
-// "Disk full", no permission "Permission denied", a missing directory "Path
-// not found", and so on. Anything not listed is "Device I/O error".
-int32_t zErrorNumberFromErrno(int errnum);
-
-// The report for a failure on the file at path: the error's description with
-// the file named, e.g. "Disk full (/home/x/Korvath.KRD)". The one from errno
-// keeps it too (ErrorInfo::osError).
-ErrorInfo zFileError(int32_t number, const QString& path);
-ErrorInfo zFileErrorFromErrno(int errnum, const QString& path);
-// The report for a damaged file: the error's description, the file and the
-// part that is wrong, e.g. "Input past end of file in '/x/a.krd' (version)".
-ErrorInfo zDamagedFileError(int32_t number, const QString& path, const QString& what);
 
 // Writes bytes to path atomically (see above). False on failure, with error
 // (when given) naming the file and the platform's error; where
@@ -210,57 +190,6 @@ int zOpenUnnamed(const char* dir, int flags, mode_t mode);
 // folder that refused, not a link to it.
 QString zReplacedFilePath(const QString& path);
 
-// Whether the group database counts the user uid a member of the group gid
-// (its primary group or one that lists it): 1 or 0, or -1 where the lookup
-// fails. A save that gives the file another owner asks it about the former
-// owner. Tests put in a database of their own; an empty function asks the
-// system's.
-using GroupMembership = std::function<int(uid_t uid, gid_t gid)>;
-void setGroupMembership(GroupMembership memberOf);
-
-// Whether the user database has an account for the user uid: 1, 0 where it
-// answers that there is no such user, or -1 where it cannot be read. A save
-// that gives the file another owner asks it about the former owner, as a
-// user id without an account has no access to lose. Tests put in a database
-// of their own; an empty function asks the system's.
-using UserAccount = std::function<int(uid_t uid)>;
-void setUserAccounts(UserAccount hasAccount);
-
-// Whether the user uid may search a folder (reach the files in it by their
-// names), judged from the folder's owner, group, mode and access list
-// (folderAcl: raw, as the file system keeps it; empty where it has none) by
-// the list's rules, and from the user's groups (memberOf: 1, 0, or -1 where
-// that cannot be told): 1, 0, or -1 where it cannot be told (a membership
-// that matters unknown, a list that cannot be read). Root may, and so may
-// the folder's owner, who can give itself the right at any time. A save
-// asks it about the former owner of the file replaced and the folder that
-// holds the file: a user who may not search that folder cannot reach the
-// file and has no access to lose.
-int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t folderMode,
-                         const QByteArray& folderAcl, const std::function<int(gid_t gid)>& memberOf);
-
-// The access list (raw) that a save's new file of newOwner and newGroup
-// carries in place of a file of oldOwner and oldGroup whose list is acl
-// (raw). A list that gives more than the mode (named users or groups, a
-// mask) keeps every entry, and the former owner (but root) and the former
-// group get named entries with the rights they had; the new owner's named
-// entry goes; the new group's entry gives what its named entry gave, or
-// else no more than everyone else and every group entry gave (within the
-// mask), so that nobody gains by being in it. The mask, and so the mode,
-// stays. Any other list is answered as it is.
-QByteArray zAccessListForNewOwner(const QByteArray& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner,
-                                  gid_t newGroup);
-
-// Opens path for reading into f (which reads it line by line or in pieces);
-// false with error naming the file and the platform's reason. Never blocks:
-// a named pipe, a device or a directory is refused at once.
-bool zOpenForReading(QFile& f, const QString& path, ErrorInfo* error);
-
-// The first n bytes of the file at path (fewer when the file is shorter),
-// opened as a reader opens it (without blocking, a regular file only);
-// nothing beyond them is read. False with error naming the file.
-bool zReadFileStart(const QString& path, qsizetype n, QByteArray* start, ErrorInfo* error);
-
 // The longest name a folder entry may have, in bytes (NAME_MAX of the usual
 // file systems).
 inline constexpr qsizetype kMaxNameBytes = 255;
@@ -268,42 +197,5 @@ inline constexpr qsizetype kMaxNameBytes = 255;
 // name (a file name as the file system spells it, UTF-8) cut to at most
 // maxBytes, at the start of a character, so that no character is split.
 QByteArray zCutAtCharacter(QByteArray name, qsizetype maxBytes);
-
-// Files up to this size are read whole; larger ones are mapped.
-inline constexpr qint64 kReadWholeBytes = qint64(64) << 20;
-
-// The bytes of a file for a reader that checks them before it keeps any:
-// read whole (up to kReadWholeBytes) or mapped read-only. An empty file has
-// no bytes. The view is valid while the object lives.
-class MappedFile {
-public:
-    MappedFile() = default;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile();
-
-    // Reads or maps path; false with error (naming the file) when it cannot
-    // be opened, read or mapped, or is not a regular file.
-    bool open(const QString& path, ErrorInfo* error);
-
-    const char* data() const { return data_; }
-    qint64 size() const { return size_; }
-    // The bytes as a byte array that does not copy them; valid while the
-    // object lives.
-    QByteArray bytes() const;
-    // The first n bytes as an array that owns them and outlives this
-    // object: the buffer itself when the file was read whole (no copy),
-    // else a copy (with KORVATH_EXACT_BUFFERS always a copy in a heap block
-    // of exactly n bytes). May throw std::bad_alloc.
-    QByteArray keep(qint64 n) const;
-
-private:
-    const char* data_ = nullptr;
-    qint64 size_ = 0;
-    void* map_ = nullptr;
-    size_t mapSize_ = 0;
-    QByteArray buffer_; // the file read whole
-    char* exact_ = nullptr; // the file read whole into exactly its size
-};
 
 } // namespace korvath

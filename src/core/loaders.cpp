@@ -2,7 +2,8 @@
 
 #include "catalogue.h"
 #include "errorreport.h"
-#include "fileio.h"
+#include "fileerrors.h"
+#include "filereaders.h"
 #include "globals.h"
 #include "numeric.h"
 #include "prompt.h"

@@ -1,6 +1,6 @@
 #include "navalcatalogue.h"
 
-#include "fileio.h"
+#include "filereaders.h"
 #include "globals.h"
 
 #include <QDir>

@@ -1,6 +1,8 @@
 #include "userfiles.h"
 
+#include "fileerrors.h"
 #include "fileio.h"
+#include "filereaders.h"
 #include "globals.h"
 #include "settings.h"
 #include "utilities.h"

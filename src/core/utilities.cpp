@@ -2,7 +2,7 @@
 
 #include "cp1252.h"
 #include "errorreport.h"
-#include "fileio.h"
+#include "filereaders.h"
 #include "globals.h"
 #include "numeric.h"
 #include "prompt.h"

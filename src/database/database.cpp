@@ -1,6 +1,7 @@
 #include "database/database.h"
 
 #include "fighter/fightercopy.h"
+#include "core/filereaders.h"
 #include "core/userfiles.h"
 
 #include <QDir>

@@ -5,7 +5,9 @@
 // without the program's instantiation.
 #include "database/databasecodec.h"
 
+#include "core/fileerrors.h"
 #include "core/fileio.h"
+#include "core/filereaders.h"
 #include "core/indicators.h"
 #include "core/prompt.h"
 

@@ -1,6 +1,7 @@
 #include "database/krdfile.h"
 
 #include "core/cp1252.h"
+#include "core/fileerrors.h"
 #include "core/indicators.h"
 #include "core/utilities.h"
 

@@ -7,6 +7,7 @@
 #include "database/unitdatabase.h"
 
 #include "core/errorreport.h"
+#include "core/filereaders.h"
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "core/utilities.h"

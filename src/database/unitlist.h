@@ -19,7 +19,7 @@
 // its own entry instead of meeting it as a namesake.
 #include "core/binio.h"
 #include "core/errorreport.h"
-#include "core/fileio.h"
+#include "core/fileerrors.h"
 #include "core/prompt.h"
 
 #include <QByteArray>

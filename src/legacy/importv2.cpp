@@ -10,7 +10,9 @@
 
 #include "core/convdata.h"
 #include "core/errorreport.h"
+#include "core/fileerrors.h"
 #include "core/fileio.h"
+#include "core/filereaders.h"
 #include "core/globals.h"
 #include "core/indicators.h"
 #include "core/numeric.h"

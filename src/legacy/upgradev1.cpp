@@ -8,7 +8,9 @@
 #include "vehicle/vehiclerecord.h"
 
 #include "core/errorreport.h"
+#include "core/fileerrors.h"
 #include "core/fileio.h"
+#include "core/filereaders.h"
 #include "core/readerbuffer.h"
 #include "core/rules.h"
 #include "core/numeric.h"

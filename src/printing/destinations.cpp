@@ -3,6 +3,7 @@
 #include "pdfsurface.h"
 #include "sheetjob.h"
 
+#include "core/fileerrors.h"
 #include "core/fileio.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "core/errorreport.h"
-#include "core/fileio.h"
+#include "core/fileerrors.h"
 #include "core/numeric.h"
 #include "test_support.h"
 

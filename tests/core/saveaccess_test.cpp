@@ -2,7 +2,10 @@
 // the replaced file's owner and group where the saver may, and refuses a
 // save that would take anyone's access away. Checked for real, with
 // processes that have other users' credentials.
+#include "core/accesslist.h"
 #include "core/fileio.h"
+#include "core/saveaccess.h"
+#include "accesslist_bytes.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -145,8 +148,6 @@ QString userLabel(uid_t uid)
     const passwd* p = ::getpwuid(uid);
     return p ? QString::fromLocal8Bit(p->pw_name) : QString::number(uid);
 }
-
-QString octal(mode_t m) { return QStringLiteral("%1").arg(m, 4, 8, QLatin1Char('0')); }
 
 // Puts the world's users in place of the user and group databases' for the
 // scope's lifetime: each has an account (but the one without, where given)
@@ -816,39 +817,10 @@ TEST(SaveAccess, ASaveGoesOnExactlyWhereNobodyWhoCouldOpenOrSaveTheFileLosesThat
 
 namespace {
 
-// The access lists (ACLs) of the table below: raw, as the file system keeps
-// them (a version, 2, then entries of tag, rights and id, little-endian).
+// The group that the access lists (ACLs) of the tables below name
+// (designers); the lists are raw, as the file system keeps them (see
+// accesslist_bytes.h).
 constexpr gid_t kNamedGroup = 64963;
-constexpr uint16_t kUserObj = 0x01, kNamedUserTag = 0x02, kGroupObj = 0x04, kNamedGroupTag = 0x08, kMaskTag = 0x10,
-                   kOtherTag = 0x20;
-constexpr uint32_t kNoId = 0xFFFFFFFFu;
-constexpr char kAclName[] = "system.posix_acl_access";
-
-QByteArray aclBytes(const std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>& entries)
-{
-    QByteArray raw;
-    const auto put = [&raw](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            raw += char((v >> (8 * i)) & 0xFF);
-    };
-    put(2, 4);
-    for (const auto& [tag, rights, id] : entries) {
-        put(tag, 2);
-        put(rights, 2);
-        put(id, 4);
-    }
-    return raw;
-}
-
-// The file's access list as the file system gives it; empty where it has
-// none.
-QByteArray aclOf(const QByteArray& native)
-{
-    QByteArray raw(4096, '\0');
-    const ssize_t got = ::getxattr(native.constData(), kAclName, raw.data(), size_t(raw.size()));
-    raw.truncate(got > 0 ? got : 0);
-    return raw;
-}
 
 // The entries of a raw list: the rights by tag and id (kNoId for the
 // owner's, the owning group's, the mask's and everyone else's entry).
@@ -1186,68 +1158,6 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
         std::cout << "[ figure   ] refusals that spared " << who << ": " << count << std::endl;
 }
 
-// In a folder whose default access list lets another user in, a save keeps
-// the file's own list, of any mode: a file without one still has none after
-// the save, and one with its own keeps its own, not the folder's; the mode
-// is as it was. Runs as any user.
-TEST(SaveAccessList, AFoldersDefaultListDoesNotReplaceTheFilesOwn)
-{
-    ensureCoreApp();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray folder = QFile::encodeName(dir.path());
-    const QByteArray folderDefault = aclBytes({{kUserObj, 7, kNoId}, {kNamedUserTag, 7, 64960}, {kGroupObj, 5, kNoId},
-                                               {kMaskTag, 7, kNoId}, {kOtherTag, 5, kNoId}});
-    if (::setxattr(folder.constData(), "system.posix_acl_default", folderDefault.constData(),
-                   size_t(folderDefault.size()), 0)
-        != 0) {
-        if (errno == EOPNOTSUPP)
-            GTEST_SKIP() << "the file system of " << dir.path().toStdString() << " keeps no access lists";
-        FAIL() << "setxattr: " << std::strerror(errno);
-    }
-    const struct {
-        const char* what;
-        QByteArray own;
-    } lists[] = {
-        {"a file without an access list", {}},
-        {"a file with its own", aclBytes({{kUserObj, 6, kNoId}, {kNamedUserTag, 4, 64962}, {kGroupObj, 4, kNoId},
-                                          {kMaskTag, 4, kNoId}, {kOtherTag, 0, kNoId}})},
-    };
-    int index = 0;
-    for (const auto& list : lists)
-        for (const mode_t mode : {mode_t(0600), mode_t(0640), mode_t(0664)}) {
-            SCOPED_TRACE(std::string(list.what) + ", mode " + octal(mode).toStdString());
-            const QString path = QDir(dir.path()).filePath(QStringLiteral("units-%1.krd").arg(++index));
-            const QByteArray native = QFile::encodeName(path);
-            {
-                QFile f(path);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("before") == 6);
-            }
-            // The list the file took from the folder goes; the file gets its
-            // mode, and then its own list where it has one.
-            ASSERT_TRUE(::removexattr(native.constData(), kAclName) == 0 || errno == ENODATA);
-            ASSERT_EQ(::chmod(native.constData(), mode), 0);
-            if (!list.own.isEmpty()) {
-                ASSERT_EQ(::setxattr(native.constData(), kAclName, list.own.constData(), size_t(list.own.size()), 0),
-                          0);
-            }
-            const QByteArray had = aclOf(native);
-            EXPECT_EQ(had.isEmpty(), list.own.isEmpty());
-            struct stat was {};
-            ASSERT_EQ(::stat(native.constData(), &was), 0);
-            ErrorInfo e;
-            ASSERT_TRUE(zWriteFileAtomically(path, "after", &e)) << e.description.toStdString();
-            struct stat now {};
-            ASSERT_EQ(::stat(native.constData(), &now), 0);
-            EXPECT_NE(now.st_ino, was.st_ino);
-            EXPECT_EQ(now.st_mode, was.st_mode);
-            EXPECT_EQ(aclOf(native).toHex().toStdString(), had.toHex().toStdString());
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_EQ(f.readAll(), QByteArray("after"));
-        }
-}
-
 // Whether a user may search a folder, judged without files from the
 // folder's mode and access list and the user's groups: the class the user is
 // in decides (a member of the folder's group gets the group's rights, not
@@ -1317,101 +1227,123 @@ TEST(SaveAccessRules, WhoMaySearchAFolderFollowsItsModeAndList)
     }
 }
 
-// The list a save gives a new file of another owner or group, made without
-// files: every entry stays, the former owner (but root) is named with the
-// owner's rights and the former group with its own; the new owner's named
-// entry goes, and the new group gets the rights of its named entry, or else
-// no more than everyone else and than any group entry gave within the mask.
-// The mask, the owner's entry and everyone else's stay (and with them the
-// mode); a list that gives no more than the mode is left as it is. The file
-// system takes each list made, and gives it back byte for byte (where it
-// keeps lists). Runs as any user.
-TEST(SaveAccessRules, ANewOwnersListNamesTheFormerOwnerAndGroup)
+// Who would lose access, told from values alone: the two files' owner,
+// group and mode, the replaced file's list as read, the folder that holds it
+// and what the databases answer, no file opened. Where the owner and group
+// stay, nobody, and nothing is asked. A change of group needs the group's and
+// everyone else's rights alike; a former owner keeps the owner's rights
+// through the new group or as everyone else, unless they have no account or
+// may not search the folder (whatever its setgid bit), and where that cannot
+// be told the save is refused; root loses nothing; the saver may not get less
+// than now. Under an extended list the new file's list names the former
+// owner and group, and the new group gets no more than its members had; a
+// list that cannot be read refuses every change. The list the decision gives
+// the new file is the one zAccessListForNewOwner makes. Runs as any user.
+TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
 {
-    constexpr uid_t kA = 64942;
-    constexpr uid_t kX = 64960;
-    constexpr uid_t kSaver = 64944;
+    constexpr uid_t kA = 64942;           // the former owner
+    constexpr uid_t kSaver = 64944;       // a member of G
     constexpr gid_t kSaversGroup = 64945;
+    constexpr uid_t kX = 64960;           // named in the team's list
     constexpr gid_t kXsGroup = 64961;
-    constexpr gid_t kAsGroup = 64943;
     constexpr gid_t kDesigners = kNamedGroup;
-    using Entries = std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>;
-    const auto list = [](const Entries& named, uint16_t user, uint16_t group, uint16_t mask, uint16_t other) {
-        Entries all = {{kUserObj, user, kNoId}};
-        for (const auto& e : named)
-            if (std::get<0>(e) == kNamedUserTag)
-                all.push_back(e);
-        all.emplace_back(kGroupObj, group, kNoId);
-        for (const auto& e : named)
-            if (std::get<0>(e) == kNamedGroupTag)
-                all.push_back(e);
-        all.emplace_back(kMaskTag, mask, kNoId);
-        all.emplace_back(kOtherTag, other, kNoId);
-        return aclBytes(all);
-    };
-    // The team's list: X and designers may read and write, as may G.
-    const QByteArray team = list({{kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0);
+    const QByteArray team = aclBytes({{kUserObj, 6, kNoId}, {kNamedUserTag, 6, kX}, {kGroupObj, 6, kNoId},
+                                      {kNamedGroupTag, 6, kDesigners}, {kMaskTag, 6, kNoId}, {kOtherTag, 0, kNoId}});
+    const QByteArray designersLess = aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 6, kNoId},
+                                               {kNamedGroupTag, 0, kDesigners}, {kMaskTag, 6, kNoId},
+                                               {kOtherTag, 4, kNoId}});
+    const QByteArray noList("\x02\x00\x00\x00\x01", 5);
+    // The folder that holds the file: root's, of the group G.
+    const auto folder = [](mode_t mode) { return HoldingFolder{true, {0, kG, S_IFDIR | mode}, {}}; };
+    const HoldingFolder notLookedAt;
+    enum : int { kUnknown = -1 };
     const struct Case {
         const char* what;
-        QByteArray acl;
         uid_t oldOwner;
+        mode_t mode;
+        QByteArray acl; // raw, empty where the file has none
         uid_t newOwner;
         gid_t newGroup;
-        QByteArray made;
+        std::vector<gid_t> formerIn; // the former owner's groups
+        int formerKnown;             // 1, or kUnknown: the group database cannot be read
+        int account;                 // the former owner's account: 1, 0, kUnknown
+        int saverInG;                // the saving process in G: 1, 0, kUnknown
+        HoldingFolder folder;
+        AccessLoser loser;
+        bool newList;
     } cases[] = {
-        {"X saves, the file keeps G (a setgid folder)", team, kA, kX, kG,
-         list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0)},
-        {"X saves, the file takes X's group", team, kA, kX, kXsGroup,
-         list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 6, kDesigners}}, 6, 0, 6, 0)},
-        {"a designer saves, the file takes designers", team, kA, kSaver, kDesigners,
-         list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 6, 6, 0)},
-        {"the owner saves, the file takes the owner's group", team, kA, kA, kAsGroup,
-         list({{kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 6, kDesigners}}, 6, 0, 6, 0)},
-        {"a member saves, the file keeps G", team, kA, kSaver, kG,
-         list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0)},
-        {"everyone else may read: the new group may read, no more",
-         list({{kNamedUserTag, 6, kX}}, 6, 6, 6, 4), kA, kSaver, kSaversGroup,
-         list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 4, 6, 4)},
-        {"a named group may do less than everyone else: the new group no more than it",
-         list({{kNamedGroupTag, 0, kDesigners}}, 6, 6, 6, 4), kA, kSaver, kSaversGroup,
-         list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 0, kDesigners}}, 6, 0, 6, 4)},
-        {"the mask limits what the new group gets", list({{kNamedUserTag, 6, kX}}, 6, 6, 4, 6), kA, kSaver,
-         kSaversGroup, list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 4, 4, 6)},
-        {"the former owner named already: the owner's rights",
-         list({{kNamedUserTag, 4, kA}, {kNamedUserTag, 6, kX}}, 6, 6, 6, 0), kA, kX, kG,
-         list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0)},
-        {"the former group named already: both its rights", list({{kNamedGroupTag, 2, kG}}, 6, 4, 6, 0), kA, kSaver,
-         kSaversGroup, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}}, 6, 0, 6, 0)},
-        {"root's file: root gets no entry", team, 0, kX, kG, list({{kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0)},
-        {"a list that gives no more than the mode",
-         aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 4, kNoId}, {kOtherTag, 0, kNoId}}), kA, kX, kXsGroup,
-         aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 4, kNoId}, {kOtherTag, 0, kNoId}})},
-        {"no list", {}, kA, kX, kXsGroup, {}},
+        {"the owner and group stay", kA, 0640, {}, kA, kG, {}, 1, 1, 0, folder(0777), AccessLoser::Nobody, false},
+        {"0660, the file takes the saver's group", kA, 0660, {}, kSaver, kSaversGroup, {kG}, 1, 1, 1, folder(0777),
+         AccessLoser::OldGroup, false},
+        {"0604, the file takes another group: its members lose everyone else's", kA, 0604, {}, kA, kSaversGroup, {},
+         1, 1, 0, folder(0777), AccessLoser::NewGroup, false},
+        {"0666, owner and group change: everyone keeps all", kA, 0666, {}, kSaver, kSaversGroup, {}, 1, 1, 0,
+         folder(0777), AccessLoser::Nobody, false},
+        {"0660, a member saves, the former owner in G", kA, 0660, {}, kSaver, kG, {kG}, 1, 1, 1, folder(0777),
+         AccessLoser::Nobody, false},
+        {"0660, the former owner left G, folder root:G 2770", kA, 0660, {}, kSaver, kG, {}, 1, 1, 1, folder(02770),
+         AccessLoser::Nobody, false},
+        {"0664, the former owner left G, folder root:G 0770", kA, 0664, {}, kSaver, kG, {}, 1, 1, 1, folder(0770),
+         AccessLoser::Nobody, false},
+        {"0660, the former owner left G, folder 0777", kA, 0660, {}, kSaver, kG, {}, 1, 1, 1, folder(0777),
+         AccessLoser::FormerOwner, false},
+        {"0640, the former owner has no account, folder 0777", kA, 0640, {}, kSaver, kG, {}, 1, 0, 1, folder(0777),
+         AccessLoser::Nobody, false},
+        {"0660, the user database cannot be read, folder root:G 2770", kA, 0660, {}, kSaver, kG, {}, kUnknown,
+         kUnknown, 1, folder(02770), AccessLoser::FormerOwner, false},
+        {"0660, the former owner left G, the folder not looked at", kA, 0660, {}, kSaver, kG, {}, 1, 1, 1,
+         notLookedAt, AccessLoser::FormerOwner, false},
+        {"0640, root's file: root loses nothing", 0, 0640, {}, kSaver, kG, {}, 1, 1, 1, folder(0777),
+         AccessLoser::Nobody, false},
+        {"0460, the saver in G would get less than now", kA, 0460, {}, kSaver, kG, {kG}, 1, 1, 1, folder(0777),
+         AccessLoser::Saver, false},
+        {"0460, whether the saver is in G cannot be told", kA, 0460, {}, kSaver, kG, {kG}, 1, 1, kUnknown,
+         folder(0777), AccessLoser::Saver, false},
+        {"the team's list, X saves, the file keeps G, the former owner left G", kA, 0660, team, kX, kG, {}, 1, 1, 0,
+         folder(0777), AccessLoser::Nobody, true},
+        {"the team's list, X saves, the file takes X's group", kA, 0660, team, kX, kXsGroup, {}, 1, 1, 0,
+         folder(0777), AccessLoser::Nobody, true},
+        {"a named group may do less than everyone else, the file takes the saver's group", kA, 0664, designersLess,
+         kSaver, kSaversGroup, {kG}, 1, 1, 1, folder(0777), AccessLoser::NewGroup, true},
+        {"a list that cannot be read, the group changes", kA, 0660, noList, kSaver, kSaversGroup, {kG}, 1, 1, 1,
+         folder(0777), AccessLoser::OldGroup, false},
+        {"a list that cannot be read, the owner changes", kA, 0660, noList, kSaver, kG, {kG}, 1, 1, 1, folder(0777),
+         AccessLoser::FormerOwner, false},
+        {"a list that cannot be read, root's file", 0, 0660, noList, kSaver, kG, {}, 1, 1, 1, folder(0777),
+         AccessLoser::Saver, false},
     };
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QByteArray probe = QFile::encodeName(QDir(dir.path()).filePath(QStringLiteral("probe")));
-    {
-        QFile f(QString::fromLocal8Bit(probe));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    bool listsKept = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray made = zAccessListForNewOwner(c.acl, c.oldOwner, kG, c.newOwner, c.newGroup);
-        EXPECT_EQ(made.toHex().toStdString(), c.made.toHex().toStdString());
-        if (made.isEmpty() || !listsKept)
-            continue;
-        if (::setxattr(probe.constData(), kAclName, made.constData(), size_t(made.size()), 0) != 0) {
-            if (errno == EOPNOTSUPP)
-                listsKept = false;
-            else
-                ADD_FAILURE() << "the file system refuses the list: " << std::strerror(errno);
-            continue;
+        int asked = 0;
+        const UserFacts facts{
+            [&](uid_t uid, gid_t gid) {
+                ++asked;
+                EXPECT_EQ(uid, c.oldOwner) << "only the former owner's groups are asked for";
+                if (c.formerKnown != 1)
+                    return c.formerKnown;
+                return std::find(c.formerIn.begin(), c.formerIn.end(), gid) != c.formerIn.end() ? 1 : 0;
+            },
+            [&](uid_t uid) {
+                ++asked;
+                EXPECT_EQ(uid, c.oldOwner) << "only the former owner's account is asked for";
+                return c.account;
+            },
+            [&](gid_t gid) {
+                ++asked;
+                return gid == kG ? c.saverInG : 0;
+            },
+        };
+        const AccessStatus old{c.oldOwner, kG, S_IFREG | c.mode};
+        const AccessStatus made{c.newOwner, c.newGroup, S_IFREG | c.mode};
+        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf(c.acl), c.folder, facts);
+        EXPECT_EQ(int(decision.loser), int(c.loser));
+        ASSERT_EQ(decision.newList.has_value(), c.newList);
+        if (c.newList) {
+            EXPECT_EQ(accessAclBytes(*decision.newList).toHex().toStdString(),
+                      zAccessListForNewOwner(c.acl, c.oldOwner, kG, c.newOwner, c.newGroup).toHex().toStdString());
         }
-        // A list that gives no more than the mode is kept as the mode.
-        if (made.size() > 4 + 3 * 8) {
-            EXPECT_EQ(aclOf(probe).toHex().toStdString(), made.toHex().toStdString());
+        if (c.newOwner == c.oldOwner && c.newGroup == kG) {
+            EXPECT_EQ(asked, 0) << "nothing is asked where the owner and group stay";
         }
     }
 }

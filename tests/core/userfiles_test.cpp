@@ -1,5 +1,6 @@
 // Where the log and the default database are kept, and the default database
 // made from the sample: once, never over anything of the user's.
+#include "core/fileerrors.h"
 #include "core/fileio.h"
 #include "core/settings.h"
 #include "core/userfiles.h"

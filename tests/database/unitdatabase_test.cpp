@@ -11,6 +11,7 @@
 
 #include "core/errorreport.h"
 #include "core/indicators.h"
+#include "core/saveaccess.h"
 
 #include "asuser.h"
 #include "filebytes.h"

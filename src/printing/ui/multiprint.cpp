@@ -6,7 +6,7 @@
 #include "printing/sheetjob.h"
 
 #include "core/errorreport.h"
-#include "core/fileio.h"
+#include "core/fileerrors.h"
 #include "core/indicators.h"
 #include "core/prompt.h"
 #include "core/ui/widgetindicators.h"

@@ -1,0 +1,201 @@
+#include "accesslist.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/xattr.h>
+
+namespace korvath {
+namespace {
+
+// The name under which the file system keeps a file's access list.
+constexpr char kAccessAclName[] = "system.posix_acl_access";
+
+using NamedEntries = std::vector<std::pair<uint32_t, mode_t>>;
+
+NamedEntries::iterator findEntry(NamedEntries& entries, uint32_t id)
+{
+    return std::find_if(entries.begin(), entries.end(), [id](const auto& e) { return e.first == id; });
+}
+
+} // namespace
+
+bool readAccessAcl(const QByteArray& native, QByteArray* acl)
+{
+    acl->clear();
+    // A list that grows between the two calls (ERANGE) is asked for again.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const ssize_t size = ::getxattr(native.constData(), kAccessAclName, nullptr, 0);
+        if (size < 0)
+            return errno == ENODATA || errno == EOPNOTSUPP;
+        if (size == 0)
+            return true;
+        QByteArray bytes(size, Qt::Uninitialized);
+        const ssize_t got = ::getxattr(native.constData(), kAccessAclName, bytes.data(), static_cast<size_t>(size));
+        if (got >= 0) {
+            bytes.truncate(got);
+            *acl = std::move(bytes);
+            return true;
+        }
+        if (errno == ENODATA || errno == EOPNOTSUPP)
+            return true;
+        if (errno != ERANGE)
+            return false;
+    }
+    errno = ERANGE;
+    return false;
+}
+
+bool carryAccessAcl(int fd, const QByteArray& acl)
+{
+    if (!acl.isEmpty())
+        return ::fsetxattr(fd, kAccessAclName, acl.constData(), static_cast<size_t>(acl.size()), 0) == 0;
+    return ::fremovexattr(fd, kAccessAclName) == 0 || errno == ENODATA || errno == EOPNOTSUPP;
+}
+
+bool parseAccessAcl(const QByteArray& raw, AccessAcl* acl)
+{
+    constexpr qsizetype kHeader = 4;
+    constexpr qsizetype kEntry = 8;
+    if (raw.size() < kHeader || (raw.size() - kHeader) % kEntry != 0)
+        return false;
+    const auto u8 = [&raw](qsizetype at) { return uint32_t(static_cast<uchar>(raw.at(at))); };
+    const auto u16 = [&u8](qsizetype at) { return u8(at) | u8(at + 1) << 8; };
+    const auto u32 = [&u16](qsizetype at) { return u16(at) | u16(at + 2) << 16; };
+    if (u32(0) != 2)
+        return false;
+    int userObjs = 0, groupObjs = 0, others = 0, masks = 0;
+    for (qsizetype at = kHeader; at < raw.size(); at += kEntry) {
+        const uint32_t tag = u16(at);
+        const uint32_t perm = u16(at + 2);
+        const uint32_t id = u32(at + 4);
+        if (perm > 7)
+            return false;
+        const mode_t rights = static_cast<mode_t>(perm);
+        switch (tag) {
+        case 0x01: acl->userObj = rights; ++userObjs; break;
+        case 0x02: acl->users.emplace_back(id, rights); break;
+        case 0x04: acl->groupObj = rights; ++groupObjs; break;
+        case 0x08: acl->groups.emplace_back(id, rights); break;
+        case 0x10: acl->mask = rights; acl->hasMask = true; ++masks; break;
+        case 0x20: acl->other = rights; ++others; break;
+        default: return false;
+        }
+    }
+    return userObjs == 1 && groupObjs == 1 && others == 1 && masks <= 1
+        && (acl->hasMask || (acl->users.empty() && acl->groups.empty()));
+}
+
+std::optional<AccessAcl> accessAclOf(const QByteArray& raw)
+{
+    AccessAcl acl;
+    if (!raw.isEmpty() && !parseAccessAcl(raw, &acl))
+        return std::nullopt;
+    return acl;
+}
+
+AclRights aclRightsOf(const AccessAcl& acl, uid_t uid, gid_t owningGroup, const std::function<int(gid_t)>& memberOf)
+{
+    for (const auto& [id, rights] : acl.users)
+        if (id == uid)
+            return {rights & acl.mask, rights & acl.mask};
+    mode_t known = 0;
+    mode_t unknown = 0;
+    mode_t leastOfUnknown = 7;
+    bool matched = false;
+    bool anyUnknown = false;
+    const auto consider = [&](gid_t gid, mode_t rights) {
+        const int member = memberOf(gid);
+        if (member == 1) {
+            matched = true;
+            known |= rights;
+        } else if (member != 0) {
+            anyUnknown = true;
+            unknown |= rights;
+            leastOfUnknown &= rights;
+        }
+    };
+    consider(owningGroup, acl.groupObj);
+    for (const auto& [id, rights] : acl.groups)
+        consider(static_cast<gid_t>(id), rights);
+    if (matched)
+        return {known & acl.mask, (known | unknown) & acl.mask};
+    if (!anyUnknown)
+        return {acl.other, acl.other};
+    return {acl.other & leastOfUnknown & acl.mask, acl.other | (unknown & acl.mask)};
+}
+
+QByteArray accessAclBytes(const AccessAcl& acl)
+{
+    constexpr uint32_t kNoId = 0xFFFFFFFFu;
+    QByteArray raw;
+    const auto put = [&raw](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            raw += char((value >> (8 * i)) & 0xFF);
+    };
+    const auto entry = [&put](uint32_t tag, mode_t rights, uint32_t id) {
+        put(tag, 2);
+        put(rights, 2);
+        put(id, 4);
+    };
+    const auto named = [&entry](uint32_t tag, std::vector<std::pair<uint32_t, mode_t>> entries) {
+        std::sort(entries.begin(), entries.end());
+        for (const auto& [id, rights] : entries)
+            entry(tag, rights, id);
+    };
+    put(2, 4);
+    entry(0x01, acl.userObj, kNoId);
+    named(0x02, acl.users);
+    entry(0x04, acl.groupObj, kNoId);
+    named(0x08, acl.groups);
+    if (acl.hasMask)
+        entry(0x10, acl.mask, kNoId);
+    entry(0x20, acl.other, kNoId);
+    return raw;
+}
+
+bool AccessAcl::namesGroup(uint32_t gid) const
+{
+    return std::any_of(groups.begin(), groups.end(), [gid](const auto& e) { return e.first == gid; });
+}
+
+AccessAcl aclForNewOwner(const AccessAcl& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup)
+{
+    AccessAcl made = acl;
+    if (newOwner != oldOwner) {
+        if (const auto owner = findEntry(made.users, newOwner); owner != made.users.end())
+            made.users.erase(owner);
+        if (oldOwner != 0) {
+            if (const auto former = findEntry(made.users, oldOwner); former != made.users.end())
+                former->second = acl.userObj;
+            else
+                made.users.emplace_back(oldOwner, acl.userObj);
+        }
+    }
+    if (newGroup != oldGroup) {
+        if (const auto former = findEntry(made.groups, oldGroup); former != made.groups.end())
+            former->second |= acl.groupObj;
+        else
+            made.groups.emplace_back(oldGroup, acl.groupObj);
+        if (const auto named = findEntry(made.groups, newGroup); named != made.groups.end()) {
+            made.groupObj = named->second;
+            made.groups.erase(named);
+        } else {
+            mode_t least = acl.other & acl.groupObj & acl.mask;
+            for (const auto& entry : acl.groups)
+                least &= entry.second & acl.mask;
+            made.groupObj = least;
+        }
+    }
+    return made;
+}
+
+QByteArray zAccessListForNewOwner(const QByteArray& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner,
+                                  gid_t newGroup)
+{
+    AccessAcl parsed;
+    if (!parseAccessAcl(acl, &parsed) || !parsed.extended())
+        return acl;
+    return accessAclBytes(aclForNewOwner(parsed, oldOwner, oldGroup, newOwner, newGroup));
+}
+
+} // namespace korvath
