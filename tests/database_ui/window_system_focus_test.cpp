@@ -153,12 +153,21 @@ protected:
     {
         XKeyPresses presses;
         std::unique_ptr<QProcess> typist;
+        QObject typing; // ends the typist's start with this call
         onNextModal([&](QWidget* dialog) {
             auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate"));
             ASSERT_NE(create, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, static_cast<int>(timeLimitMs(10000))));
+            // The keys follow the click once the program has it: a window
+            // manager that gives the keyboard by a click holds the click
+            // until it has given it, and keys typed meanwhile go to the
+            // window that had the keyboard (the main window, blocked by the
+            // dialog), as they would from a user's keyboard.
+            QObject::connect(create, &QPushButton::pressed, &typing, [&] {
+                if (!typist)
+                    typist = xType(8, keys);
+            });
             ASSERT_TRUE(xClick(centreOf(create)));
-            typist = xType(8, keys);
         });
         QWidget* button = newButton(command);
         EXPECT_NE(button, nullptr);

@@ -15,10 +15,11 @@
 //   x_standin type GAP_MS KEYS
 //     Types KEYS through the X server's test extension, as a keyboard would:
 //     each key GAP_MS after the one before, to whatever window has the X
-//     focus. Plain characters stand for themselves (Shift where the
-//     character needs it); {Tab}, {Return}, {Escape}, {BackSpace} and {F1}
-//     to {F12} name keys, {Alt+c} or {Alt+F4} a key with Alt, {wait N} a
-//     pause of N ms.
+//     focus, a key waiting out a moment in which no window has it (see
+//     aWindowHasTheKeyboard()). Plain characters stand for themselves
+//     (Shift where the character needs it); {Tab}, {Return}, {Escape},
+//     {BackSpace} and {F1} to {F12} name keys, {Alt+c} or {Alt+F4} a key
+//     with Alt, {wait N} a pause of N ms.
 //
 //   x_standin click X Y
 //     Moves the pointer to (X, Y) on the screen and clicks the left button.
@@ -216,6 +217,39 @@ void fake(xcb_connection_t* c, uint8_t type, uint8_t detail)
 // Waits until the server has taken everything sent so far.
 void sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
+// Whether a window of a client has the keyboard. The X server throws away a
+// key typed while none has: between the window that had it going and the
+// window manager giving it to the next, the focus is None (or the pointer's
+// root over the bare screen, or the window manager's own window), for a
+// moment a person never types into but a typist started with a click may.
+bool aWindowHasTheKeyboard(xcb_connection_t* c, xcb_window_t root, xcb_window_t manager)
+{
+    xcb_get_input_focus_reply_t* f = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = f ? f->focus : XCB_NONE;
+    std::free(f);
+    if (focus == XCB_NONE || (manager != XCB_NONE && focus == manager))
+        return false;
+    if (focus != XCB_INPUT_FOCUS_POINTER_ROOT && focus != root)
+        return true;
+    xcb_query_pointer_reply_t* p = xcb_query_pointer_reply(c, xcb_query_pointer(c, root), nullptr);
+    const bool overAWindow = p && p->child != XCB_NONE;
+    std::free(p);
+    return overAWindow;
+}
+
+// The window the window manager names as its own (none: XCB_NONE).
+xcb_window_t managersWindow(xcb_connection_t* c, xcb_window_t root)
+{
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t window = XCB_NONE;
+    if (r && xcb_get_property_value_length(r) == 4)
+        window = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return window;
+}
+
 // The key a name in braces stands for (0: none).
 xcb_keysym_t namedKey(const std::string& name)
 {
@@ -237,9 +271,10 @@ xcb_keysym_t namedKey(const std::string& name)
     return 0;
 }
 
-int typeKeys(xcb_connection_t* c, int gapMs, const std::string& keys)
+int typeKeys(xcb_connection_t* c, xcb_window_t root, int gapMs, const std::string& keys)
 {
     const KeyMap map = keyMap(c);
+    const xcb_window_t manager = managersWindow(c, root);
     xcb_keycode_t shiftKey = 0, altKey = 0;
     bool unused = false;
     if (!map.find(0xffe1, &shiftKey, &unused) || !map.find(0xffe9, &altKey, &unused))
@@ -280,6 +315,18 @@ int typeKeys(xcb_connection_t* c, int gapMs, const std::string& keys)
         if (!first)
             std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
         first = false;
+        // Each key goes to a window: it waits out a moment in which none has
+        // the keyboard, the server held meanwhile so that the focus found
+        // is the one the key goes to (a limit, after which it goes anyway).
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            xcb_grab_server(c);
+            if (aWindowHasTheKeyboard(c, root, manager) || std::chrono::steady_clock::now() > until)
+                break;
+            xcb_ungrab_server(c);
+            xcb_flush(c);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (alt)
             fake(c, XCB_KEY_PRESS, altKey);
         if (shift)
@@ -291,6 +338,8 @@ int typeKeys(xcb_connection_t* c, int gapMs, const std::string& keys)
         if (alt)
             fake(c, XCB_KEY_RELEASE, altKey);
         sync(c);
+        xcb_ungrab_server(c);
+        xcb_flush(c);
     }
     return 0;
 }
@@ -336,7 +385,7 @@ int main(int argc, char** argv)
     if (command == "wm" && argc == 2)
         result = runWindowManager(c, screen);
     else if (command == "type" && argc == 4)
-        result = typeKeys(c, std::atoi(argv[2]), argv[3]);
+        result = typeKeys(c, screen->root, std::atoi(argv[2]), argv[3]);
     else if (command == "click" && argc == 4)
         result = click(c, screen, std::atoi(argv[2]), std::atoi(argv[3]));
     else if (command == "wait-wm" && argc == 3)
