@@ -12,16 +12,25 @@
 
 namespace korvath {
 
-// From this many entries on, a vehicle or fighter keeps a ListIndex beside
-// its list; a shorter list is gone through entry by entry, which is as quick
-// at that length and keeps nothing beside it (a database holds thousands of
-// short lists). Tests move it to drive either way with lists of any length.
-inline size_t gItemIndexFromLength = 32;
+// From this many entries on, a vehicle or fighter that is added to keeps a
+// ListIndex beside its list; a shorter list is gone through entry by entry
+// and keeps nothing beside it (a database holds thousands of short lists,
+// and one read from a file keeps none until an item is added). Beyond a
+// handful of entries a pass per added item costs more than the index: a
+// unit built item by item (the import) would pay for its first items as
+// many passes as there are. Tests move it to drive either way with lists of
+// any length.
+inline size_t gItemIndexFromLength = 8;
 
 // The passes through a whole item list (loops over all its entries) that
 // vehicle and fighter operations have made: what tests count to see that
 // adding to a long list makes none.
 inline uint64_t gItemListPasses = 0;
+
+// The catalogue facts compared so far (CatalogueFacts): what tests count to
+// see that adding to a list under a CatalogueHold compares them once, not
+// once for each item.
+inline uint64_t gCatalogueFactChecks = 0;
 
 // The copy numbers that the entries of an item list carry, by weapon number.
 // Every entry counts, live or blank, with whatever copy number it carries (a
@@ -50,10 +59,26 @@ private:
     std::map<uint64_t, uint32_t> extra_; // key -> entries carrying it beyond the first
 };
 
+// While one lives, the catalogue changes only where window events run or
+// the user is asked (zEventRounds): whoever makes one changes no catalogue
+// itself meanwhile. The facts sums were taken with (CatalogueFacts) are
+// then checked at their first use after each such round, not at every use,
+// so that adding thousands of items of many weapon numbers between two
+// rounds costs no comparison per weapon number for each item. The import
+// of older databases holds the catalogue while it builds a unit.
+class CatalogueHold {
+public:
+    CatalogueHold();
+    ~CatalogueHold();
+    CatalogueHold(const CatalogueHold&) = delete;
+    CatalogueHold& operator=(const CatalogueHold&) = delete;
+};
+
 // The catalogue entries that sums kept beside an item list were taken with:
 // the catalogue's length and, for each weapon number used, the category,
 // heat, targeting computer flag, tonnage and name. Checked at each use of
-// the sums, so that a catalogue replaced or changed since, however it was
+// the sums (under a CatalogueHold, at the first use after each round of
+// events), so that a catalogue replaced or changed since, however it was
 // done, makes them be taken again; the check costs one comparison for each
 // weapon number the list holds, never one for each entry.
 class CatalogueFacts {
@@ -73,6 +98,10 @@ private:
     };
     size_t catalogueSize_ = 0;
     std::vector<bool> noted_;
+    // The hold and the round of events in which the facts were last found
+    // unchanged (hold 0: none).
+    mutable uint64_t checkedHold_ = 0;
+    mutable uint64_t checkedRound_ = 0;
     std::vector<Fact> facts_;
 };
 

@@ -8,11 +8,16 @@
 #include "test_support.h"
 
 #include "core/globals.h"
+#include "core/itemindex.h"
 #include "core/numeric.h"
+#include "core/prompt.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <random>
+#include <utility>
 
 using namespace korvath;
 using namespace korvath::test;
@@ -197,5 +202,87 @@ TEST(VehicleItemIndex, AddingToALongListMakesNoPassThroughIt)
         EXPECT_TRUE(v.AddWeapon(c.weapon));
         EXPECT_EQ(v.itemList().back().Instance, 77);
         EXPECT_EQ(gItemListPasses, afterRemoval);
+    }
+}
+
+// Under a CatalogueHold (the import holds it while it builds a unit), the
+// catalogue facts a long list's sums and slot count were taken with are
+// compared once, and again only after events ran or the user was asked:
+// adding thousands of items of many weapon numbers then compares no fact
+// for each item (it compared every weapon number the list holds, twice,
+// for each). A catalogue changed in place where events ran, or while a
+// message stood, is still seen at the next item, in the sums and the slot
+// count alike.
+TEST(VehicleItemIndex, AHeldCatalogueIsComparedAgainOnlyAfterEventsOrAMessage)
+{
+    constexpr int kKinds = 40;
+    std::vector<WeaponRec> many = fixtureCatalogue();
+    for (int k = 0; k < kKinds; ++k)
+        many.push_back(entry(QStringLiteral("Laser %1").arg(k), 0, 0.5));
+    CatalogueScope catalogue(std::move(many));
+    PromptScope prompts;
+    const auto kind = [](int i) { return static_cast<int16_t>(CatalogueSize + i % kKinds); };
+    // The unit's values as a pass through its list gives them.
+    const auto passed = [](const Vehicle& v) {
+        Vehicle counted = v;
+        counted.CalcWeaponTonnages();
+        counted.CalcItemCount();
+        return std::pair(counted.WeaponTonnage, counted.NumItems);
+    };
+    const auto add = [&](Vehicle& v, int i) { ASSERT_TRUE(v.AddWeapon(kind(i))) << i; };
+    const int items = 2000;
+
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        std::optional<CatalogueHold> hold;
+        if (held)
+            hold.emplace();
+        Vehicle v = newVehicle(0, 100);
+        v.MaxItems = 32000;
+        for (int i = 0; i < 100; ++i)
+            add(v, i);
+        const uint64_t checks = gCatalogueFactChecks;
+        for (int i = 100; i < items; ++i)
+            add(v, i);
+        if (held)
+            EXPECT_LE(gCatalogueFactChecks - checks, 2u * kKinds);
+        else
+            EXPECT_GE(gCatalogueFactChecks - checks, static_cast<uint64_t>(items - 100) * kKinds);
+        EXPECT_EQ(std::pair(v.WeaponTonnage, v.NumItems), passed(v));
+    }
+
+    // Changed in place, where events ran and where a message stood.
+    class ChangingPrompt final : public UserPrompt {
+    public:
+        Answer message(Icon, const QString&, const QString&, Buttons) override
+        {
+            gWeapons[static_cast<size_t>(CatalogueSize + 1)].Tonnage += 0.25;
+            return Answer::Ok;
+        }
+    } changing;
+    const std::function<void()> changes[] = {
+        [] {
+            gWeapons[static_cast<size_t>(CatalogueSize)].Tonnage += 0.5;
+            zDoEvents();
+        },
+        [&] {
+            ScopedPrompt scope(&changing);
+            prompt().message(UserPrompt::Icon::Information, QStringLiteral("Note"), QStringLiteral("A message"));
+        },
+        [] {
+            gWeapons[static_cast<size_t>(CatalogueSize + 2)].Name = QStringLiteral("Cargo Space");
+            zDoEvents();
+        },
+    };
+    const CatalogueHold hold;
+    Vehicle v = newVehicle(0, 100);
+    v.MaxItems = 32000;
+    for (int i = 0; i < 200; ++i)
+        add(v, i);
+    for (size_t c = 0; c < std::size(changes); ++c) {
+        SCOPED_TRACE(testing::Message() << "change " << c);
+        changes[c]();
+        add(v, static_cast<int>(c));
+        EXPECT_EQ(std::pair(v.WeaponTonnage, v.NumItems), passed(v));
     }
 }
