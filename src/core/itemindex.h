@@ -27,6 +27,11 @@ inline size_t gItemIndexFromLength = 8;
 // adding to a long list makes none.
 inline uint64_t gItemListPasses = 0;
 
+// The entries taken into an item list's sums so far (a vehicle's or a
+// fighter's): what tests count to see that a unit built item by item takes
+// each item into its sums once as it is added, not again as it is placed.
+inline uint64_t gItemSumSteps = 0;
+
 // The catalogue facts compared so far (CatalogueFacts): what tests count to
 // see that adding to a list under a CatalogueHold compares them once, not
 // once for each item.

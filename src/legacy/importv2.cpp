@@ -511,23 +511,23 @@ static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, Impo
                                         .arg(QString::number(rec.line), ImportReport::shortName(rec.Name),
                                              QString::number(position + 1), ImportReport::shortName(item.name),
                                              QString::number(carry))};
-        if (!v->AddWeapon(weapon))
+        // The item goes in where its line puts it, or unallocated where the
+        // vehicle has no such location (told once it is in).
+        const int16_t lineLocation = vehicleLocation(item.location);
+        const bool unknown = lineLocation == kUnknownLocation;
+        const bool noTurret = lineLocation == vloc::MainTurret && v->HasTurret != kTrue;
+        if (!v->AddWeapon(weapon, unknown || noTurret ? vloc::Unallocated : lineLocation))
             throw ConversionFailure{err::SubscriptOutOfRange,
                                     QStringLiteral("line %1, vehicle '%2': item %3 '%4' has no free item slot")
                                         .arg(rec.line)
                                         .arg(ImportReport::shortName(rec.Name))
                                         .arg(position + 1)
                                         .arg(ImportReport::shortName(item.name))};
-        int16_t location = vehicleLocation(item.location);
-        if (location == kUnknownLocation) {
+        if (unknown)
             report.log(item.name,
                        [&] { return QStringLiteral("is not allocated: location %1 is unknown.").arg(item.location); });
-            location = vloc::Unallocated;
-        } else if (location == vloc::MainTurret && v->HasTurret != kTrue) {
+        else if (noTurret)
             report.log(item.name, [] { return QStringLiteral("is not allocated: the vehicle has no turret."); });
-            location = vloc::Unallocated;
-        }
-        v->UpdateWeaponLocation(position, location);
     }
     report.endUnit();
     v->CalcWeaponTonnages();

@@ -37,13 +37,15 @@ QByteArray repeated(const QByteArray& item, int times)
 // A line converted as the import converts it: the refusal's problem text
 // (empty when it converts) and the entries it became; and what its
 // conversion cost: the log texts it made, the passes through the unit's
-// item list and the catalogue facts compared.
+// item list, the entries taken into its sums and the catalogue facts
+// compared.
 struct Converted {
     QString refusal;
     int32_t number = 0; // the refusal's error number
     int entries = 0;
     int64_t logTexts = 0;
     uint64_t listPasses = 0;
+    uint64_t sumSteps = 0;
     uint64_t factChecks = 0;
 };
 
@@ -66,6 +68,7 @@ Converted convertLine(const QByteArray& line, ImportReport* shared = nullptr)
     ImportReport& report = shared ? *shared : own;
     const int64_t texts = report.itemTextsMade();
     const uint64_t passes = gItemListPasses;
+    const uint64_t steps = gItemSumSteps;
     const uint64_t checks = gCatalogueFactChecks;
     try {
         if (!read.vehicles.empty()) {
@@ -83,6 +86,7 @@ Converted convertLine(const QByteArray& line, ImportReport* shared = nullptr)
     }
     c.logTexts = report.itemTextsMade() - texts;
     c.listPasses = gItemListPasses - passes;
+    c.sumSteps = gItemSumSteps - steps;
     c.factChecks = gCatalogueFactChecks - checks;
     return c;
 }
@@ -285,12 +289,14 @@ TEST_F(ImportBound, TheRefusedLineEndsTheImportWithNothingWritten)
 // (three a unit, five hundred an import; each of 16 million items made its
 // own before), the unit's item list is gone through a few dozen times
 // however long it grows (a fighter's first 32 items made 560 passes
-// before), and the
-// catalogue facts its sums were taken with are compared once for the unit,
-// not once for each item (a unit of eighty weapon kinds compared each kind
-// at each of its 500 items before: a file of such lines took twice as long
-// as one of few kinds). Fighters and vehicles, items at locations their
-// unit lacks and items of every kind the table knows.
+// before), each item is taken into the unit's sums once as it is added and
+// once by the unit's last count (a vehicle's item placed after it was added
+// was taken in again), and the catalogue facts its sums were taken with are
+// compared once for the unit, not once for each item (a unit of eighty
+// weapon kinds compared each kind at each of its 500 items before: a file
+// of such lines took twice as long as one of few kinds). Fighters and
+// vehicles, items at locations their unit lacks and at those it has, and
+// items of every kind the table knows.
 TEST_F(ImportBound, ALinesCostFollowsFromItsBytes)
 {
     // The weapons and ammunition the conversion table knows, by their
@@ -347,6 +353,8 @@ TEST_F(ImportBound, ALinesCostFollowsFromItsBytes)
         EXPECT_EQ(converted.entries, c.entries);
         EXPECT_EQ(converted.logTexts, std::min(c.logged, ImportReport::kUnitLogLines));
         EXPECT_LE(converted.listPasses, 60u);
+        // Besides the passes over the first few items, before the list keeps its index.
+        EXPECT_LE(converted.sumSteps, 2u * static_cast<uint64_t>(c.entries) + 64u);
         EXPECT_LE(converted.factChecks, 4u * static_cast<uint64_t>(c.kinds));
     }
 
