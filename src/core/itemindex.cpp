@@ -27,7 +27,11 @@ void CopyNumbers::add(int16_t weapon, int16_t copy)
 {
     // One search finds the run at or below k and the run above it.
     const uint64_t k = key(weapon, copy);
-    const auto above = runs_.upper_bound(k);
+    addKey(k, runs_.upper_bound(k));
+}
+
+void CopyNumbers::addKey(uint64_t k, std::map<uint64_t, uint64_t>::iterator above)
+{
     const bool joinsAbove = above != runs_.end() && above->first == k + 1;
     if (above != runs_.begin()) {
         const auto below = std::prev(above);
@@ -92,6 +96,21 @@ int CopyNumbers::lowestFree(int16_t weapon) const
     return static_cast<int>(run->second - one) + 2;
 }
 
+int CopyNumbers::addLowestFree(int16_t weapon)
+{
+    // The run holding copy 1, if any, ends just below the lowest free copy;
+    // the run above it starts above that copy (runs are never adjacent).
+    const uint64_t one = key(weapon, 1);
+    const auto above = runs_.upper_bound(one);
+    uint64_t k = one;
+    if (above != runs_.begin() && std::prev(above)->second >= one)
+        k = std::prev(above)->second + 1;
+    const int copy = static_cast<int>(k - one) + 1;
+    if (copy <= 32767)
+        addKey(k, above);
+    return copy;
+}
+
 namespace {
 
 int gHolds = 0;          // CatalogueHold objects alive
@@ -113,18 +132,16 @@ CatalogueHold::~CatalogueHold() { --gHolds; }
 void CatalogueFacts::clear()
 {
     catalogueSize_ = gWeapons.size();
-    noted_.assign(catalogueSize_, false);
+    noted_.assign(catalogueSize_, 0);
     facts_.clear();
 }
 
-void CatalogueFacts::note(int16_t weapon)
+void CatalogueFacts::noteNew(int16_t weapon)
 {
     const auto w = static_cast<size_t>(weapon);
-    if (w < noted_.size() && !noted_[w]) {
-        noted_[w] = true;
-        const WeaponRec& r = gWeapons[w];
-        facts_.push_back({weapon, r.WpnType, r.Heat, r.TCWeapon, r.Tonnage, r.Name});
-    }
+    noted_[w] = 1;
+    const WeaponRec& r = gWeapons[w];
+    facts_.push_back({weapon, r.WpnType, r.Heat, r.TCWeapon, r.Tonnage, r.Name});
 }
 
 namespace {

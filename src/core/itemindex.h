@@ -52,6 +52,9 @@ public:
     // The lowest copy number from 1 up that no entry of the weapon number
     // carries; 32768 when 1 to 32767 are all taken.
     int lowestFree(int16_t weapon) const;
+    // lowestFree, and one more entry carries it where it is 32767 or less
+    // (one search where the two would make two).
+    int addLowestFree(int16_t weapon);
 
 private:
     // Weapon numbers lie 2^17 apart, so that a run never reaches from one
@@ -59,10 +62,25 @@ private:
     static uint64_t key(int16_t weapon, int copy);
     // The run holding k, or end().
     std::map<uint64_t, uint64_t>::const_iterator runHolding(uint64_t k) const;
+    // Adds k, above being the first run that starts above it.
+    void addKey(uint64_t k, std::map<uint64_t, uint64_t>::iterator above);
 
     std::map<uint64_t, uint64_t> runs_;  // first key of a run of carried keys -> its last key
     std::map<uint64_t, uint32_t> extra_; // key -> entries carrying it beyond the first
 };
+
+// Appends entry to list, its copy number added to copies already
+// (addLowestFree): where the list cannot grow, the number is taken out again.
+template <class List, class Entry>
+void pushCarried(List& list, const Entry& entry, CopyNumbers& copies)
+{
+    try {
+        list.push_back(entry);
+    } catch (...) {
+        copies.remove(entry.WeaponIdx, entry.Instance);
+        throw;
+    }
+}
 
 // While one lives, the catalogue changes only where window events run or
 // the user is asked (zEventRounds): whoever makes one changes no catalogue
@@ -90,8 +108,14 @@ class CatalogueFacts {
 public:
     // Starts over with the catalogue as it stands.
     void clear();
-    // The sums read the entry of this valid weapon number.
-    void note(int16_t weapon);
+    // The sums read the entry of this valid weapon number. Asked at every
+    // item added: a number noted already costs a look at one byte.
+    void note(int16_t weapon)
+    {
+        const auto w = static_cast<size_t>(weapon);
+        if (w < noted_.size() && noted_[w] == 0)
+            noteNew(weapon);
+    }
     // Whether the catalogue still has the length and the entries noted.
     bool unchanged() const;
 
@@ -101,8 +125,10 @@ private:
         double tonnage;
         QString name;
     };
+    void noteNew(int16_t weapon);
+
     size_t catalogueSize_ = 0;
-    std::vector<bool> noted_;
+    std::vector<uint8_t> noted_; // 1: noted
     // The hold and the round of events in which the facts were last found
     // unchanged (hold 0: none).
     mutable uint64_t checkedHold_ = 0;

@@ -160,10 +160,9 @@ bool Fighter::AddWeapon(int16_t weaponIdx)
     // values CalcWeaponTonnages gives, and the current omni configuration's
     // list grown by the same entry where it is known to equal the working
     // list.
-    e.Instance = ck16(index_->copies.lowestFree(weaponIdx));
+    e.Instance = ck16(index_->copies.addLowestFree(weaponIdx));
     const int mirrored = index_->mirroredConfig;
-    Weapons.push_back(e);
-    index_->copies.add(weaponIdx, e.Instance);
+    pushCarried(Weapons, e, index_->copies);
     listsDiverge();
     storeSums(listSums());
     if (!isOmni())

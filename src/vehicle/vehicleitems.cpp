@@ -127,9 +127,8 @@ bool Vehicle::addWeapon(int16_t weaponIdx, std::optional<int16_t> location)
         Items[0] = entry;
         entryReplaced(0, before);
     } else if (index_.p) {
-        entry.Instance = ck16(index_.p->copies.lowestFree(weaponIdx));
-        Items.push_back(entry);
-        index_.p->copies.add(weaponIdx, entry.Instance);
+        entry.Instance = ck16(index_.p->copies.addLowestFree(weaponIdx));
+        pushCarried(Items, entry, index_.p->copies);
     } else {
         // The lowest copy number that no entry of this weapon number carries.
         std::set<int16_t> taken;
