@@ -4,6 +4,15 @@
 // for record, the units the source's lines convert to (a unit without a
 // name is left out, as the writer leaves it out), so that a wrong count or
 // a misplaced record in the file fails here, not only at its next open.
+// The units it holds are also counted against the source's unit lines as
+// counted here, without the import's reader, so that a line the reader
+// fails to list cannot go unseen.
+//
+// Inputs reach past the 1 MiB the writer holds before it writes (a file of
+// short unit lines of some 160 kB writes some MiB), so that the counts it
+// writes back into the file's start are written into the file itself:
+// scripts/fuzz.sh lets this target's inputs grow to 256 KiB, and
+// fuzz/make-vdt-seed.sh makes the large seed in fuzz/corpus/vdt_import.
 #include "fuzz_support.h"
 
 #include "core/binio.h"
@@ -16,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 using namespace korvath;
@@ -43,6 +53,61 @@ std::vector<QByteArray> convertedRecords(QIODevice& in, const std::vector<legacy
         records.push_back(w.data());
     }
     return records;
+}
+
+// The unit lines of a source as its format has them, counted without the
+// import's reader: a line ends at CR LF or at a lone CR; after the first,
+// a line whose first field is "Vhl" is a vehicle and "Fighter" a fighter,
+// fields being separated by commas, a double quote that opens a field
+// grouping up to the next one, and every double quote dropped. A unit
+// counts when the fifth field, its name, is not empty.
+struct UnitLines {
+    size_t vehicles = 0, fighters = 0;
+};
+
+// Counts one line (its bytes without the line end) into n.
+void countUnitLine(const uint8_t* data, size_t size, UnitLines& n)
+{
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    size_t fieldStart = 0;
+    for (size_t i = 0; i < size && fields.size() <= 5; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == '"') {
+            if (i == fieldStart)
+                quoted = true;
+            else if (quoted)
+                quoted = false;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+            fieldStart = i + 1;
+        } else {
+            fields.back() += c;
+        }
+    }
+    if (fields.size() <= 4 || fields[4].empty())
+        return;
+    if (fields[0] == "Vhl")
+        ++n.vehicles;
+    else if (fields[0] == "Fighter")
+        ++n.fighters;
+}
+
+UnitLines countUnitLines(const uint8_t* data, size_t size)
+{
+    UnitLines n;
+    size_t at = 0;
+    for (size_t line = 0; at < size; ++line) {
+        size_t end = at;
+        while (end < size && data[end] != '\r')
+            ++end;
+        if (line > 0) // the first is the certification
+            countUnitLine(data + at, end - at, n);
+        at = end + 1;
+        if (at < size && data[at] == '\n')
+            ++at;
+    }
+    return n;
 }
 
 // The records of a list read from a database file, its blank entries left out.
@@ -97,7 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UnitList<Fighter> storedFighters;
     if (zReadDatabaseFile(target, storedVehicles, storedFighters).status != DatabaseReadResult::Read)
         std::abort();
-    if (storedRecords(storedVehicles) != vehicles || storedRecords(storedFighters) != fighters)
+    const std::vector<QByteArray> keptVehicles = storedRecords(storedVehicles);
+    const std::vector<QByteArray> keptFighters = storedRecords(storedFighters);
+    if (keptVehicles != vehicles || keptFighters != fighters)
+        std::abort();
+    const UnitLines lines = countUnitLines(data, size);
+    if (keptVehicles.size() != lines.vehicles || keptFighters.size() != lines.fighters)
         std::abort();
     return 0;
 }

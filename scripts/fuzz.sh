@@ -31,8 +31,16 @@ run_one() {
   local work="build-fuzz/corpus/$t" found="build-fuzz/findings/$t"
   rm -rf "$found"
   mkdir -p "$work" "$found" "fuzz/corpus/$t"
+  # A target's own options: the import's inputs grow to 256 KiB, so that
+  # what it writes passes the writer's 1 MiB buffer (its large seed is
+  # 187 KiB); every other target takes inputs as large as its largest seed
+  # or 4 KiB.
+  local own=()
+  case "$t" in
+  vdt_import) own=(-max_len=262144) ;;
+  esac
   local status=0
-  "build-asan/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+  "build-asan/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 "${own[@]}" \
     -print_final_stats=1 -artifact_prefix="$found/" "$work" "fuzz/corpus/$t" \
     >"build-fuzz/findings/$t.log" 2>&1 || status=$?
   local execs

@@ -5,6 +5,10 @@
 //     besides ammunition a line may give (400) and 100 tons of ammunition.
 //   BM_ImportNavalVehiclesAtTheLimits: 300-ton naval vehicles, each an AC/2
 //     and 300 tons of its ammunition.
+//   BM_ImportDenseLines: files of about 262 MB of the densest legal lines
+//     (denselines.h): fighters of 500 items and naval vehicles of 350, every
+//     item at a location its unit lacks (arguments 0 and 1) or every item
+//     placed (2 and 3). Each within 5 s of processor time.
 // Each import runs in a child process of its own, so that its figures are
 // its own: peak_MB is the child's peak resident size (getrusage ru_maxrss)
 // at the end of the import, quiet_ms the longest time in which the import
@@ -12,6 +16,7 @@
 // question whether Cancel was pressed that let them run; the start and the
 // end of the import count), processor_s the child's processor time, written 1 when the new database was written, database_MB its size.
 // The peak must stay under 150 MB.
+#include "denselines.h"
 #include "vdtbench.h"
 
 #include "core/indicators.h"
@@ -30,7 +35,7 @@
 namespace korvath {
 namespace {
 
-constexpr int kUnits = 32767;
+constexpr int kUnits = bench::kDenseUnits;
 
 // Passes every call on to the window's indicators and counts the time
 // between the moments at which they let the window's events run.
@@ -157,6 +162,20 @@ void BM_ImportNavalVehiclesAtTheLimits(benchmark::State& state)
     });
 }
 BENCHMARK(BM_ImportNavalVehiclesAtTheLimits)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_ImportDenseLines(benchmark::State& state)
+{
+    const auto shape = static_cast<bench::DenseShape>(state.range(0));
+    runImport(state, [shape](int i) { return bench::denseLine(shape, i); });
+}
+BENCHMARK(BM_ImportDenseLines)
+    ->Arg(static_cast<int>(bench::DenseShape::FightersUnplaced))
+    ->Arg(static_cast<int>(bench::DenseShape::NavalUnplaced))
+    ->Arg(static_cast<int>(bench::DenseShape::FightersPlaced))
+    ->Arg(static_cast<int>(bench::DenseShape::NavalPlaced))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 } // namespace
 } // namespace korvath

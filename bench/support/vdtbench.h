@@ -8,6 +8,8 @@
 // indicators (the progress dialog, offscreen unless a display is chosen,
 // and its Cancel question, which the import asks millions of times in a
 // large file), so that what is timed is what the user waits for.
+#include "vdtsource.h"
+
 #include "legacy/importv2.h"
 
 #include "core/indicators.h"
@@ -67,20 +69,6 @@ inline QString scratchTemplate(const char* benchmark)
 {
     const QString base = qEnvironmentVariable("KORVATH_BENCH_DIR");
     return QDir(base.isEmpty() ? QDir::tempPath() : base).filePath(QLatin1String(benchmark) + QStringLiteral("-XXXXXX"));
-}
-
-// Writes a source of the certification line and lines(i) for i from 0 to
-// count - 1, a line at a time so that making it raises no peak of its own.
-// False when it cannot be written.
-inline bool writeVdtSource(const QString& path, int count, const std::function<QByteArray(int)>& lines)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    bool ok = f.write("Korvath Database, Certified\r\n") > 0;
-    for (int i = 0; i < count && ok; ++i)
-        ok = f.write(lines(i) + "\r\n") > 0;
-    return ok;
 }
 
 // Times the import of source into target, answering its messages, with the

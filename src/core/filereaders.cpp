@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <utility>
@@ -188,7 +190,24 @@ QByteArray MappedFile::keep(qint64 n) const
 #else
     if (!buffer_.isNull() && n == size_)
         return buffer_;
-    return n > 0 ? QByteArray(data_, n) : QByteArray();
+    if (n <= 0)
+        return QByteArray();
+    // A mapped file is large (kReadWholeBytes and more): its copy is made in
+    // huge pages where the system offers them on request, so that a
+    // database of hundreds of MB costs a page fault per 2 MiB, not per
+    // 4 KiB. The request is a hint: where it is refused (its answer is not
+    // needed), the copy is the same.
+    QByteArray copy(n, Qt::Uninitialized);
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    const auto start = reinterpret_cast<uintptr_t>(copy.data());
+    const uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = (start + static_cast<uintptr_t>(n)) & ~(kHugePage - 1);
+#ifdef MADV_HUGEPAGE
+    if (to > from)
+        static_cast<void>(::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE));
+#endif
+    std::memcpy(copy.data(), data_, static_cast<size_t>(n));
+    return copy;
 #endif
 }
 

@@ -25,23 +25,37 @@ public:
 StderrPrompt gFallback;
 UserPrompt* gInstalled = nullptr;
 int gEventsInsideWork = 0; // zDoEvents calls on the stack
+uint64_t gEventRounds = 0;
 
 } // namespace
 
-UserPrompt& prompt() { return gInstalled ? *gInstalled : gFallback; }
+UserPrompt& prompt()
+{
+    ++gEventRounds; // a message runs the events of its own window
+    return gInstalled ? *gInstalled : gFallback;
+}
 
 void setPrompt(UserPrompt* p) { gInstalled = p; }
 
 ScopedPrompt::ScopedPrompt(UserPrompt* p) : previous_(gInstalled) { gInstalled = p; }
 ScopedPrompt::~ScopedPrompt() { gInstalled = previous_; }
 
+uint64_t zEventRounds() { return gEventRounds; }
+
+int zEventsDepth() { return gEventsInsideWork; }
+
 void zDoEvents()
 {
+    ++gEventRounds;
     if (!QCoreApplication::instance())
         return;
     struct Inside {
         Inside() { ++gEventsInsideWork; }
-        ~Inside() { --gEventsInsideWork; }
+        ~Inside()
+        {
+            --gEventsInsideWork;
+            ++gEventRounds;
+        }
     } inside;
     QCoreApplication::processEvents();
 }

@@ -4,6 +4,8 @@
 // that records what was asked and answers from a script.
 #include <QString>
 
+#include <cstdint>
+
 namespace korvath {
 
 class UserPrompt {
@@ -38,6 +40,13 @@ private:
 
 // Lets pending window events run (a no-op without an event loop).
 void zDoEvents();
+// How many times so far work let window events run (zDoEvents) or took the
+// prompt to tell or ask the user something: whatever a window does, such as
+// replacing a catalogue, happens only where this count moves.
+uint64_t zEventRounds();
+// How many zDoEvents calls are on the stack: more than where work began
+// while events run beneath it.
+int zEventsDepth();
 
 // Whether the event being handled arrived while work still runs beneath it:
 // work that lets window events run (zDoEvents), or a window's modal loop

@@ -184,6 +184,7 @@ void Fighter::storeTargCompTonnage(double s)
 
 void Fighter::addToSums(ItemSums& s, const FtrWeaponEntry& e)
 {
+    ++gItemSumSteps;
     // Blank entries, and numbers the catalogue does not hold, count for nothing.
     if (!e.live() || !validWeapon(e.WeaponIdx))
         return;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string_view>
 
 namespace korvath {
 
@@ -27,11 +28,16 @@ auto& entryAt(List& list, int16_t index)
 
 } // namespace
 
-// Cargo is known by its name (exact case).
+// Cargo is known by its name (exact case), looked at character by
+// character: the import asks for every item it adds.
 bool isInternalItem(int16_t weaponIdx)
 {
-    return validWeapon(weaponIdx)
-        && gWeapons[static_cast<size_t>(weaponIdx)].Name.startsWith(QStringLiteral("Cargo"), Qt::CaseSensitive);
+    if (!validWeapon(weaponIdx))
+        return false;
+    static constexpr std::u16string_view kCargo = u"Cargo";
+    const QString& name = gWeapons[static_cast<size_t>(weaponIdx)].Name;
+    return std::u16string_view(reinterpret_cast<const char16_t*>(name.utf16()), static_cast<size_t>(name.size()))
+        .starts_with(kCargo);
 }
 
 std::vector<FtrWeaponEntry>* Fighter::chosenList(OmniConfig config)
@@ -154,10 +160,9 @@ bool Fighter::AddWeapon(int16_t weaponIdx)
     // values CalcWeaponTonnages gives, and the current omni configuration's
     // list grown by the same entry where it is known to equal the working
     // list.
-    e.Instance = ck16(index_->copies.lowestFree(weaponIdx));
+    e.Instance = ck16(index_->copies.addLowestFree(weaponIdx));
     const int mirrored = index_->mirroredConfig;
-    Weapons.push_back(e);
-    index_->copies.add(weaponIdx, e.Instance);
+    pushCarried(Weapons, e, index_->copies);
     listsDiverge();
     storeSums(listSums());
     if (!isOmni())

@@ -15,6 +15,7 @@
 #include "core/filereaders.h"
 #include "core/globals.h"
 #include "core/indicators.h"
+#include "core/itemindex.h"
 #include "core/numeric.h"
 #include "core/prompt.h"
 #include "core/userfiles.h"
@@ -151,11 +152,14 @@ VdtRead readWithProgress(QFile& in)
 }
 
 // The progress dialog over one kind of unit, each read again from the
-// source when its turn comes; false once the user pressed Cancel.
+// source when its turn comes; false once the user pressed Cancel. The bar
+// moves at every thousandth of the units and at the last one; between
+// these, at every unit, Cancel is asked for.
 template <class Rec, class Convert, class ReadLine>
 bool convertAll(const std::vector<VdtLine>& lines, const QString& info, const QString& stepInfo, ReadLine readLine,
                 Convert convert)
 {
+    constexpr size_t kSteps = 1000;
     zOpenProgress(QStringLiteral("Converting"), info, static_cast<int16_t>(std::max<size_t>(lines.size(), 1)));
     for (size_t i = 0; i < lines.size(); ++i) {
         Rec rec;
@@ -167,7 +171,8 @@ bool convertAll(const std::vector<VdtLine>& lines, const QString& info, const QS
             throw SourceUnreadable{problem};
         }
         convert(rec);
-        if (zUpdateProgress(stepInfo, static_cast<int16_t>(i + 1)) == kFalse)
+        const bool step = i + 1 == lines.size() || (i + 1) * kSteps / lines.size() != i * kSteps / lines.size();
+        if (step ? zUpdateProgress(stepInfo, static_cast<int16_t>(i + 1)) == kFalse : zProgressCancelled())
             return false;
     }
     return true;
@@ -237,6 +242,74 @@ int carryLimit(int16_t tonnage, int16_t heaviest) { return std::clamp<int>(tonna
 // otherwise become as many entries as they spell items.
 constexpr int kItemsPerTon = 4;
 
+// What an item name of a line converts to: a weapon number (-1 for none)
+// and the entries it stands for.
+struct ConvertedName {
+    int16_t weapon = -1;
+    int16_t count = 1;
+};
+
+// A vehicle's item name: a weapon number of the conversion table.
+ConvertedName vehicleItemName(QStringView name) { return {zFindConvWeapon(name), 1}; }
+
+// A fighter's item name: a weapon number of the conversion table, else
+// ammunition of so many shots, which stands for an entry a ton.
+ConvertedName fighterItemName(QStringView name)
+{
+    ConvertedName out{zFindConvWeapon(name), 1};
+    if (out.weapon < 0 && name.contains(u"ammo")) {
+        out.weapon = zFindConvAmmo(name);
+        if (out.weapon >= 0)
+            out.count = zConvAmmoTons(name);
+        if (out.count < 0)
+            out.weapon = -1;
+    }
+    return out;
+}
+
+// The item names of one line as convert() converts them, the answer for the
+// name before kept: a line mostly gives one name many times in a row, and
+// the table is not asked again for each.
+class ItemNames {
+public:
+    explicit ItemNames(ConvertedName (*convert)(QStringView)) : convert_(convert) {}
+    ConvertedName operator()(QStringView name)
+    {
+        if (!known_ || name.size() != last_.size()
+            || !std::equal(name.begin(), name.end(), last_.begin())) {
+            last_ = name;
+            answer_ = convert_(name);
+            known_ = true;
+        }
+        return answer_;
+    }
+
+private:
+    ConvertedName (*convert_)(QStringView);
+    bool known_ = false;
+    QStringView last_;
+    ConvertedName answer_;
+};
+
+// Why a fighter's item cannot stand where its line puts it, if it cannot.
+enum class Misplaced { No, UnknownLocation, InternalNotCargo, PastSlots, ArmorSlot };
+
+// The log's text for a misplaced item at the line's location number and slot.
+QString misplacedText(Misplaced why, int16_t location, int16_t slot)
+{
+    const QString text = [&] {
+        switch (why) {
+        case Misplaced::UnknownLocation: return QStringLiteral("location %1 is unknown.").arg(location);
+        case Misplaced::InternalNotCargo: return QStringLiteral("location %1 (internal) holds only cargo.").arg(location);
+        case Misplaced::PastSlots: return QStringLiteral("slot %1 is past its location's slots.").arg(slot);
+        case Misplaced::ArmorSlot:
+        case Misplaced::No: break;
+        }
+        return QStringLiteral("slot %1 is taken by the ferro-aluminum armor.").arg(slot);
+    }();
+    return QStringLiteral("is not allocated: ") + text;
+}
+
 } // namespace
 
 // One line's unit as the import builds it, the line's tonnage within its
@@ -278,15 +351,24 @@ void ImportReport::notFound(QStringView item, size_t field)
     }
     ++quiet_;
     const int64_t written = written_;
-    log(item, QStringLiteral("is not in the conversion table: it was left out without a message."));
+    log(item, [] { return QStringLiteral("is not in the conversion table: it was left out without a message."); });
     if (written_ > written)
         ++quietLogged_;
 }
 
-void ImportReport::log(QStringView item, const QString& what)
+bool ImportReport::takesLine()
 {
     if (unitLines_++ >= kUnitLogLines)
-        return; // counted by the unit's last line
+        return false; // counted by the unit's last line
+    if (written_ >= kImportLogLines) {
+        ++dropped_; // counted by the import's last line
+        return false;
+    }
+    return true;
+}
+
+void ImportReport::writeItemLine(QStringView item, const QString& what)
+{
     writeLine(QLatin1Char('\'') + shortName(item) + QStringLiteral("' of '") + unit_ + QStringLiteral("' ") + what,
               1);
 }
@@ -369,6 +451,9 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec, ImportReport& r
 
 static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, ImportReport& report)
 {
+    // Nothing here changes the catalogue: the unit's sums need not look at
+    // it again at every item, only after the events the unit lets run.
+    const CatalogueHold hold;
     auto v = std::make_unique<Vehicle>();
     v->OverrideInteractiveMode();
     v->SetTechBase(0); // every imported unit is Inner Sphere
@@ -393,8 +478,9 @@ static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, Impo
     else if (v->HasTurret == kTrue)
         v->SetArmorLoc(vloc::MainTurret, rec.TurretArmor);
     else if (rec.TurretArmor != 0)
-        report.log(QStringLiteral("turret armor"),
-                   QStringLiteral("was not placed: the vehicle has no turret (%1 points).").arg(rec.TurretArmor));
+        report.log(u"turret armor", [&] {
+            return QStringLiteral("was not placed: the vehicle has no turret (%1 points).").arg(rec.TurretArmor);
+        });
 
     std::vector<V2ItemView> items;
     QString problem;
@@ -405,10 +491,11 @@ static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, Impo
     int16_t position = -1;
     const int carry = carryLimit(v->Tonnage, tonnageRange(v->VhlType).maximum);
     int carried = 0;
+    ItemNames names(vehicleItemName);
     for (size_t field = 0; field < items.size(); ++field) {
         stopOnCancel();
         const V2ItemView& item = items[field];
-        const int16_t weapon = zFindConvWeapon(item.name);
+        const int16_t weapon = names(item.name).weapon;
         if (!validWeapon(weapon)) {
             report.notFound(item.name, field);
             continue;
@@ -424,22 +511,23 @@ static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, Impo
                                         .arg(QString::number(rec.line), ImportReport::shortName(rec.Name),
                                              QString::number(position + 1), ImportReport::shortName(item.name),
                                              QString::number(carry))};
-        if (!v->AddWeapon(weapon))
+        // The item goes in where its line puts it, or unallocated where the
+        // vehicle has no such location (told once it is in).
+        const int16_t lineLocation = vehicleLocation(item.location);
+        const bool unknown = lineLocation == kUnknownLocation;
+        const bool noTurret = lineLocation == vloc::MainTurret && v->HasTurret != kTrue;
+        if (!v->AddWeapon(weapon, unknown || noTurret ? vloc::Unallocated : lineLocation))
             throw ConversionFailure{err::SubscriptOutOfRange,
                                     QStringLiteral("line %1, vehicle '%2': item %3 '%4' has no free item slot")
                                         .arg(rec.line)
                                         .arg(ImportReport::shortName(rec.Name))
                                         .arg(position + 1)
                                         .arg(ImportReport::shortName(item.name))};
-        int16_t location = vehicleLocation(item.location);
-        if (location == kUnknownLocation) {
-            report.log(item.name, QStringLiteral("is not allocated: location %1 is unknown.").arg(item.location));
-            location = vloc::Unallocated;
-        } else if (location == vloc::MainTurret && v->HasTurret != kTrue) {
-            report.log(item.name, QStringLiteral("is not allocated: the vehicle has no turret."));
-            location = vloc::Unallocated;
-        }
-        v->UpdateWeaponLocation(position, location);
+        if (unknown)
+            report.log(item.name,
+                       [&] { return QStringLiteral("is not allocated: location %1 is unknown.").arg(item.location); });
+        else if (noTurret)
+            report.log(item.name, [] { return QStringLiteral("is not allocated: the vehicle has no turret."); });
     }
     report.endUnit();
     v->CalcWeaponTonnages();
@@ -449,6 +537,7 @@ static std::unique_ptr<Vehicle> convertVehicleLine(const V2VehicleRec& rec, Impo
 
 static std::unique_ptr<Fighter> convertFighterLine(const V2FighterRec& rec, ImportReport& report)
 {
+    const CatalogueHold hold; // as for a vehicle
     auto f = std::make_unique<Fighter>();
     f->SetTechBase(0);
     f->SetTechLevel(rec.TechLevel);
@@ -473,18 +562,11 @@ static std::unique_ptr<Fighter> convertFighterLine(const V2FighterRec& rec, Impo
     const int carry = carryLimit(f->Tonnage, ftredit::maxTonnage(f->FighterType));
     int ammoTons = 0;
     int others = 0;
+    ItemNames names(fighterItemName);
     for (size_t field = 0; field < items.size(); ++field) {
         stopOnCancel();
         const V2ItemView& item = items[field];
-        int16_t weapon = zFindConvWeapon(item.name);
-        int16_t count = 1;
-        if (weapon < 0 && item.name.contains(u"ammo")) {
-            weapon = zFindConvAmmo(item.name);
-            if (weapon >= 0)
-                count = zConvAmmoTons(item.name);
-            if (count < 0)
-                weapon = -1;
-        }
+        const auto [weapon, count] = names(item.name);
         if (!validWeapon(weapon)) {
             report.notFound(item.name, field);
             continue;
@@ -508,17 +590,17 @@ static std::unique_ptr<Fighter> convertFighterLine(const V2FighterRec& rec, Impo
         int16_t slot = item.slot;
         const bool hasSlots = location >= ftrloc::Nose && location <= ftrloc::Rear;
         const bool wing = location == ftrloc::LeftWing || location == ftrloc::RightWing;
-        QString why;
+        Misplaced misplaced = Misplaced::No;
         if (location == kUnknownLocation)
-            why = QStringLiteral("location %1 is unknown.").arg(item.location);
+            misplaced = Misplaced::UnknownLocation;
         else if (location == ftrloc::Internal && !isInternalItem(weapon))
-            why = QStringLiteral("location %1 (internal) holds only cargo.").arg(item.location);
+            misplaced = Misplaced::InternalNotCargo;
         else if (hasSlots && slot >= FighterCrit::slotCount(location))
-            why = QStringLiteral("slot %1 is past its location's slots.").arg(slot);
+            misplaced = Misplaced::PastSlots;
         else if (hasSlots && wing && rec.ArmorType != 0 && slot <= 1)
-            why = QStringLiteral("slot %1 is taken by the ferro-aluminum armor.").arg(slot);
-        if (!why.isEmpty()) {
-            report.log(item.name, QStringLiteral("is not allocated: ") + why);
+            misplaced = Misplaced::ArmorSlot;
+        if (misplaced != Misplaced::No) {
+            report.log(item.name, [&] { return misplacedText(misplaced, item.location, slot); });
             location = ftrloc::Unallocated;
             slot = -1;
         }

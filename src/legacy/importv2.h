@@ -64,8 +64,17 @@ public:
     // The unit's item at index field of its list (from 0) was not found.
     void notFound(QStringView item, size_t field);
     // One log line about the unit's item (or part) named item: "'<item>' of
-    // '<unit>' <what>", within the bounds above.
-    void log(QStringView item, const QString& what);
+    // '<unit>' <what()>", within the bounds above. The line is made only
+    // where the log takes it: what() is not called for a line left out, so
+    // that a unit of thousands of such items costs no more than its bytes.
+    template <class What>
+    void log(QStringView item, What what)
+    {
+        if (!takesLine())
+            return;
+        ++itemTextsMade_;
+        writeItemLine(item, what());
+    }
     // Ends the unit: the line that counts its log lines left out.
     void endUnit();
     // Ends the import: ends a unit still open, writes the line that counts
@@ -78,7 +87,14 @@ public:
     // characters and "..." where it was cut.
     static QString shortName(QStringView name);
 
+    // The texts of log lines about items made so far (what() called):
+    // never more than the log took.
+    int64_t itemTextsMade() const { return itemTextsMade_; }
+
 private:
+    // Counts one more line about the unit; true when the log takes it.
+    bool takesLine();
+    void writeItemLine(QStringView item, const QString& what);
     // Writes line to the log while the import has room; stands: the number
     // of lines it stands for, counted when it is left out.
     void writeLine(const QString& line, int64_t stands);
@@ -93,6 +109,7 @@ private:
     int64_t dropped_ = 0;     // log lines left out for want of room in the import
     int64_t quiet_ = 0;       // items not found and left out without a box
     int64_t quietLogged_ = 0; // those of them that a log line names
+    int64_t itemTextsMade_ = 0;
 };
 
 // One unit of the file as the import builds it. Items the conversion table

@@ -15,6 +15,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <optional>
 
 #include <unistd.h>
 
@@ -39,10 +41,31 @@ QStringView trimmedBlanks(QStringView s)
     return s.sliced(b, e - b);
 }
 
+// A whole number of up to nine digits, with a minus sign before a first
+// digit that is not 0: the usual field, read at once. None for anything
+// else, which QLocale reads (a fraction, an exponent, "-0", "+5", "007").
+std::optional<double> plainWhole(QStringView text)
+{
+    const bool minus = text.startsWith(u'-');
+    const QStringView digits = minus ? text.sliced(1) : text;
+    if (digits.isEmpty() || digits.size() > 9 || (digits.front() == u'0' && (minus || digits.size() > 1)))
+        return std::nullopt;
+    int v = 0;
+    for (const QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        v = v * 10 + (c.unicode() - u'0');
+    }
+    return minus ? -static_cast<double>(v) : static_cast<double>(v);
+}
+
 double number(const QStringList& f, int k, const char* what)
 {
+    const QStringView text = trimmedBlanks(f.at(k));
+    if (const std::optional<double> v = plainWhole(text))
+        return *v;
     bool ok = false;
-    const double v = QLocale::c().toDouble(trimmedBlanks(f.at(k)), &ok);
+    const double v = QLocale::c().toDouble(text, &ok);
     if (!ok || !std::isfinite(v))
         throw LineRefused{QStringLiteral("field %1 (%2) is not a number: '%3'").arg(k).arg(QLatin1String(what), f.at(k))};
     return v;
@@ -136,22 +159,30 @@ bool locationNumber(QStringView text, int16_t* out)
 
 // The common walk over "name;location;..." lists; location reads one
 // location part into the item. Names and location parts are views into
-// the list: a string is made only for a message.
+// the list: a string is made only for a message. The list is walked once,
+// character by character: an item costs what its characters cost.
 template <class ReadLocation>
 bool cutItems(QStringView list, bool fighter, std::vector<V2ItemView>* items, QString* problem, ReadLocation location)
 {
     items->clear();
+    const char16_t* const data = list.utf16();
+    const qsizetype end = list.size();
     // Room for every item at once: a list of thousands of items is not
     // moved over and over as it grows.
-    items->reserve(static_cast<size_t>(list.count(u';') / 2 + 1));
+    items->reserve(static_cast<size_t>(std::count(data, data + end, u';') / 2 + 1));
+    // The next ';' from at, or -1.
+    const auto semicolon = [&](qsizetype at) -> qsizetype {
+        const char16_t* found = std::find(data + at, data + end, u';');
+        return found == data + end ? -1 : found - data;
+    };
+    static constexpr QLatin1StringView kFerroAluminum("Ferro Aluminum");
     qsizetype from = 0; // the rest of the list is list[from...]
-    const qsizetype end = list.size();
-    for (qsizetype cut = list.indexOf(u';', from); cut >= 0; cut = list.indexOf(u';', from)) {
+    for (qsizetype cut = semicolon(from); cut >= 0; cut = semicolon(from)) {
         V2ItemView item;
         item.name = list.sliced(from, cut - from);
         from = cut + 1;
         QStringView part;
-        const qsizetype next = list.indexOf(u';', from);
+        const qsizetype next = semicolon(from);
         if (next < 0) {
             part = list.sliced(from);
             from = end;
@@ -159,7 +190,7 @@ bool cutItems(QStringView list, bool fighter, std::vector<V2ItemView>* items, QS
             part = list.sliced(from, next - from);
             from = next + 1;
         }
-        if (fighter && item.name == QLatin1String("Ferro Aluminum"))
+        if (fighter && item.name.size() == kFerroAluminum.size() && item.name == kFerroAluminum)
             continue; // no item: the armor is the fighter's armor type
         if (!location(part, &item)) {
             *problem = QStringLiteral("the location '%1' of item '%2' cannot be read").arg(part, item.name);
@@ -193,8 +224,11 @@ bool ownedItems(const QString& list, std::vector<V2Item>* items, QString* proble
 // removed. next(from) answers the position of the first quote or comma from
 // from on (n when there is none), text(at, count) the string of count
 // characters from at: the runs between quotes and commas are taken whole.
+// Only the first `made` fields get their text; the rest are cut and
+// counted, but left empty.
 template <class Char, class Next, class Text>
-QStringList splitFields(const Char* data, qsizetype n, Next next, Text text)
+QStringList splitFields(const Char* data, qsizetype n, Next next, Text text,
+                        qsizetype made = std::numeric_limits<qsizetype>::max())
 {
     QStringList fields;
     QString field;
@@ -202,7 +236,7 @@ QStringList splitFields(const Char* data, qsizetype n, Next next, Text text)
     bool quoted = false;
     qsizetype run = 0;        // the first character not yet taken into field
     const auto take = [&](qsizetype upTo) {
-        if (upTo <= run)
+        if (upTo <= run || fields.size() >= made)
             return;
         if (field.isNull())
             field = text(run, upTo - run); // the usual field, of one run
@@ -233,10 +267,11 @@ QStringList splitFields(const Char* data, qsizetype n, Next next, Text text)
     return fields;
 }
 
-// The fields of a line's Windows-1252 bytes, each field converted once.
-// The next comma and the next quote are each looked for once with memchr
-// and kept until the walk passes them.
-QStringList vdtFields(const char* data, qsizetype n)
+// The fields of a line's Windows-1252 bytes, each field converted once;
+// of the fields from index made on only their number is known (see
+// splitFields). The next comma and the next quote are each looked for once
+// with memchr and kept until the walk passes them.
+QStringList vdtFields(const char* data, qsizetype n, qsizetype made = std::numeric_limits<qsizetype>::max())
 {
     qsizetype comma = -1, quote = -1;
     const auto find = [&](char c, qsizetype from) {
@@ -252,7 +287,7 @@ QStringList vdtFields(const char* data, qsizetype n)
                 quote = find('"', from);
             return std::min(comma, quote);
         },
-        [data](qsizetype at, qsizetype count) { return fromCp1252(data + at, count); });
+        [data](qsizetype at, qsizetype count) { return fromCp1252(data + at, count); }, made);
 }
 
 } // namespace
@@ -596,7 +631,10 @@ VdtRead readVdt(QIODevice& in, const VdtProgress& progress)
                 break;
             if (kind == LineKind::Other)
                 continue; // ignored: not cut into fields
-            const QStringList f = vdtFields(data, length);
+            // The item list, the last field, is read only when its unit
+            // converts: here its place is enough.
+            const QStringList f =
+                vdtFields(data, length, (kind == LineKind::Vehicle ? kVehicleFields : kFighterFields) - 1);
             const VdtLine where{offset, static_cast<int32_t>(length), number, reader.checksum()};
             if (kind == LineKind::Vehicle) {
                 if (out.vehicles.size() == kMaxVdtUnits)
@@ -760,11 +798,13 @@ bool cutVehicleItems(QStringView list, std::vector<V2ItemView>* items, QString* 
 bool cutFighterItems(QStringView list, std::vector<V2ItemView>* items, QString* problem)
 {
     return cutItems(list, true, items, problem, [](QStringView part, V2ItemView* item) {
-        const qsizetype dash = part.indexOf(u'-');
-        if (dash < 0 || dash + 1 >= part.size() || !part.at(dash + 1).isDigit()
-            || part.at(dash + 1).unicode() > '9')
+        const qsizetype dash = std::find(part.begin(), part.end(), u'-') - part.begin();
+        if (dash + 1 >= part.size())
             return false;
-        item->slot = static_cast<int16_t>(part.at(dash + 1).unicode() - '0');
+        const char16_t digit = part.at(dash + 1).unicode();
+        if (digit < u'0' || digit > u'9')
+            return false;
+        item->slot = static_cast<int16_t>(digit - u'0');
         return locationNumber(part.first(dash), &item->location);
     });
 }

@@ -149,6 +149,11 @@ public:
     // item slot is free for it. Costs a logarithm of the list's length once
     // the list is long (gItemIndexFromLength).
     bool AddWeapon(int16_t weaponIdx);
+    // The same with the new item at location at once: the list that
+    // AddWeapon followed by UpdateWeaponLocation of the new entry makes, the
+    // sums taken once, with the item where it stands (a unit built item by
+    // item, as the import builds one).
+    bool AddWeapon(int16_t weaponIdx, int16_t location);
     // Whether more items of the weapon number share one item slot: ammunition
     // of one kind, cargo space, passengers. False for an unknown number.
     static bool sharesItemSlot(int16_t weaponIdx);
@@ -245,7 +250,10 @@ private:
         std::unique_ptr<ItemIndex> p;
     };
 
-    static ItemSums sumsPlus(ItemSums sums, const VhlWeaponEntry& e);
+    // Adds the entry to sums in place; a failure (an unknown weapon number,
+    // a heat sum beyond 16 bits) leaves them as they were.
+    static void addToSums(ItemSums& sums, const VhlWeaponEntry& e);
+    bool addWeapon(int16_t weaponIdx, std::optional<int16_t> location);
     static SlotSplit countItemSlots(const std::vector<VhlWeaponEntry>& items);
     // The sums and the slot count over the whole list, taken on from what
     // is known of them.

@@ -87,7 +87,11 @@ bool Vehicle::sharesItemSlot(int16_t weaponIdx)
     return w.WpnType == kAmmunition || isCargo(w) || isPassengers(w);
 }
 
-bool Vehicle::AddWeapon(int16_t weaponIdx)
+bool Vehicle::AddWeapon(int16_t weaponIdx) { return addWeapon(weaponIdx, std::nullopt); }
+
+bool Vehicle::AddWeapon(int16_t weaponIdx, int16_t location) { return addWeapon(weaponIdx, location); }
+
+bool Vehicle::addWeapon(int16_t weaponIdx, std::optional<int16_t> location)
 {
     const WeaponRec& w = catalogueEntry(weaponIdx);
     if (!index_.p && Items.size() >= gItemIndexFromLength)
@@ -115,7 +119,7 @@ bool Vehicle::AddWeapon(int16_t weaponIdx)
 
     VhlWeaponEntry entry;
     entry.WeaponIdx = weaponIdx;
-    entry.Location = w.WpnType == kAmmunition ? vloc::Body : vloc::Unallocated;
+    entry.Location = location ? *location : w.WpnType == kAmmunition ? vloc::Body : vloc::Unallocated;
     entry.InUse = kTrue;
     if (Items[0].InUse == kFalse) {
         entry.Instance = 1;
@@ -123,9 +127,8 @@ bool Vehicle::AddWeapon(int16_t weaponIdx)
         Items[0] = entry;
         entryReplaced(0, before);
     } else if (index_.p) {
-        entry.Instance = ck16(index_.p->copies.lowestFree(weaponIdx));
-        Items.push_back(entry);
-        index_.p->copies.add(weaponIdx, entry.Instance);
+        entry.Instance = ck16(index_.p->copies.addLowestFree(weaponIdx));
+        pushCarried(Items, entry, index_.p->copies);
     } else {
         // The lowest copy number that no entry of this weapon number carries.
         std::set<int16_t> taken;
@@ -343,11 +346,16 @@ void Vehicle::CalcIndividualItems()
     AmmoItems = items.ammo;
 }
 
-Vehicle::ItemSums Vehicle::sumsPlus(ItemSums s, const VhlWeaponEntry& e)
+void Vehicle::addToSums(ItemSums& s, const VhlWeaponEntry& e)
 {
+    ++gItemSumSteps;
     if (e.InUse == kFalse)
-        return s;
+        return;
+    // What can fail first, then the sums.
     const WeaponRec& w = catalogueEntry(e.WeaponIdx);
+    const bool energy = w.WpnType == kEnergy;
+    if (energy && w.Heat > 0)
+        s.energyHeat = ck16(static_cast<long long>(s.energyHeat) + w.Heat);
     const double t = w.Tonnage;
     s.all += t;
     if (e.Location == vloc::MainTurret && w.WpnType != kEquipment)
@@ -356,14 +364,10 @@ Vehicle::ItemSums Vehicle::sumsPlus(ItemSums s, const VhlWeaponEntry& e)
         s.secTurret += t;
     if (e.Location == vloc::LeftSponson || e.Location == vloc::RightSponson)
         s.sponson += t;
-    if (w.WpnType == kEnergy) {
+    if (energy)
         s.energy += t;
-        if (w.Heat > 0)
-            s.energyHeat = ck16(static_cast<long long>(s.energyHeat) + w.Heat);
-    }
     if (w.TCWeapon == 1)
         s.served += t;
-    return s;
 }
 
 void Vehicle::CalcWeaponTonnages()
@@ -417,7 +421,7 @@ Vehicle::ItemSums Vehicle::listSums()
         ++gItemListPasses;
         ItemSums s;
         for (const VhlWeaponEntry& e : Items)
-            s = sumsPlus(s, e);
+            addToSums(s, e);
         return s;
     }
     checkCatalogue(*x);
@@ -431,12 +435,12 @@ Vehicle::ItemSums Vehicle::listSums()
     // Entry by entry, so that after a failure the sums still cover the
     // entries before the one that failed.
     for (size_t i = x->sumsOver; i < Items.size(); ++i) {
-        const ItemSums next = sumsPlus(x->sums, Items[i]);
+        const ItemSums before = x->sums;
+        addToSums(x->sums, Items[i]);
         if (Items[i].InUse != kFalse)
             x->facts.note(Items[i].WeaponIdx);
-        x->sumsBeforeLast = x->sums;
+        x->sumsBeforeLast = before;
         x->beforeLastKnown = true;
-        x->sums = next;
         x->sumsOver = i + 1;
     }
     return x->sums;

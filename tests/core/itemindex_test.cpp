@@ -49,6 +49,11 @@ TEST(CopyNumbers, AnswersAsASearchThroughTheEntriesDoes)
                 std::advance(it, static_cast<long>(pick(entries.size())));
                 index.remove(it->first, it->second);
                 entries.erase(it);
+            } else if (pick(3) == 0) { // the number an added item takes
+                const int expected = lowestFreeOf(entries, w);
+                ASSERT_EQ(index.addLowestFree(w), expected) << "step " << step << " weapon " << w;
+                if (expected <= 32767)
+                    entries.insert({w, static_cast<int16_t>(expected)});
             } else {
                 const int16_t k = pick(4) ? static_cast<int16_t>(index.lowestFree(w) > 32767 ? 1 : index.lowestFree(w))
                                           : copies[pick(std::size(copies))];
@@ -69,8 +74,13 @@ TEST(CopyNumbers, EveryNumberTakenLeavesNoneFree)
     for (int k = 32767; k >= 1; --k)
         index.add(5, static_cast<int16_t>(k));
     EXPECT_EQ(index.lowestFree(5), 32768);
+    EXPECT_EQ(index.addLowestFree(5), 32768); // and nothing is added
     EXPECT_EQ(index.lowestFree(4), 1);
     EXPECT_EQ(index.lowestFree(6), 1);
     index.remove(5, 16000);
     EXPECT_EQ(index.lowestFree(5), 16000);
+    EXPECT_EQ(index.addLowestFree(5), 16000);
+    EXPECT_EQ(index.lowestFree(5), 32768);
+    index.remove(5, 16000);
+    EXPECT_EQ(index.lowestFree(5), 16000); // carried once, gone once
 }

@@ -372,6 +372,35 @@ TEST_F(ImportTest, LongLinesAreNotKeptWholeWhileTheyConvert)
     EXPECT_LT(peak - before, size_t(16) << 20) << "heap in use grew by " << (peak - before) / 1024 << " KiB";
 }
 
+// The conversion's bar moves at every thousandth of the units and at the
+// last one, not at each of thousands: each move lets the window's events
+// run, and 32,767 of them cost a quarter of a second. Between two moves
+// Cancel is asked at every unit, and stops the import there.
+TEST_F(ImportTest, TheConversionsBarMovesAtEveryThousandthAndCancelIsAskedBetween)
+{
+    constexpr int kUnits = 4000;
+    QByteArray vdt = kHead;
+    for (int i = 0; i < kUnits; ++i)
+        vdt += "Vhl,0,0,0,Plain " + QByteArray::number(i) + ",20,4,1,1,4,4,4,4,0,0,\r\n";
+    run(vdt);
+    ASSERT_EQ(gOpenDBFile, target);
+    EXPECT_EQ(gVehicles.count(), kUnits);
+    EXPECT_EQ(std::count(indicators.updates.begin(), indicators.updates.end(), QStringLiteral("Converting vehicles...")),
+              1000);
+
+    // The reading asks before each line but its first and last (CancelWithinAUnitWritesNothing).
+    const int readingPolls = kUnits - 1;
+    for (const int question : {1, 2, 3, 999}) {
+        SCOPED_TRACE(testing::Message() << "Cancel at the conversion's question " << question);
+        indicators = FakeIndicators();
+        indicators.cancelAtPoll = readingPolls + question;
+        run(vdt, QStringLiteral("cancelled.krd"));
+        EXPECT_EQ(indicators.polls, readingPolls + question) << "no question after the Cancel";
+        EXPECT_FALSE(QFile::exists(target));
+        EXPECT_EQ(gOpenDBFile, tmp.filePath(QStringLiteral("new.krd")));
+    }
+}
+
 // The internal location of the older format holds cargo only: anything
 // else stored there is imported unallocated, with a log line, as a vehicle
 // item at a location it lacks is, so that the editor can place it later.
@@ -641,7 +670,7 @@ TEST(ImportReportLog, AUnitHasThreeLinesAndOneThatCountsTheRest)
             if (rng() % 2)
                 report.notFound(item, slotCount); // beyond its slots: to the log, no box
             else
-                report.log(item, QStringLiteral("is not allocated: location 9 is unknown."));
+                report.log(item, [] { return QStringLiteral("is not allocated: location 9 is unknown."); });
         }
         report.endUnit();
     }

@@ -9,6 +9,7 @@
 
 #include "core/convdata.h"
 #include "core/errorreport.h"
+#include "core/itemindex.h"
 
 #include "legacy_support.h"
 
@@ -34,14 +35,23 @@ QByteArray repeated(const QByteArray& item, int times)
 }
 
 // A line converted as the import converts it: the refusal's problem text
-// (empty when it converts) and the entries it became.
+// (empty when it converts) and the entries it became; and what its
+// conversion cost: the log texts it made, the passes through the unit's
+// item list, the entries taken into its sums and the catalogue facts
+// compared.
 struct Converted {
     QString refusal;
     int32_t number = 0; // the refusal's error number
     int entries = 0;
+    int64_t logTexts = 0;
+    uint64_t listPasses = 0;
+    uint64_t sumSteps = 0;
+    uint64_t factChecks = 0;
 };
 
-Converted convertLine(const QByteArray& line)
+// With shared, the line is converted into that report, as a line of a
+// whole file is.
+Converted convertLine(const QByteArray& line, ImportReport* shared = nullptr)
 {
     QBuffer in;
     in.setData(kHead + line + "\r\n");
@@ -54,7 +64,12 @@ Converted convertLine(const QByteArray& line)
         return c;
     }
     QString problem;
-    ImportReport report;
+    ImportReport own;
+    ImportReport& report = shared ? *shared : own;
+    const int64_t texts = report.itemTextsMade();
+    const uint64_t passes = gItemListPasses;
+    const uint64_t steps = gItemSumSteps;
+    const uint64_t checks = gCatalogueFactChecks;
     try {
         if (!read.vehicles.empty()) {
             V2VehicleRec rec;
@@ -69,6 +84,10 @@ Converted convertLine(const QByteArray& line)
         c.number = failure.number;
         c.refusal = failure.problem;
     }
+    c.logTexts = report.itemTextsMade() - texts;
+    c.listPasses = gItemListPasses - passes;
+    c.sumSteps = gItemSumSteps - steps;
+    c.factChecks = gCatalogueFactChecks - checks;
     return c;
 }
 
@@ -263,6 +282,90 @@ TEST_F(ImportBound, TheRefusedLineEndsTheImportWithNothingWritten)
     const QString text = prompts.fake.shown[0].text;
     EXPECT_TRUE(text.contains(QStringLiteral("Function: ConvertV2DB"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("line 3, fighter 'Hawk': item 1 'AC/20 ammo (32000)'"))) << text.toStdString();
+}
+
+// What a line of many items costs follows from its bytes: of the log
+// lines its items ask for, the text of only those the log takes is made
+// (three a unit, five hundred an import; each of 16 million items made its
+// own before), the unit's item list is gone through a few dozen times
+// however long it grows (a fighter's first 32 items made 560 passes
+// before), each item is taken into the unit's sums once as it is added and
+// once by the unit's last count (a vehicle's item placed after it was added
+// was taken in again), and the catalogue facts its sums were taken with are
+// compared once for the unit, not once for each item (a unit of eighty
+// weapon kinds compared each kind at each of its 500 items before: a file
+// of such lines took twice as long as one of few kinds). Fighters and
+// vehicles, items at locations their unit lacks and at those it has, and
+// items of every kind the table knows.
+TEST_F(ImportBound, ALinesCostFollowsFromItsBytes)
+{
+    // The weapons and ammunition the conversion table knows, by their
+    // names in lines.
+    QList<QByteArray> weapons, ammunition;
+    for (const ConvRec& c : gConvData) {
+        const QByteArray name = c.Name.toLatin1();
+        if (name.contains(',') || name.contains(';') || name.contains('"'))
+            continue; // not in a line's item list
+        if (ConversionTable::isAmmoEntry(c))
+            ammunition << name;
+        else if (!name.startsWith("Cargo") && name != "Passengers" && name != "Ferro Aluminum")
+            weapons << name;
+    }
+    ASSERT_GE(weapons.size(), 50);
+    ASSERT_GE(ammunition.size(), 15);
+    const auto items = [](const QList<QByteArray>& names, int n, const QByteArray& at) {
+        QByteArray out;
+        for (int k = 0; k < n; ++k)
+            out += names.at(k % names.size()) + ';' + at + ';';
+        return out;
+    };
+    const QByteArray fighter = "Fighter,0,0,0,Hawk,100,6,1,5,20,15,25,10,5,0,5,10,0,0,";
+    const QByteArray ferroFighter = "Fighter,0,0,0,Hawk,100,6,1,5,20,15,25,10,5,1,5,10,0,0,";
+    const QByteArray ship = "Vhl,0,0,5,Barge,300,2,1,10,40,40,40,0,0,0,";
+    struct Case {
+        const char* what;
+        QByteArray line;
+        int entries;
+        int logged; // item log lines the line asks for
+        int kinds;  // weapon numbers it holds
+    };
+    const QList<QByteArray> smallLaser{"Small Laser"}, ac20Ammo{"AC/20 ammo (5)"};
+    const QList<QByteArray> ac2{"AC/2"}, ac2Ammo{"AC/2 ammo (45)"};
+    const Case cases[] = {
+        {"fighter items at a location no fighter has",
+         fighter + items(smallLaser, 400, "5-0") + items(ac20Ammo, 100, "5-0"), 500, 500, 2},
+        {"fighter items past their location's slots", fighter + items(smallLaser, 400, "4-5"), 400, 400, 1},
+        {"fighter items at the internal location", fighter + items(smallLaser, 400, "6-0"), 400, 400, 1},
+        {"fighter items at slots the armor takes", ferroFighter + items(smallLaser, 400, "2-0"), 400, 400, 1},
+        {"vehicle items at a location no vehicle has", ship + items(ac2, 50, "7") + items(ac2Ammo, 300, "7"), 350,
+         350, 2},
+        {"vehicle items in a turret the vehicle lacks", ship + items(ac2, 50, "1") + items(ac2Ammo, 300, "1"), 350,
+         350, 2},
+        {"fighter items of every kind", fighter + items(weapons, 400, "1-0") + items(ammunition, 100, "1-1"), 500, 0,
+         static_cast<int>(std::min(weapons.size(), qsizetype(400)) + std::min(ammunition.size(), qsizetype(100)))},
+        {"vehicle items of fifty kinds and fifteen of ammunition",
+         ship + items(weapons.mid(0, 50), 50, "0") + items(ammunition.mid(0, 15), 300, "5"), 350, 0, 65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Converted converted = convertLine(c.line);
+        ASSERT_EQ(converted.refusal.toStdString(), "");
+        EXPECT_EQ(converted.entries, c.entries);
+        EXPECT_EQ(converted.logTexts, std::min(c.logged, ImportReport::kUnitLogLines));
+        EXPECT_LE(converted.listPasses, 60u);
+        // Besides the passes over the first few items, before the list keeps its index.
+        EXPECT_LE(converted.sumSteps, 2u * static_cast<uint64_t>(c.entries) + 64u);
+        EXPECT_LE(converted.factChecks, 4u * static_cast<uint64_t>(c.kinds));
+    }
+
+    // A whole file of such lines: no more texts than the log of an import takes.
+    ImportReport report;
+    const QByteArray line = fighter + items(smallLaser, 400, "5-0");
+    for (int unit = 0; unit < 300; ++unit)
+        ASSERT_EQ(convertLine(line, &report).refusal.toStdString(), "");
+    EXPECT_LE(report.itemTextsMade(), ImportReport::kImportLogLines);
+    EXPECT_GE(report.itemTextsMade(), ImportReport::kImportLogLines / (ImportReport::kUnitLogLines + 1));
+    report.finish(false);
 }
 
 } // namespace

@@ -8,11 +8,16 @@
 #include "test_support.h"
 
 #include "core/globals.h"
+#include "core/itemindex.h"
 #include "core/numeric.h"
+#include "core/prompt.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
 #include <random>
+#include <utility>
 
 using namespace korvath;
 using namespace korvath::test;
@@ -92,6 +97,9 @@ RandomOp<Vehicle> randomOp(std::mt19937& rng, const std::vector<VhlWeaponEntry>&
             w = HotLaser;
         else if (pick(3) == 0)
             w = pick(2) ? AutocannonAmmo : CargoSpace; // shares a slot
+        if (pick(3) == 0) // added where it goes, as the import adds it
+            return {[w, location = kLocations[pick(std::size(kLocations))]](Vehicle& v) { v.AddWeapon(w, location); },
+                    true};
         return {[w](Vehicle& v) { v.AddWeapon(w); }, true};
     }
     if (roll < 66) {
@@ -197,5 +205,158 @@ TEST(VehicleItemIndex, AddingToALongListMakesNoPassThroughIt)
         EXPECT_TRUE(v.AddWeapon(c.weapon));
         EXPECT_EQ(v.itemList().back().Instance, 77);
         EXPECT_EQ(gItemListPasses, afterRemoval);
+    }
+}
+
+// An item added where it goes (the import's way) makes the list that
+// adding it and then placing it makes, with the sums and slot count a pass
+// through the list gives, step for step over random sequences that refuse
+// items once the slots are taken, remove some and name unknown weapon
+// numbers. On a long list it is taken into the sums once; added, then
+// placed, it is taken in again.
+TEST(VehicleItemIndex, AnItemAddedWhereItGoesIsTheItemAddedThenPlaced)
+{
+    PromptScope prompts; // "Cannot add item" once the slots are taken
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        CatalogueScope catalogue(oddCatalogue());
+        std::mt19937 rng(seed);
+        auto pick = [&rng](int n) { return static_cast<int16_t>(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        Vehicle atOnce = newVehicle(0, 100);
+        atOnce.SetTurret(1);
+        atOnce.SetSponsonTurrets(1);
+        Vehicle placed = atOnce;
+        for (int step = 0; step < 1500; ++step) {
+            const int16_t weapon = pick(30) == 0 ? int16_t(OddCatalogueSize) : pick(HotLaser);
+            const int16_t location = kLocations[pick(std::size(kLocations))];
+            if (pick(8) == 0) { // a removal, alike for both
+                const auto& list = atOnce.itemList();
+                const VhlWeaponEntry e = list[static_cast<size_t>(pick(static_cast<int>(list.size())))];
+                atOnce.RemoveWeapon(e.WeaponIdx, e.Instance);
+                placed.RemoveWeapon(e.WeaponIdx, e.Instance);
+                continue;
+            }
+            const std::string a = outcomeOf(gItemIndexFromLength, [&] { atOnce.AddWeapon(weapon, location); });
+            const std::string b = outcomeOf(gItemIndexFromLength, [&] {
+                if (placed.AddWeapon(weapon))
+                    placed.UpdateWeaponLocation(static_cast<int16_t>(placed.itemList().size() - 1), location);
+            });
+            ASSERT_EQ(a, b) << "step " << step;
+            Vehicle counted = placed; // its values from a pass through the list
+            counted.CalcWeaponTonnages();
+            counted.CalcItemCount();
+            if (stateOf(atOnce) != stateOf(counted)) {
+                ASSERT_EQ(stateOf(atOnce, true), stateOf(counted, true)) << "step " << step;
+            }
+        }
+        EXPECT_GT(atOnce.itemList().size(), 20u);
+    }
+
+    CatalogueScope catalogue;
+    for (const bool together : {true, false}) {
+        SCOPED_TRACE(together ? "added where it goes" : "added, then placed");
+        Vehicle v = newVehicle(0, 100);
+        v.SetTurret(1);
+        v.MaxItems = 32000;
+        const int items = 1000;
+        uint64_t steps = 0;
+        for (int i = 0; i < items; ++i) {
+            if (i == 100) // a long list from here
+                steps = gItemSumSteps;
+            const int16_t weapon = i % 2 ? MediumLaser : AutocannonAmmo;
+            if (together) {
+                ASSERT_TRUE(v.AddWeapon(weapon, vloc::MainTurret));
+            } else {
+                ASSERT_TRUE(v.AddWeapon(weapon));
+                v.UpdateWeaponLocation(static_cast<int16_t>(v.itemList().size() - 1), vloc::MainTurret);
+            }
+        }
+        steps = gItemSumSteps - steps;
+        if (together)
+            EXPECT_EQ(steps, static_cast<uint64_t>(items - 100));
+        else
+            EXPECT_EQ(steps, 2u * (items - 100)); // the one before placed, then the new one
+    }
+}
+
+// Under a CatalogueHold (the import holds it while it builds a unit), the
+// catalogue facts a long list's sums and slot count were taken with are
+// compared once, and again only after events ran or the user was asked:
+// adding thousands of items of many weapon numbers then compares no fact
+// for each item (it compared every weapon number the list holds, twice,
+// for each). A catalogue changed in place where events ran, or while a
+// message stood, is still seen at the next item, in the sums and the slot
+// count alike.
+TEST(VehicleItemIndex, AHeldCatalogueIsComparedAgainOnlyAfterEventsOrAMessage)
+{
+    constexpr int kKinds = 40;
+    std::vector<WeaponRec> many = fixtureCatalogue();
+    for (int k = 0; k < kKinds; ++k)
+        many.push_back(entry(QStringLiteral("Laser %1").arg(k), 0, 0.5));
+    CatalogueScope catalogue(std::move(many));
+    PromptScope prompts;
+    const auto kind = [](int i) { return static_cast<int16_t>(CatalogueSize + i % kKinds); };
+    // The unit's values as a pass through its list gives them.
+    const auto passed = [](const Vehicle& v) {
+        Vehicle counted = v;
+        counted.CalcWeaponTonnages();
+        counted.CalcItemCount();
+        return std::pair(counted.WeaponTonnage, counted.NumItems);
+    };
+    const auto add = [&](Vehicle& v, int i) { ASSERT_TRUE(v.AddWeapon(kind(i))) << i; };
+    const int items = 2000;
+
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        std::optional<CatalogueHold> hold;
+        if (held)
+            hold.emplace();
+        Vehicle v = newVehicle(0, 100);
+        v.MaxItems = 32000;
+        for (int i = 0; i < 100; ++i)
+            add(v, i);
+        const uint64_t checks = gCatalogueFactChecks;
+        for (int i = 100; i < items; ++i)
+            add(v, i);
+        if (held)
+            EXPECT_LE(gCatalogueFactChecks - checks, 2u * kKinds);
+        else
+            EXPECT_GE(gCatalogueFactChecks - checks, static_cast<uint64_t>(items - 100) * kKinds);
+        EXPECT_EQ(std::pair(v.WeaponTonnage, v.NumItems), passed(v));
+    }
+
+    // Changed in place, where events ran and where a message stood.
+    class ChangingPrompt final : public UserPrompt {
+    public:
+        Answer message(Icon, const QString&, const QString&, Buttons) override
+        {
+            gWeapons[static_cast<size_t>(CatalogueSize + 1)].Tonnage += 0.25;
+            return Answer::Ok;
+        }
+    } changing;
+    const std::function<void()> changes[] = {
+        [] {
+            gWeapons[static_cast<size_t>(CatalogueSize)].Tonnage += 0.5;
+            zDoEvents();
+        },
+        [&] {
+            ScopedPrompt scope(&changing);
+            prompt().message(UserPrompt::Icon::Information, QStringLiteral("Note"), QStringLiteral("A message"));
+        },
+        [] {
+            gWeapons[static_cast<size_t>(CatalogueSize + 2)].Name = QStringLiteral("Cargo Space");
+            zDoEvents();
+        },
+    };
+    const CatalogueHold hold;
+    Vehicle v = newVehicle(0, 100);
+    v.MaxItems = 32000;
+    for (int i = 0; i < 200; ++i)
+        add(v, i);
+    for (size_t c = 0; c < std::size(changes); ++c) {
+        SCOPED_TRACE(testing::Message() << "change " << c);
+        changes[c]();
+        add(v, static_cast<int>(c));
+        EXPECT_EQ(std::pair(v.WeaponTonnage, v.NumItems), passed(v));
     }
 }
