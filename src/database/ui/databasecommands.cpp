@@ -15,6 +15,8 @@
 
 #include <QAction>
 
+#include <optional>
+
 namespace korvath {
 namespace {
 
@@ -271,13 +273,12 @@ bool DatabaseCommands::ManyEditors::goOn(int handled)
             .arg(total_)
             .arg(units_)
             .arg(total_ - handled);
-    UserPrompt::Answer answer;
-    if (busyPointer_) {
-        BusyPointerPause pause;
-        answer = prompt().message(UserPrompt::Icon::Question, caption_, question, UserPrompt::Buttons::YesNo);
-    } else {
-        answer = prompt().message(UserPrompt::Icon::Question, caption_, question, UserPrompt::Buttons::YesNo);
-    }
+    std::optional<BusyPointerPause> pause;
+    if (busyPointer_)
+        pause.emplace();
+    const UserPrompt::Answer answer =
+        prompt().message(UserPrompt::Icon::Question, caption_, question, UserPrompt::Buttons::YesNo);
+    pause.reset();
     if (answer != UserPrompt::Answer::Yes) {
         stopped_ = true;
         return false;
@@ -305,8 +306,7 @@ void DatabaseCommands::openChosenVehicles(const std::vector<int>& chosen)
     for (int handled = 0; handled < total && editors.goOn(handled); ++handled) {
         const int index = chosen[static_cast<size_t>(handled)];
         if (index >= 0 && index < gVehicles.count())
-            editors.opened(openEditor<Vehicle>(QStringLiteral("zDoVehicleOpen"), false,
-                                               [index] { return zCopyVehicle(gVehicles[index]); }));
+            editors.opened(zDoVehicleOpen(gVehicles[index]));
     }
 }
 
