@@ -228,6 +228,11 @@ QString zRefusalText(const QString& path, const QString& action, const QString& 
     return text + QStringLiteral("; '") + QFileInfo(unchanged).fileName() + QStringLiteral("' is as it was.");
 }
 
+bool zReadOnlyForUser(const QByteArray& native, const struct stat& st)
+{
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
+}
+
 namespace {
 
 // Why the file at path could not be written, as a refusal tells it, for
@@ -242,8 +247,7 @@ QString refusalReason(int errnum, const QString& path)
         // root); else something on the way to it.
         const QByteArray native = QFile::encodeName(path);
         struct stat st {};
-        if (::stat(native.constData(), &st) == 0
-            && ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0))
+        if (::stat(native.constData(), &st) == 0 && zReadOnlyForUser(native, st))
             return QStringLiteral("the file is read-only for you");
         return QStringLiteral("you may not write there");
     }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <cstdint>
 
+struct stat;
+
 namespace korvath {
 
 // Run-time error numbers the program reports, with their descriptions.
@@ -119,6 +121,11 @@ QString zRefusalText(const QString& path, const QString& action, const QString& 
 // answers true. An explanation e has already stays; any other failure is
 // left as it is, for the problem report, and answers false.
 bool zExplainRefusal(ErrorInfo& e, const QString& path, NotDone notDone);
+
+// Whether the file at native, of status st, is read-only for this user: it
+// has no write bit at all (a file made read-only is never replaced, not even
+// by root), or this user may not write it.
+bool zReadOnlyForUser(const QByteArray& native, const struct stat& st);
 
 // zExplainRefusal, then zHandleError.
 void zHandleWriteFailure(const QString& sFunction, ErrorInfo e, const QString& path, NotDone notDone);

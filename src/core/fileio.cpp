@@ -231,18 +231,29 @@ int createUnnamedTemp(const QByteArray& dir, mode_t mode)
 #endif
 }
 
+// Gives the file at from a second, temporary name beside the target, in
+// *name (empty, errno kept, where none could be given: a name taken by
+// somebody else is never answered).
+bool linkUnderTempName(const char* from, int flags, int dirFd, const QByteArray& prefix, QByteArray* name)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = randomTempName(prefix);
+        if (doLink(AT_FDCWD, from, dirFd, name->constData(), flags) == 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    const int e = errno;
+    name->clear();
+    errno = e;
+    return false;
+}
+
 // Gives the unnamed file fd a temporary name beside the target, in *name.
 bool nameUnnamedTemp(int fd, int dirFd, const QByteArray& prefix, QByteArray* name)
 {
     const QByteArray proc = "/proc/self/fd/" + QByteArray::number(fd);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = randomTempName(prefix);
-        if (doLink(AT_FDCWD, proc.constData(), dirFd, name->constData(), AT_SYMLINK_FOLLOW) == 0)
-            return true;
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
+    return linkUnderTempName(proc.constData(), AT_SYMLINK_FOLLOW, dirFd, prefix, name);
 }
 
 // The path that path leads to: every symbolic link on the way followed as
@@ -307,15 +318,14 @@ bool failExplained(int errnum, const QString& path, const QString& explanation, 
 // link leads to.
 bool failFolder(int errnum, const QString& path, bool replacingOthers, ErrorInfo* error)
 {
-    const QFileInfo file = replacedFile(path);
-    const QString name = QLatin1Char('\'') + file.fileName() + QLatin1Char('\'');
-    const QString folder = QLatin1Char('\'') + QDir::toNativeSeparators(file.absolutePath()) + QLatin1Char('\'');
     return failExplained(errnum, path,
                          replacingOthers
-                             ? name + QStringLiteral(" cannot be replaced in ") + folder
-                                 + QStringLiteral(": the folder lets only each file's owner replace it. Nothing was saved.")
-                             : name + QStringLiteral(" cannot be saved in ") + folder
-                                 + QStringLiteral(": the folder does not let you make files in it. Nothing was saved."),
+                             ? zRefusalText(zReplacedFilePath(path), QStringLiteral("replaced"),
+                                            QStringLiteral("the folder lets only each file's owner replace it"),
+                                            NotDone::Saved, QString())
+                             : zRefusalText(zReplacedFilePath(path), QStringLiteral("saved"),
+                                            QStringLiteral("the folder does not let you make files in it"),
+                                            NotDone::Saved, QString()),
                          error);
 }
 
@@ -372,7 +382,7 @@ int refusedTarget(const QByteArray& native, struct stat* st)
             return EISDIR;
         // A file the user made read-only is left alone, even where the
         // directory (or running as root) would let it be replaced.
-        if ((st->st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0)
+        if (zReadOnlyForUser(native, *st))
             return EACCES;
         return 0;
     }
@@ -644,16 +654,8 @@ bool AtomicFileWriter::putInPlace(bool replacing, ErrorInfo* error)
     bool previousLost = false;
     // ENOENT: the target went meanwhile, and the file is simply renamed.
     if (!exchanged && (!replacing || renameFlagsUnsupported(e) || e == ENOENT)) {
-        if (replacing && e != ENOENT) {
-            for (int attempt = 0; attempt < 100 && previous.isEmpty(); ++attempt) {
-                const QByteArray name = randomTempName(prefix_);
-                if (doLink(AT_FDCWD, native_.constData(), dirFd_, name.constData(), 0) == 0)
-                    previous = name;
-                else if (errno != EEXIST)
-                    break;
-            }
-            previousLost = previous.isEmpty();
-        }
+        if (replacing && e != ENOENT)
+            previousLost = !linkUnderTempName(native_.constData(), 0, dirFd_, prefix_, &previous);
         renamed = doRename(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData(), 0);
         e = errno;
     }

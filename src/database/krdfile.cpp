@@ -71,8 +71,9 @@ std::optional<SaveRefusal> zDatabaseSaveRefusal(const QString& path)
     const QString folder = replacedFile(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         SaveRefusal refusal{QStringLiteral("Folder not found"), zFileError(err::PathNotFound, path), path};
-        refusal.error.explanation = QLatin1Char('\'') + QFileInfo(path).fileName() + QStringLiteral("' cannot be saved in '")
-            + QDir::toNativeSeparators(folder) + QStringLiteral("': the folder does not exist. Nothing was saved.");
+        refusal.error.explanation = zRefusalText(folder + QLatin1Char('/') + QFileInfo(path).fileName(),
+                                                 QStringLiteral("saved"), QStringLiteral("the folder does not exist"),
+                                                 NotDone::Saved, QString());
         return refusal;
     }
     ErrorInfo error;
