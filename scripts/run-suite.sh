@@ -41,7 +41,6 @@ if [ "$(id -u)" -ne 0 ] || [ "$user" = root ]; then
 fi
 
 group=$(id -gn "$user")
-as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
 
 # The user must reach the sources (fixtures, scripts) and the build.
 # Where it cannot (a checkout inside a private home), the suite still runs,
@@ -49,7 +48,9 @@ as_user=(setpriv --reuid="$user" --regid="$group" --clear-groups --)
 # is another user (as that user's own run does, skipping what needs root;
 # root writing into the tree would leave files there that the owner cannot
 # change), else as root.
-if ! "${as_user[@]}" test -r CMakeLists.txt -a -x "$build" 2>/dev/null; then
+# (Asked as that user away from root's terminal and environment, as every
+# process of its is.)
+if ! bash scripts/as-user.sh --clear-groups "$user" -- test -r CMakeLists.txt -a -x "$build" 2>/dev/null; then
   owner=$(stat -c %U .)
   instead=root
   [ "$(stat -c %u .)" -eq 0 ] || instead="$owner, who owns the checkout"
