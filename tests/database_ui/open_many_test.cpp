@@ -113,6 +113,7 @@ TEST_F(OpenMany, EveryVehicleChosenAsksOnceTheScreenIsFullAndNoOpensNoMore)
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Open Vehicle"));
     EXPECT_EQ(prompts.fake.shown[0].text, question(n, kUnits - n));
     EXPECT_EQ(prompts.fake.shown[0].buttons, UserPrompt::Buttons::YesNo);
+    EXPECT_FALSE(prompts.fake.shown[0].atStake) << "No or Yes, nothing is lost";
     // A screenful: every editor at its own place, and one more would start
     // the cascade again at its first.
     QSet<QPoint> places;

@@ -1,7 +1,7 @@
 #pragma once
-// A prompt that answers every message with its first button (or with the
-// answers queued) and notes the window each message would open over (link
-// korvath_core_ui).
+// Prompts of the window tests (link korvath_core_ui). MessageOwners answers
+// every message with its first button (or with the answers queued) and notes
+// the window each message would open over.
 #include "core/prompt.h"
 #include "core/ui/messageboxprompt.h"
 
@@ -17,6 +17,7 @@ public:
     MessageOwners() : scope_(this) {}
     std::vector<QWidget*> owners;
     std::vector<QString> titles;
+    std::vector<bool> atStake; // asked as a question at stake (WorkAtStake)
     std::deque<Answer> answers;
     // Called as each message opens, before it is answered.
     std::function<void()> whileShown;
@@ -25,6 +26,7 @@ public:
     {
         owners.push_back(zMessageOwner());
         titles.push_back(title);
+        atStake.push_back(zWorkAtStake());
         if (whileShown)
             whileShown();
         if (!answers.empty()) {
@@ -37,6 +39,19 @@ public:
 
 private:
     ScopedPrompt scope_;
+};
+
+// The message boxes on the screen (MessageBoxPrompt), with the beeps counted.
+class BoxesCountingBeeps final : public UserPrompt {
+public:
+    Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override
+    {
+        return boxes.message(icon, title, text, buttons);
+    }
+    void beep() override { ++beeps; }
+
+    MessageBoxPrompt boxes;
+    int beeps = 0;
 };
 
 } // namespace korvath::test
