@@ -86,13 +86,9 @@ TEST(MessageBoxPrompt, OpensOverTheWindowTheMessageBelongsTo)
 {
     test::ensureGuiApp();
     MessageBoxPrompt boxes;
-    QWidget home;
-    QWidget editor;
-    for (QWidget* w : {&home, &editor}) {
-        w->resize(300, 200);
-        w->show();
-    }
-    setMessageHome(&home);
+    test::HomeAndEditor windows;
+    QWidget& home = windows.home;
+    QWidget& editor = windows.editor;
 
     // The parent of the next message box, which is then closed.
     const auto ownerOfMessage = [&] {
@@ -143,7 +139,6 @@ TEST(MessageBoxPrompt, OpensOverTheWindowTheMessageBelongsTo)
     });
     dialog.exec();
     EXPECT_EQ(owner, &dialog);
-    setMessageHome(nullptr);
 }
 
 // A question whose answer can discard or replace work takes no key pressed

@@ -5,12 +5,9 @@
 #include "progress_watch.h"
 #include "real_editors.h"
 
-#include "core/binio.h"
 #include "core/indicators.h"
 #include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
-#include "database/krdfile.h"
-#include "../database/filebytes.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -21,6 +18,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace korvath;
 
@@ -35,25 +34,7 @@ protected:
         RealEditors::SetUp();
         if (HasFatalFailure())
             return;
-        BinWriter w;
-        w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
-        w.i16(kDatabaseVersion);
-        w.i16(kUnits - 1);
-        for (int i = 1; i <= kUnits; ++i) {
-            auto v = zCreateVehicle(0, 1, 0);
-            v->Name = QStringLiteral("Convoy %1").arg(i, 3, 10, QLatin1Char('0'));
-            v->SaveData(w);
-        }
-        w.i16(kUnits - 1);
-        for (int i = 1; i <= kUnits; ++i) {
-            auto f = zCreateFighter(1, 0, 2);
-            f->Name = QStringLiteral("Squadron %1").arg(i, 3, 10, QLatin1Char('0'));
-            f->SaveData(w);
-        }
-        const QString path = QDir(scratch.path()).filePath(QStringLiteral("Many.KRD"));
-        ASSERT_TRUE(test::writeFile(path, w.data()));
-        main->zOpenDatabase(path);
-        ASSERT_EQ(gVehicles.count(), kUnits);
+        ASSERT_NO_FATAL_FAILURE(openManyUnits(kUnits));
         setIndicators(&widgetIndicators());
     }
     void TearDown() override
@@ -122,6 +103,42 @@ TEST_F(OpenMany, EveryVehicleChosenAsksOnceTheScreenIsFullAndNoOpensNoMore)
     EXPECT_EQ(places.size(), n);
     EXPECT_TRUE(main->screenFullOfEditorsFor(opened.back()));
     EXPECT_EQ(opened.front()->vhl->Name, QStringLiteral("Convoy 001"));
+}
+
+// The screenful is the editors on the screen, whatever the cascade's place:
+// after editors opened and closed one at a time (the cascade left halfway
+// down the screen), the question comes once a screenful is open, counting
+// the editors left open from before. (It came at the cascade's next start
+// over, with the screen nearly empty.)
+TEST_F(OpenMany, TheScreenfulIsTheEditorsOnTheScreen)
+{
+    prompts.fake.answers = {UserPrompt::Answer::No};
+    openEveryRow("mnuVhl", "mnuVhlOpen");
+    const auto first = editors<frmVhl>();
+    const int screenful = static_cast<int>(first.size());
+    ASSERT_GT(screenful, 4);
+    for (frmVhl* e : first)
+        delete e;
+    DatabaseCommands* commands = DatabaseCommands::instance();
+    ASSERT_NE(commands, nullptr);
+    for (int i = 0; i < screenful + screenful / 2; ++i)
+        delete commands->zDoVehicleOpen(gVehicles[i % kUnits]);
+    ASSERT_TRUE(editors<frmVhl>().empty());
+    for (const int before : {0, 3}) {
+        SCOPED_TRACE(std::to_string(before) + " editors open before");
+        for (int i = 0; i < before; ++i)
+            commands->zDoVehicleOpen(gVehicles[kUnits - 1 - i]);
+        prompts.fake.shown.clear();
+        prompts.fake.answers = {UserPrompt::Answer::No};
+        openEveryRow("mnuVhl", "mnuVhlOpen");
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].text.toStdString(),
+                  question(screenful - before, kUnits - (screenful - before)).toStdString());
+        const auto open = editors<frmVhl>();
+        EXPECT_EQ(static_cast<int>(open.size()), screenful);
+        for (frmVhl* e : open)
+            delete e;
+    }
 }
 
 // Yes: the others open under a progress dialog; its Cancel, clicked with

@@ -14,18 +14,14 @@
 // runs its child half (WindowSystemFocusChild, kept out of the list of tests)
 // on it in a process of its own; the child half clicks and types through the
 // X server.
-#include "real_editors.h"
+#include "real_editors_on_x.h"
 
 #include "message_owners.h"
-#include "x_session.h"
-#include "x_window.h"
 
 #include "core/ui/messageboxprompt.h"
-#include "core/ui/windowservices.h"
 #include "vehicle_editor/updown.h"
 #include "../database/filebytes.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
@@ -96,62 +92,8 @@ TEST(QuestionsAtStake, TheOverwriteQuestionTakesNoKeyPressedBeforeItCouldBeRead)
 
 #if KORVATH_HAVE_XCB
 
-// The key presses the X server has sent the program.
-class XKeyPresses final : public QAbstractNativeEventFilter {
-public:
-    XKeyPresses() { qApp->installNativeEventFilter(this); }
-    ~XKeyPresses() override { qApp->removeNativeEventFilter(this); }
-    XKeyPresses(const XKeyPresses&) = delete;
-    XKeyPresses& operator=(const XKeyPresses&) = delete;
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (type == "xcb_generic_event_t"
-            && (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_KEY_PRESS)
-            ++count;
-        return false;
-    }
-
-    int count = 0;
-};
-
-class WindowSystemFocusChild : public RealEditors {
+class WindowSystemFocusChild : public RealEditorsOnX {
 protected:
-    void SetUp() override
-    {
-        if (!onXSession())
-            GTEST_SKIP() << "the child half of a WindowSystemFocus test, run on a display of its own";
-        ensureGuiApp();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        // The on-screen services, as the program puts them in force at its
-        // start (the fixture's prompt replaces the message boxes).
-        installWindowServices();
-        setPrompt(&prompts.fake);
-        RealEditors::SetUp();
-    }
-
-    // The user clicks into the window, beside its controls: under the
-    // stand-in window manager the only way a window gets the keyboard.
-    void makeActive(QWidget* window) override
-    {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, static_cast<int>(timeLimitMs(10000))));
-        clickInto(window);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return xFocus() == xWindow(window) && QApplication::activeWindow() == window; },
-            timeLimitMs(10000)));
-    }
-
-    static void clickInto(QWidget* window)
-    {
-        // The main window's toolbar holds its buttons on the left; an editor
-        // has a margin round its controls.
-        const QPoint inside = qobject_cast<frmMain*>(window) ? QPoint(window->width() - 3, window->height() - 3)
-                                                             : QPoint(2, 2);
-        ASSERT_TRUE(xClick(window->mapToGlobal(inside)));
-    }
-
-    static QPoint centreOf(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
-
     // The toolbar button of a New command.
     QWidget* newButton(const char* command) const
     {

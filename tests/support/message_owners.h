@@ -6,6 +6,7 @@
 #include "core/ui/messageboxprompt.h"
 
 #include <QString>
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -39,6 +40,25 @@ public:
 
 private:
     ScopedPrompt scope_;
+};
+
+// Two windows on the screen: the program's home window (setMessageHome, for
+// the scope's lifetime) and an editor.
+struct HomeAndEditor {
+    HomeAndEditor()
+    {
+        for (QWidget* w : {&home, &editor}) {
+            w->resize(300, 200);
+            w->show();
+        }
+        setMessageHome(&home);
+    }
+    ~HomeAndEditor() { setMessageHome(nullptr); }
+    HomeAndEditor(const HomeAndEditor&) = delete;
+    HomeAndEditor& operator=(const HomeAndEditor&) = delete;
+
+    QWidget home;
+    QWidget editor;
 };
 
 // The message boxes on the screen (MessageBoxPrompt), with the beeps counted.

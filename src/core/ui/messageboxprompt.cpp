@@ -125,6 +125,14 @@ QWidget* zMessageOwner()
     return nullptr;
 }
 
+QWidget* zCommandWindow()
+{
+    for (QWidget* candidate : {gCommandWindow.data(), gHome.data()})
+        if (QWidget* w = shown(candidate))
+            return w->window();
+    return nullptr;
+}
+
 void setMessageHome(QWidget* window) { gHome = window; }
 
 CommandWindowScope::CommandWindowScope(QWidget* window) : previous_(gCommandWindow)

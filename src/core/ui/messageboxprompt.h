@@ -31,6 +31,11 @@ public:
 // not shown is passed over. Null when there is none at all.
 QWidget* zMessageOwner();
 
+// The window whose command runs (CommandWindowScope), else the program's home
+// window (setMessageHome); a window that is not shown is passed over. The
+// progress window of running work belongs to it. Null when there is none.
+QWidget* zCommandWindow();
+
 // The window messages belong to when nothing else claims them: the splash
 // window while the program starts, then the main window. A window manager
 // activates a window some time after it is shown or after a dialog over it

@@ -51,8 +51,9 @@ public:
     // with every row of a large list chosen, the command would otherwise
     // make thousands of windows, minutes of work and gigabytes, with
     // nothing to stop it. No opens no more; those opened after Yes come
-    // under a progress dialog whose Cancel (or the program's exit) stops
-    // them.
+    // under a progress dialog whose Cancel (a click, or Escape) or the
+    // program's exit stops them: they come up under it, and the keyboard
+    // stays with it until the work ends and the last editor opened takes it.
     class ManyEditors {
     public:
         // caption titles the question and the progress dialog; units names
@@ -77,7 +78,7 @@ public:
         QString opening_;
         int total_;
         bool busyPointer_;
-        QWidget* last_ = nullptr; // the last editor opened
+        QPointer<QWidget> last_; // the last editor opened
         bool underProgress_ = false;
         bool stopped_ = false; // No was answered
     };
@@ -131,6 +132,9 @@ private:
 
     frmMain& main_;
     bool openingChosen_ = false; // openChosenVehicles runs
+    // Editors are shown without taking the keyboard (under ManyEditors'
+    // progress dialog).
+    bool editorsLeaveTheKeyboard_ = false;
     QPointer<frmVOpen> vehicleList_;
     QPointer<frmFOpen> fighterList_;
 };
