@@ -260,19 +260,14 @@ on_root_terminal() {
 }
 # expect_terminal_kept WHAT NAME USER: the probe's reports NAME-* (each
 # attempt that ran, and at least one) after on_root_terminal NAME show the
-# probe ran as USER, and show none of the above.
+# probe ran as USER, and show none of the above; and the child each left
+# behind made its second attempt, or ended with root's command.
 expect_terminal_kept() {
-  local what=$1 name=$2 as=$3 judged="$work/$2.judged" now later
-  # The attempts a second later come from children left behind.
-  for _ in $(seq 300); do
-    now=$(find "$work/marks" -name "probe-$name-*.now.*" | wc -l)
-    later=$(find "$work/marks" -name "probe-$name-*.later.*" | wc -l)
-    [ "$now" -gt 0 ] && [ "$later" -ge "$now" ] && break
-    sleep 0.1
-  done
+  local what=$1 name=$2 as=$3 judged="$work/$2.judged" now
+  now=$(find "$work/marks" -name "probe-$name-*.now.*" | wc -l)
   /usr/bin/python3 "$work/root_terminal.py" judge "$work/$name.term" "$work/$name.env" "$(id -u "$as")" \
     "$inside" "$outside" "$work/marks/probe-$name-"* >"$judged" 2>&1 || echo "FOUND: the judge failed" >>"$judged"
-  echo "check-run-suite: $what: $now planted program(s) ran as $as, each twice; they found:"
+  echo "check-run-suite: $what: $now planted program(s) ran as $as, each leaving a child behind; they found:"
   grep -v '^FOUND' "$judged" | grep -v ': environment:' || true
   expect "$what: nothing typed into root's terminal, and only the named set of root's environment arrived" \
     "[ $now -gt 0 ] && ! grep -q '^FOUND' '$judged'" "$judged" "$work/$name.log"
