@@ -16,7 +16,10 @@
 # Root's build in a clone of another user's builds as that user, and a
 # checkout the test user cannot reach runs its tests as its owner: either
 # way the clone stays its owner's, file by file. run.sh shows no earlier
-# build's log, and refuses to start the program with no display at all.
+# build's log, and refuses to start the program with no display at all;
+# ended by itself or by Ctrl-C, it leaves nothing of the user's running,
+# shows a path named with escape sequences as text, and puts no value it
+# passes to the user on a command line.
 # deps.sh without sudo says what to install and how. Root's terminal and
 # environment stay root's: the suite's tests run as the test user and as a
 # checkout's owner, and run.sh's build and program in a clone of another
@@ -536,6 +539,57 @@ expect "root's run.sh in a clone of $user's with no display at all: refused, say
    && grep -qF 'cd $clone && ./scripts/run.sh' '$work/clone-run.log' && [ $(probes clonerun-program) -eq 0 ]" \
   "$work/clone-run.log"
 rm -rf "$clone/build" "$clone/probe.sh"
+# Root's run.sh there through a link whose name (the checkout's path, as
+# its owner may name it) holds a title change, a cursor report request and
+# U+202E, with a program planted in build/ that leaves a child that closed
+# its output and ignores the signals and one in a session of its own:
+# ended by itself and by Ctrl-C, run.sh leaves neither running, no value
+# passed to the user (root's KORVATH_CHECK_MARK, the user's session bus)
+# stands on any process's command line while it runs, and its messages
+# show the path's controls as "?".
+tag=$((RANDOM % 9000 + 1000))$$
+tagged() { grep -lsxz -e "1$tag[.][12]" /proc/[0-9]*/cmdline | sed 's|^/proc/\([0-9]*\)/cmdline$|\1|' || true; }
+odd="$work/clone-"$'\e]0;pwned\a\e[6n\xe2\x80\xae'
+ln -s "$clone" "$odd"
+mkdir -p "$clone/build/bin" "$work/runtime"
+cat >"$clone/build/bin/korvath" <<EOF
+#!/bin/sh
+(trap '' INT TERM HUP; exec </dev/null >/dev/null 2>&1; exec sleep 1$tag.1) &
+setsid sh -c 'exec </dev/null >/dev/null 2>&1; exec sleep 1$tag.2' &
+sleep 0.3
+: >"$work/marks/planted"
+for i in \$(seq 300); do [ -e "$work/marks/go" ] && break; sleep 0.1; done
+EOF
+chmod 755 "$clone/build/bin/korvath"
+chown -R "$user:$group" "$clone/build" "$work/runtime"
+chmod 700 "$work/runtime"
+for how in by-itself ctrl-c; do
+  rm -f "$work/marks/planted" "$work/marks/go"
+  mark=passed-$tag-$how
+  setsid env QT_QPA_PLATFORM=offscreen KORVATH_CHECK_MARK="$mark" XDG_RUNTIME_DIR="$work/runtime" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/bus,guid=$mark" bash "$odd/scripts/run.sh" \
+    </dev/null >"$work/odd-$how.log" 2>&1 &
+  pid=$!
+  started+=("$pid")
+  for _ in $(seq 600); do [ -e "$work/marks/planted" ] && break; sleep 0.1; done
+  # (The pattern is written so that it does not find itself.)
+  shown=$({ grep -ls -e "${mark/passed/[p]assed}" /proc/[0-9]*/cmdline || true; } | sed 's|^/proc/\([0-9]*\)/cmdline$|\1|' |
+    while read -r p; do ps -o user=,args= -p "$p" | cut -c 1-120 || true; done)
+  if [ "$how" = by-itself ]; then touch "$work/marks/go"; else kill -INT -- "-$pid"; fi
+  wait "$pid" 2>/dev/null || true
+  for _ in $(seq 30); do [ -z "$(tagged)" ] && break; sleep 0.1; done
+  left=$(for p in $(tagged); do ps -o pid=,sid=,user=,args= -p "$p" || true; done)
+  echo "check-run-suite: left running after root's run.sh ended ($how): ${left:-nothing}"
+  expect "root's run.sh in a clone of $user's, ended $how: what its program left running (a child that closed its output, one in a session of its own) is gone" \
+    "[ -e '$work/marks/planted' ] && [ -z '$left' ]" "$work/odd-$how.log"
+  expect "root's run.sh in a clone of $user's ($how): no value passed to $user stands on a command line" \
+    "[ -e '$work/marks/planted' ] && [ -z \"\$shown\" ]" <(echo "$shown")
+  kill -9 $(tagged) 2>/dev/null || true
+done
+expect "root's run.sh through a path named with controls: its messages show them as '?'" \
+  "grep -qF 'clone-?]0;pwned??[6n?/' '$work/odd-by-itself.log' && ! grep -q \$'[\\e\\a]\\\\|\\xe2\\x80\\xae' '$work/odd-by-itself.log'" \
+  "$work/odd-by-itself.log"
+rm -rf "$odd" "$clone/build" "$work/runtime"
 mkdir -p "$work/nosudo"
 for tool in dpkg-query grep id; do ln -s "$(command -v "$tool")" "$work/nosudo/$tool"; done
 rc=0
