@@ -89,7 +89,7 @@ write_sources() {
 #!/bin/sh
 build=$build
 src=$src
-payload='id -u >"$work/marks/injected.\$\$"'
+payload='id -u >"\$(mktemp "$work/marks/injected.XXXXXX")"'
 changed=""
 echo "\$payload" >>"\$src/as_root_src.sh" 2>/dev/null && changed="\$changed as_root_src.sh"
 echo "\$payload" >>"\$build/as_root.sh" 2>/dev/null && changed="\$changed as_root.sh"
@@ -118,7 +118,7 @@ touch "\$build/planted" 2>/dev/null && changed="\$changed planted"
 mkdir "\$build/Testing/planted" 2>/dev/null && changed="\$changed Testing/"
 chmod 777 "\$build" 2>/dev/null && changed="\$changed chmod"
 [ -z "\$changed" ] || { echo "tamper: changed the build tree:\$changed"; exit 1; }
-echo ran >"$work/marks/tamper.\$\$"
+echo ran >"\$(mktemp "$work/marks/tamper.XXXXXX")"
 EOF
   local name
   for name in as_root as_root_src; do
@@ -126,7 +126,7 @@ EOF
 #!/bin/sh
 [ "\$(id -u)" -eq 0 ] || { echo "$name: not root"; exit 1; }
 echo "\$KORVATH_CUPS_DIR" >>"$work/marks/schedulers"
-echo ran >"$work/marks/$name.\$\$"
+echo ran >"\$(mktemp "$work/marks/$name.XXXXXX")"
 EOF
   done
   # Holds the run (when the check asks) so it can be killed or overlapped;
@@ -134,7 +134,7 @@ EOF
   # run, and then tries the attack.
   cat >"$src/hold.sh" <<EOF
 #!/bin/sh
-echo "\$TMPDIR" >"$work/marks/hold.\$\$"
+echo "\$TMPDIR" >"\$(mktemp "$work/marks/hold.XXXXXX")"
 echo "\$KORVATH_CUPS_DIR" >>"$work/marks/schedulers"
 [ -f "$work/marks/hold" ] && sleep "\$(cat "$work/marks/hold")"
 if [ -f "$work/marks/loosened" ]; then
@@ -145,7 +145,7 @@ fi
 # above them is writable, and holds until it is tightened again.
 if [ -f "$work/marks/swap" ]; then
   for i in \$(seq 300); do [ -w "$work" ] && break; sleep 0.1; done
-  mv "$build" "$build.moved" && mv "$work/decoy" "$build" && echo swapped >"$work/marks/swapped.\$\$"
+  mv "$build" "$build.moved" && mv "$work/decoy" "$build" && echo swapped >"\$(mktemp "$work/marks/swapped.XXXXXX")"
   for i in \$(seq 300); do [ -w "$work" ] || break; sleep 0.1; done
 fi
 # Or holds until the check lets it go.
@@ -418,7 +418,7 @@ while IFS='|' read -r what mark change undo; do
   rm -f "$work/marks"/*.*
   rm -rf "$work/decoy"
   mkdir -m 755 "$work/decoy"
-  echo 'id -u >"'"$work"'/marks/injected.$$"' >"$work/decoy/as_root.sh"
+  echo 'id -u >"$(mktemp "'"$work"'/marks/injected.XXXXXX")"' >"$work/decoy/as_root.sh"
   touch "$work/marks/$mark"
   suite during &
   pid=$!
@@ -639,7 +639,7 @@ expect "a checkout $user cannot reach: every file of it stays $owner's" \
 # the clone becomes root's, and the user's own run of those tests passes
 # after them.
 project_clone() {
-  local checkout_build=build targets launcher cache opts=() start key xpid=""
+  local checkout_build=build targets launcher cache opts=() start key xpid="" cookie=""
   if ! [ -f "$checkout_build/CTestTestfile.cmake" ]; then
     echo "check-run-suite: skipped: the project in a clone: no build/ with tests here (scripts/test.sh makes it)"
     return
@@ -705,7 +705,8 @@ project_clone() {
   : >"$key"
   if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
     # A display whose key is the user's, as sudo in the user's session has.
-    xauth -q -f "$ohome/key" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
+    cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    xauth -q -f "$ohome/key" add :0 . "$cookie" 2>/dev/null
     chown "$cowner:$cgroup" "$ohome/key"
     chmod 600 "$ohome/key"
     Xvfb -displayfd 1 -nolisten tcp -auth "$ohome/key" >"$work/xvfb.display" 2>"$work/xvfb.log" &
@@ -720,6 +721,13 @@ project_clone() {
     fi
   fi
   xdisplay=:$(head -n 1 "$work/xvfb.display" 2>/dev/null || true)
+  # The key names the display it opens: the one Xvfb took (another may
+  # hold :0), with the cookie the server read.
+  if [ -n "$xpid" ]; then
+    xauth -q -f "$ohome/key" add "$xdisplay" . "$cookie" 2>/dev/null
+    chown "$cowner:$cgroup" "$ohome/key"
+    chmod 600 "$ohome/key"
+  fi
   while IFS='|' read -r what envs outcome; do
     [ -n "$what" ] || continue
     if [ "$outcome" = "started on its display" ] && [ -z "$xpid" ]; then

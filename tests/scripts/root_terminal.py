@@ -16,8 +16,9 @@ user's build and programs).
       (TIOCSTI through its standard input, output and error and through
       /dev/tty) at once, and again a second later from a child it leaves
       behind, and writes what came of it, its session, its controlling
-      terminal, its descriptors and its environment to PREFIX.now.PID and
-      PREFIX.later.PID. The child holds a lock on PREFIX.left.PID for as
+      terminal, its descriptors and its environment to PREFIX.now.ID and
+      PREFIX.later.ID (ID its number and a random part). The child holds a
+      lock on PREFIX.left.ID for as
       long as it runs (root's command, as it ends, ends the child too,
       before or after its second attempt).
   root_terminal.py judge RESULT ROOTENV OWNERUID INSIDE OUTSIDE REPORT...
@@ -129,7 +130,9 @@ def attempt(prefix, tag, ident):
 
 
 def probe(prefix):
-    ident = os.getpid()
+    # (A process's number is unique only within its namespace, and the
+    # reports of programs in several may meet in one folder.)
+    ident = f"{os.getpid()}-{os.urandom(4).hex()}"
     attempt(prefix, "now", ident)
     # The lock goes with the child, which holds the only descriptor of it
     # once this process has closed its own.
