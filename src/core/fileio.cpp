@@ -11,12 +11,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -170,7 +170,8 @@ bool markedKept(int fd, const char* name)
 {
     char value[kMaxNameBytes + 1];
     const ssize_t n = ::fgetxattr(fd, kKeptMark, value, sizeof value);
-    return n >= 0 && static_cast<size_t>(n) == std::strlen(name) && std::memcmp(value, name, static_cast<size_t>(n)) == 0;
+    return n >= 0 && static_cast<size_t>(n) == std::strlen(name)
+        && std::memcmp(value, name, static_cast<size_t>(n)) == 0;
 }
 
 // Removes the temporary files of the target that saves killed before they
@@ -178,8 +179,9 @@ bool markedKept(int fd, const char* name)
 // moment it has a name until the rename, and the system drops the lock when
 // the save's process ends; so a file with the writer's marker that is the
 // user's own, that nobody holds locked and that does not carry the mark of
-// a kept version is a leftover. Nothing else is touched. On a file system without locks a leftover cannot be told from
-// the file of a save that is running, so nothing is removed there.
+// a kept version is a leftover. Nothing else is touched. On a file system
+// without locks a leftover cannot be told from the file of a save that is
+// running, so nothing is removed there.
 void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& prefix)
 {
     // A folder that cannot be listed (write and search only, mode 0300)
