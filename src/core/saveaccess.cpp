@@ -603,16 +603,20 @@ QString accessLossExplanation(const QString& path, const SaveAccessDecision& dec
     const QFileInfo file(path);
     const QString where = QLatin1Char('\'') + file.fileName() + QStringLiteral("' in '")
         + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("' belongs to the ");
-    const QString notMember = QStringLiteral("group '") + groupName(old.group)
-        + QStringLiteral("', of which you are not a member: saved by you, it would ");
-    const QString owner = QStringLiteral("user '") + userName(old.owner)
-        + QStringLiteral("': saved by you, it would become yours, and ");
-    const QString former = QLatin1Char('\'') + userName(old.owner) + QLatin1Char('\'');
+    // Each name is looked up where the text needs it, once.
+    const auto notMember = [&old] {
+        return QStringLiteral("group '") + groupName(old.group)
+            + QStringLiteral("', of which you are not a member: saved by you, it would ");
+    };
+    const QString former = decision.loser == AccessLoser::OldGroup || decision.loser == AccessLoser::NewGroup
+        ? QString()
+        : QLatin1Char('\'') + userName(old.owner) + QLatin1Char('\'');
+    const QString owner = QStringLiteral("user ") + former + QStringLiteral(": saved by you, it would become yours, and ");
     switch (decision.loser) {
     case AccessLoser::OldGroup:
-        return where + notMember + QStringLiteral("no longer be open to that group. Nothing was saved.");
+        return where + notMember() + QStringLiteral("no longer be open to that group. Nothing was saved.");
     case AccessLoser::NewGroup:
-        return where + notMember + QStringLiteral("pass to the group '") + groupName(made.group)
+        return where + notMember() + QStringLiteral("pass to the group '") + groupName(made.group)
             + QStringLiteral("', whose members would lose the access it gives everyone else. Nothing was saved.");
     case AccessLoser::FormerOwner:
         switch (decision.reach) {
