@@ -960,9 +960,12 @@ TEST(SaveAccess, AFormerOwnerWhoCannotReachTheFileByAnyWayStopsNoSave)
     const QByteArray before = "the database before the save\n";
     const QByteArray after = "the database the save wrote\n";
     ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    // Its real path, as the mount table names the places below it.
+    const QString real = QFileInfo(base.path()).canonicalFilePath();
+    ASSERT_FALSE(real.isEmpty());
     // Places anyone may reach, and places only root may.
-    const QString open = QDir(base.path()).filePath(QStringLiteral("open"));
-    const QString closed = QDir(base.path()).filePath(QStringLiteral("closed"));
+    const QString open = QDir(real).filePath(QStringLiteral("open"));
+    const QString closed = QDir(real).filePath(QStringLiteral("closed"));
     ASSERT_TRUE(makeRootsFolder(open, 0, 0755));
     ASSERT_TRUE(makeRootsFolder(closed, 0, 0700));
     const QString probe = QDir(open).filePath(QStringLiteral("probe"));
@@ -986,7 +989,7 @@ TEST(SaveAccess, AFormerOwnerWhoCannotReachTheFileByAnyWayStopsNoSave)
     const size_t savers[] = {kMember, kOutsider, kRoot};
     TeamTally tally;
     int mounted = 0;
-    saveTeamTable(base.path(), before, after, &tally, [&](const auto& former, uid_t owner, const QString& half,
+    saveTeamTable(real, before, after, &tally, [&](const auto& former, uid_t owner, const QString& half,
                                                           std::vector<TeamCase>& cases) {
         for (const mode_t team : teamModes)
             for (const mode_t designs : designsModes)
