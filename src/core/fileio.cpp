@@ -459,15 +459,16 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         struct stat made {};
         if (!readAccessAcl(native_, &acl) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
             return fail(errno, error);
-        // The folder is looked at only where a former owner may lose access.
-        const HoldingFolder folder = made.st_uid != st.st_uid ? holdingFolder(dirFd_, dir_) : HoldingFolder{};
+        // The ways to the folder are looked at only where a former owner may
+        // lose access.
+        const FileWays ways = made.st_uid != st.st_uid ? waysToFolder(dirFd_, dir_) : FileWays{};
         const AccessStatus was = accessStatusOf(st);
         const AccessStatus now = accessStatusOf(made);
-        const SaveAccessDecision access = whoWouldLoseAccess(was, now, accessAclOf(acl), folder, systemUserFacts());
+        const SaveAccessDecision access = whoWouldLoseAccess(was, now, accessAclOf(acl), ways, systemUserFacts());
         if (access.loser != AccessLoser::Nobody) {
             abandon();
             // The file named is the one replaced (a link's target).
-            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), access.loser, was, now),
+            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), access, was, now),
                                  error);
         }
         if (access.newList)
