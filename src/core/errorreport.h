@@ -111,6 +111,11 @@ enum class NotDone { Saved, Imported, Upgraded };
 QString zRefusalText(const QString& path, const QString& action, const QString& why, NotDone notDone,
                      const QString& unchanged);
 
+// Why the file at path could not be written, as a refusal tells it ("the
+// disk is full"), for the platform's error errnum; empty where the error is
+// no refusal.
+QString zRefusalReason(int errnum, const QString& path);
+
 // Where e is a failure to write the file at path after which nothing
 // changed on disk (the one writer's failures, a database lock that could
 // not be taken), and its cause one the user can act on: the file read-only
