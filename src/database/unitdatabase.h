@@ -61,6 +61,7 @@
 #include <map>
 #include <new>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace korvath {
@@ -108,9 +109,12 @@ public:
     public:
         Work(UnitDatabase& db, QString what, bool cancellable = true) : db_(db)
         {
-            db_.works_.push_back(Running{std::move(what), cancellable});
+            db_.works_.emplace_back(this, Running{std::move(what), cancellable});
         }
-        ~Work() { db_.works_.pop_back(); }
+        ~Work()
+        {
+            std::erase_if(db_.works_, [this](const auto& w) { return w.first == this; });
+        }
         Work(const Work&) = delete;
         Work& operator=(const Work&) = delete;
     private:
@@ -123,7 +127,7 @@ public:
     // The long work that runs (the first one started), if any.
     std::optional<Running> runningWork() const
     {
-        return works_.empty() ? std::nullopt : std::optional<Running>(works_.front());
+        return works_.empty() ? std::nullopt : std::optional<Running>(works_.front().second);
     }
 
     // Opens the database at path: header and version tests, then every
@@ -291,7 +295,7 @@ private:
     // The database file as this program last read or wrote it.
     DatabaseFileStamp stamp_;
     bool busy_ = false;
-    std::vector<Running> works_;
+    std::vector<std::pair<const Work*, Running>> works_;
 };
 
 } // namespace korvath

@@ -57,9 +57,9 @@ public:
     // Many chosen units opened one after another (Open Vehicle, the search's
     // Open Selected), each in an editor of its own, as long work named by the
     // caption (UnitDatabase::Work): meanwhile no command replaces the
-    // database or deletes from it. Once their editors fill
-    // the screen (the next one would start the cascade again at its first
-    // place) the user is asked once whether to open the others as well:
+    // database or deletes from it. Once their editors fill the screen (the
+    // next one would start the cascade again at its first place) the user
+    // is asked once whether to open the others as well:
     // with every row of a large list chosen, the command would otherwise
     // make thousands of windows, minutes of work and gigabytes, with
     // nothing to stop it. No opens no more; those opened after Yes come
