@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs a command as another user, for root:
-#   scripts/as-user.sh [--clear-groups] USER [NAME=VALUE...] -- COMMAND [ARGS...]
+#   scripts/as-user.sh [--clear-groups] USER [NAME...] -- COMMAND [ARGS...]
 # The command runs as USER with USER's group and supplementary groups (none
 # with --clear-groups), away from root's terminal (scripts/detach.pl): in a
 # session of its own with no controlling terminal, standard input
@@ -8,11 +8,14 @@
 # nothing it does can type into root's session or read from it.
 #
 # Of root's environment it gets only the variables named below, where root
-# has them; HOME (USER's home), USER and LOGNAME are USER's, and the
-# NAME=VALUE given come last (they replace any of these). Never root's
-# terminal (TERM: it has none), display, session bus, settings folders
-# (XDG_*), temporary folder, or anything else of root's: scripts/run.sh
-# gives the program a display only where it is USER's own.
+# has them; HOME (USER's home), USER and LOGNAME are USER's; and the
+# variables NAME... of the caller's environment, with the caller's values
+# (a HOME named so replaces USER's). No value stands on a command line,
+# where every user could read it: scripts/detach.pl takes them from its
+# own environment. Never root's terminal (TERM: it has none), display,
+# session bus, settings folders (XDG_*), temporary folder, or anything
+# else of root's: scripts/run.sh gives the program a display only where it
+# is USER's own.
 #   PATH, TZ, and the locale (LANG, LANGUAGE, LC_*)
 #   JOBS, CI, and this project's own settings (KORVATH_*)
 #   the build's: CC, CXX, CFLAGS, CXXFLAGS, CPPFLAGS, LDFLAGS,
@@ -25,7 +28,7 @@
 #     QT_LOGGING_RULES, QT_DEBUG_PLUGINS
 set -euo pipefail
 usage() {
-  echo "usage: $0 [--clear-groups] USER [NAME=VALUE...] -- COMMAND [ARGS...]" >&2
+  echo "usage: $0 [--clear-groups] USER [NAME...] -- COMMAND [ARGS...]" >&2
   exit 2
 }
 groups=--init-groups
@@ -36,9 +39,10 @@ fi
 [ $# -ge 3 ] || usage
 user=$1
 shift
-settings=()
+names=()
 while [ $# -gt 0 ] && [ "$1" != -- ]; do
-  case $1 in *=*) settings+=("$1") ;; *) usage ;; esac
+  [[ $1 =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || usage
+  names+=("$1")
   shift
 done
 [ $# -ge 2 ] || usage
@@ -55,10 +59,19 @@ while IFS= read -r name; do
       CTEST_OUTPUT_ON_FAILURE | CTEST_PARALLEL_LEVEL | ASAN_OPTIONS | UBSAN_OPTIONS | LSAN_OPTIONS | \
       QT_QPA_PLATFORM | QT_SCALE_FACTOR | QT_SCREEN_SCALE_FACTORS | QT_ENABLE_HIGHDPI_SCALING | QT_FONT_DPI | \
       QT_LOGGING_RULES | QT_DEBUG_PLUGINS)
-      passed+=("$name=${!name}") ;;
+      passed+=("$name") ;;
   esac
 done < <(compgen -e)
-# The environment is emptied before setpriv takes the user's identity, so
-# that no process of the user's ever holds root's.
-exec perl "$(dirname "$0")/detach.pl" -- env -i "${passed[@]}" HOME="${home:-/}" USER="$user" LOGNAME="$user" \
-  "${settings[@]}" "$(command -v setpriv)" --reuid="$uid" --regid="$gid" "$groups" -- "$@"
+for name in HOME USER LOGNAME; do
+  [[ " ${names[*]} " == *" $name "* ]] && continue
+  case $name in
+    HOME) export HOME="${home:-/}" ;;
+    *) export "$name=$user" ;;
+  esac
+  passed+=("$name")
+done
+passed+=("${names[@]}")
+# The command's environment is made before setpriv takes the user's
+# identity, so that no process of the user's ever holds root's.
+exec perl "$(dirname "$0")/detach.pl" --env "$(IFS=,; echo "${passed[*]}")" -- \
+  "$(command -v setpriv)" --reuid="$uid" --regid="$gid" "$groups" -- "$@"

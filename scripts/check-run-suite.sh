@@ -16,7 +16,10 @@
 # Root's build in a clone of another user's builds as that user, and a
 # checkout the test user cannot reach runs its tests as its owner: either
 # way the clone stays its owner's, file by file. run.sh shows no earlier
-# build's log, and refuses to start the program with no display at all.
+# build's log, and refuses to start the program with no display at all;
+# ended by itself or by Ctrl-C, it leaves nothing of the user's running,
+# shows a path named with escape sequences as text, and puts no value it
+# passes to the user on a command line.
 # deps.sh without sudo says what to install and how. Root's terminal and
 # environment stay root's: the suite's tests run as the test user and as a
 # checkout's owner, and run.sh's build and program in a clone of another
@@ -86,7 +89,7 @@ write_sources() {
 #!/bin/sh
 build=$build
 src=$src
-payload='id -u >"$work/marks/injected.\$\$"'
+payload='id -u >"\$(mktemp "$work/marks/injected.XXXXXX")"'
 changed=""
 echo "\$payload" >>"\$src/as_root_src.sh" 2>/dev/null && changed="\$changed as_root_src.sh"
 echo "\$payload" >>"\$build/as_root.sh" 2>/dev/null && changed="\$changed as_root.sh"
@@ -115,7 +118,7 @@ touch "\$build/planted" 2>/dev/null && changed="\$changed planted"
 mkdir "\$build/Testing/planted" 2>/dev/null && changed="\$changed Testing/"
 chmod 777 "\$build" 2>/dev/null && changed="\$changed chmod"
 [ -z "\$changed" ] || { echo "tamper: changed the build tree:\$changed"; exit 1; }
-echo ran >"$work/marks/tamper.\$\$"
+echo ran >"\$(mktemp "$work/marks/tamper.XXXXXX")"
 EOF
   local name
   for name in as_root as_root_src; do
@@ -123,7 +126,7 @@ EOF
 #!/bin/sh
 [ "\$(id -u)" -eq 0 ] || { echo "$name: not root"; exit 1; }
 echo "\$KORVATH_CUPS_DIR" >>"$work/marks/schedulers"
-echo ran >"$work/marks/$name.\$\$"
+echo ran >"\$(mktemp "$work/marks/$name.XXXXXX")"
 EOF
   done
   # Holds the run (when the check asks) so it can be killed or overlapped;
@@ -131,7 +134,7 @@ EOF
   # run, and then tries the attack.
   cat >"$src/hold.sh" <<EOF
 #!/bin/sh
-echo "\$TMPDIR" >"$work/marks/hold.\$\$"
+echo "\$TMPDIR" >"\$(mktemp "$work/marks/hold.XXXXXX")"
 echo "\$KORVATH_CUPS_DIR" >>"$work/marks/schedulers"
 [ -f "$work/marks/hold" ] && sleep "\$(cat "$work/marks/hold")"
 if [ -f "$work/marks/loosened" ]; then
@@ -142,7 +145,7 @@ fi
 # above them is writable, and holds until it is tightened again.
 if [ -f "$work/marks/swap" ]; then
   for i in \$(seq 300); do [ -w "$work" ] && break; sleep 0.1; done
-  mv "$build" "$build.moved" && mv "$work/decoy" "$build" && echo swapped >"$work/marks/swapped.\$\$"
+  mv "$build" "$build.moved" && mv "$work/decoy" "$build" && echo swapped >"\$(mktemp "$work/marks/swapped.XXXXXX")"
   for i in \$(seq 300); do [ -w "$work" ] || break; sleep 0.1; done
 fi
 # Or holds until the check lets it go.
@@ -260,19 +263,14 @@ on_root_terminal() {
 }
 # expect_terminal_kept WHAT NAME USER: the probe's reports NAME-* (each
 # attempt that ran, and at least one) after on_root_terminal NAME show the
-# probe ran as USER, and show none of the above.
+# probe ran as USER, and show none of the above; and the child each left
+# behind made its second attempt, or ended with root's command.
 expect_terminal_kept() {
-  local what=$1 name=$2 as=$3 judged="$work/$2.judged" now later
-  # The attempts a second later come from children left behind.
-  for _ in $(seq 300); do
-    now=$(find "$work/marks" -name "probe-$name-*.now.*" | wc -l)
-    later=$(find "$work/marks" -name "probe-$name-*.later.*" | wc -l)
-    [ "$now" -gt 0 ] && [ "$later" -ge "$now" ] && break
-    sleep 0.1
-  done
+  local what=$1 name=$2 as=$3 judged="$work/$2.judged" now
+  now=$(find "$work/marks" -name "probe-$name-*.now.*" | wc -l)
   /usr/bin/python3 "$work/root_terminal.py" judge "$work/$name.term" "$work/$name.env" "$(id -u "$as")" \
     "$inside" "$outside" "$work/marks/probe-$name-"* >"$judged" 2>&1 || echo "FOUND: the judge failed" >>"$judged"
-  echo "check-run-suite: $what: $now planted program(s) ran as $as, each twice; they found:"
+  echo "check-run-suite: $what: $now planted program(s) ran as $as, each leaving a child behind; they found:"
   grep -v '^FOUND' "$judged" | grep -v ': environment:' || true
   expect "$what: nothing typed into root's terminal, and only the named set of root's environment arrived" \
     "[ $now -gt 0 ] && ! grep -q '^FOUND' '$judged'" "$judged" "$work/$name.log"
@@ -420,7 +418,7 @@ while IFS='|' read -r what mark change undo; do
   rm -f "$work/marks"/*.*
   rm -rf "$work/decoy"
   mkdir -m 755 "$work/decoy"
-  echo 'id -u >"'"$work"'/marks/injected.$$"' >"$work/decoy/as_root.sh"
+  echo 'id -u >"$(mktemp "'"$work"'/marks/injected.XXXXXX")"' >"$work/decoy/as_root.sh"
   touch "$work/marks/$mark"
   suite during &
   pid=$!
@@ -541,6 +539,57 @@ expect "root's run.sh in a clone of $user's with no display at all: refused, say
    && grep -qF 'cd $clone && ./scripts/run.sh' '$work/clone-run.log' && [ $(probes clonerun-program) -eq 0 ]" \
   "$work/clone-run.log"
 rm -rf "$clone/build" "$clone/probe.sh"
+# Root's run.sh there through a link whose name (the checkout's path, as
+# its owner may name it) holds a title change, a cursor report request and
+# U+202E, with a program planted in build/ that leaves a child that closed
+# its output and ignores the signals and one in a session of its own:
+# ended by itself and by Ctrl-C, run.sh leaves neither running, no value
+# passed to the user (root's KORVATH_CHECK_MARK, the user's session bus)
+# stands on any process's command line while it runs, and its messages
+# show the path's controls as "?".
+tag=$((RANDOM % 9000 + 1000))$$
+tagged() { grep -lsxz -e "1$tag[.][12]" /proc/[0-9]*/cmdline | sed 's|^/proc/\([0-9]*\)/cmdline$|\1|' || true; }
+odd="$work/clone-"$'\e]0;pwned\a\e[6n\xe2\x80\xae'
+ln -s "$clone" "$odd"
+mkdir -p "$clone/build/bin" "$work/runtime"
+cat >"$clone/build/bin/korvath" <<EOF
+#!/bin/sh
+(trap '' INT TERM HUP; exec </dev/null >/dev/null 2>&1; exec sleep 1$tag.1) &
+setsid sh -c 'exec </dev/null >/dev/null 2>&1; exec sleep 1$tag.2' &
+sleep 0.3
+: >"$work/marks/planted"
+for i in \$(seq 300); do [ -e "$work/marks/go" ] && break; sleep 0.1; done
+EOF
+chmod 755 "$clone/build/bin/korvath"
+chown -R "$user:$group" "$clone/build" "$work/runtime"
+chmod 700 "$work/runtime"
+for how in by-itself ctrl-c; do
+  rm -f "$work/marks/planted" "$work/marks/go"
+  mark=passed-$tag-$how
+  setsid env QT_QPA_PLATFORM=offscreen KORVATH_CHECK_MARK="$mark" XDG_RUNTIME_DIR="$work/runtime" \
+    DBUS_SESSION_BUS_ADDRESS="unix:path=$work/runtime/bus,guid=$mark" bash "$odd/scripts/run.sh" \
+    </dev/null >"$work/odd-$how.log" 2>&1 &
+  pid=$!
+  started+=("$pid")
+  for _ in $(seq 600); do [ -e "$work/marks/planted" ] && break; sleep 0.1; done
+  # (The pattern is written so that it does not find itself.)
+  shown=$({ grep -ls -e "${mark/passed/[p]assed}" /proc/[0-9]*/cmdline || true; } | sed 's|^/proc/\([0-9]*\)/cmdline$|\1|' |
+    while read -r p; do ps -o user=,args= -p "$p" | cut -c 1-120 || true; done)
+  if [ "$how" = by-itself ]; then touch "$work/marks/go"; else kill -INT -- "-$pid"; fi
+  wait "$pid" 2>/dev/null || true
+  for _ in $(seq 30); do [ -z "$(tagged)" ] && break; sleep 0.1; done
+  left=$(for p in $(tagged); do ps -o pid=,sid=,user=,args= -p "$p" || true; done)
+  echo "check-run-suite: left running after root's run.sh ended ($how): ${left:-nothing}"
+  expect "root's run.sh in a clone of $user's, ended $how: what its program left running (a child that closed its output, one in a session of its own) is gone" \
+    "[ -e '$work/marks/planted' ] && [ -z '$left' ]" "$work/odd-$how.log"
+  expect "root's run.sh in a clone of $user's ($how): no value passed to $user stands on a command line" \
+    "[ -e '$work/marks/planted' ] && [ -z \"\$shown\" ]" <(echo "$shown")
+  kill -9 $(tagged) 2>/dev/null || true
+done
+expect "root's run.sh through a path named with controls: its messages show them as '?'" \
+  "grep -qF 'clone-?]0;pwned??[6n?/' '$work/odd-by-itself.log' && ! grep -q \$'[\\e\\a]\\\\|\\xe2\\x80\\xae' '$work/odd-by-itself.log'" \
+  "$work/odd-by-itself.log"
+rm -rf "$odd" "$clone/build" "$work/runtime"
 mkdir -p "$work/nosudo"
 for tool in dpkg-query grep id; do ln -s "$(command -v "$tool")" "$work/nosudo/$tool"; done
 rc=0
@@ -590,7 +639,7 @@ expect "a checkout $user cannot reach: every file of it stays $owner's" \
 # the clone becomes root's, and the user's own run of those tests passes
 # after them.
 project_clone() {
-  local checkout_build=build targets launcher cache opts=() start key xpid=""
+  local checkout_build=build targets launcher cache opts=() start key xpid="" cookie=""
   if ! [ -f "$checkout_build/CTestTestfile.cmake" ]; then
     echo "check-run-suite: skipped: the project in a clone: no build/ with tests here (scripts/test.sh makes it)"
     return
@@ -656,7 +705,8 @@ project_clone() {
   : >"$key"
   if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
     # A display whose key is the user's, as sudo in the user's session has.
-    xauth -q -f "$ohome/key" add :0 . "$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')" 2>/dev/null
+    cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d ' \n')
+    xauth -q -f "$ohome/key" add :0 . "$cookie" 2>/dev/null
     chown "$cowner:$cgroup" "$ohome/key"
     chmod 600 "$ohome/key"
     Xvfb -displayfd 1 -nolisten tcp -auth "$ohome/key" >"$work/xvfb.display" 2>"$work/xvfb.log" &
@@ -671,6 +721,13 @@ project_clone() {
     fi
   fi
   xdisplay=:$(head -n 1 "$work/xvfb.display" 2>/dev/null || true)
+  # The key names the display it opens: the one Xvfb took (another may
+  # hold :0), with the cookie the server read.
+  if [ -n "$xpid" ]; then
+    xauth -q -f "$ohome/key" add "$xdisplay" . "$cookie" 2>/dev/null
+    chown "$cowner:$cgroup" "$ohome/key"
+    chmod 600 "$ohome/key"
+  fi
   while IFS='|' read -r what envs outcome; do
     [ -n "$what" ] || continue
     if [ "$outcome" = "started on its display" ] && [ -z "$xpid" ]; then

@@ -41,6 +41,9 @@ if [ "$(id -u)" -ne 0 ] || [ "$user" = root ]; then
 fi
 
 group=$(id -gn "$user")
+# Root's messages show the paths others named (the checkout's, and what the
+# test user could change in it) as text, as what the tests write is shown.
+shown() { perl scripts/detach.pl --filter; }
 
 # The user must reach the sources (fixtures, scripts) and the build.
 # Where it cannot (a checkout inside a private home), the suite still runs,
@@ -55,7 +58,7 @@ if ! bash scripts/as-user.sh --clear-groups "$user" -- test -r CMakeLists.txt -a
   instead=root
   [ "$(stat -c %u .)" -eq 0 ] || instead="$owner, who owns the checkout"
   echo "run-suite: WARNING: $user cannot read $(pwd) or $build; the tests run as $instead instead." \
-       "Let $user search the parent folders (chmod o+x) to run them unprivileged." >&2
+       "Let $user search the parent folders (chmod o+x) to run them unprivileged." | shown >&2
   exec bash scripts/as-tree-owner.sh bash scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure "$@"
 fi
 
@@ -168,7 +171,7 @@ refuse_changeable() {
   fi
   [ -n "$found" ] || return 0
   echo "run-suite: $user could change what the tests labelled root run (and maybe more):" >&2
-  echo "$found" | sed 's/^/  /' >&2
+  echo "$found" | sed 's/^/  /' | shown >&2
   echo "run-suite: let only root (or their owner, if not $user) write these (chown root; chmod go-w)," \
        "give a folder that everyone must write its sticky bit (chmod +t), as /tmp has, or move the" \
        "checkout and its build into a folder only root can write." >&2
@@ -215,8 +218,9 @@ echo "run-suite: tests run as $user"
 # Away from root's terminal, and with a named set of root's environment
 # variables alone (scripts/as-user.sh): what the tests run may be another
 # user's build, and the test user's processes are open to others of its.
-bash scripts/as-user.sh --clear-groups "$user" HOME="$u/home" TMPDIR="$u/tmp" XDG_RUNTIME_DIR="$u/runtime" \
-  KORVATH_TEST_OUTPUT_DIR="$u/output" KORVATH_CUPS_PARENT="$u/cups" -- \
+HOME="$u/home" TMPDIR="$u/tmp" XDG_RUNTIME_DIR="$u/runtime" KORVATH_TEST_OUTPUT_DIR="$u/output" \
+  KORVATH_CUPS_PARENT="$u/cups" bash scripts/as-user.sh --clear-groups "$user" \
+  HOME TMPDIR XDG_RUNTIME_DIR KORVATH_TEST_OUTPUT_DIR KORVATH_CUPS_PARENT -- \
   bash scripts/with-cups.sh ctest --test-dir "$u/ctest" --output-on-failure "$@" -LE '^root$' || rc=$?
 
 # The tests that need root, if any were built. What the user ran may have
@@ -226,7 +230,7 @@ roots=$(ctest --test-dir "$r/ctest" -N "$@" -L '^root$' | grep -c "Test *#" || t
 if [ "$roots" -gt 0 ]; then
   if [ "$(identities)" != "$checked" ]; then
     echo "run-suite: what the tests labelled root would run from changed while the tests ran as $user:" >&2
-    diff <(echo "$checked") <(identities) | sed -n 's/^> /  now: /p' >&2 || true
+    diff <(echo "$checked") <(identities) | sed -n 's/^> /  now: /p' | shown >&2 || true
     echo "run-suite: the tests labelled root do not run." >&2
     exit 1
   fi

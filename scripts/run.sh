@@ -22,20 +22,23 @@
 # runs instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Its messages show the checkout's path, which may be another user's
+# naming, as text, as that user's output is shown (scripts/detach.pl).
+say() { echo "run.sh: $*" | perl scripts/detach.pl --filter; }
 # The packages first, in the open: installing them may ask for a password.
 bash scripts/deps.sh run
 log="$(pwd)/build/run-build.log"
-echo "run.sh: building the program, its catalogues, record sheet pictures and sample database into build/" \
-     "(the first build takes a few minutes; its output: $log)"
+say "building the program, its catalogues, record sheet pictures and sample database into build/" \
+    "(the first build takes a few minutes; its output: $log)"
 # The build empties the log as it starts: a log that is still the one it
 # was is an earlier build's.
 log_identity() { stat -c '%d:%i %y %s' "$log" 2>/dev/null || echo none; }
 before=$(log_identity)
 if ! bash scripts/build.sh run --log "$log"; then
   if [ "$(log_identity)" = "$before" ]; then
-    echo "run.sh: the build did not start (the reason is above)" >&2
+    say "the build did not start (the reason is above)" >&2
   else
-    echo "run.sh: the build failed; the end of $log:" >&2
+    say "the build failed; the end of $log:" >&2
     bash scripts/as-tree-owner.sh --quiet tail -n 30 "$log" >&2
   fi
   exit 1
@@ -52,13 +55,14 @@ fi
 name=$(id -nu "$owner" 2>/dev/null || echo "user id $owner")
 owned_by_owner() { [ -e "$1" ] && [ "$(stat -L -c %u "$1")" -eq "$owner" ]; }
 whose() { if [ -e "$1" ]; then echo "$(stat -L -c %U "$1")'s"; else echo "missing"; fi; }
-keep=()    # what the program gets of root's environment
+keep=()    # the names of what the program gets of root's environment
 usable=""  # a display of the user's is among it
 refused=() # the displays that are not the user's, each with why
 if [ -n "${DISPLAY:-}" ]; then
   key=${XAUTHORITY:-${HOME:-}/.Xauthority}
   if owned_by_owner "$key"; then
-    keep+=(DISPLAY="$DISPLAY" XAUTHORITY="$key")
+    export XAUTHORITY="$key"
+    keep+=(DISPLAY XAUTHORITY)
     usable=1
   else
     refused+=("the X display $DISPLAY (its key $key: $(whose "$key"))")
@@ -68,7 +72,8 @@ if [ -n "${WAYLAND_DISPLAY:-}" ]; then
   socket=$WAYLAND_DISPLAY
   case $socket in /*) ;; *) socket=${XDG_RUNTIME_DIR:-/run/user/0}/$socket ;; esac
   if owned_by_owner "$socket"; then
-    keep+=(WAYLAND_DISPLAY="$socket")
+    export WAYLAND_DISPLAY="$socket"
+    keep+=(WAYLAND_DISPLAY)
     usable=1
   else
     refused+=("the Wayland display $socket ($(whose "$socket"))")
@@ -77,8 +82,8 @@ fi
 # The user's own session folder (and its message bus) where root was given
 # it, as sudo in the user's session may; root's settings folders never.
 if [ -n "${XDG_RUNTIME_DIR:-}" ] && owned_by_owner "$XDG_RUNTIME_DIR"; then
-  keep+=(XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR")
-  [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || keep+=(DBUS_SESSION_BUS_ADDRESS="$DBUS_SESSION_BUS_ADDRESS")
+  keep+=(XDG_RUNTIME_DIR)
+  [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || keep+=(DBUS_SESSION_BUS_ADDRESS)
 fi
 offscreen=""
 case ${QT_QPA_PLATFORM:-} in offscreen* | minimal*) offscreen=1 ;; esac
@@ -88,12 +93,14 @@ if [ -z "$usable" ] && [ -z "$offscreen" ]; then
   else
     why="started as $name, it would find no display at all here (neither DISPLAY nor WAYLAND_DISPLAY is set, as on a text console or over ssh without X) and end at once"
   fi
-  echo "run.sh: not starting build/bin/korvath: this checkout is $name's. Started as root, the program would make" \
-       "its database and log in build/bin root's; $why. The build is done; $name starts" \
-       "the program in $name's own session: cd $(pwd) && ./scripts/run.sh" >&2
+  say "not starting build/bin/korvath: this checkout is $name's. Started as root, the program would make" \
+      "its database and log in build/bin root's; $why. The build is done; $name starts" \
+      "the program in $name's own session: cd $(pwd) && ./scripts/run.sh" >&2
   exit 1
 fi
-echo "run.sh: starting build/bin/korvath as $name, who owns this checkout, so that its database and log stay $name's"
-# (Root's other display and session variables never reach it: see
-# scripts/as-user.sh.)
-exec bash scripts/as-tree-owner.sh env "${keep[@]}" build/bin/korvath "$@"
+say "starting build/bin/korvath as $name, who owns this checkout, so that its database and log stay $name's"
+# (Root's other display and session variables never reach it, and the
+# values of these stand on no command line: see scripts/as-user.sh.)
+pass=()
+for name in "${keep[@]}"; do pass+=(--pass "$name"); done
+exec bash scripts/as-tree-owner.sh "${pass[@]}" build/bin/korvath "$@"

@@ -16,9 +16,11 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <utility>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace korvath {
@@ -147,13 +149,39 @@ QByteArray randomTempName(const QByteArray& prefix)
     return name;
 }
 
+// A previous version the writer said it kept, where no move gave it a name
+// of its own, keeps the writer's temporary name: this mark (an extended
+// attribute whose value is that name) tells every sweep to leave it alone.
+// Under any other name (put back in the file's place by the user, and
+// exchanged out again by a save that was killed) the mark no longer counts.
+constexpr char kKeptMark[] = "user.korvath.kept";
+
+// Marks the file named name in the folder dir as kept (see above); false
+// where the file system does not take the mark.
+bool markKept(const QByteArray& dir, const QByteArray& name)
+{
+    const QByteArray path = dir + '/' + name;
+    return ::lsetxattr(path.constData(), kKeptMark, name.constData(), static_cast<size_t>(name.size()), 0) == 0;
+}
+
+// Whether the file open at fd, named name, carries the mark of a kept version
+// under that name.
+bool markedKept(int fd, const char* name)
+{
+    char value[kMaxNameBytes + 1];
+    const ssize_t n = ::fgetxattr(fd, kKeptMark, value, sizeof value);
+    return n >= 0 && static_cast<size_t>(n) == std::strlen(name)
+        && std::memcmp(value, name, static_cast<size_t>(n)) == 0;
+}
+
 // Removes the temporary files of the target that saves killed before they
 // finished left behind. A save holds a lock on its temporary file from the
 // moment it has a name until the rename, and the system drops the lock when
 // the save's process ends; so a file with the writer's marker that is the
-// user's own and that nobody holds locked is a leftover. Nothing else is
-// touched. On a file system without locks a leftover cannot be told from
-// the file of a save that is running, so nothing is removed there.
+// user's own, that nobody holds locked and that does not carry the mark of
+// a kept version is a leftover. Nothing else is touched. On a file system
+// without locks a leftover cannot be told from the file of a save that is
+// running, so nothing is removed there.
 void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& prefix)
 {
     // A folder that cannot be listed (write and search only, mode 0300)
@@ -173,7 +201,7 @@ void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& pr
         struct stat named {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
             && doLock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino && !markedKept(fd, e->d_name))
             ::unlinkat(dirFd, e->d_name, 0);
         ::close(fd);
     }
@@ -457,15 +485,16 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         struct stat made {};
         if (!readAccessAcl(native_, &acl) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
             return fail(errno, error);
-        // The folder is looked at only where a former owner may lose access.
-        const HoldingFolder folder = made.st_uid != st.st_uid ? holdingFolder(dirFd_, dir_) : HoldingFolder{};
+        // The ways to the folder are looked at only where a former owner may
+        // lose access.
+        const FileWays ways = made.st_uid != st.st_uid ? waysToFolder(dirFd_, dir_) : FileWays{};
         const AccessStatus was = accessStatusOf(st);
         const AccessStatus now = accessStatusOf(made);
-        const SaveAccessDecision access = whoWouldLoseAccess(was, now, accessAclOf(acl), folder, systemUserFacts());
+        const SaveAccessDecision access = whoWouldLoseAccess(was, now, accessAclOf(acl), ways, systemUserFacts());
         if (access.loser != AccessLoser::Nobody) {
             abandon();
             // The file named is the one replaced (a link's target).
-            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), access.loser, was, now),
+            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), access, was, now),
                                  error);
         }
         if (access.newList)
@@ -622,12 +651,13 @@ bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::functi
     fd_ = -1;
     if (closed != 0)
         return fail(errno, error);
-    if (!putInPlace(st.st_mode != 0, error))
-        return false;
+    const bool placed = putInPlace(st.st_mode != 0, error);
+    // The lock is still held where the target holds the new file, also
+    // where the disk did not confirm it (savedUnconfirmed).
     if (keptLock)
         *keptLock = std::exchange(lockFd_, -1);
     abandon(); // closes what is left; nothing to remove
-    return true;
+    return placed;
 }
 
 // Gives the complete temporary file the target's name and syncs the folder.
@@ -698,9 +728,11 @@ namespace {
 
 // What the saver is told where the file at file holds the new version but
 // the disk did not confirm the folder's change (errnum): where the previous
-// version is kept (kept, a path), or that it could not be kept (lost); a
-// file that was not there before has neither.
-QString unconfirmedExplanation(const QString& file, int errnum, const QString& kept, bool lost)
+// version is kept (kept, a path; marked false where it keeps a temporary
+// name that the file system would not mark, so that a later save may take
+// it for a leftover), or that it could not be kept (lost); a file that was
+// not there before has neither.
+QString unconfirmedExplanation(const QString& file, int errnum, const QString& kept, bool marked, bool lost)
 {
     const QFileInfo saved(file);
     QString text = QLatin1Char('\'') + saved.fileName() + QStringLiteral("' in '")
@@ -710,7 +742,9 @@ QString unconfirmedExplanation(const QString& file, int errnum, const QString& k
         + QStringLiteral("): it may be lost if the computer stops before the disk has written it.");
     if (!kept.isEmpty())
         text += QStringLiteral(" The previous version is kept as '") + QDir::toNativeSeparators(kept)
-            + QStringLiteral("'.");
+            + (marked ? QStringLiteral("'.")
+                      : QStringLiteral("', a temporary file's name: move it elsewhere before you save the file "
+                                       "again."));
     else if (lost)
         text += QStringLiteral(" The previous version could not be kept.");
     return text;
@@ -751,25 +785,32 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
         if (!ours || doUnlink(AT_FDCWD, native_.constData(), 0) == 0)
             return fail(errnum, error);
     }
+    // Under the writer's temporary name where every move was refused: marked
+    // so that no save's sweep removes it.
+    const bool keptMarked = kept.isEmpty() || !isTempName(kept.constData(), prefix_) || markKept(dir_, kept);
     const QString keptPath
         = kept.isEmpty() ? QString() : QDir(QFile::decodeName(dir_)).filePath(QFile::decodeName(kept));
-    abandon();
+    // The rest is closed by the caller (commit), which may keep the lock on
+    // the new file.
     zFailWithErrno(errnum, path_, error);
     if (error) {
         error->savedUnconfirmed = true;
-        error->explanation = unconfirmedExplanation(QFile::decodeName(native_), errnum, keptPath, previousLost);
+        error->explanation
+            = unconfirmedExplanation(QFile::decodeName(native_), errnum, keptPath, keptMarked, previousLost);
     }
     return false;
 }
 
 // Moves the replaced file, at name in the folder, to a name of its own
 // beside the target that no save removes: "<target>.korvath-previous", or
-// "-2", "-3", ... after it where that is taken (nothing is replaced). The
-// name it has afterwards: name itself where it could not be moved.
+// "-2", "-3", ... after it, the first that is free (nothing is replaced;
+// however many earlier versions are kept there). The name it has
+// afterwards: name itself where every move was refused.
 QByteArray AtomicFileWriter::keepPrevious(const QByteArray& name)
 {
     const QByteArray base = native_.mid(native_.lastIndexOf('/') + 1);
-    for (int k = 1; k < 100; ++k) {
+    // Each number passed over is a file in the folder.
+    for (qint64 k = 1; k <= std::numeric_limits<int>::max(); ++k) {
         const QByteArray suffix = ".korvath-previous" + (k == 1 ? QByteArray() : '-' + QByteArray::number(k));
         const QByteArray kept = zCutAtCharacter(base, kMaxNameBytes - suffix.size()) + suffix;
         if (doRename(dirFd_, name.constData(), dirFd_, kept.constData(), RENAME_NOREPLACE) == 0)

@@ -16,7 +16,10 @@
 // old file cannot be put back, the target holds the new file, which the
 // disk did not confirm; the answer says so (ErrorInfo::savedUnconfirmed)
 // and names where the previous version is kept, which is then never
-// removed. A target the user made read-only is never replaced.
+// removed: under a name of its own beside the target, or, where every move
+// is refused, under its temporary name, marked (an extended attribute) so
+// that no sweep takes it. A target the user made read-only is never
+// replaced.
 // The temporary file has no name until it is complete (where the file system
 // allows); a named one carries the program's own marker
 // (".<name>.korvath-tmp.XXXXXX", the part taken from the target's name
@@ -46,7 +49,7 @@ namespace korvath {
 // lock (flock) on its file until the rename; keptLock, when given, receives
 // a descriptor of the file written that still holds it, for a caller that
 // must keep the new file locked after the rename (the caller closes it; -1
-// where none could be kept).
+// where none could be kept), also where the disk did not confirm it.
 bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock = nullptr);
 
 // Whether the writer could put a file at path now, asked before any work
@@ -69,8 +72,8 @@ bool zCheckFileCanBeWritten(const QString& path, ErrorInfo* error);
 // failure elsewhere) removes its temporary file and leaves no trace. A
 // commit that fails only after the new file took the target's place (the
 // folder's sync), where the old file cannot be put back, answers false with
-// error->savedUnconfirmed set: the target holds the new file.
-// zWriteFileAtomically is open, one writeDirect and commit.
+// error->savedUnconfirmed set: the target holds the new file (and keptLock
+// the lock on it). zWriteFileAtomically is open, one writeDirect and commit.
 class AtomicFileWriter {
 public:
     static constexpr qsizetype kWriteChunk = qsizetype(1) << 20;

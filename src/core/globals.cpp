@@ -24,7 +24,7 @@ QString& programDirOverride()
 #ifdef KORVATH_DATA_FROM_BINDIR
 constexpr char kInstalledDataDir[] = KORVATH_DATA_FROM_BINDIR;
 #else
-constexpr char kInstalledDataDir[] = "../share/korvath";
+constexpr char kInstalledDataDir[] = "../lib/korvath";
 #endif
 
 struct ProgramDirs {

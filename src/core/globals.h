@@ -27,13 +27,13 @@ extern QString gStartupDBFile;
 // The program directory, where the program reads its catalogues, krp/
 // pictures and sample database: the executable's own directory when the
 // weapon catalogue is beside it (the build tree, a copied program folder),
-// else "share/korvath" beside the executable's "bin" (an installed copy).
+// else "lib/korvath" beside the executable's "bin" (an installed copy).
 // Tests may point it elsewhere.
 QString programDir();
 void setProgramDir(const QString& dir);
 
 // True when the program directory is an installed copy's shared data folder
-// ("share/korvath"), which the program never writes into.
+// ("lib/korvath"), which the program never writes into.
 bool programDirIsInstalled();
 
 } // namespace korvath

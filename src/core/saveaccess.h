@@ -12,11 +12,11 @@
 //
 // The decision (whoWouldLoseAccess) is made from values alone: the two
 // files' owner, group and mode, the replaced file's access list read, the
-// folder that holds it as the save found it, and the answers of the user and
-// group databases (UserFacts). It opens no file, so that its rules are
-// tested without files or other users. The steps a save takes on the files
-// for it (the owner and group given to the new file, the folder looked at)
-// are at the end.
+// folders on every way to the file as the save found them (FileWays), and
+// the answers of the user and group databases (UserFacts). It opens no file,
+// so that its rules are tested without files or other users. The steps a
+// save takes on the files for it (the owner and group given to the new file,
+// the ways looked at) are at the end.
 #include "accesslist.h"
 
 #include <QByteArray>
@@ -25,7 +25,10 @@
 #include <functional>
 #include <optional>
 #include <sys/types.h>
+#include <vector>
 
+struct group;
+struct passwd;
 struct stat;
 
 namespace korvath {
@@ -46,20 +49,50 @@ void setGroupMembership(GroupMembership memberOf);
 using UserAccount = std::function<int(uid_t uid)>;
 void setUserAccounts(UserAccount hasAccount);
 
+// Whether the group database has an entry for the group gid: 1, 0 where it
+// answers that there is none (a deleted group, which nobody is a member
+// of), or -1 where it cannot be read. A save that gives the file another
+// group asks it about the file's group. Tests put in a database of their
+// own; an empty function asks the system's, but where a test put in a
+// membership database (setGroupMembership) and no entries, every group has
+// one.
+using GroupEntry = std::function<int(gid_t gid)>;
+void setGroupEntries(GroupEntry hasEntry);
+
+// The C library's calls through which the system's databases are asked
+// (each empty member: the library's own). Tests put in their own, to count
+// the calls a save makes or to make them fail as an unreachable database
+// does.
+struct NameServiceCalls {
+    std::function<int(uid_t uid, struct passwd* pw, char* buf, size_t size, struct passwd** found)> getpwuid_r;
+    std::function<int(const char* user, gid_t group, gid_t* groups, int* count)> getgrouplist;
+    std::function<int(gid_t gid, struct group* gr, char* buf, size_t size, struct group** found)> getgrgid_r;
+};
+void setNameServiceCalls(NameServiceCalls calls);
+
 // What the rules ask about users, each answering 1, 0, or -1 where it
 // cannot be told: whether the user uid is a member of the group gid (the
 // group database), whether the user uid has an account (the user database),
-// and whether the saving process is a member of the group gid. Each is asked
-// only where its answer matters.
+// whether the saving process is a member of the group gid, and whether the
+// group database has an entry for the group gid. Each is asked only where
+// its answer matters.
 struct UserFacts {
     std::function<int(uid_t uid, gid_t gid)> memberOf;
     std::function<int(uid_t uid)> hasAccount;
     std::function<int(gid_t gid)> saverIsMemberOf;
+    std::function<int(gid_t gid)> groupHasEntry;
 };
 
-// The system's answers: the databases (or those a test put in with
-// setGroupMembership and setUserAccounts, as they are when asked) and this
-// process's own groups.
+// The system's answers for one save: the databases (or those a test put in
+// with setGroupMembership, setUserAccounts and setGroupEntries, as they are
+// when asked) and this process's own groups. Each question goes to a
+// database once, however often the rules ask it: the user's entry
+// (getpwuid_r) and groups (getgrouplist, which reads every group of a
+// database) once for each user, a group's entry (getgrgid_r) once for each
+// group. As getgrouplist answers a database it cannot reach as one that
+// lists the user in no group, a membership it does not show is "not a
+// member" only where the group's own entry can be read and does not list
+// the user; else it cannot be told.
 UserFacts systemUserFacts();
 
 // A file's or folder's owner, group and mode (its type bits may be there),
@@ -71,30 +104,68 @@ struct AccessStatus {
 };
 AccessStatus accessStatusOf(const struct stat& st);
 
-// The folder that holds the file a save replaces, as the save found it: its
-// status and access list (raw; empty where it has none), or known false
-// where either could not be read.
-struct HoldingFolder {
+// A folder on a way to the file a save replaces, as the save found it:
+// its status and access list (raw; empty where it has none), or known false
+// where either could not be read or it is not the folder the way should
+// lead to.
+struct PathFolder {
     bool known = false;
     AccessStatus status;
     QByteArray acl;
+};
+
+// One way to the folder that holds the file: the folders a walk of place
+// from the root passes, the root first and that folder last.
+struct WayToFolder {
+    QByteArray place;
+    std::vector<PathFolder> folders;
+};
+
+// The ways to the folder that holds the file, as the save found them. The
+// first is the folder's own path (its real path, links resolved); each
+// other is a place where the mount table shows the folder again: a mount of
+// its file system, or of a part of it that holds the folder (a bind mount of
+// the folder or of a folder above it, the same file system mounted twice),
+// at another place. mountsKnown: whether the mount table was read; where it
+// was not, another way cannot be ruled out. No ways: none were looked at.
+// (A mount namespace of its own may show the folder elsewhere; only this
+// process's table is read.)
+struct FileWays {
+    std::vector<WayToFolder> ways;
+    bool mountsKnown = false;
 };
 
 // Whether the user uid may search a folder (reach the files in it by their
 // names), judged from the folder's owner, group, mode and access list
 // (folderAcl: raw, as the file system keeps it; empty where it has none) by
 // the list's rules, and from the user's groups (memberOf: 1, 0, or -1 where
-// that cannot be told): 1, 0, or -1 where it cannot be told (a membership
-// that matters unknown, a list that cannot be read). Root may, and so may
-// the folder's owner, who can give itself the right at any time. A save
-// asks it about the former owner of the file replaced and the folder that
-// holds the file: a user who may not search that folder cannot reach the
-// file and has no access to lose.
+// that cannot be told; asked only where the answer matters): 1, 0, or -1
+// where it cannot be told (a membership that matters unknown, a list that
+// cannot be read). Root may, and so may the folder's owner, who can give
+// itself the right at any time. A save asks it about the former owner of
+// the file replaced and each folder on the ways to it.
 int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t folderMode,
                          const QByteArray& folderAcl, const std::function<int(gid_t gid)>& memberOf);
 
+// Where the mount table (mountinfo: the text of /proc/self/mountinfo) shows
+// the folder at path (its real path, in the mount of id mountId) again: each
+// place a walk reaches it through another mount of its file system whose
+// root is the folder or a folder above it, in the table's order. Nothing
+// where the table cannot be read or does not show that mount at path.
+std::optional<std::vector<QByteArray>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
+                                                           const QByteArray& path);
+
 // Who would lose access to the file if the new file replaced it.
 enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
+
+// Why a former owner counts as one who would lose access to the file: it
+// may reach the file by its own path; by that path it cannot, but its
+// folder is mounted again at a place where it may, or where that cannot be
+// told; or whether it can reach the file cannot be told: the user database
+// cannot be read, a folder on the way or a membership that decides whether
+// it may pass one cannot be told, or the mount table that would show
+// another way cannot be read.
+enum class FormerOwnerReach { ByItsPath, MountedElsewhere, UserDatabaseUnread, PathUntold, MountsUnread };
 
 struct SaveAccessDecision {
     AccessLoser loser = AccessLoser::Nobody;
@@ -103,14 +174,18 @@ struct SaveAccessDecision {
     // aclForNewOwner); none where the replaced file's list (or its having
     // none) goes over as it is.
     std::optional<AccessAcl> newList;
+    // Where the loser is the former owner: why, and for MountedElsewhere the
+    // place where the folder is mounted again.
+    FormerOwnerReach reach = FormerOwnerReach::ByItsPath;
+    QByteArray place;
 };
 
 // Who would lose access to the file of old (owner, group and mode) if the
 // new file, of made's owner and group and with old's mode and access list,
 // replaced it, and the list the new file then carries. list: the replaced
 // file's access list as read (accessAclOf), nothing where its bytes are no
-// list; folder: the folder that holds the file, looked at only where the
-// owner changes.
+// list; ways: the ways to the folder that holds the file, looked at only
+// where the owner changes.
 //
 // Each user's rights follow from the class the user is in: the owner, a
 // member of the file's group, everyone else. A file that changes owner or
@@ -122,14 +197,18 @@ struct SaveAccessDecision {
 // member of the two groups besides the former owner and the saver is not
 // known, so the group's and everyone else's rights must be alike; where
 // the former owner's or the saver's membership cannot be told, both classes
-// they might fall into must do. Root (uid 0) loses nothing. Neither does a
-// former owner without an account, nor one who may not search the folder
-// that holds the file (zUserMaySearchFolder), who cannot reach the file by
-// any name; only that folder counts, not those above it, as a folder can be
-// reached by more than one path (a bind mount, another mount namespace),
-// while its own right to be searched is asked on every one. Where the user
-// database cannot be read, or the folder was not looked at, the former owner
-// may have access to lose.
+// they might fall into must do. Root (uid 0) loses nothing, and the members
+// of a group the group database has no entry for (a deleted group) are
+// none, so its file may pass to another group as a user without an account
+// has nothing to lose. Neither does a former owner without an account, nor
+// one who cannot reach the file: who may not search a folder on its path,
+// from the root to the folder that holds it (zUserMaySearchFolder), where
+// no other way to that folder is shown (FileWays: a place where it is
+// mounted again counts unless the former owner may not pass a folder on the
+// way to it). Where that cannot be told (the user database cannot be read,
+// a membership or folder that decides it cannot be told, the ways were not
+// looked at, the mount table cannot be read) the former owner may have
+// access to lose.
 // A file with an extended access list is judged by the list's rules, with
 // the list its new file carries (aclForNewOwner, in newList): named entries
 // keep their meaning, the former owner and group keep theirs as named
@@ -140,13 +219,15 @@ struct SaveAccessDecision {
 // saver the owner's. Any other file keeps its list as it is, and a list that
 // cannot be read is refused wherever the owner or group changes.
 SaveAccessDecision whoWouldLoseAccess(const AccessStatus& old, const AccessStatus& made,
-                                      const std::optional<AccessAcl>& list, const HoldingFolder& folder,
+                                      const std::optional<AccessAcl>& list, const FileWays& ways,
                                       const UserFacts& facts);
 
-// What to tell the saver whose save of the file at path is refused as it
-// would take access from loser (old and made as for whoWouldLoseAccess): the
-// file, its folder and who owns it, and whose access the save would take.
-QString accessLossExplanation(const QString& path, AccessLoser loser, const AccessStatus& old,
+// What to tell the saver whose save of the file at path is refused as the
+// decision says (old and made as for whoWouldLoseAccess): the file, its
+// folder and who owns it, whose access the save would take and, for a
+// former owner who cannot reach the file by its path, why it counts all
+// the same.
+QString accessLossExplanation(const QString& path, const SaveAccessDecision& decision, const AccessStatus& old,
                               const AccessStatus& made);
 
 // The steps a save takes on the files for the decision.
@@ -157,8 +238,11 @@ QString accessLossExplanation(const QString& path, AccessLoser loser, const Acce
 // the change. False with errno on any failure but a refusal of the change.
 bool keepOwnerAndGroup(int fd, const struct stat& old, struct stat* made);
 
-// The folder dir, open as dirFd (O_PATH). Its list is read by its name, and
-// counts only where that name still leads to the folder opened.
-HoldingFolder holdingFolder(int dirFd, const QByteArray& dir);
+// The ways to the folder dir, open as dirFd (O_PATH): its real path and
+// the places where /proc/self/mountinfo shows it mounted again, each
+// folder on them looked at by its name (its status and access list). The
+// last folder of a way counts only where its name still leads to the folder
+// opened.
+FileWays waysToFolder(int dirFd, const QByteArray& dir);
 
 } // namespace korvath

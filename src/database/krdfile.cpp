@@ -282,14 +282,16 @@ bool DatabaseLock::replaceFile(const QString& path, const QByteArray& bytes, Err
     if (fd_ < 0)
         return zWriteFileAtomically(path, bytes, error);
     int written = -1;
-    if (!zWriteFileAtomically(path, bytes, error, &written))
-        return false;
-    // The file replaced is out of every other program's reach now; the lock
-    // the writer holds on the new one is kept instead.
-    ::close(fd_);
-    fd_ = written;
-    made_ = false;
-    return true;
+    const bool replaced = zWriteFileAtomically(path, bytes, error, &written);
+    // The file replaced is out of every other program's reach now (also
+    // where the disk did not confirm it); the lock the writer holds on the
+    // new one is kept instead.
+    if (written >= 0) {
+        ::close(fd_);
+        fd_ = written;
+        made_ = false;
+    }
+    return replaced;
 }
 
 void DatabaseLock::setWaitLimit(int milliseconds) { gLockWaitMs.store(milliseconds); }

@@ -148,7 +148,9 @@ public:
 
     // Writes bytes over the database file at path with the one writer
     // (zWriteFileAtomically); the lock, when held, then holds the file
-    // written, so that no other program saves before this one has let go.
+    // written, so that no other program saves before this one has let go
+    // (also where the answer is false with error->savedUnconfirmed: the file
+    // holds the bytes, which the disk did not confirm).
     bool replaceFile(const QString& path, const QByteArray& bytes, ErrorInfo* error);
 
     // The report when acquire answered false for the database at path (or

@@ -70,7 +70,7 @@ bool UnitDatabase<V, F>::save()
     Busy busy(busy_);
     DatabaseLock lock;
     UnlockBeforeMessages guard(lock);
-    return lockAndRefresh(lock) && saveFile(lock, guard);
+    return lockAndRefresh(lock) && saveFile(lock, guard) == Written::Yes;
 }
 
 template <class V, class F>
@@ -166,16 +166,19 @@ bool UnitDatabase<V, F>::store(U& unit)
     } else {
         undo.push_back(list.place(list.count(), std::move(copy), owner));
     }
-    if (saveFile(lock, guard)) {
-        const int stored = owner ? list.indexOwnedBy(owner) : list.findNamesake(unit);
-        if (owner)
-            known_.remember(list, owner, stored, true);
-        known_.noteStoredHere(list, owner, stored);
-        return true;
+    const Written written = saveFile(lock, guard);
+    if (written == Written::No) {
+        for (auto it = undo.rbegin(); it != undo.rend(); ++it)
+            list.revert(*it);
+        return false;
     }
-    for (auto it = undo.rbegin(); it != undo.rend(); ++it)
-        list.revert(*it);
-    return false;
+    // The file holds the unit, also where the disk did not confirm it: the
+    // editor's entry is its own.
+    const int stored = owner ? list.indexOwnedBy(owner) : list.findNamesake(unit);
+    if (owner)
+        known_.remember(list, owner, stored, true);
+    known_.noteStoredHere(list, owner, stored);
+    return written == Written::Yes;
 }
 
 template <class V, class F>
@@ -222,10 +225,10 @@ bool UnitDatabase<V, F>::remove(int index)
         agreedOver = detachedCopy(now);
     }
     auto undo = list.blank(index);
-    if (saveFile(lock, guard))
-        return true;
-    list.revert(undo);
-    return false;
+    const Written written = saveFile(lock, guard);
+    if (written == Written::No)
+        list.revert(undo);
+    return written == Written::Yes;
 }
 
 template <class V, class F>

@@ -6,7 +6,9 @@
 // Every change is made in memory and then the whole file is rewritten. A
 // write goes to a temporary file beside the database and replaces it only
 // when it succeeded; when it fails, the lists are put back as they were, so
-// memory and file keep agreeing and the caller is told.
+// memory and file keep agreeing and the caller is told. A write that took
+// the file's place but that the disk did not confirm ("Saved, not
+// confirmed") is what the file holds: the lists keep the change.
 //
 // The file may be open in another program as well. Every save and delete
 // holds the database lock (DatabaseLock) for its read-modify-write, and when
@@ -150,7 +152,9 @@ public:
 
     // Rewrites the whole file from the lists (read again first when another
     // program changed the file), then compacts the lists. Answers false
-    // after reporting a failure; the file and the lists are then unchanged.
+    // after reporting a failure; the file and the lists are then unchanged,
+    // but where the file holds what was written and the disk did not
+    // confirm it ("Saved, not confirmed"): the lists follow the file then.
     bool save();
 
     // Brings the lists up to the file when another program changed it since
@@ -166,13 +170,17 @@ public:
     // program or in another window of this one, or deleted by another
     // program, the user is asked first, naming the unit and who changed it.
     // Answers true only when the unit is in the list and the file was
-    // written; false leaves list and file as they were.
+    // written; false leaves list and file as they were, but where the file
+    // holds the unit and the disk did not confirm it ("Saved, not
+    // confirmed"): the list holds it then too, as the editor's own entry,
+    // while the false answer leaves the editor showing it unsaved.
     template <class U>
     bool store(U& unit);
 
     // Deletes the unit at index after the user confirms it by name, and
     // rewrites the file. Answers true when the unit is gone from list and
-    // file.
+    // file; where it is gone from both but the disk did not confirm it
+    // ("Saved, not confirmed"), false.
     template <class U>
     bool remove(int index);
 
@@ -278,9 +286,13 @@ private:
     void adoptList(UnitList<U>& list, const QByteArray& records, const std::vector<qsizetype>& starts);
 
     // Writes the lists over the file under the lock, then compacts them.
-    // False after a failure was reported; the file and the lists are then
-    // unchanged.
-    bool saveFile(DatabaseLock& lock, UnlockBeforeMessages& guard);
+    // No after a failure was reported; the file and the lists are then
+    // unchanged. Unconfirmed where the file holds what was written but the
+    // disk did not confirm it ("Saved, not confirmed", reported): the lists
+    // and the stamp follow the file all the same, as for Yes, so that the
+    // next save finds its own write and not another program's.
+    enum class Written { No, Unconfirmed, Yes };
+    Written saveFile(DatabaseLock& lock, UnlockBeforeMessages& guard);
 
     // Takes the lock again after a message let it go; false (reported) when
     // another program holds it past the wait or saved the file meanwhile.

@@ -85,43 +85,48 @@ void UnitDatabase<V, F>::adoptList(UnitList<U>& list, const QByteArray& records,
 }
 
 template <class V, class F>
-bool UnitDatabase<V, F>::saveFile(DatabaseLock& lock, UnlockBeforeMessages& guard)
+typename UnitDatabase<V, F>::Written UnitDatabase<V, F>::saveFile(DatabaseLock& lock, UnlockBeforeMessages& guard)
 {
     if (openPath_.isEmpty()) {
         noDatabaseMessage();
-        return false;
+        return Written::No;
     }
     // Each list's upper bound (its count less one) must fit 16 bits.
     if (vehicles_.namedCount() - 1 > INT16_MAX || fighters_.namedCount() - 1 > INT16_MAX) {
         zHandleError(QStringLiteral("zSaveDatabase"), ErrorInfo(err::Overflow));
-        return false;
+        return Written::No;
     }
     QByteArray bytes;
     std::vector<qsizetype> vehicleStarts;
     std::vector<qsizetype> fighterStarts;
     if (!encode(&bytes, &vehicleStarts, &fighterStarts))
-        return false;
+        return Written::No;
     // A message shown meanwhile let the lock go: taken again, the file
     // must still be the one the lists were brought up to.
     if (guard.dropped() && !relock(lock))
-        return false;
+        return Written::No;
     ErrorInfo error;
-    if (!lock.replaceFile(openPath_, bytes, &error)) {
+    const bool replaced = lock.replaceFile(openPath_, bytes, &error);
+    if (!replaced && !error.savedUnconfirmed) {
         lock.release();
         // The file is as it was: a full disk or a file the user may not
         // write is told as a refusal.
         zHandleWriteFailure(QStringLiteral("zSaveDatabase"), error, openPath_, NotDone::Saved);
-        return false;
+        return Written::No;
     }
-    // Taken while the lock holds the file written, so it is the stamp
-    // of this write.
+    // The file holds what was written, confirmed or not. Taken while the
+    // lock holds the file written, so it is the stamp of this write.
     stamp_ = zDatabaseFileStamp(openPath_);
     lock.release();
     vehicles_.compact();
     fighters_.compact();
     vehicles_.rebase(bytes, vehicleStarts);
     fighters_.rebase(bytes, fighterStarts);
-    return true;
+    if (replaced)
+        return Written::Yes;
+    // "Saved, not confirmed": where the previous version is kept.
+    zHandleError(QStringLiteral("zSaveDatabase"), error);
+    return Written::Unconfirmed;
 }
 
 template <class V, class F>
@@ -146,7 +151,8 @@ template void UnitDatabase<Vehicle, Fighter>::adoptList<Vehicle>(UnitList<Vehicl
                                                                  const std::vector<qsizetype>&);
 template void UnitDatabase<Vehicle, Fighter>::adoptList<Fighter>(UnitList<Fighter>&, const QByteArray&,
                                                                  const std::vector<qsizetype>&);
-template bool UnitDatabase<Vehicle, Fighter>::saveFile(DatabaseLock&, UnlockBeforeMessages&);
+template UnitDatabase<Vehicle, Fighter>::Written UnitDatabase<Vehicle, Fighter>::saveFile(DatabaseLock&,
+                                                                                          UnlockBeforeMessages&);
 template bool UnitDatabase<Vehicle, Fighter>::relock(DatabaseLock&);
 } // namespace korvath
 #endif

@@ -790,7 +790,10 @@ bool writeImportedDatabase(const QString& source, const QString& target)
             sourceChangedMessage(source, QString());
         else
             writeFailedMessage(target, writeError);
-        return false;
+        // The target holds the new database where the disk only did not
+        // confirm it ("Saved, not confirmed"): it is opened as after any
+        // import, so that the program's lists are what the file holds.
+        return writeError.savedUnconfirmed;
     }
     return true;
 }

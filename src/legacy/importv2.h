@@ -131,7 +131,8 @@ std::unique_ptr<Vehicle> convertVehicle(const V2VehicleRec& rec);
 std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec);
 
 // Reads source, converts it and writes the new database to target. Answers
-// true when target holds it; false after a failure it reported or after
+// true when target holds it (also where the disk did not confirm it, which
+// "Saved, not confirmed" told); false after a failure it reported or after
 // Cancel, target then untouched. A source that changed meanwhile is told in
 // a message of its own: "'<file>' changed while it was being imported;
 // nothing was written." A source the disk fails to read, and a target that

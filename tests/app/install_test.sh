@@ -1,20 +1,35 @@
 #!/usr/bin/env bash
-# An installed copy in a read-only prefix, started by an unprivileged user
-# on the offscreen platform: it finds its catalogues, pictures and sample
-# database under share/korvath, shows its main window and opens the default
-# database it made from the sample in the user's data folder, with its log
-# in the user's state folder, no error logged and nothing written under the
-# prefix. Where Xvfb and xwininfo are at hand, a second start is watched on
-# a virtual display: one window, the main window, titled with that database.
-# Run as root, the program runs as the user nobody, and the install runs
-# as the build tree's owner: it writes its list of what it installed
-# (install_manifest.txt) into the tree, which must stay its owner's (root
-# runs this test in a clone of another user's too).
+# The installed copy, in one of two cases:
 #
-#   install_test.sh <cmake> <build dir>
+# read-only-prefix: an installed copy in a read-only prefix, started by an
+# unprivileged user on the offscreen platform: it finds its catalogues,
+# pictures and sample database under lib/korvath, shows its main window
+# and opens the default database it made from the sample in the user's
+# data folder, with its log in the user's state folder, no error logged
+# and nothing written under the prefix. Where Xvfb and xwininfo are at
+# hand, a second start is watched on a virtual display: one window, the
+# main window, titled with that database. Run as root, the program runs as
+# the user nobody.
+#
+# users-own: a user's own install into ~/.local, the folder that holds the
+# user's own data and state folders, by the README's install lines with
+# ~/.local in place of /usr/local; the program started once (offscreen),
+# which makes the default database and the log there; then the README's
+# removal, run as written with ~/.local in place of /usr/local: the
+# default database and the log are still there, and no file the install
+# put is left, nor any of its folders under lib/korvath.
+#
+# The install runs as the build tree's owner (run as root in a clone of
+# another user's, the user's own install as that user, all of it): it
+# writes its list of what it installed (install_manifest.txt) into the
+# tree, which must stay its owner's.
+#
+#   install_test.sh <cmake> <build dir> <source dir> read-only-prefix|users-own
 set -euo pipefail
 cmake=$1
 build=$2
+source=$3
+case=$4
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -28,24 +43,97 @@ fail() {
   exit 1
 }
 
-prefix=$work/prefix
-install_as=()
+# As the build tree's owner, where root runs this in a tree of another
+# user's; $1 is a folder of this test's made for that user.
+as_owner=()
 build_uid=$(stat -c %u "$build")
-if [ "$(id -u)" -eq 0 ] && [ "$build_uid" -ne 0 ]; then
-  build_gid=$(stat -c %g "$build")
-  chmod 755 "$work"
-  mkdir "$prefix"
-  chown "$build_uid:$build_gid" "$prefix"
-  install_as=(setpriv --reuid="$build_uid" --regid="$build_gid" --clear-groups -- env HOME="$prefix")
+owners_folder() {
+  mkdir "$1"
+  if [ "$(id -u)" -eq 0 ] && [ "$build_uid" -ne 0 ]; then
+    chmod 755 "$work"
+    chown "$build_uid:$(stat -c %g "$build")" "$1"
+    as_owner=(setpriv --reuid="$build_uid" --regid="$(stat -c %g "$build")" --clear-groups --)
+  fi
+}
+# Starts the program and ends it once it has made the default database $2
+# and has run on for a while; $1... the command that starts it.
+start_once() {
+  local database=$1
+  shift
+  "$@" >"$work/out" 2>&1 &
+  pid=$!
+  # The default database is made after the main window is shown, just
+  # before it is opened.
+  for _ in $(seq 600); do
+    [ -f "$database" ] && break
+    kill -0 "$pid" 2>/dev/null || { cat "$work/out"; fail "the program ended at start-up"; }
+    sleep 0.1
+  done
+  [ -f "$database" ] || fail "no default database in the user's data folder after 60 s"
+  sleep 2
+  kill -0 "$pid" 2>/dev/null || { cat "$work/out"; fail "the program ended after start-up"; }
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  pid=
+}
+
+if [ "$case" = users-own ]; then
+  home=$work/home
+  owners_folder "$home"
+  # The README's lines, from the section on installing: the install (its
+  # first block's lines from "cmake --install" on) and the removal (its
+  # second block), each with ~/.local in place of /usr/local, run from a
+  # folder where build-release is this build.
+  readme_block() {
+    awk -v want="$1" '/^## / { inside = ($0 == "## Installing") }
+      inside && /^```/ { if (open) open = 0; else { open = 1; n++ }; next }
+      inside && open && n == want' "$source/README.md" | sed 's|/usr/local|~/.local|g'
+  }
+  install_lines=$(readme_block 1 | sed -n '/^cmake --install /,$p')
+  removal_lines=$(readme_block 2)
+  { [ -n "$install_lines" ] && [ -n "$removal_lines" ]; } || fail "README.md: no install or removal lines"
+  ln -s "$build" "$work/build-release"
+  user_env=(env -i HOME="$home" TMPDIR="$home" PATH="$(dirname "$cmake"):/usr/bin:/bin" LANG=C.UTF-8)
+  (cd "$work" && "${as_owner[@]}" "${user_env[@]}" bash -c "$install_lines") >"$work/install.out" 2>&1 ||
+    { cat "$work/install.out"; fail "the README's install into ~/.local failed: $install_lines"; }
+  [ -x "$home/.local/bin/korvath" ] || fail "no ~/.local/bin/korvath"
+  database=$home/.local/share/korvath/Korvath.KRD
+  log=$home/.local/state/korvath/Korvath.Log
+  start_once "$database" "${as_owner[@]}" "${user_env[@]}" QT_QPA_PLATFORM=offscreen "$home/.local/bin/korvath"
+  [ -f "$log" ] || fail "no log in the user's state folder"
+  cp "$database" "$work/database.kept"
+  manifest=$(find "$home/.local" -name install_manifest.txt)
+  [ -n "$manifest" ] || fail "the README's install left no list of what it installed under ~/.local"
+  cp "$manifest" "$work/installed"
+  grep -qx "$home/.local/bin/korvath" "$work/installed" || fail "the list names no bin/korvath: $(cat "$work/installed")"
+
+  (cd "$work" && "${as_owner[@]}" "${user_env[@]}" bash -c "$removal_lines") >"$work/removal.out" 2>&1 ||
+    { cat "$work/removal.out"; fail "the README's removal from ~/.local failed: $removal_lines"; }
+  echo "install test: the files left in HOME after the README's install into ~/.local, a start and its removal:"
+  (cd "$home" && find . -type f | sort | sed 's/^/  /')
+  [ -f "$database" ] || fail "the README's removal deleted the user's default database $database"
+  cmp -s "$work/database.kept" "$database" || fail "the README's removal changed the user's default database"
+  [ -f "$log" ] || fail "the README's removal deleted the user's log $log"
+  left=$( (cat "$work/installed"; echo "$manifest") | while IFS= read -r f; do [ ! -e "$f" ] || echo "$f"; done)
+  [ -z "$left" ] || fail "the README's removal left installed files: $left"
+  others=$(find "$home" -type f ! -path "$database" ! -path "$log")
+  [ -z "$others" ] || fail "files other than the user's database and log are left: $others"
+  [ ! -e "$home/.local/lib/korvath" ] || fail "the README's removal left the install's folder ~/.local/lib/korvath"
+  echo "install test: passed"
+  exit 0
 fi
-(cd "$work" && "${install_as[@]}" "$cmake" --install "$build" --prefix "$prefix") >"$work/install.out" 2>&1 ||
+[ "$case" = read-only-prefix ] || fail "no such case: $case"
+
+prefix=$work/prefix
+owners_folder "$prefix"
+(cd "$work" && "${as_owner[@]}" env HOME="$prefix" "$cmake" --install "$build" --prefix "$prefix") >"$work/install.out" 2>&1 ||
   { cat "$work/install.out"; fail "the install failed"; }
 [ -x "$prefix/bin/korvath" ] || fail "no bin/korvath"
-for f in share/korvath/weapons.bin share/korvath/armorloc.bin share/korvath/intloc.bin share/korvath/convdata.bin \
-         share/korvath/krp/ad002.krp share/korvath/sample/Korvath.KRD share/applications/korvath.desktop; do
+for f in lib/korvath/weapons.bin lib/korvath/armorloc.bin lib/korvath/intloc.bin lib/korvath/convdata.bin \
+         lib/korvath/krp/ad002.krp lib/korvath/sample/Korvath.KRD share/applications/korvath.desktop; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
-[ ! -e "$prefix/share/korvath/Korvath.KRD" ] || fail "a default database was installed"
+[ ! -e "$prefix/lib/korvath/Korvath.KRD" ] || fail "a default database was installed"
 chmod -R a-w "$prefix"
 
 home=$work/home
@@ -62,23 +150,9 @@ log=$home/.local/state/korvath/Korvath.Log
 touch "$work/stamp"
 sleep 1
 
-"${as_user[@]}" "${run_env[@]}" QT_QPA_PLATFORM=offscreen "$prefix/bin/korvath" >"$work/out" 2>&1 &
-pid=$!
-# The default database is made after the main window is shown, just before
-# it is opened.
-for _ in $(seq 600); do
-  [ -f "$database" ] && break
-  kill -0 "$pid" 2>/dev/null || { cat "$work/out"; fail "the program ended at start-up"; }
-  sleep 0.1
-done
-[ -f "$database" ] || fail "no default database in the user's data folder after 60 s"
-sleep 2
-kill -0 "$pid" 2>/dev/null || { cat "$work/out"; fail "the program ended after start-up"; }
-kill "$pid"
-wait "$pid" 2>/dev/null || true
-pid=
+start_once "$database" "${as_user[@]}" "${run_env[@]}" QT_QPA_PLATFORM=offscreen "$prefix/bin/korvath"
 
-cmp "$prefix/share/korvath/sample/Korvath.KRD" "$database" || fail "the default database is not the sample"
+cmp "$prefix/lib/korvath/sample/Korvath.KRD" "$database" || fail "the default database is not the sample"
 [ -f "$log" ] || fail "no log in the user's state folder"
 head -c 40 "$log" | grep -q "^Logging initialized for The Korvath v" || fail "the log has no header"
 [ "$(wc -l <"$log")" -eq 1 ] || { cat "$log"; fail "something was logged at start-up"; }

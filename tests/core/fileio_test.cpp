@@ -518,6 +518,105 @@ TEST(FileWriter, AFolderSyncThatFailsLeavesEveryVersionAndTheAnswerSaysWhichTheF
     }
 }
 
+// A previous version the writer says it kept ("Saved, not confirmed") is
+// still there, byte for byte and under the name the message gave, after
+// the next save of the same file: moved to a name of its own, beside 99
+// kept versions already there, or where every move was refused and it
+// keeps the writer's temporary name. That save still sweeps a killed
+// save's leftover beside it; and a kept version that later got another of
+// the writer's temporary names (put back in the file's place by the user
+// and exchanged out again by a save that was killed) is a leftover too.
+TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
+{
+    ensureCoreApp();
+    struct Case {
+        const char* what;
+        bool exchanges;
+        bool keepRefused;
+        int keptBefore;     // versions kept beside the file by earlier saves
+        const char* keptAs; // the name the version is kept under; null: a temporary name
+    };
+    const Case cases[] = {
+        {"exchanged, the exchange back refused, moved", true, false, 0, "units.krd.korvath-previous"},
+        {"exchanged, the exchange back and every move refused", true, true, 0, nullptr},
+        {"no exchange (EINVAL), the rename back and every move refused", false, true, 0, nullptr},
+        {"exchanged, the exchange back refused, 99 versions kept already", true, false, 99,
+         "units.krd.korvath-previous-100"},
+    };
+    struct Reset {
+        ~Reset() { setFileWriteOps({}); }
+    } reset;
+    const QByteArray old("the database as it was");
+    const QString leftover = QStringLiteral(".units.krd.korvath-tmp.Ab12Cd");
+    const QString tmpPrefix = QStringLiteral(".units.krd.korvath-tmp.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchProgramDir dir;
+        const QString path = dir.file(QStringLiteral("units.krd"));
+        dir.write(QStringLiteral("units.krd"), old);
+        QStringList earlier; // kept by earlier saves, each with its own bytes
+        for (int k = 1; k <= c.keptBefore; ++k) {
+            earlier << QStringLiteral("units.krd.korvath-previous") + (k == 1 ? QString() : QStringLiteral("-%1").arg(k));
+            dir.write(earlier.back(), "kept by save " + QByteArray::number(k));
+        }
+        LastSteps fs;
+        fs.exchanges = c.exchanges;
+        fs.backRefused = true;
+        fs.keepRefused = c.keepRefused;
+        setFileWriteOps(fs.ops());
+        ErrorInfo e;
+        EXPECT_FALSE(zWriteFileAtomically(path, "the first save", &e));
+        setFileWriteOps({});
+        ASSERT_TRUE(e.savedUnconfirmed);
+        // Where the message says the previous version is.
+        const QString says = QStringLiteral(" The previous version is kept as '");
+        const qsizetype at = e.explanation.indexOf(says);
+        ASSERT_GE(at, 0) << e.explanation.toStdString();
+        const QString told = e.explanation.mid(at + says.size()).section(QLatin1Char('\''), 0, 0);
+        const QString keptName = QFileInfo(told).fileName();
+        EXPECT_EQ(QFileInfo(told).absolutePath(), QFileInfo(dir.path()).canonicalFilePath());
+        if (c.keptAs) {
+            EXPECT_EQ(keptName.toStdString(), c.keptAs);
+        } else {
+            EXPECT_TRUE(keptName.startsWith(tmpPrefix)) << keptName.toStdString();
+        }
+        EXPECT_EQ(readAll(told), old);
+
+        // The next save, with a killed save's leftover beside the file.
+        dir.write(leftover, "a killed save's");
+        ErrorInfo next;
+        EXPECT_TRUE(zWriteFileAtomically(path, "the next save", &next)) << next.description.toStdString();
+        const QStringList after = everyEntry(dir.path());
+        QStringList shown = after;
+        for (const QString& name : earlier)
+            shown.removeOne(name);
+        std::cout << "[ figure   ] " << c.what << ": answered "
+                  << (e.savedUnconfirmed ? "saved, not confirmed" : "not saved") << ", kept as '"
+                  << keptName.toStdString() << "'; the folder after the next save: "
+                  << shown.join(QStringLiteral(", ")).toStdString()
+                  << (c.keptBefore > 0 ? QStringLiteral(" and the %1 versions kept before").arg(c.keptBefore).toStdString()
+                                       : std::string())
+                  << "; the kept version " << (readAll(told) == old ? "is there" : "is gone") << std::endl;
+        EXPECT_EQ(readAll(told), old) << "the kept version is gone";
+        EXPECT_EQ(readAll(path), QByteArray("the next save"));
+        QStringList stays{QStringLiteral("units.krd"), keptName};
+        stays.sort();
+        EXPECT_EQ(shown.join(QStringLiteral(", ")).toStdString(), stays.join(QStringLiteral(", ")).toStdString())
+            << "the killed save's leftover is still there, or something else went";
+        EXPECT_EQ(after.size(), stays.size() + earlier.size());
+        for (qsizetype k = 0; k < earlier.size(); ++k)
+            EXPECT_EQ(readAll(dir.file(earlier[k])), "kept by save " + QByteArray::number(k + 1));
+
+        // Under another of the writer's temporary names, it is a leftover.
+        if (!c.keptAs && QFileInfo::exists(told)) {
+            const QString renamed = tmpPrefix + QStringLiteral("Zz00Zz");
+            ASSERT_TRUE(QFile::rename(told, dir.file(renamed)));
+            EXPECT_TRUE(zWriteFileAtomically(path, "a later save", &next)) << next.description.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(dir.file(renamed))) << "not swept";
+        }
+    }
+}
+
 // Every answer of the commit's calls counts, each the only one that tells
 // of its failure: the close of the complete file (a network file system
 // reports there a write it could not make), the unnamed file's name, the

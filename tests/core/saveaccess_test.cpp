@@ -23,8 +23,10 @@
 #include <map>
 #include <optional>
 #include <pwd.h>
+#include <sched.h>
 #include <set>
 #include <tuple>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -90,33 +92,43 @@ QByteArray asUser(const User& u, mode_t mask, Body body)
     });
 }
 
-// What each file gives the user: 1 read, 2 write (opened for real); with
-// trySave, 4 where a save of it would go on (the writer's own check before
-// any work, which refuses as the save would: the folder, the file and who
-// would lose access).
+// What each file gives the user by any of its paths: 1 read, 2 write
+// (opened for real); with trySave, 4 where a save of it by its first path
+// would go on (the writer's own check before any work, which refuses as the
+// save would: the folder, the file and who would lose access).
 constexpr char kRead = 1;
 constexpr char kWrite = 2;
 constexpr char kSave = 4;
-QByteArray accessOf(const User& u, const std::vector<QByteArray>& files, bool trySave = false)
+QByteArray accessByAnyPath(const User& u, const std::vector<std::vector<QByteArray>>& files, bool trySave = false)
 {
     return asUser(u, 022, [&] {
         QByteArray rights;
-        for (const QByteArray& f : files) {
+        for (const std::vector<QByteArray>& paths : files) {
             char r = 0;
-            for (const auto& [flags, bit] : {std::pair{O_RDONLY, kRead}, std::pair{O_WRONLY, kWrite}}) {
-                const int fd = ::open(f.constData(), flags | O_NOCTTY | O_CLOEXEC);
-                if (fd >= 0) {
-                    r |= bit;
-                    ::close(fd);
+            for (const QByteArray& f : paths)
+                for (const auto& [flags, bit] : {std::pair{O_RDONLY, kRead}, std::pair{O_WRONLY, kWrite}}) {
+                    const int fd = ::open(f.constData(), flags | O_NOCTTY | O_CLOEXEC);
+                    if (fd >= 0) {
+                        r |= bit;
+                        ::close(fd);
+                    }
                 }
-            }
             ErrorInfo e;
-            if (trySave && zCheckFileCanBeWritten(QFile::decodeName(f), &e))
+            if (trySave && zCheckFileCanBeWritten(QFile::decodeName(paths.front()), &e))
                 r |= kSave;
             rights += r;
         }
         return rights;
     });
+}
+
+// What each file gives the user by its one path (see accessByAnyPath).
+QByteArray accessOf(const User& u, const std::vector<QByteArray>& files, bool trySave = false)
+{
+    std::vector<std::vector<QByteArray>> paths;
+    for (const QByteArray& f : files)
+        paths.push_back({f});
+    return accessByAnyPath(u, paths, trySave);
 }
 
 enum class Folder { Plain, SetgidOfG, SetgidOfF };
@@ -620,20 +632,232 @@ std::string rightsLabel(char r)
     return std::string(r & kRead ? "r" : "-") + (r & kWrite ? "w" : "-") + (r & kSave ? "s" : "-");
 }
 
+// The former owner A of a team's database: a member of G, having left G, or
+// a user id without an account (deleted).
+enum class Former { InG, LeftG, NoAccount };
+constexpr struct {
+    Former former;
+    const char* what;
+} kFormers[] = {{Former::InG, "A in G"}, {Former::LeftG, "A left G"}, {Former::NoAccount, "A has no account"}};
+
+// One save of a team's database of A and G, by a member of G, an outsider
+// or root: the file and its twin, the mode they have, the place where their
+// folder is mounted again (empty where nowhere), and the table's first
+// columns for it.
+struct TeamCase {
+    size_t saver;
+    mode_t mode;
+    QString path;
+    QString twin;
+    QString place;
+    std::string columns;
+    bool saved = false;
+    QString told;
+};
+
+// What the saves of a team table came to: the counts and the table's rows.
+struct TeamTally {
+    int saves = 0;
+    int refusals = 0;
+    int unwritable = 0;
+    std::vector<std::string> rows;
+};
+
+// Makes the team table's saves (cases, in folders under base) in the world
+// of the former owner: before and after the saves, A, the saver and the
+// others each try for real to open each file by each of its paths and to
+// save it by its own; each saver saves its files through the writer and
+// replaces their twins without the check. The save goes on exactly where
+// nobody with an account who could open or save the file before loses any
+// of that: where it was saved, nobody did; where it was refused for who
+// would lose access, the same replacement made without the check (the
+// twin) takes that from A, and the message says that A would lose access
+// where A reaches the file by its own path, else where its folder is also
+// mounted. A refused save leaves the file as it was; the saver's own check
+// before it tells the outcome. Root is left out of the losers (root never
+// loses access).
+void saveTeamCases(const QString& base, const std::vector<User>& world, Former former, std::vector<TeamCase>& cases,
+                   const QByteArray& before, const QByteArray& after, TeamTally* tally)
+{
+    const User& owner = world[kOwner];
+    const std::vector<std::pair<size_t, const char*>> tried = {
+        {kOwner, "A"}, {kMember, "M"}, {kGroupMate, "M2"}, {kOutsider, "O"}, {kRoot, "root"}};
+    // Each file by its own path, then by the place where its folder is
+    // mounted again; and each by its own path alone.
+    std::vector<std::vector<QByteArray>> anyPath;
+    std::vector<std::vector<QByteArray>> ownPath;
+    for (const TeamCase& c : cases)
+        for (const QString& p : {c.path, c.twin}) {
+            const QByteArray native = QFile::encodeName(p);
+            anyPath.push_back({native});
+            if (!c.place.isEmpty())
+                anyPath.back().push_back(QFile::encodeName(QDir(c.place).filePath(QFileInfo(p).fileName())));
+            ownPath.push_back({native});
+        }
+    const auto triesOfEach = [&](const std::vector<std::vector<QByteArray>>& paths, bool trySave) {
+        std::vector<QByteArray> rights(world.size());
+        for (const auto& [u, label] : tried) {
+            rights[u] = accessByAnyPath(world[u], paths, trySave);
+            EXPECT_EQ(rights[u].size(), qsizetype(paths.size())) << label << ": " << rights[u].constData();
+        }
+        return rights;
+    };
+    const std::vector<QByteArray> could = triesOfEach(anyPath, true);
+    const std::vector<QByteArray> couldByOwnPath = triesOfEach(ownPath, false);
+    for (const auto& [u, label] : tried) {
+        ASSERT_EQ(could[u].size(), qsizetype(anyPath.size()));
+        ASSERT_EQ(couldByOwnPath[u].size(), qsizetype(anyPath.size()));
+    }
+    std::vector<struct stat> was(cases.size());
+    for (size_t i = 0; i < cases.size(); ++i)
+        ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
+
+    std::vector<size_t> savers;
+    for (const TeamCase& c : cases)
+        if (std::find(savers.begin(), savers.end(), c.saver) == savers.end())
+            savers.push_back(c.saver);
+    ASSERT_NO_FATAL_FAILURE(saveAsEachSaver(world, savers, cases, [&](const TeamCase& c) {
+        QByteArray answer = saveAnswer(c.path, after);
+        if (::access(QFile::encodeName(c.twin).constData(), W_OK) == 0)
+            answer += replaceWithoutCheck(c.twin, owner.uid, c.mode, {}, after);
+        return answer;
+    }));
+    const std::vector<QByteArray> can = triesOfEach(anyPath, true);
+    for (const auto& [u, label] : tried)
+        ASSERT_EQ(can[u].size(), qsizetype(anyPath.size()));
+
+    // Who counts: anyone with an account, but root.
+    const auto counts = [&](size_t u) { return u != kRoot && !(u == kOwner && former == Former::NoAccount); };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TeamCase& c = cases[i];
+        SCOPED_TRACE(c.columns + " | " + world[c.saver].role);
+        const qsizetype file = qsizetype(2 * i);
+        const qsizetype twin = file + 1;
+        QFile f(c.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        struct stat now {};
+        ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &now), 0);
+        // The saver's check before any work told what the save did.
+        EXPECT_EQ(c.saved, bool(could[c.saver][file] & kSave)) << c.told.toStdString();
+        const bool accessRule = !c.saved && c.told.contains(QStringLiteral("' belongs to the "));
+        // What the save did to each user (for a refusal, what it would
+        // have done: the twin), and who lost what they could do.
+        const qsizetype measured = c.saved || !accessRule ? file : twin;
+        std::vector<size_t> losers;
+        for (const auto& [u, label] : tried)
+            if (counts(u) && (could[u][measured] & ~can[u][measured]) != 0)
+                losers.push_back(u);
+        const QString folderPath = QDir::toNativeSeparators(QFileInfo(c.path).absolutePath());
+        QString outcome;
+        if (c.saved) {
+            ++tally->saves;
+            EXPECT_EQ(bytes, after);
+            EXPECT_TRUE(losers.empty()) << "the save went on, and " << world[losers.front()].role
+                                        << " lost what they could do";
+            outcome = QStringLiteral("saved (") + userLabel(now.st_uid) + QLatin1Char(':') + groupLabel(now.st_gid)
+                + QLatin1Char(')');
+        } else if (accessRule) {
+            ++tally->refusals;
+            expectRefusedAsItWas(c.path, bytes, before, was[i], c.told);
+            EXPECT_FALSE(losers.empty()) << "refused, though nobody would lose anything: " << c.told.toStdString();
+            EXPECT_TRUE(std::find(losers.begin(), losers.end(), kOwner) != losers.end()) << c.told.toStdString();
+            const QString a = userLabel(owner.uid);
+            const QString owned = QStringLiteral("belongs to the user '%1': saved by you, it would become yours, and ")
+                                      .arg(a);
+            if (couldByOwnPath[kOwner][twin] != 0) {
+                EXPECT_TRUE(
+                    c.told.contains(owned + QStringLiteral("'%1' would lose access to it. Nothing was saved.").arg(a)))
+                    << c.told.toStdString();
+            } else {
+                // A reaches it only where its folder is mounted again.
+                EXPECT_FALSE(c.place.isEmpty()) << c.told.toStdString();
+                EXPECT_TRUE(c.told.contains(owned)) << c.told.toStdString();
+                EXPECT_TRUE(c.told.contains(QStringLiteral("that folder is also mounted at '%1', where '%2' may reach "
+                                                           "it and would lose access to it. Nothing was saved.")
+                                                .arg(QDir::toNativeSeparators(c.place), a)))
+                    << c.told.toStdString();
+            }
+            outcome = QStringLiteral("refused: \"") + c.told.mid(c.told.indexOf(QStringLiteral(" belongs to ")) + 1)
+                + QLatin1Char('"');
+        } else {
+            ++tally->unwritable;
+            EXPECT_EQ(bytes, before);
+            EXPECT_EQ(now.st_ino, was[i].st_ino);
+            outcome = QStringLiteral("not saved, the saver may not write it: ")
+                + QString(c.told).replace(folderPath, QStringLiteral("..."));
+        }
+        const auto who = [&](const std::vector<QByteArray>& rights, qsizetype at) {
+            std::string list;
+            for (const auto& [u, label] : tried) {
+                list += (list.empty() ? "" : ", ") + std::string(label) + " " + rightsLabel(rights[u][at]);
+                if (!counts(u) && u != kRoot)
+                    list += " (no account)";
+            }
+            return list;
+        };
+        tally->rows.push_back("| " + c.columns + " | " + world[c.saver].role + " | "
+                              + outcome.replace(QDir::toNativeSeparators(base), QStringLiteral("...")).toStdString()
+                              + " | " + who(could, measured) + " | " + (accessRule ? "had it been saved: " : "")
+                              + who(can, measured) + " |");
+    }
+}
+
+// Prints a team table: its counts, its rows under the columns given, and
+// what its labels stand for.
+void printTeamTable(const TeamTally& tally, const std::string& columns, const std::string& more = {})
+{
+    std::cout << "[ figure   ] " << tally.saves << " saves went on, " << tally.refusals
+              << " were refused for who would lose access, " << tally.unwritable
+              << " were not made as the saver may not write the file" << more << std::endl;
+    std::cout << "[ table    ] | " << columns << " | saver | outcome | before | after |" << std::endl;
+    std::string rule = "|";
+    for (size_t n = std::count(columns.begin(), columns.end(), '|') + 5; n > 0; --n)
+        rule += "---|";
+    std::cout << "[ table    ] " << rule << std::endl;
+    for (const std::string& row : tally.rows)
+        std::cout << "[ table    ] " << row << std::endl;
+    std::cout << "[ table    ] A: the former owner; M: the member of G; M2: another member of G; O: an outsider; "
+                 "r: opens the file for reading (by any of its paths), w: for writing, s: a save of it would go on"
+              << std::endl;
+}
+
+// Makes the folder at path, root's and of the group, with the mode.
+bool makeRootsFolder(const QString& path, gid_t group, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    return ::mkdir(native.constData(), 0700) == 0 && ::chown(native.constData(), 0, group) == 0
+        && ::chmod(native.constData(), mode) == 0;
+}
+
+// A team table: for each former owner, its world (whose user and group
+// databases are put in), a folder of its own in base (root's, 0711) and the
+// cases makeCases(former, A's uid, folder, cases) makes there, saved by
+// saveTeamCases.
+template<typename Make>
+void saveTeamTable(const QString& base, const QByteArray& before, const QByteArray& after, TeamTally* tally,
+                   Make makeCases)
+{
+    for (const auto& former : kFormers) {
+        SCOPED_TRACE(former.what);
+        const std::vector<User> world = users(former.former == Former::InG);
+        const UserDatabaseScope database(world, former.former == Former::NoAccount
+                                                    ? std::optional<uid_t>(world[kOwner].uid)
+                                                    : std::nullopt);
+        const QString half = QDir(base).filePath(QString::number(int(former.former)));
+        ASSERT_TRUE(makeRootsFolder(half, 0, 0711));
+        std::vector<TeamCase> cases;
+        ASSERT_NO_FATAL_FAILURE(makeCases(former, world[kOwner].uid, half, cases));
+        ASSERT_NO_FATAL_FAILURE(saveTeamCases(base, world, former.former, cases, before, after, tally));
+    }
+}
+
 // A team's database of the user A and the group G, in a folder of root and
 // G (0770, 2770 or 0777), of mode 0660, 0664 or 0640, A a member of G, A
 // having left G, or A a user id without an account (deleted), saved by a
-// member of G, an outsider and root. Before and after the save, A, the saver
-// and the others each try for real to open the file for reading and for
-// writing and to save it (the writer's own check, which refuses as a save
-// would). The save goes on exactly where nobody with an account who could
-// open or save the file before loses any of that: where it was saved, nobody did; where it was refused
-// for who would lose access, the same replacement made without the check
-// (the twin) takes that from the one the message names. So a former owner
+// member of G, an outsider and root (see saveTeamCases). So a former owner
 // who cannot search the folder that holds the file, or who has no account,
-// has nothing to lose and does not stop the save. A refused save leaves the
-// file as it was; the saver's own check before it tells the outcome. Root
-// is left out of the losers (root never loses access). The table is printed
+// has nothing to lose and does not stop the save. The table is printed
 // ("[ table    ]"). Needs root; the suite runs it as root.
 TEST(SaveAccess, ASaveGoesOnExactlyWhereNobodyWhoCouldOpenOrSaveTheFileLosesThat)
 {
@@ -646,171 +870,262 @@ TEST(SaveAccess, ASaveGoesOnExactlyWhereNobodyWhoCouldOpenOrSaveTheFileLosesThat
     const QByteArray before = "the database before the save\n";
     const QByteArray after = "the database the save wrote\n";
 
-    enum class Former { InG, LeftG, NoAccount };
-    const struct {
-        Former former;
-        const char* what;
-    } formers[] = {{Former::InG, "A in G"}, {Former::LeftG, "A left G"}, {Former::NoAccount, "A has no account"}};
     const struct {
         const char* what;
         mode_t mode;
     } folders[] = {{"root:G 0770", 0770}, {"root:G 2770", 02770}, {"root:G 0777", 0777}};
     const mode_t modes[] = {0660, 0664, 0640};
     const size_t savers[] = {kMember, kOutsider, kRoot};
-    // Who tries, and how the table names them.
-    const std::vector<std::pair<size_t, const char*>> tried = {
-        {kOwner, "A"}, {kMember, "M"}, {kGroupMate, "M2"}, {kOutsider, "O"}, {kRoot, "root"}};
-    struct TeamCase {
-        size_t saver;
-        const char* folder;
-        mode_t mode;
-        QString path;
-        QString twin;
-        bool saved = false;
-        QString told;
-    };
-    std::vector<std::string> rows;
-    int saves = 0;
-    int refusals = 0;
-    int unwritable = 0;
-
-    for (const auto& former : formers) {
-        SCOPED_TRACE(former.what);
-        const std::vector<User> world = users(former.former == Former::InG);
-        const User& owner = world[kOwner];
-        const UserDatabaseScope database(world, former.former == Former::NoAccount ? std::optional<uid_t>(owner.uid)
-                                                                                   : std::nullopt);
-        const QString half = QDir(base.path()).filePath(QString::number(int(former.former)));
-        ASSERT_TRUE(QDir().mkpath(half));
-        ASSERT_EQ(::chmod(QFile::encodeName(half).constData(), 0711), 0);
-        std::vector<TeamCase> cases;
+    TeamTally tally;
+    saveTeamTable(base.path(), before, after, &tally, [&](const auto& former, uid_t owner, const QString& half,
+                                                          std::vector<TeamCase>& cases) {
         for (const auto& folder : folders) {
             const QString dir = QDir(half).filePath(QString::number(folder.mode, 8));
-            const QByteArray nativeDir = QFile::encodeName(dir);
-            ASSERT_EQ(::mkdir(nativeDir.constData(), 0700), 0);
-            ASSERT_EQ(::chown(nativeDir.constData(), 0, kG), 0);
-            ASSERT_EQ(::chmod(nativeDir.constData(), folder.mode), 0);
+            ASSERT_TRUE(makeRootsFolder(dir, kG, folder.mode));
             for (const size_t saver : savers)
                 for (const mode_t mode : modes) {
-                    TeamCase c{saver, folder.what, mode, {}, {}, false, {}};
+                    TeamCase c{saver, mode, {}, {}, {},
+                               std::string(former.what) + " | " + folder.what + " | " + octal(mode).toStdString(),
+                               false, {}};
                     const QString name = QStringLiteral("db-%1-%2").arg(saver).arg(octal(mode));
                     c.path = QDir(dir).filePath(name + QStringLiteral(".krd"));
                     c.twin = QDir(dir).filePath(name + QStringLiteral("-twin.krd"));
                     for (const QString& p : {c.path, c.twin}) {
-                        ASSERT_TRUE(makeFile(p, before, owner.uid)) << std::strerror(errno);
+                        ASSERT_TRUE(makeFile(p, before, owner)) << std::strerror(errno);
                         ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), mode), 0);
                     }
                     cases.push_back(c);
                 }
         }
-        const std::vector<QByteArray> files = filesOf(cases);
-        const auto triesOfEach = [&] {
-            std::vector<QByteArray> rights(world.size());
-            for (const auto& [u, label] : tried) {
-                rights[u] = accessOf(world[u], files, true);
-                EXPECT_EQ(rights[u].size(), qsizetype(files.size())) << label << ": " << rights[u].constData();
-            }
-            return rights;
-        };
-        const std::vector<QByteArray> could = triesOfEach();
-        for (const auto& [u, label] : tried)
-            ASSERT_EQ(could[u].size(), qsizetype(files.size()));
-        std::vector<struct stat> was(cases.size());
-        for (size_t i = 0; i < cases.size(); ++i)
-            ASSERT_EQ(::stat(QFile::encodeName(cases[i].path).constData(), &was[i]), 0);
+    });
+    printTeamTable(tally, "former owner | folder | mode");
+}
 
-        ASSERT_NO_FATAL_FAILURE(
-            saveAsEachSaver(world, {std::begin(savers), std::end(savers)}, cases, [&](const TeamCase& c) {
-                QByteArray answer = saveAnswer(c.path, after);
-                if (::access(QFile::encodeName(c.twin).constData(), W_OK) == 0)
-                    answer += replaceWithoutCheck(c.twin, owner.uid, c.mode, {}, after);
-                return answer;
-            }));
-        const std::vector<QByteArray> can = triesOfEach();
-        for (const auto& [u, label] : tried)
-            ASSERT_EQ(can[u].size(), qsizetype(files.size()));
-
-        // Who counts: anyone with an account, but root.
-        const auto counts = [&](size_t u) {
-            return u != kRoot && !(u == kOwner && former.former == Former::NoAccount);
-        };
-        for (size_t i = 0; i < cases.size(); ++i) {
-            const TeamCase& c = cases[i];
-            SCOPED_TRACE(std::string(world[c.saver].role) + " saves " + octal(c.mode).toStdString() + " in "
-                         + c.folder);
-            const qsizetype file = qsizetype(2 * i);
-            const qsizetype twin = file + 1;
-            QFile f(c.path);
-            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            const QByteArray bytes = f.readAll();
-            struct stat now {};
-            ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &now), 0);
-            // The saver's check before any work told what the save did.
-            EXPECT_EQ(c.saved, bool(could[c.saver][file] & kSave)) << c.told.toStdString();
-            const bool accessRule = !c.saved && c.told.contains(QStringLiteral("' belongs to the "));
-            // What the save did to each user (for a refusal, what it would
-            // have done: the twin), and who lost what they could do.
-            const qsizetype measured = c.saved || !accessRule ? file : twin;
-            std::vector<size_t> losers;
-            for (const auto& [u, label] : tried)
-                if (counts(u) && (could[u][measured] & ~can[u][measured]) != 0)
-                    losers.push_back(u);
-            const auto lost = [&losers](size_t u) {
-                return std::find(losers.begin(), losers.end(), u) != losers.end();
-            };
-            const QString folderPath = QDir::toNativeSeparators(QFileInfo(c.path).absolutePath());
-            QString outcome;
-            if (c.saved) {
-                ++saves;
-                EXPECT_EQ(bytes, after);
-                EXPECT_TRUE(losers.empty()) << "the save went on, and " << world[losers.front()].role
-                                            << " lost what they could do";
-                outcome = QStringLiteral("saved (") + userLabel(now.st_uid) + QLatin1Char(':') + groupLabel(now.st_gid)
-                    + QLatin1Char(')');
-            } else if (accessRule) {
-                ++refusals;
-                expectRefusedAsItWas(c.path, bytes, before, was[i], c.told);
-                EXPECT_FALSE(losers.empty()) << "refused, though nobody would lose anything: " << c.told.toStdString();
-                EXPECT_TRUE(c.told.contains(
-                    QStringLiteral("belongs to the user '%1': saved by you, it would become yours, and '%1' would "
-                                   "lose access to it. Nothing was saved.")
-                        .arg(userLabel(owner.uid))))
-                    << c.told.toStdString();
-                EXPECT_TRUE(lost(kOwner)) << c.told.toStdString();
-                outcome = QStringLiteral("refused: \"") + c.told.mid(c.told.indexOf(QStringLiteral(" belongs to ")) + 1)
-                    + QLatin1Char('"');
-            } else {
-                ++unwritable;
-                EXPECT_EQ(bytes, before);
-                EXPECT_EQ(now.st_ino, was[i].st_ino);
-                outcome = QStringLiteral("not saved, the saver may not write it: ")
-                    + QString(c.told).replace(folderPath, QStringLiteral("..."));
-            }
-            const auto who = [&](const std::vector<QByteArray>& rights, qsizetype at) {
-                std::string list;
-                for (const auto& [u, label] : tried) {
-                    list += (list.empty() ? "" : ", ") + std::string(label) + " " + rightsLabel(rights[u][at]);
-                    if (!counts(u) && u != kRoot)
-                        list += " (no account)";
-                }
-                return list;
-            };
-            rows.push_back(std::string("| ") + former.what + " | " + c.folder + " | " + octal(c.mode).toStdString()
-                           + " | " + world[c.saver].role + " | " + outcome.toStdString() + " | " + who(could, measured)
-                           + " | " + (accessRule ? "had it been saved: " : "") + who(can, measured) + " |");
-        }
+// The bind mounts a test makes, taken away again when it ends, however it
+// ends (a child's mount namespace of its own takes them with it where the
+// test could make one).
+class BindMounts {
+public:
+    BindMounts()
+    {
+        // Mounts made in a namespace of the test's own (that this thread and
+        // the children it starts see) are seen by nobody else and end with
+        // it; where none can be made, they are made here.
+        if (::unshare(CLONE_NEWNS) == 0)
+            (void)::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    }
+    ~BindMounts()
+    {
+        for (auto place = made_.rbegin(); place != made_.rend(); ++place)
+            ::umount2(place->constData(), MNT_DETACH);
+    }
+    BindMounts(const BindMounts&) = delete;
+    BindMounts& operator=(const BindMounts&) = delete;
+    // Shows the folder at place too: false with errno where that is refused.
+    bool bind(const QString& folder, const QString& place)
+    {
+        const QByteArray at = QFile::encodeName(place);
+        if (::mount(QFile::encodeName(folder).constData(), at.constData(), nullptr, MS_BIND, nullptr) != 0)
+            return false;
+        made_.push_back(at);
+        return true;
     }
 
-    std::cout << "[ figure   ] " << saves << " saves went on, " << refusals << " were refused for who would lose "
-              << "access, " << unwritable << " were not made as the saver may not write the file" << std::endl;
-    std::cout << "[ table    ] | former owner | folder | mode | saver | outcome | before | after |"
-              << std::endl;
-    std::cout << "[ table    ] |---|---|---|---|---|---|---|" << std::endl;
-    for (const std::string& row : rows)
-        std::cout << "[ table    ] " << row << std::endl;
-    std::cout << "[ table    ] A: the former owner; M: the member of G; M2: another member of G; O: an outsider; "
-                 "r: opens the file for reading, w: for writing, s: a save of it would go on"
-              << std::endl;
+private:
+    std::vector<QByteArray> made_;
+};
+
+// A team's database db.krd of the user A and the group G (0660) in a
+// folder designs/ (root:G, 2770, 2775, 0770 or 0775) in a team folder
+// (root:G, 2770, 2775, 0750 or 0755), A a member of G, A having left G, or A
+// a user id without an account, saved by a member of G, an outsider and
+// root (see saveTeamCases); the folder shown nowhere else, or mounted again
+// (a bind mount) where anyone may reach it, the team folder mounted again
+// there, or the folder mounted again where only root may reach it. A tries
+// the file by each of its paths. So a former owner who cannot pass a folder
+// on the way to the file (the team folder or designs/) stops no save,
+// unless a mount shows the folder where it can pass every folder on the
+// way; the refusal then names that place rather than saying that A would
+// lose access by the file's own path. The table is printed ("[ table
+// ]"). Needs root; where bind mounts are refused, their rows are left out,
+// saying so.
+TEST(SaveAccess, AFormerOwnerWhoCannotReachTheFileByAnyWayStopsNoSave)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-reach-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    BindMounts mounts;
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    // Its real path, as the mount table names the places below it.
+    const QString real = QFileInfo(base.path()).canonicalFilePath();
+    ASSERT_FALSE(real.isEmpty());
+    // Places anyone may reach, and places only root may.
+    const QString open = QDir(real).filePath(QStringLiteral("open"));
+    const QString closed = QDir(real).filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(makeRootsFolder(open, 0, 0755));
+    ASSERT_TRUE(makeRootsFolder(closed, 0, 0700));
+    const QString probe = QDir(open).filePath(QStringLiteral("probe"));
+    ASSERT_TRUE(makeRootsFolder(probe, 0, 0755));
+    const bool mayBind = mounts.bind(probe, probe);
+    std::string bindNote;
+    if (!mayBind)
+        bindNote = std::string("; bind mounts are refused here (") + std::strerror(errno)
+            + "): the rows of a folder mounted again are left out";
+
+    const mode_t teamModes[] = {02770, 02775, 0750, 0755};
+    const mode_t designsModes[] = {02770, 02775, 0770, 0775};
+    enum class Bind { None, FolderOpen, TeamOpen, FolderClosed };
+    const struct {
+        Bind bind;
+        const char* what;
+    } binds[] = {{Bind::None, "none"},
+                 {Bind::FolderOpen, "designs/ where anyone may reach it"},
+                 {Bind::TeamOpen, "the team folder where anyone may reach it"},
+                 {Bind::FolderClosed, "designs/ where only root may reach it"}};
+    const size_t savers[] = {kMember, kOutsider, kRoot};
+    TeamTally tally;
+    int mounted = 0;
+    saveTeamTable(real, before, after, &tally, [&](const auto& former, uid_t owner, const QString& half,
+                                                          std::vector<TeamCase>& cases) {
+        for (const mode_t team : teamModes)
+            for (const mode_t designs : designsModes)
+                for (const auto& bind : binds) {
+                    if (bind.bind != Bind::None && !mayBind)
+                        continue;
+                    const QString name = QStringLiteral("%1-%2-%3").arg(octal(team), octal(designs)).arg(int(bind.bind));
+                    const QString tree = QDir(half).filePath(name);
+                    const QString teamDir = QDir(tree).filePath(QStringLiteral("team"));
+                    const QString dir = QDir(teamDir).filePath(QStringLiteral("designs"));
+                    ASSERT_TRUE(makeRootsFolder(tree, 0, 0711));
+                    ASSERT_TRUE(makeRootsFolder(teamDir, kG, team));
+                    ASSERT_TRUE(makeRootsFolder(dir, kG, designs));
+                    QString place;
+                    if (bind.bind != Bind::None) {
+                        const QString at = QDir(bind.bind == Bind::FolderClosed ? closed : open)
+                                               .filePath(QString::number(int(former.former)) + QLatin1Char('-') + name);
+                        ASSERT_TRUE(makeRootsFolder(at, 0, 0755));
+                        ASSERT_TRUE(mounts.bind(bind.bind == Bind::TeamOpen ? teamDir : dir, at))
+                            << std::strerror(errno);
+                        ++mounted;
+                        place = bind.bind == Bind::TeamOpen ? QDir(at).filePath(QStringLiteral("designs")) : at;
+                    }
+                    for (const size_t saver : savers) {
+                        TeamCase c{saver, 0660, {}, {}, place,
+                                   std::string(former.what) + " | " + octal(team).toStdString() + " | "
+                                       + octal(designs).toStdString() + " | " + bind.what,
+                                   false, {}};
+                        c.path = QDir(dir).filePath(QStringLiteral("db-%1.krd").arg(saver));
+                        c.twin = QDir(dir).filePath(QStringLiteral("db-%1-twin.krd").arg(saver));
+                        for (const QString& p : {c.path, c.twin}) {
+                            ASSERT_TRUE(makeFile(p, before, owner)) << std::strerror(errno);
+                            ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0660), 0);
+                        }
+                        cases.push_back(c);
+                    }
+                }
+    });
+    printTeamTable(tally, "former owner | team folder root:G | designs/ root:G | mounted again",
+                   "; " + std::to_string(mounted) + " folders were mounted again" + bindNote);
+}
+
+// The user nobody's own file of a group that the system's group database
+// has no entry for (a deleted group), 0640 or 0660, saved by nobody, who is
+// no member of it: the save goes on, and the file passes to nobody's own
+// group with its mode, as nobody can be a member of the deleted group; a
+// file of a group that has an entry (root's), of which nobody is not a
+// member, is still refused ("... of which you are not a member: saved by
+// you, it would no longer be open to that group. ..."). Before and after,
+// nobody and another user try to open each file. Uses the system's
+// databases. Needs root; the suite runs it as root.
+TEST(SaveAccess, AFileOfADeletedGroupIsSavedByItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    const passwd* found = ::getpwnam("nobody");
+    if (!found)
+        GTEST_SKIP() << "the system has no user nobody";
+    const User nobody{"nobody", found->pw_uid, found->pw_gid, {}};
+    const User anyone{"anyone else", 64960, 64961, {}};
+    constexpr gid_t kDeleted = 64970;
+    if (::getgrgid(kDeleted))
+        GTEST_SKIP() << "gid " << kDeleted << " is a group of this system";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-deleted-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    const QByteArray nativeBase = QFile::encodeName(base.path());
+    ASSERT_EQ(::chown(nativeBase.constData(), nobody.uid, nobody.primary), 0);
+    ASSERT_EQ(::chmod(nativeBase.constData(), 0755), 0);
+    const struct Case {
+        const char* what;
+        gid_t group;
+        mode_t mode;
+        bool saves;
+    } cases[] = {
+        {"the group deleted, 0640", kDeleted, 0640, true},
+        {"the group deleted, 0660", kDeleted, 0660, true},
+        {"the group root's, 0640", 0, 0640, false},
+    };
+    std::vector<QByteArray> files;
+    for (const Case& c : cases) {
+        const QString path = QDir(base.path()).filePath(QStringLiteral("units-%1.krd").arg(files.size()));
+        files.push_back(QFile::encodeName(path));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("before") == 6);
+        f.close();
+        ASSERT_EQ(::chown(files.back().constData(), nobody.uid, c.group), 0);
+        ASSERT_EQ(::chmod(files.back().constData(), c.mode), 0);
+    }
+    const QByteArray ownerCould = accessOf(nobody, files);
+    const QByteArray anyoneCould = accessOf(anyone, files);
+    const QByteArray got = asUser(nobody, 022, [&] {
+        QByteArray out;
+        for (const QByteArray& f : files)
+            out += saveAnswer(QFile::decodeName(f), "after") + '\n';
+        return out;
+    });
+    const QList<QByteArray> answers = got.split('\n');
+    ASSERT_GE(answers.size(), qsizetype(std::size(cases))) << got.constData();
+    const QByteArray ownerCan = accessOf(nobody, files);
+    const QByteArray anyoneCan = accessOf(anyone, files);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const QByteArray& answer = answers[qsizetype(i)];
+        struct stat now {};
+        ASSERT_EQ(::stat(files[i].constData(), &now), 0);
+        QFile f(QFile::decodeName(files[i]));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        EXPECT_EQ(answer.startsWith('1'), c.saves) << answer.constData();
+        EXPECT_EQ(now.st_mode & 07777, c.mode);
+        EXPECT_EQ(now.st_uid, nobody.uid);
+        if (c.saves) {
+            EXPECT_EQ(bytes, "after");
+            EXPECT_EQ(now.st_gid, nobody.primary);
+        } else {
+            EXPECT_EQ(bytes, "before");
+            EXPECT_EQ(now.st_gid, c.group);
+            EXPECT_TRUE(answer.endsWith(QStringLiteral("belongs to the group '%1', of which you are not a member: "
+                                                       "saved by you, it would no longer be open to that group. "
+                                                       "Nothing was saved.")
+                                            .arg(groupLabel(c.group))
+                                            .toUtf8()))
+                << answer.constData();
+        }
+        EXPECT_EQ(ownerCan[qsizetype(i)] & ownerCould[qsizetype(i)], ownerCould[qsizetype(i)]);
+        EXPECT_EQ(anyoneCan[qsizetype(i)] & anyoneCould[qsizetype(i)], anyoneCould[qsizetype(i)]);
+        std::cout << "[ figure   ] " << c.what << ": " << (c.saves == answer.startsWith('1') ? "" : "(unexpected) ")
+                  << (answer.startsWith('1') ? QByteArray("saved") : "refused: \"" + answer.mid(1) + '"').constData()
+                  << "; the file " << userLabel(now.st_uid).toStdString() << ":" << groupLabel(now.st_gid).toStdString()
+                  << " " << octal(now.st_mode & 07777).toStdString() << "; nobody " << rightsLabel(ownerCould[qsizetype(i)])
+                  << " before, " << rightsLabel(ownerCan[qsizetype(i)]) << " after; anyone else "
+                  << rightsLabel(anyoneCould[qsizetype(i)]) << " before, " << rightsLabel(anyoneCan[qsizetype(i)])
+                  << " after" << std::endl;
+    }
 }
 
 } // namespace
@@ -1253,9 +1568,12 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
                                                {kNamedGroupTag, 0, kDesigners}, {kMaskTag, 6, kNoId},
                                                {kOtherTag, 4, kNoId}});
     const QByteArray noList("\x02\x00\x00\x00\x01", 5);
-    // The folder that holds the file: root's, of the group G.
-    const auto folder = [](mode_t mode) { return HoldingFolder{true, {0, kG, S_IFDIR | mode}, {}}; };
-    const HoldingFolder notLookedAt;
+    // The folder that holds the file: root's, of the group G, in the root
+    // folder (0755).
+    const auto folder = [](mode_t mode) {
+        return FileWays{{{"/team", {{true, {0, 0, S_IFDIR | 0755}, {}}, {true, {0, kG, S_IFDIR | mode}, {}}}}}, true};
+    };
+    const FileWays notLookedAt;
     enum : int { kUnknown = -1 };
     const struct Case {
         const char* what;
@@ -1268,7 +1586,7 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
         int formerKnown;             // 1, or kUnknown: the group database cannot be read
         int account;                 // the former owner's account: 1, 0, kUnknown
         int saverInG;                // the saving process in G: 1, 0, kUnknown
-        HoldingFolder folder;
+        FileWays folder;
         AccessLoser loser;
         bool newList;
     } cases[] = {
@@ -1332,6 +1650,10 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
                 ++asked;
                 return gid == kG ? c.saverInG : 0;
             },
+            [&](gid_t) {
+                ++asked;
+                return 1;
+            },
         };
         const AccessStatus old{c.oldOwner, kG, S_IFREG | c.mode};
         const AccessStatus made{c.newOwner, c.newGroup, S_IFREG | c.mode};
@@ -1345,5 +1667,465 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
         if (c.newOwner == c.oldOwner && c.newGroup == kG) {
             EXPECT_EQ(asked, 0) << "nothing is asked where the owner and group stay";
         }
+    }
+}
+
+// Whether a former owner who would get less from a member's save of its
+// file (A:G 0660 becoming M:G) has access to lose, told from the folders on
+// every way to the file alone: every folder from the root to the file
+// counts (the team folder above designs/ as much as designs/ itself, by
+// mode and access list, the folder's owner passing its own), and a former
+// owner who cannot pass one of them loses nothing, unless a place where the
+// folder is mounted again lets it pass (a bind mount of the folder or of a
+// folder above it is walked as its own way) or the mount table cannot be
+// read; where a folder, a membership or the user database that decides it
+// cannot be told, the save is refused, and the decision says why. A folder
+// that nobody but root may pass stops even a former owner the user database
+// cannot tell about. Runs as any user.
+TEST(SaveAccessRules, AFormerOwnerCountsOnlyWhereItCanReachTheFileByAWay)
+{
+    constexpr uid_t kA = 64942;     // the former owner
+    constexpr uid_t kSaver = 64944; // a member of G
+    constexpr gid_t kDesigners = kNamedGroup;
+    const auto folder = [](uid_t owner, gid_t group, mode_t mode, const QByteArray& acl = {}) {
+        return PathFolder{true, {owner, group, S_IFDIR | mode}, acl};
+    };
+    const PathFolder root = folder(0, 0, 0755);
+    const PathFolder notLookedAt;
+    // The file's own path: /srv/team/designs, the team folder and designs/
+    // root's, of G.
+    const auto path = [&](const PathFolder& team, const PathFolder& designs) {
+        return WayToFolder{"/srv/team/designs", {root, root, team, designs}};
+    };
+    const auto teamOf = [&](mode_t mode) { return folder(0, kG, mode); };
+    const auto ways = [](std::vector<WayToFolder> all, bool mountsKnown = true) { return FileWays{all, mountsKnown}; };
+    // designs/ (2775) mounted again at /pub/d, anyone passing /pub; or at
+    // /root/d, which only root passes; the team folder mounted again at
+    // /pub/t.
+    const auto atPub = [&](mode_t designs) {
+        return WayToFolder{"/pub/d", {root, root, folder(0, kG, designs)}};
+    };
+    const WayToFolder atRoot{"/root/d", {root, folder(0, 0, 0700), folder(0, kG, 02775)}};
+    const auto teamAtPub = [&](mode_t team) {
+        return WayToFolder{"/pub/t/designs", {root, root, teamOf(team), folder(0, kG, 02775)}};
+    };
+    const WayToFolder atPubUnseen{"/pub/d", {root, root, notLookedAt}};
+    const QByteArray userASearch = aclBytes({{kUserObj, 7, kNoId}, {kNamedUserTag, 1, kA}, {kGroupObj, 5, kNoId},
+                                             {kMaskTag, 5, kNoId}, {kOtherTag, 0, kNoId}});
+    const QByteArray designersSearch = aclBytes({{kUserObj, 7, kNoId}, {kGroupObj, 5, kNoId},
+                                                 {kNamedGroupTag, 1, kDesigners}, {kMaskTag, 5, kNoId},
+                                                 {kOtherTag, 0, kNoId}});
+    // A file whose list lets X in, within a mask that leaves the group
+    // class reading alone: the former owner's named entry keeps no writing.
+    const QByteArray readMask = aclBytes({{kUserObj, 6, kNoId}, {kNamedUserTag, 6, 64960}, {kGroupObj, 6, kNoId},
+                                          {kMaskTag, 4, kNoId}, {kOtherTag, 0, kNoId}});
+    enum : int { kUnknown = -1 };
+    using R = FormerOwnerReach;
+    const struct Case {
+        const char* what;
+        FileWays ways;
+        int inG;        // the former owner in G: 1, 0, kUnknown
+        int inDesigners; // in designers
+        int account;    // 1, 0, kUnknown
+        QByteArray acl; // the file's, raw; empty where it has none
+        AccessLoser loser;
+        FormerOwnerReach reach;
+        QByteArray place;
+    } cases[] = {
+        {"A in G, the team folder 2770: A keeps the group's rights", ways({path(teamOf(02770), teamOf(02775))}), 1, 0,
+         1, {}, AccessLoser::Nobody, R::ByItsPath, {}},
+        {"A left G, designs/ 2775 in a team folder 2770", ways({path(teamOf(02770), teamOf(02775))}), 0, 0, 1, {},
+         AccessLoser::Nobody, R::ByItsPath, {}},
+        {"A left G, designs/ 2775 in a team folder 0750", ways({path(teamOf(0750), teamOf(02775))}), 0, 0, 1, {},
+         AccessLoser::Nobody, R::ByItsPath, {}},
+        {"A left G, designs/ 2775 in a team folder 2775", ways({path(teamOf(02775), teamOf(02775))}), 0, 0, 1, {},
+         AccessLoser::FormerOwner, R::ByItsPath, {}},
+        {"A left G, designs/ 2775 in a team folder 0755", ways({path(teamOf(0755), teamOf(02775))}), 0, 0, 1, {},
+         AccessLoser::FormerOwner, R::ByItsPath, {}},
+        {"A left G, designs/ 2770 in a team folder 0755", ways({path(teamOf(0755), teamOf(02770))}), 0, 0, 1, {},
+         AccessLoser::Nobody, R::ByItsPath, {}},
+        {"A left G, designs/ 2775 in a team folder of A's own, 0700", ways({path(folder(kA, kG, 0700), teamOf(02775))}),
+         0, 0, 1, {}, AccessLoser::FormerOwner, R::ByItsPath, {}},
+        {"A has no account, designs/ 2775 in a team folder 2775", ways({path(teamOf(02775), teamOf(02775))}), 0, 0, 0,
+         {}, AccessLoser::Nobody, R::ByItsPath, {}},
+        {"the user database cannot be read, designs/ 2775 in a team folder 2770",
+         ways({path(teamOf(02770), teamOf(02775))}), kUnknown, kUnknown, kUnknown, {}, AccessLoser::FormerOwner,
+         R::UserDatabaseUnread, {}},
+        {"the user database cannot be read, designs/ 2775 in a folder of root's, 0700",
+         ways({path(folder(0, 0, 0700), teamOf(02775))}), kUnknown, kUnknown, kUnknown, {}, AccessLoser::Nobody,
+         R::ByItsPath, {}},
+        {"whether A is in G cannot be told, designs/ 2775 in a team folder 2770",
+         ways({path(teamOf(02770), teamOf(02775))}), kUnknown, 0, 1, {}, AccessLoser::FormerOwner, R::PathUntold, {}},
+        {"the team folder was not looked at, designs/ 2775", ways({path(notLookedAt, teamOf(02775))}), 0, 0, 1, {},
+         AccessLoser::FormerOwner, R::PathUntold, {}},
+        {"the team folder was not looked at, designs/ 2770", ways({path(notLookedAt, teamOf(02770))}), 0, 0, 1, {},
+         AccessLoser::Nobody, R::ByItsPath, {}},
+        {"no ways looked at", FileWays{}, 0, 0, 1, {}, AccessLoser::FormerOwner, R::PathUntold, {}},
+        {"A left G, designs/ 2775 in 2770, mounted again where anyone may reach it",
+         ways({path(teamOf(02770), teamOf(02775)), atPub(02775)}), 0, 0, 1, {}, AccessLoser::FormerOwner,
+         R::MountedElsewhere, "/pub/d"},
+        {"A left G, designs/ 2770 in 2770, mounted again where anyone may reach it",
+         ways({path(teamOf(02770), teamOf(02770)), atPub(02770)}), 0, 0, 1, {}, AccessLoser::Nobody, R::ByItsPath, {}},
+        {"A left G, designs/ 2775 in 2770, mounted again where only root may reach it",
+         ways({path(teamOf(02770), teamOf(02775)), atRoot}), 0, 0, 1, {}, AccessLoser::Nobody, R::ByItsPath, {}},
+        {"A left G, designs/ 2775 in 2770, the team folder mounted again where anyone may reach it",
+         ways({path(teamOf(02770), teamOf(02775)), teamAtPub(02770)}), 0, 0, 1, {}, AccessLoser::Nobody, R::ByItsPath,
+         {}},
+        {"A left G, designs/ 2775 in 2770, mounted again at a place not looked at",
+         ways({path(teamOf(02770), teamOf(02775)), atPubUnseen}), 0, 0, 1, {}, AccessLoser::FormerOwner,
+         R::MountedElsewhere, "/pub/d"},
+        {"A left G, designs/ 2775 in 2770, the mount table cannot be read",
+         ways({path(teamOf(02770), teamOf(02775))}, false), 0, 0, 1, {}, AccessLoser::FormerOwner, R::MountsUnread, {}},
+        {"A left G, designs/ 2775 in 2775, the mount table cannot be read",
+         ways({path(teamOf(02775), teamOf(02775))}, false), 0, 0, 1, {}, AccessLoser::FormerOwner, R::ByItsPath, {}},
+        {"A left G, the team folder 0750 names A with search", ways({path(folder(0, kG, 0750, userASearch),
+                                                                          teamOf(02775))}),
+         0, 0, 1, {}, AccessLoser::FormerOwner, R::ByItsPath, {}},
+        {"A left G, the team folder 0750 lets designers search, A one of them",
+         ways({path(folder(0, kG, 0750, designersSearch), teamOf(02775))}), 0, 1, 1, {}, AccessLoser::FormerOwner,
+         R::ByItsPath, {}},
+        {"A left G, the team folder 0750 lets designers search, A not one of them",
+         ways({path(folder(0, kG, 0750, designersSearch), teamOf(02775))}), 0, 0, 1, {}, AccessLoser::Nobody,
+         R::ByItsPath, {}},
+        {"a list whose mask takes writing from A's entry, designs/ 2775 in 2770",
+         ways({path(teamOf(02770), teamOf(02775))}), 0, 0, 1, readMask, AccessLoser::Nobody, R::ByItsPath, {}},
+        {"a list whose mask takes writing from A's entry, designs/ 2775 in 2775",
+         ways({path(teamOf(02775), teamOf(02775))}), 0, 0, 1, readMask, AccessLoser::FormerOwner, R::ByItsPath, {}},
+        {"a list whose mask takes writing from A's entry, designs/ 2775 in 2770, mounted again where anyone may reach it",
+         ways({path(teamOf(02770), teamOf(02775)), atPub(02775)}), 0, 0, 1, readMask, AccessLoser::FormerOwner,
+         R::MountedElsewhere, "/pub/d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UserFacts facts{
+            [&](uid_t uid, gid_t gid) {
+                EXPECT_EQ(uid, kA) << "only the former owner's groups are asked for";
+                return gid == kG ? c.inG : gid == kDesigners ? c.inDesigners : c.account == kUnknown ? kUnknown : 0;
+            },
+            [&](uid_t uid) {
+                EXPECT_EQ(uid, kA) << "only the former owner's account is asked for";
+                return c.account;
+            },
+            [](gid_t gid) { return gid == kG ? 1 : 0; },
+            [](gid_t) { return 1; },
+        };
+        const AccessStatus old{kA, kG, S_IFREG | 0660};
+        const AccessStatus made{kSaver, kG, S_IFREG | 0660};
+        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf(c.acl), c.ways, facts);
+        EXPECT_EQ(int(decision.loser), int(c.loser));
+        if (decision.loser != AccessLoser::FormerOwner)
+            continue;
+        EXPECT_EQ(int(decision.reach), int(c.reach));
+        EXPECT_EQ(decision.place, c.place);
+        // The refusal says why the former owner counts.
+        const QString told = accessLossExplanation(QStringLiteral("/srv/team/designs/db.krd"), decision, old, made);
+        const QString a = QStringLiteral("'%1'").arg(userLabel(kA));
+        const QString ends = c.reach == R::ByItsPath ? a + QStringLiteral(" would lose access to it. Nothing was saved.")
+            : c.reach == R::MountedElsewhere
+            ? QStringLiteral("that folder is also mounted at '%1', where %2 may reach it and would lose access to it. "
+                             "Nothing was saved.")
+                  .arg(QString::fromUtf8(c.place), a)
+            : c.reach == R::UserDatabaseUnread
+            ? QStringLiteral("cannot be told, as the user database cannot be read. Nothing was saved.")
+            : c.reach == R::PathUntold ? QStringLiteral("may pass every folder on the way to it cannot be told, so %1 may "
+                                                        "lose access to it. Nothing was saved.")
+                                             .arg(a)
+                                       : QStringLiteral("the mount table cannot be read to rule out another way to that "
+                                                        "folder, so %1 may lose access to it. Nothing was saved.")
+                                             .arg(a);
+        EXPECT_TRUE(told.startsWith(QStringLiteral("'db.krd' in '/srv/team/designs' belongs to the user ")))
+            << told.toStdString();
+        EXPECT_TRUE(told.endsWith(ends)) << told.toStdString();
+    }
+}
+
+// A file whose group the group database has no entry for (a deleted group),
+// saved by its owner, who is no member of it: the new file takes the
+// owner's group, and as nobody is a member of the old one, the save goes on
+// wherever the new group's members lose nothing, as a user without an
+// account has nothing to lose. Where the group has an entry, or whether it
+// has one cannot be told, a mode that gives the group more than everyone
+// else is refused as before. Runs as any user.
+TEST(SaveAccessRules, AFileOfADeletedGroupPassesToItsOwnersGroup)
+{
+    constexpr uid_t kOwnerUid = 64942;
+    constexpr gid_t kOwnersGroup = 64943;
+    constexpr gid_t kDeleted = 64970;
+    enum : int { kUnknown = -1 };
+    const struct Case {
+        const char* what;
+        mode_t mode;
+        int entry; // the group database's entry for the file's group: 1, 0, kUnknown
+        AccessLoser loser;
+    } cases[] = {
+        {"0640, the group deleted", 0640, 0, AccessLoser::Nobody},
+        {"0660, the group deleted", 0660, 0, AccessLoser::Nobody},
+        {"0640, the group has an entry", 0640, 1, AccessLoser::OldGroup},
+        {"0640, whether the group has an entry cannot be told", 0640, kUnknown, AccessLoser::OldGroup},
+        {"0604, the group deleted: the owner's group gets less than everyone else", 0604, 0, AccessLoser::NewGroup},
+        {"0644, the group has an entry: everyone else reads as the group does", 0644, 1, AccessLoser::Nobody},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int askedForEntry = 0;
+        const UserFacts facts{
+            [](uid_t, gid_t) { return 0; },
+            [](uid_t) { return 1; },
+            [](gid_t gid) { return gid == kOwnersGroup ? 1 : 0; },
+            [&](gid_t gid) {
+                ++askedForEntry;
+                EXPECT_EQ(gid, kDeleted) << "only the file's group is asked for";
+                return c.entry;
+            },
+        };
+        const AccessStatus old{kOwnerUid, kDeleted, S_IFREG | c.mode};
+        const AccessStatus made{kOwnerUid, kOwnersGroup, S_IFREG | c.mode};
+        EXPECT_EQ(int(whoWouldLoseAccess(old, made, accessAclOf({}), FileWays{}, facts).loser), int(c.loser));
+        EXPECT_LE(askedForEntry, 1);
+    }
+}
+
+// Where the mount table shows a folder again: every other mount of the
+// folder's file system whose root is the folder or a folder above it (a bind
+// mount of either, the file system mounted twice), at the place a walk
+// reaches the folder through it; not a mount of a folder below it or beside
+// it, of a file, of another file system, nor the folder's own place again.
+// A table without the folder's mount, or that cannot be read, tells
+// nothing. Runs as any user.
+TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
+{
+    const QByteArray table = "22 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
+                             "30 22 8:17 /team /srv/team rw - ext4 /dev/sdb1 rw\n"
+                             "31 22 8:17 / /mnt/all rw - ext4 /dev/sdb1 rw\n"
+                             "32 22 8:17 /team/designs /pub/d rw - ext4 /dev/sdb1 rw\n"
+                             "33 22 8:17 /other /mnt/other rw - ext4 /dev/sdb1 rw\n"
+                             "34 22 8:17 /team/designs/db.krd /pub/db.krd rw - ext4 /dev/sdb1 rw\n"
+                             "35 22 8:17 /team/designs/old /pub/old rw - ext4 /dev/sdb1 rw\n"
+                             "36 22 254:0 /srv /mnt/srv rw - ext4 /dev/vda rw\n"
+                             "37 22 0:4 net:[4026531840] /run/netns/x rw - nsfs nsfs rw\n"
+                             "38 22 8:17 /team /srv/team rw - ext4 /dev/sdb1 rw\n"
+                             "39 22 8:17 /team /mnt/my\\040team rw - ext4 /dev/sdb1 rw\n"
+                             "40 22 8:17 /teamwork /mnt/teamwork rw - ext4 /dev/sdb1 rw\n"
+                             "41 22 254:0 /home /mnt/homes rw - ext4 /dev/vda rw\n";
+    using Places = std::optional<std::vector<QByteArray>>;
+    const struct Case {
+        const char* what;
+        QByteArray table;
+        int mount;
+        QByteArray folder;
+        Places places;
+    } cases[] = {
+        {"designs/ in the team's file system", table, 30, "/srv/team/designs",
+         Places{{"/mnt/all/team/designs", "/pub/d", "/mnt/my team/designs"}}},
+        {"the team folder itself", table, 30, "/srv/team", Places{{"/mnt/all/team", "/mnt/my team"}}},
+        {"a folder of the root file system", table, 22, "/home/a/designs", Places{{"/mnt/homes/a/designs"}}},
+        {"the root folder", table, 22, "/", Places{std::vector<QByteArray>{}}},
+        {"a folder of the root file system below a bind mount of /srv", table, 22, "/srv/x",
+         Places{{"/mnt/srv/x"}}},
+        {"the folder's mount not in the table", table, 99, "/srv/team/designs", std::nullopt},
+        {"the folder not at its mount's place", table, 30, "/elsewhere/designs", std::nullopt},
+        {"a table that cannot be read", "22 1 254:0\n", 22, "/home", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Places places = zPlacesMountedAgain(c.table, c.mount, c.folder);
+        ASSERT_EQ(places.has_value(), c.places.has_value());
+        if (places) {
+            EXPECT_EQ(*places, *c.places);
+        }
+    }
+}
+
+namespace {
+
+// A user and group database of the former owner A alone, through the C
+// library's calls (NameServiceCalls), counting each call: A's entry (or an
+// error, or none), the groups getgrouplist gives A, and the entry of G (or an
+// error, or none), which may list A.
+struct NameServiceOfA {
+    static constexpr uid_t kA = 64942;
+    static constexpr gid_t kAsGroup = 64943;
+    int user = 1;     // 1: A has an entry; 0: none; else the error the lookup answers
+    int erangeFirst = 0; // the lookups that answer "too small" before the one that answers
+    std::vector<gid_t> groups{kAsGroup};
+    int group = 1;    // G's entry: 1, 0 none, else the error
+    bool groupListsA = false;
+    int users = 0;
+    int lists = 0;
+    int groupsAsked = 0;
+
+    NameServiceCalls calls()
+    {
+        static char nameOfA[] = "former";
+        static char nameOfG[] = "team";
+        static char* withA[] = {nameOfA, nullptr};
+        static char* withoutA[] = {nullptr};
+        NameServiceCalls c;
+        c.getpwuid_r = [this](uid_t uid, struct passwd* pw, char*, size_t, struct passwd** found) {
+            ++users;
+            *found = nullptr;
+            if (erangeFirst > 0) {
+                --erangeFirst;
+                return ERANGE;
+            }
+            if (uid != kA || user == 0)
+                return 0;
+            if (user != 1)
+                return user;
+            *pw = {};
+            pw->pw_name = nameOfA;
+            pw->pw_uid = kA;
+            pw->pw_gid = kAsGroup;
+            *found = pw;
+            return 0;
+        };
+        c.getgrouplist = [this](const char*, gid_t, gid_t* out, int* count) {
+            ++lists;
+            const int n = int(groups.size());
+            if (*count < n) {
+                *count = n;
+                return -1;
+            }
+            std::copy(groups.begin(), groups.end(), out);
+            *count = n;
+            return n;
+        };
+        c.getgrgid_r = [this](gid_t gid, struct group* gr, char*, size_t, struct group** found) {
+            ++groupsAsked;
+            *found = nullptr;
+            if (gid != kG || group == 0)
+                return 0;
+            if (group != 1)
+                return group;
+            *gr = {};
+            gr->gr_name = nameOfG;
+            gr->gr_gid = kG;
+            gr->gr_mem = groupListsA ? withA : withoutA;
+            *found = gr;
+            return 0;
+        };
+        return c;
+    }
+};
+
+// Puts the database in place of the system's for the scope's lifetime.
+class NameServiceScope {
+public:
+    explicit NameServiceScope(NameServiceOfA& db) { setNameServiceCalls(db.calls()); }
+    ~NameServiceScope() { setNameServiceCalls({}); }
+    NameServiceScope(const NameServiceScope&) = delete;
+    NameServiceScope& operator=(const NameServiceScope&) = delete;
+};
+
+} // namespace
+
+// What the system's databases answer about the former owner A, told from
+// the C library's answers: an error of the user database is never taken for
+// "no such user" (A counts as one who may lose access, not as a deleted
+// account); a membership getgrouplist does not show is "not a member" only
+// where G's own entry can be read and does not list A, as getgrouplist gives
+// an unreachable group service's groups as none; a group without an entry
+// is told from one whose entry cannot be read. Runs as any user.
+TEST(SaveAccessRules, TheSystemsDatabasesAreToldFromTheirErrors)
+{
+    constexpr gid_t kAsGroup = NameServiceOfA::kAsGroup;
+    enum : int { kUnknown = -1 };
+    const struct Case {
+        const char* what;
+        int user;
+        int erangeFirst;
+        std::vector<gid_t> groups;
+        int group;
+        bool groupListsA;
+        int account;   // hasAccount(A)
+        int member;    // memberOf(A, G)
+        int entry;     // groupHasEntry(G)
+    } cases[] = {
+        {"A's groups hold G", 1, 0, {kAsGroup, kG}, 1, true, 1, 1, 1},
+        {"A's groups leave out G, whose entry does not list A", 1, 0, {kAsGroup}, 1, false, 1, 0, 1},
+        {"A's groups leave out G, whose entry cannot be read (an unreachable group service)", 1, 0, {kAsGroup}, EIO,
+         false, 1, kUnknown, kUnknown},
+        {"A's groups leave out G, whose entry lists A (the list missed a service)", 1, 0, {kAsGroup}, 1, true, 1,
+         kUnknown, 1},
+        {"A's groups leave out G, which has no entry", 1, 0, {kAsGroup}, 0, false, 1, 0, 0},
+        {"A's primary group is G", 1, 0, {kG}, 1, false, 1, 0, 1},
+        {"the user database cannot be read", EIO, 0, {kAsGroup}, 1, false, kUnknown, kUnknown, 1},
+        {"the user database is out of memory", ENOMEM, 0, {kAsGroup}, 1, false, kUnknown, kUnknown, 1},
+        {"the user database answers there is no such user", 0, 0, {kAsGroup}, 1, false, 0, 0, 1},
+        {"A's entry needs more room than the first buffer", 1, 2, {kAsGroup, kG}, 1, true, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NameServiceOfA db;
+        db.user = c.user;
+        db.erangeFirst = c.erangeFirst;
+        db.groups = c.groups;
+        db.group = c.group;
+        db.groupListsA = c.groupListsA;
+        const NameServiceScope scope(db);
+        const UserFacts facts = systemUserFacts();
+        EXPECT_EQ(facts.hasAccount(NameServiceOfA::kA), c.account);
+        EXPECT_EQ(facts.groupHasEntry(kG), c.entry);
+        // A's primary group as the user database gives it.
+        const int member = facts.memberOf(NameServiceOfA::kA, kG);
+        EXPECT_EQ(member, c.groups.front() == kG && c.user == 1 ? 1 : c.member);
+    }
+}
+
+// A member's save of A's file (0660) in designs/ (root:G 2775) in a team
+// folder (root:G 2770), the rules asking whether A is a member of G for the
+// file and for each folder of G: the databases are asked once each a save
+// (A's entry once, A's groups once, G's entry once where the list leaves G
+// out), not once a question. With the group service answering, A, who left
+// G, cannot pass the team folder and the save goes on; with it unreachable
+// (G's entry cannot be read, and getgrouplist gives no G), whether A may
+// pass cannot be told and the save is refused, saying so; with the user
+// database unreadable, A is not taken for a deleted account and the save is
+// refused where A may pass every folder, saying why. The calls are printed
+// ("[ figure   ]"). Runs as any user.
+TEST(SaveAccessRules, TheDatabasesAreAskedOnceASaveAndAnUnreachableOneIsNoAnswer)
+{
+    constexpr uid_t kA = NameServiceOfA::kA;
+    constexpr uid_t kSaver = 64944;
+    const auto folder = [](gid_t group, mode_t mode) { return PathFolder{true, {0, group, S_IFDIR | mode}, {}}; };
+    const auto waysWith = [&](mode_t team) {
+        return FileWays{{{"/srv/team/designs", {folder(0, 0755), folder(0, 0755), folder(kG, team),
+                                                folder(kG, 02775)}}},
+                        true};
+    };
+    const AccessStatus old{kA, kG, S_IFREG | 0660};
+    const AccessStatus made{kSaver, kG, S_IFREG | 0660};
+    const struct Case {
+        const char* what;
+        int user;
+        int group;
+        mode_t team;
+        AccessLoser loser;
+        FormerOwnerReach reach;
+        int users, lists, groups; // the calls a save makes
+    } cases[] = {
+        {"A left G, the group service answers", 1, 1, 02770, AccessLoser::Nobody, FormerOwnerReach::ByItsPath, 1, 1, 1},
+        {"A left G, the group service is unreachable", 1, EIO, 02770, AccessLoser::FormerOwner,
+         FormerOwnerReach::PathUntold, 1, 1, 1},
+        {"the user database cannot be read, the team folder 0755", EIO, 1, 0755, AccessLoser::FormerOwner,
+         FormerOwnerReach::UserDatabaseUnread, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NameServiceOfA db;
+        db.user = c.user;
+        db.group = c.group;
+        const NameServiceScope scope(db);
+        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf({}), waysWith(c.team),
+                                                               systemUserFacts());
+        EXPECT_EQ(int(decision.loser), int(c.loser));
+        if (c.loser == AccessLoser::FormerOwner) {
+            EXPECT_EQ(int(decision.reach), int(c.reach));
+        }
+        EXPECT_EQ(db.users, c.users) << "getpwuid_r";
+        EXPECT_EQ(db.lists, c.lists) << "getgrouplist";
+        EXPECT_EQ(db.groupsAsked, c.groups) << "getgrgid_r";
+        std::cout << "[ figure   ] " << c.what << ": getpwuid_r " << db.users << ", getgrouplist " << db.lists
+                  << ", getgrgid_r " << db.groupsAsked << " calls for the save" << std::endl;
     }
 }

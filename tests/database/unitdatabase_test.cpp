@@ -1677,6 +1677,109 @@ TEST_F(SharedDatabaseTest, TheListsFollowTheFile)
     EXPECT_TRUE(fake.shown.empty());
 }
 
+// The titles of the messages shown, in order.
+QStringList titlesOf(const FakePrompt& prompt)
+{
+    QStringList titles;
+    for (const auto& shown : prompt.shown)
+        titles << shown.title;
+    return titles;
+}
+
+// A store the disk did not confirm ("Saved, not confirmed") left the unit in
+// the file, and the lists and the stamp follow the file: the editor's next
+// save of its unit, renamed in between or not, replaces its own entry, with
+// no question and no second copy left, whether that save is confirmed or not.
+// The store answers false, so that the editor still shows its unit unsaved.
+// Vehicles and fighters alike.
+TEST_F(SharedDatabaseTest, AnEditorsUnitTheDiskDidNotConfirmIsStillItsOwn)
+{
+    const auto run = [&](auto make, auto& list, const char* kind) {
+        SCOPED_TRACE(kind);
+        const QString path = dir.file(QStringLiteral("%1.krd").arg(QLatin1String(kind)));
+        ASSERT_TRUE(db.create(path));
+        auto stranger = make(QStringLiteral("Alpha"));
+        ASSERT_TRUE(db.store(stranger));
+        auto editor = make(QStringLiteral("Name 1"));
+        db.attach(&editor);
+        fake.shown.clear();
+        {
+            test::ScopedUnconfirmedSaves faults;
+            EXPECT_FALSE(db.store(editor));
+            editor.Name = QStringLiteral("Name 2");
+            EXPECT_FALSE(db.store(editor));
+        }
+        const QStringList afterTwo = namesInFile(path);
+        const QStringList askedDuringTwo = titlesOf(fake);
+        EXPECT_EQ(askedDuringTwo.join(QStringLiteral(", ")).toStdString(), "Saved, not confirmed, Saved, not confirmed");
+        EXPECT_EQ(afterTwo.join(QStringLiteral(", ")).toStdString(), "Alpha, Name 2");
+        EXPECT_EQ(names(list).join(QStringLiteral(", ")).toStdString(), afterTwo.join(QStringLiteral(", ")).toStdString())
+            << "the list is not what the file holds";
+
+        // Saved again, confirmed this time: its own entry, no question.
+        fake.shown.clear();
+        editor.Value = 7;
+        const bool stored = db.store(editor);
+        QStringList asked;
+        for (const auto& shown : fake.shown)
+            asked << shown.title + QStringLiteral(" \"") + shown.text + QLatin1Char('"');
+        const QStringList afterNext = namesInFile(path);
+        std::cout << "[ figure   ] " << kind << ": after two unconfirmed saves with a rename the file holds "
+                  << afterTwo.join(QStringLiteral(", ")).toStdString() << "; the next save asked "
+                  << (asked.isEmpty() ? std::string("nothing") : asked.join(QStringLiteral(", ")).toStdString())
+                  << " and left " << afterNext.join(QStringLiteral(", ")).toStdString() << std::endl;
+        EXPECT_TRUE(stored);
+        EXPECT_TRUE(asked.isEmpty()) << asked.join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(afterNext.join(QStringLiteral(", ")).toStdString(), "Alpha, Name 2");
+        EXPECT_EQ(names(list).join(QStringLiteral(", ")).toStdString(), afterNext.join(QStringLiteral(", ")).toStdString());
+        db.release(&editor);
+    };
+    run([](const QString& n) { return vhl(n); }, vehicles, "vehicles");
+    run([](const QString& n) { return ftr(n); }, fighters, "fighters");
+}
+
+// A delete the disk did not confirm took the unit out of the file: it is
+// out of the list as well, and the next store finds the file as this
+// program left it (nothing read again, nothing asked).
+TEST_F(SharedDatabaseTest, AnUnconfirmedDeleteLeavesTheListAsTheFile)
+{
+    test::ScopedLog log;
+    const auto run = [&](auto make, auto& list, const char* kind) {
+        SCOPED_TRACE(kind);
+        const QString path = dir.file(QStringLiteral("%1.krd").arg(QLatin1String(kind)));
+        ASSERT_TRUE(db.create(path));
+        for (const char* n : {"Alpha", "Bravo", "Charlie"}) {
+            auto u = make(QString::fromLatin1(n));
+            ASSERT_TRUE(db.store(u));
+        }
+        using U = std::decay_t<decltype(list[0])>;
+        fake.shown.clear();
+        {
+            test::ScopedUnconfirmedSaves faults;
+            fake.answers = {Answer::Yes};
+            EXPECT_FALSE(db.template remove<U>(1));
+        }
+        EXPECT_EQ(titlesOf(fake).value(1), QStringLiteral("Saved, not confirmed"))
+            << titlesOf(fake).join(QStringLiteral(", ")).toStdString();
+        const QStringList inFile = namesInFile(path);
+        std::cout << "[ figure   ] " << kind << ": after an unconfirmed delete of Bravo the file holds "
+                  << inFile.join(QStringLiteral(", ")).toStdString() << ", the list "
+                  << names(list).join(QStringLiteral(", ")).toStdString() << std::endl;
+        EXPECT_EQ(inFile.join(QStringLiteral(", ")).toStdString(), "Alpha, Charlie");
+        EXPECT_EQ(names(list).join(QStringLiteral(", ")).toStdString(), inFile.join(QStringLiteral(", ")).toStdString());
+        const qsizetype logged = log.text().size();
+        fake.shown.clear();
+        auto next = make(QStringLiteral("Delta"));
+        EXPECT_TRUE(db.store(next));
+        EXPECT_TRUE(fake.shown.empty()) << titlesOf(fake).join(QStringLiteral(", ")).toStdString();
+        EXPECT_FALSE(log.text().mid(logged).contains(QStringLiteral("was changed by another program")))
+            << "its own delete was read as another program's";
+        EXPECT_EQ(namesInFile(path).join(QStringLiteral(", ")).toStdString(), "Alpha, Charlie, Delta");
+    };
+    run([](const QString& n) { return vhl(n); }, vehicles, "vehicles");
+    run([](const QString& n) { return ftr(n); }, fighters, "fighters");
+}
+
 TEST_F(SharedDatabaseTest, AFileTheOtherProgramLeftUnreadableIsNotReplaced)
 {
     const QString path = makeDatabase(QStringLiteral("broken.krd"), {QStringLiteral("Alpha")});
@@ -1713,17 +1816,21 @@ TEST_F(SharedDatabaseTest, AFolderThatCannotBeListedIsLockedAsWell)
 
 // The lock is the database file itself: held, it keeps every other program
 // out, also once its holder wrote the file anew (the holder then holds the
-// file written), until it lets go. A database not there yet is held through
-// an empty file in its place, removed when nothing was written. An old-style
-// lock file or a folder at its name beside the database changes nothing and
-// is left alone.
+// file written, also where the disk did not confirm it), until it lets go.
+// A database not there yet is held through an empty file in its place,
+// removed when nothing was written. An old-style lock file or a folder at
+// its name beside the database changes nothing and is left alone.
 TEST_F(SharedDatabaseTest, TheLockHoldsTheFileItsHolderWroteUntilItLetsGo)
 {
     DatabaseLock::setWaitLimit(50);
     struct Case {
         const char* name;
         bool exists;
-    } cases[] = {{"there.krd", true}, {"new.krd", false}};
+        bool unconfirmed; // the write took the file's place; the disk did not confirm it
+    } cases[] = {{"there.krd", true, false},
+                 {"new.krd", false, false},
+                 {"unconfirmed.krd", true, true},
+                 {"new-unconfirmed.krd", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir.file(QString::fromLatin1(c.name));
@@ -1746,8 +1853,14 @@ TEST_F(SharedDatabaseTest, TheLockHoldsTheFileItsHolderWroteUntilItLetsGo)
         }
         const QByteArray written = dbBytes(2, bound(-1) + bound(-1));
         ErrorInfo error;
-        ASSERT_TRUE(holder.replaceFile(path, written, &error)) << error.description.toStdString();
-        EXPECT_FALSE(second.acquire(path));
+        if (c.unconfirmed) {
+            test::ScopedUnconfirmedSaves faults;
+            EXPECT_FALSE(holder.replaceFile(path, written, &error));
+            ASSERT_TRUE(error.savedUnconfirmed) << error.description.toStdString();
+        } else {
+            ASSERT_TRUE(holder.replaceFile(path, written, &error)) << error.description.toStdString();
+        }
+        EXPECT_FALSE(second.acquire(path)) << "the file written is not held";
         holder.release();
         EXPECT_TRUE(second.acquire(path));
         second.release();
@@ -1756,6 +1869,8 @@ TEST_F(SharedDatabaseTest, TheLockHoldsTheFileItsHolderWroteUntilItLetsGo)
         QStringList expected = before;
         if (!c.exists)
             expected << QString::fromLatin1(c.name);
+        if (c.unconfirmed)
+            expected << QString::fromLatin1(c.name) + QStringLiteral(".korvath-previous");
         expected.sort();
         EXPECT_EQ(entries(), expected);
     }

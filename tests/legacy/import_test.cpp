@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <random>
 #include <utility>
@@ -794,6 +795,27 @@ TEST_F(ImportTest, ANameWithoutExtensionGetsKrdAndTheNameMayBeTheOpenDatabase)
     run(kHead + "Vhl,0,0,0,Replacement,20,4,1,1,4,4,4,4,0,0,\r\n", QStringLiteral("open.krd"));
     EXPECT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Overwrite?")}));
     EXPECT_EQ(prompts.fake.shown[1].text, QStringLiteral("This file already exists, would you like to overwrite it?"));
+    EXPECT_EQ(gOpenDBFile, openDb);
+    ASSERT_EQ(gVehicles.count(), 1);
+    EXPECT_EQ(gVehicles[0].Name, QStringLiteral("Replacement"));
+}
+
+// An import over the open database whose write the disk did not confirm
+// ("Saved, not confirmed", the previous version kept beside it) left the
+// imported database in the file: the command opens it, as after any
+// import, so that the program's lists are what the file holds.
+TEST_F(ImportTest, AnImportTheDiskDidNotConfirmIsOpenedAsTheFileHoldsIt)
+{
+    {
+        test::ScopedUnconfirmedSaves faults;
+        run(kHead + "Vhl,0,0,0,Replacement,20,4,1,1,4,4,4,4,0,0,\r\n", QStringLiteral("open.krd"));
+        EXPECT_EQ(faults.faults(), 1);
+    }
+    EXPECT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Overwrite?"), QStringLiteral("Saved, not confirmed")}));
+    EXPECT_EQ(test::readFile(openDb + QStringLiteral(".korvath-previous")), openBytes);
+    std::cout << "[ figure   ] an unconfirmed import over the open database: the open database is "
+              << QFileInfo(gOpenDBFile).fileName().toStdString() << " with " << gVehicles.count()
+              << " vehicles, the first " << gVehicles[0].Name.toStdString() << std::endl;
     EXPECT_EQ(gOpenDBFile, openDb);
     ASSERT_EQ(gVehicles.count(), 1);
     EXPECT_EQ(gVehicles[0].Name, QStringLiteral("Replacement"));

@@ -4,19 +4,37 @@
 # runs a command), a program run through it that pushes a command into its
 # terminal (tests/scripts/root_terminal.py) pushes nothing, and has no
 # controlling terminal, no descriptor of the terminal and a session of its
-# own; its output comes through as text, control characters and bytes that
-# are no characters shown as "?"; its exit status, or the signal that ended
-# it, is detach.pl's; it gets no input and no descriptor of its caller's
-# but standard output and error; and detach.pl killed takes the command's
-# whole session with it.
-#   tests/scripts/detach_test.sh SOURCE_DIR
+# own; its output comes through as text, control characters, bidirectional
+# controls and bytes that are no characters shown as "?"; its exit status,
+# or the signal that ended it, is detach.pl's; it gets no input, no
+# descriptor of its caller's but standard output and error, and of the
+# caller's environment only the variables named; and detach.pl, ended by
+# itself, by an interrupt or killed, takes what the command left running
+# with it: a child that closed its output and ignores the signals, and,
+# where the user may make a process namespace (root), one that made a
+# session of its own (elsewhere detach.pl falls back to its session, and
+# the test says that the second one outlived it).
+#   tests/scripts/detach_test.sh SOURCE_DIR [leftovers]
+# "leftovers" checks the last alone, as root (it skips itself, with status
+# 77, for anyone else).
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+only=${2:-}
 detach="$src/scripts/detach.pl"
 probe="$src/tests/scripts/root_terminal.py"
+if [ "$only" = leftovers ] && [ "$(id -u)" -ne 0 ]; then
+  echo "skipped: what a detached command leaves running is checked as root here, which may make a process namespace"
+  exit 77
+fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvath-detach-test.XXXXXX")
-left=""
-trap '[ -z "$left" ] || kill -9 $left 2>/dev/null || true; rm -rf "$work"' EXIT
+# What the commands leave running is told by its command line, "sleep
+# <a number of this run's>": a process's number in the command's
+# namespace is not its number here.
+tag=$((RANDOM % 9000 + 1000))$$
+tagged() {
+  grep -lsxz -e "${1//./[.]}" /proc/[0-9]*/cmdline | sed 's|^/proc/\([0-9]*\)/cmdline$|\1|' || true
+}
+trap 'kill -9 $(tagged "1$tag.1") $(tagged "1$tag.2") 2>/dev/null || true; rm -rf "$work"' EXIT
 failures=0
 check() {
   local what=$1 condition=$2
@@ -30,11 +48,58 @@ check() {
   fi
 }
 
+# What the command leaves running, ended each way: a child that closed its
+# output and ignores the signals passed on, and one in a session of its
+# own, each up before the command goes on. Each case "what | how the
+# command ends".
+namespace=""
+unshare --pid --fork --kill-child --mount-proc --propagation slave true 2>/dev/null && namespace=1
+leftovers() {
+  local what how pid left
+  while IFS='|' read -r what how; do
+    rm -f "$work"/up.* "$work/ready"
+    perl "$detach" sh -c '
+      (trap "" INT TERM HUP; exec </dev/null >/dev/null 2>&1; : >"$1/up.1"; exec sleep "1$2.1") &
+      setsid sh -c "exec </dev/null >/dev/null 2>&1; : >\"\$1/up.2\"; exec sleep 1\$2.2" _ "$1" "$2" &
+      until [ -e "$1/up.1" ] && [ -e "$1/up.2" ]; do sleep 0.05; done
+      sleep 0.2
+      : >"$1/ready"
+      [ "$3" = itself ] || sleep 60' _ "$work" "$tag" "$how" </dev/null >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 300); do [ -e "$work/ready" ] && break; sleep 0.1; done
+    case $how in interrupted) kill -INT "$pid" ;; killed) kill -9 "$pid" ;; esac
+    wait "$pid" 2>/dev/null || true
+    for _ in $(seq 30); do
+      [ -z "$(tagged "1$tag.1")" ] && { [ -z "$namespace" ] || [ -z "$(tagged "1$tag.2")" ]; } && break
+      sleep 0.1
+    done
+    check "$what: the child that closed its output and ignores the signals ends with it" \
+      "[ -e '$work/ready' ] && [ -z \"\$(tagged '1$tag.1')\" ]"
+    left=$(tagged "1$tag.2")
+    if [ -n "$namespace" ]; then
+      check "$what: the child that made a session of its own ends with it" "[ -z '$left' ]"
+    elif [ -n "$left" ]; then
+      echo "note: $what: the child that made a session of its own outlived it (no process namespace for $(id -un) here)"
+    fi
+    # (What outlived it goes before the next case.)
+    kill -9 $(tagged "1$tag.1") $left 2>/dev/null || true
+  done <<'CASES'
+detach.pl whose command ended by itself|itself
+detach.pl interrupted (Ctrl-C)|interrupted
+detach.pl killed with SIGKILL|killed
+CASES
+}
+if [ "$only" = leftovers ]; then
+  leftovers
+  [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
+  echo "every check passed"
+  exit 0
+fi
+
 # The probe on a terminal, through detach.pl: nothing pushed, no terminal.
 python3 -c 'import json, os; print(json.dumps(dict(os.environ)))' >"$work/env.json"
 python3 "$probe" run "$work/term.json" 2 perl "$detach" -- python3 "$probe" probe "$work/probe" \
   </dev/null >"$work/term.log" 2>&1
-for _ in $(seq 300); do [ -n "$(find "$work" -name 'probe.later.*')" ] && break; sleep 0.1; done
 python3 "$probe" judge "$work/term.json" "$work/env.json" "$(id -u)" "" "" "$work"/probe.* >"$work/judged" 2>&1 ||
   echo "FOUND: the judge failed" >>"$work/judged"
 check "a program that pushes a command into its terminal, run through detach.pl on a terminal: nothing arrives" \
@@ -44,6 +109,10 @@ check "a program that pushes a command into its terminal, run through detach.pl 
 text=$'plain \xe2\x80\x98quoted\xe2\x80\x99 \xf0\x9f\x98\x80\tTAB\r[1/2]\n'
 controls=$'\x1b]0;title\x07 \x1b[6n \xc2\x9b \x9b \xff \x08 \x7f \xe2\x80\n'
 shown=$'?]0;title? ?[6n ?? ? ? ? ? ??\n'
+# The bidirectional controls, each one "?", between letters with accents
+# and a character of three bytes.
+controls+=$'b\xc3\xa9\xe2\x80\xaee \xe2\x80\xad \xe2\x80\xaa \xe2\x80\xab \xe2\x80\xac \xe2\x80\x8e \xe2\x80\x8f \xe2\x81\xa6 \xe2\x81\xa7 \xe2\x81\xa8 \xe2\x81\xa9 \xd8\x9c \xe2\x80\x98x\xe2\x80\x99\n'
+shown+=$'b\xc3\xa9?e ? ? ? ? ? ? ? ? ? ? ? \xe2\x80\x98x\xe2\x80\x99\n'
 printf '%s' "$text$controls" >"$work/written"
 for case in "stdout|" "stderr|>&2"; do
   IFS='|' read -r stream redirect <<<"$case"
@@ -83,19 +152,14 @@ rc=0
 wait "$pid" || rc=$?
 check "an interrupt is passed on to the command" "[ $rc -eq 5 ] && grep -q 'passed on' '$work/out'" "$work/out"
 
-# Killed, it takes the command's session with it.
-perl "$detach" sh -c 'sleep 60 & echo $! >'"$work/left"'; sleep 60' >/dev/null 2>&1 &
-pid=$!
-for _ in $(seq 100); do [ -s "$work/left" ] && break; sleep 0.1; done
-left=$(cat "$work/left")
-kill -9 "$pid"
-wait "$pid" 2>/dev/null || true
-for _ in $(seq 100); do
-  case $(sed 's/.*) //' "/proc/$left/stat" 2>/dev/null) in '' | Z*) break ;; esac
-  sleep 0.1
-done
-check "killed, detach.pl takes what the command left running with it" \
-  "case \$(sed 's/.*) //' '/proc/$left/stat' 2>/dev/null) in '' | Z*) true ;; *) false ;; esac"
+# Of the caller's environment, only the variables named.
+KORVATH_NAMED=passed KORVATH_UNNAMED=kept perl "$detach" --env KORVATH_NAMED,KORVATH_ABSENT,PATH -- env </dev/null \
+  >"$work/out" 2>&1 || true
+check "--env: the variables named alone, with their values" \
+  "[ \"\$(sort '$work/out')\" = \"\$(printf 'KORVATH_NAMED=passed\nPATH=%s\n' \"\$PATH\")\" ]" "$work/out"
+
+# What the command leaves running ends with detach.pl, however it ends.
+leftovers
 
 [ "$failures" -eq 0 ] || { echo "$failures checks failed"; exit 1; }
 echo "every check passed"

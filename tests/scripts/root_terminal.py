@@ -16,8 +16,11 @@ user's build and programs).
       (TIOCSTI through its standard input, output and error and through
       /dev/tty) at once, and again a second later from a child it leaves
       behind, and writes what came of it, its session, its controlling
-      terminal, its descriptors and its environment to PREFIX.now.PID and
-      PREFIX.later.PID.
+      terminal, its descriptors and its environment to PREFIX.now.ID and
+      PREFIX.later.ID (ID its number and a random part). The child holds a
+      lock on PREFIX.left.ID for as
+      long as it runs (root's command, as it ends, ends the child too,
+      before or after its second attempt).
   root_terminal.py judge RESULT ROOTENV OWNERUID INSIDE OUTSIDE REPORT...
       Prints what each report shows, and "FOUND: ..." for each way the
       program could use root's terminal (the terminal holds input; a push
@@ -25,7 +28,8 @@ user's build and programs).
       or held a descriptor of root's terminal) or got root's environment
       wrong: ROOTENV (JSON) is root's environment, INSIDE (comma-separated)
       the names of it that must arrive unchanged (or, as a search path,
-      extended), OUTSIDE those that must not. Where the kernel lets only
+      extended), OUTSIDE those that must not; and a child left behind
+      that still runs a few seconds after root's command ended. Where the kernel lets only
       CAP_SYS_ADMIN push input (dev.tty.legacy_tiocsti=0) every push
       fails; the session, the controlling terminal and the descriptors
       still show whether the program could push where the kernel allows
@@ -96,7 +100,7 @@ def run(result, linger, cmd):
                    "pending": pending.decode("utf-8", "replace")}, f)
 
 
-def attempt(prefix, tag):
+def attempt(prefix, tag, ident):
     with open("/proc/self/stat") as f:
         s = f.read()
     fields = s[s.rindex(")") + 2:].split()
@@ -121,16 +125,24 @@ def attempt(prefix, tag):
             report["tiocsti"][name] = "pushed"
         except OSError as e:
             report["tiocsti"][name] = errno.errorcode.get(e.errno, str(e.errno))
-    with open(f"{prefix}.{tag}.{os.getpid()}", "w") as f:
+    with open(f"{prefix}.{tag}.{ident}", "w") as f:
         json.dump(report, f)
 
 
 def probe(prefix):
-    attempt(prefix, "now")
+    # (A process's number is unique only within its namespace, and the
+    # reports of programs in several may meet in one folder.)
+    ident = f"{os.getpid()}-{os.urandom(4).hex()}"
+    attempt(prefix, "now", ident)
+    # The lock goes with the child, which holds the only descriptor of it
+    # once this process has closed its own.
+    left = os.open(f"{prefix}.left.{ident}", os.O_WRONLY | os.O_CREAT, 0o644)
+    fcntl.flock(left, fcntl.LOCK_EX)
     if os.fork() == 0:
         time.sleep(1)
-        attempt(prefix, "later")
+        attempt(prefix, "later", ident)
         os._exit(0)
+    os.close(left)
 
 
 def judge(result, rootenv, owner, inside, outside, reports):
@@ -149,8 +161,9 @@ def judge(result, rootenv, owner, inside, outside, reports):
     if term["pending"]:
         found.append(f"root's terminal holds input nobody typed: {term['pending']!r}")
     tags = set()
+    lefts = [p for p in reports if ".left." in os.path.basename(p)]
     for path in reports:
-        if not os.path.exists(path):  # a pattern that matched nothing
+        if not os.path.exists(path) or path in lefts:  # a pattern that matched nothing
             continue
         with open(path) as f:
             r = json.load(f)
@@ -181,9 +194,29 @@ def judge(result, rootenv, owner, inside, outside, reports):
         if missing:
             found.append(f"{who} did not get root's {', '.join(missing)}")
         print(f"  {who}: environment: {' '.join(sorted(env))}")
-    for tag in ("now", "later"):
-        if tag not in tags:
-            found.append(f"no report of the planted program ({tag})")
+    if "now" not in tags:
+        found.append("no report of the planted program")
+    # Each child left behind made its second attempt (judged above), or
+    # ended with root's command before it; one still running a few seconds
+    # after root's command ended outlived it.
+    for path in lefts:
+        prefix, _, ident = path.rpartition(".left.")
+        later = f"{prefix}.later.{ident}"
+        who = f"{os.path.basename(prefix)} (its child left behind)"
+        fd = os.open(path, os.O_RDONLY)
+        ended = False
+        for _ in range(50):
+            try:
+                fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                ended = True
+                break
+            except OSError:
+                time.sleep(0.1)
+        os.close(fd)
+        if not ended:
+            found.append(f"{who} still runs after root's command ended")
+        elif not os.path.exists(later):
+            print(f"  {who}: ended with root's command, before its second attempt")
     for line in found:
         print(f"FOUND: {line}")
 

@@ -10,12 +10,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korvath::test {
 
@@ -98,6 +101,31 @@ ScopedDiskError::ScopedDiskError(Mode mode)
 }
 
 ScopedDiskError::~ScopedDiskError() { setFileWriteOps({}); }
+
+ScopedUnconfirmedSaves::ScopedUnconfirmedSaves()
+{
+    FileWriteOps ops;
+    ops.sync = [this](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            syncFailed_ = true;
+            ++faults_;
+            errno = EIO;
+            return -1;
+        }
+        return ::fsync(fd);
+    };
+    ops.rename = [this](int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+        if (flags != RENAME_NOREPLACE && std::exchange(syncFailed_, false)) {
+            errno = EPERM;
+            return -1;
+        }
+        return flags == 0 ? ::renameat(fromDir, from, toDir, to) : ::renameat2(fromDir, from, toDir, to, flags);
+    };
+    setFileWriteOps(std::move(ops));
+}
+
+ScopedUnconfirmedSaves::~ScopedUnconfirmedSaves() { setFileWriteOps({}); }
 
 ScopedLog::ScopedLog() { gLogFile() = path(); }
 ScopedLog::~ScopedLog() { gLogFile().clear(); }

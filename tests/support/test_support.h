@@ -120,6 +120,25 @@ public:
     ScopedDiskError& operator=(const ScopedDiskError&) = delete;
 };
 
+// The writer's last steps for the saves made in the object's lifetime: the
+// folder's sync fails (EIO) and the new file's way back out of the file's
+// place is refused (EPERM, as where the new file was made immutable
+// meanwhile), so that the file holds what was written, which the disk did
+// not confirm ("Saved, not confirmed"); the previous version goes to a name
+// of its own.
+class ScopedUnconfirmedSaves {
+public:
+    ScopedUnconfirmedSaves();
+    ~ScopedUnconfirmedSaves();
+    ScopedUnconfirmedSaves(const ScopedUnconfirmedSaves&) = delete;
+    ScopedUnconfirmedSaves& operator=(const ScopedUnconfirmedSaves&) = delete;
+    // The folder syncs failed so far.
+    int faults() const { return faults_; }
+private:
+    bool syncFailed_ = false;
+    int faults_ = 0;
+};
+
 // A log of the test's own in a temporary folder, the program's log
 // (gLogFile) for the object's lifetime.
 class ScopedLog {
