@@ -1,7 +1,6 @@
 #include "programstartup.h"
 
 #include "authoring/ui/authoringcommands.h"
-#include "core/fileerrors.h"
 #include "core/prompt.h"
 #include "core/ui/messageboxprompt.h"
 #include "core/ui/picwindow.h"
@@ -17,7 +16,6 @@
 #include "vehicle_editor/vehicleeditorfactory.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
@@ -115,13 +113,8 @@ void ProgramStartup::openStartupDatabase(const QString& path)
 {
     if (!main_)
         return;
-    // A missing file opens nothing, silently; a folder is there but is no
-    // database, so the user is told which, as for any other path that names
-    // something other than a file.
-    if (QFileInfo(path).isDir()) {
-        zHandleError(QStringLiteral("zOpenDatabase"), zFileError(err::PathFileAccessError, path));
-        return;
-    }
+    // A missing file opens nothing, silently; a folder, a named pipe or a
+    // link that leads nowhere is told as what it is (zOpenDatabase).
     main_->zOpenDatabase(path);
 }
 

@@ -14,12 +14,18 @@
 // at the end of the import, quiet_ms the longest time in which the import
 // gave the window no chance to run its events (a progress update, or a
 // question whether Cancel was pressed that let them run; the start and the
-// end of the import count), processor_s the child's processor time, written 1 when the new database was written, database_MB its size.
-// The peak must stay under 150 MB.
+// end of the import count), processor_s the child's processor time,
+// written 1 when the new database was written and opened, database_MB its
+// size. The peak must stay under 150 MB. open_ms is the opening of the new
+// database that follows the import in the program (the window answers
+// nothing meanwhile), in the same process, right after it, and
+// open_processor_ms its processor time; run with --benchmark_repetitions
+// for their medians.
 #include "denselines.h"
 #include "vdtbench.h"
 
 #include "core/indicators.h"
+#include "database/database.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,7 +90,7 @@ private:
 
 // What the child reports.
 struct Figures {
-    double seconds = 0, processorS = 0, peakMb = 0, quietMs = 0, databaseMb = 0;
+    double seconds = 0, processorS = 0, peakMb = 0, quietMs = 0, databaseMb = 0, openMs = 0, openProcessorMs = 0;
     int written = 0;
 };
 
@@ -121,6 +127,19 @@ void runImport(benchmark::State& state, const std::function<QByteArray(int)>& li
             f.quietMs = quiet.longestMs();
             f.peakMb = bench::residentPeakMb();
             f.databaseMb = static_cast<double>(QFileInfo(target).size()) / (1024.0 * 1024.0);
+            if (f.written) {
+                // The new database opened, as the program opens it after
+                // the import.
+                UnitList<Vehicle> vehicles;
+                UnitList<Fighter> fighters;
+                QString openPath;
+                KorvathDatabase db(vehicles, fighters, openPath);
+                const double openStarted = bench::processorSeconds();
+                t.start();
+                f.written = db.open(target) ? 1 : 0;
+                f.openMs = static_cast<double>(t.nsecsElapsed()) / 1e6;
+                f.openProcessorMs = (bench::processorSeconds() - openStarted) * 1e3;
+            }
             const bool sent = ::write(pipeFds[1], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
             ::_exit(sent ? 0 : 1);
         }
@@ -142,6 +161,8 @@ void runImport(benchmark::State& state, const std::function<QByteArray(int)>& li
     state.counters["processor_s"] = figures.processorS;
     state.counters["written"] = figures.written;
     state.counters["database_MB"] = figures.databaseMb;
+    state.counters["open_ms"] = figures.openMs;
+    state.counters["open_processor_ms"] = figures.openProcessorMs;
     state.counters["source_MB"] = static_cast<double>(QFileInfo(source).size()) / (1024.0 * 1024.0);
 }
 

@@ -1,6 +1,7 @@
 #include "errorreport.h"
 
 #include "cp1252.h"
+#include "fileio.h"
 #include "prompt.h"
 
 #include <QDate>
@@ -220,12 +221,19 @@ QString zRefusalText(const QString& path, const QString& action, const QString& 
     case NotDone::Saved: text += QStringLiteral("saved"); break;
     case NotDone::Imported: text += QStringLiteral("imported"); break;
     case NotDone::Upgraded: text += QStringLiteral("upgraded"); break;
+    case NotDone::Opened: text += QStringLiteral("opened"); break;
     }
     if (unchanged.isEmpty())
         return text + QLatin1Char('.');
     if (unchanged == path)
         return text + QStringLiteral("; the file is as it was.");
     return text + QStringLiteral("; '") + QFileInfo(unchanged).fileName() + QStringLiteral("' is as it was.");
+}
+
+void zSetRefusal(ErrorInfo& e, RefusalParts parts)
+{
+    e.explanation = zRefusalText(parts.path, parts.action, parts.why, NotDone::Saved, parts.unchanged);
+    e.refusal = std::move(parts);
 }
 
 bool zReadOnlyForUser(const QByteArray& native, const struct stat& st)
@@ -257,14 +265,18 @@ QString zRefusalReason(int errnum, const QString& path)
 
 bool zExplainRefusal(ErrorInfo& e, const QString& path, NotDone notDone)
 {
-    if (!e.explanation.isEmpty())
+    if (!e.explanation.isEmpty()) {
+        if (const std::optional<RefusalParts>& r = e.refusal)
+            e.explanation = zRefusalText(r->path, r->action, r->why, notDone, r->unchanged);
         return true;
+    }
     const QString why = zRefusalReason(e.osError, path);
     if (why.isEmpty())
         return false;
-    // Nothing changed on disk: a file at path is the one that was there.
-    const bool fileThere = QFileInfo::exists(path);
-    e.explanation = zRefusalText(path, QStringLiteral("saved"), why, notDone, fileThere ? path : QString());
+    // Nothing changed on disk: a file there is the one that was there.
+    const QString written = zReplacedFilePath(path);
+    const bool fileThere = QFileInfo::exists(written);
+    e.explanation = zRefusalText(written, QStringLiteral("saved"), why, notDone, fileThere ? written : QString());
     return true;
 }
 

@@ -2,6 +2,7 @@
 // The error report and the log file.
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 struct stat;
 
@@ -32,6 +33,17 @@ constexpr int32_t CancelError = 32755;
 
 QString errorDescription(int32_t number);
 
+// What the text of a refusal (zRefusalText) is made of, but for what the
+// refused command did not do: kept with a failure whose explanation the one
+// writer made (it does not know which command it writes for), so that the
+// command tells it with what it did not do (zExplainRefusal).
+struct RefusalParts {
+    QString path;
+    QString action;
+    QString why;
+    QString unchanged;
+};
+
 // The failure an operation is reporting: a number and a one-line description.
 struct ErrorInfo {
     int32_t number = 0;
@@ -40,6 +52,9 @@ struct ErrorInfo {
     // folder that does not let this user replace the file), what to tell
     // them, in place of the problem report.
     QString explanation;
+    // Where explanation is a refusal the writer made (zSetRefusal), its
+    // parts: the command that meets it tells it with what it did not do.
+    std::optional<RefusalParts> refusal;
     // The platform's error (errno) behind a failure on a file, 0 where
     // there is none: it tells a refusal (zExplainRefusal) from a fault.
     int osError = 0;
@@ -101,8 +116,8 @@ inline void zHandleError(const QString& sFunction, const ErrorInfo& e)
 // file is as it was."
 
 // What a refused command did not do, as its message says it: "Nothing was
-// saved", "... imported", "... upgraded".
-enum class NotDone { Saved, Imported, Upgraded };
+// saved", "... imported", "... upgraded", "... opened".
+enum class NotDone { Saved, Imported, Upgraded, Opened };
 
 // The text of a refusal: "'<name>' cannot be <action> in '<folder>':
 // <why>. Nothing was <notDone>", then "; the file is as it was." where
@@ -110,6 +125,11 @@ enum class NotDone { Saved, Imported, Upgraded };
 // another file, or "." where it is empty (no file was there).
 QString zRefusalText(const QString& path, const QString& action, const QString& why, NotDone notDone,
                      const QString& unchanged);
+
+// Makes e a refusal of the parts given: e's explanation their text as a
+// save's refusal tells it ("Nothing was saved"), kept with them, so that
+// the command that meets it tells what it did not do (zExplainRefusal).
+void zSetRefusal(ErrorInfo& e, RefusalParts parts);
 
 // Why the file at path could not be written, as a refusal tells it ("the
 // disk is full"), for the platform's error errnum; empty where the error is
@@ -123,8 +143,12 @@ QString zRefusalReason(int errnum, const QString& path);
 // e the explanation that tells it as a refusal ("'<name>' cannot be saved
 // in '<folder>': the file is read-only for you. Nothing was saved; the
 // file is as it was.", the last part only where a file is at path) and
-// answers true. An explanation e has already stays; any other failure is
-// left as it is, for the problem report, and answers false.
+// answers true. The file and folder named are those the save writes (a
+// symbolic link on the way followed, see zReplacedFilePath): through a link
+// to a folder, the folder itself. An explanation e has already stays, told
+// with what notDone names where it is a refusal the writer made
+// (zSetRefusal); any other failure is left as it is, for the problem
+// report, and answers false.
 bool zExplainRefusal(ErrorInfo& e, const QString& path, NotDone notDone);
 
 // Whether the file at native, of status st, is read-only for this user: it

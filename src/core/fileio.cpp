@@ -343,18 +343,20 @@ bool failExplained(int errnum, const QString& path, const QString& explanation, 
 // or (sticky) replace a file another user owns there. The message names the
 // file replaced and its folder, the one that refused: through a symbolic
 // link (at the file's name or on the way to its folder), the folder the
-// link leads to.
+// link leads to. The command that meets the refusal tells what it did not
+// do (zExplainRefusal).
 bool failFolder(int errnum, const QString& path, bool replacingOthers, ErrorInfo* error)
 {
-    return failExplained(errnum, path,
-                         replacingOthers
-                             ? zRefusalText(zReplacedFilePath(path), QStringLiteral("replaced"),
-                                            QStringLiteral("the folder lets only each file's owner replace it"),
-                                            NotDone::Saved, QString())
-                             : zRefusalText(zReplacedFilePath(path), QStringLiteral("saved"),
-                                            QStringLiteral("the folder does not let you make files in it"),
-                                            NotDone::Saved, QString()),
-                         error);
+    zFailWithErrno(errnum, path, error);
+    if (error)
+        zSetRefusal(*error,
+                    replacingOthers ? RefusalParts{zReplacedFilePath(path), QStringLiteral("replaced"),
+                                                   QStringLiteral("the folder lets only each file's owner replace it"),
+                                                   QString()}
+                                    : RefusalParts{zReplacedFilePath(path), QStringLiteral("saved"),
+                                                   QStringLiteral("the folder does not let you make files in it"),
+                                                   QString()});
+    return false;
 }
 
 } // namespace

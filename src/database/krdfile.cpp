@@ -40,6 +40,52 @@ QString zResolveExistingFile(const QString& path)
     return zFindIgnoringCase(QFileInfo(path).absolutePath(), name, QDir::Files);
 }
 
+namespace {
+
+// What the name at path holds where it is no file (see
+// zRefuseOpeningNonFile); empty for a file, or where nothing is there.
+QString whatIsThere(const QString& path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat named {};
+    if (::lstat(native.constData(), &named) != 0)
+        return QString();
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0) {
+        if (!S_ISLNK(named.st_mode) || (errno != ENOENT && errno != ENOTDIR))
+            return QString();
+        QByteArray target(static_cast<qsizetype>(named.st_size > 0 ? named.st_size : 255) + 1, Qt::Uninitialized);
+        const ssize_t n = ::readlink(native.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n <= 0 || n >= target.size())
+            return QStringLiteral("it is a symbolic link that leads nowhere");
+        return QStringLiteral("it is a symbolic link to '") + QDir::toNativeSeparators(QFile::decodeName(target.left(n)))
+            + QStringLiteral("', which does not exist");
+    }
+    if (S_ISREG(st.st_mode))
+        return QString();
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("it is a named pipe, not a file");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("it is a socket, not a file");
+    return QStringLiteral("it is a device, not a file");
+}
+
+} // namespace
+
+bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error)
+{
+    const QString named = zReplacedFilePath(path);
+    const QString what = whatIsThere(named);
+    if (what.isEmpty())
+        return false;
+    ErrorInfo told = error.number != 0 ? error : zFileError(err::PathFileAccessError, path);
+    told.explanation = zRefusalText(named, QStringLiteral("opened"), what, NotDone::Opened, QString());
+    zReportRefusal(operation, QStringLiteral("Not opened"), told);
+    return true;
+}
+
 bool zSamePathIgnoringCase(const QString& a, const QString& b)
 {
     const QString ca = QDir::cleanPath(QFileInfo(a).absoluteFilePath());
@@ -71,9 +117,8 @@ std::optional<SaveRefusal> zDatabaseSaveRefusal(const QString& path)
     const QString folder = replacedFile(path).absolutePath();
     if (!QFileInfo(folder).isDir()) {
         SaveRefusal refusal{QStringLiteral("Folder not found"), zFileError(err::PathNotFound, path), path};
-        refusal.error.explanation = zRefusalText(folder + QLatin1Char('/') + QFileInfo(path).fileName(),
-                                                 QStringLiteral("saved"), QStringLiteral("the folder does not exist"),
-                                                 NotDone::Saved, QString());
+        zSetRefusal(refusal.error, {folder + QLatin1Char('/') + QFileInfo(path).fileName(), QStringLiteral("saved"),
+                                    QStringLiteral("the folder does not exist"), QString()});
         return refusal;
     }
     ErrorInfo error;
@@ -84,10 +129,13 @@ std::optional<SaveRefusal> zDatabaseSaveRefusal(const QString& path)
 
 void zReportSaveRefusal(const SaveRefusal& refusal, const QString& operation, NotDone notDone)
 {
-    if (refusal.title.isEmpty())
+    if (refusal.title.isEmpty()) {
         zHandleWriteFailure(operation, refusal.error, refusal.path, notDone);
-    else
-        zReportRefusal(operation, refusal.title, refusal.error);
+        return;
+    }
+    ErrorInfo told = refusal.error;
+    zExplainRefusal(told, refusal.path, notDone);
+    zReportRefusal(operation, refusal.title, told);
 }
 
 namespace {

@@ -45,6 +45,17 @@ QString zWithDatabaseExtension(const QString& path);
 // when there is none.
 QString zResolveExistingFile(const QString& path);
 
+// Where the name path holds something no database can be read from, tells
+// it as a refusal titled "Not opened", shown and logged under operation
+// (error, where given, the reading's failure, for the log), naming the file
+// and what it is: "'<name>' cannot be opened in '<folder>': it is a named
+// pipe, not a file. Nothing was opened." (a folder, a socket and a device
+// alike), or, for a symbolic link that leads nowhere, "... it is a
+// symbolic link to '<target>', which does not exist. ...". The file and
+// folder named are those the name leads to (zReplacedFilePath). False, and
+// nothing told, where path is a file or nothing is at its name.
+bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error = ErrorInfo());
+
 // True when a and b name the same file, compared ignoring letter case.
 bool zSamePathIgnoringCase(const QString& a, const QString& b);
 
@@ -68,14 +79,15 @@ struct SaveRefusal {
 // saved."); otherwise the one writer's own refusal, e.g. "'<name>' cannot
 // be saved in '<folder>': the folder does not let you make files in it.
 // Nothing was saved." or, in a sticky folder where the file is another
-// user's, "... cannot be replaced in '<folder>' ...". The folder named is
-// the one the file would be written in (where path is a symbolic link, the
-// real file's). A file there that the user may not write is refused as
-// the writer would refuse it, told as a refusal ("'<name>' cannot be saved
-// in '<folder>': the file is read-only for you. Nothing was saved; the
-// file is as it was.", with what notDone names). Nothing is made or left
-// behind. False after the refusal was shown and written to the log under
-// operation.
+// user's, "... cannot be replaced in '<folder>' ..."; each ends with what
+// notDone names ("Nothing was imported.", "Nothing was upgraded."). The
+// folder named is the one the file would be written in (where path is a
+// symbolic link, the real file's). A file there that the user may not
+// write is refused as the writer would refuse it, told as a refusal
+// ("'<name>' cannot be saved in '<folder>': the file is read-only for you.
+// Nothing was saved; the file is as it was.", with what notDone names).
+// Nothing is made or left behind. False after the refusal was shown and
+// written to the log under operation.
 bool zDatabaseCanBeSavedAt(const QString& path, const QString& operation, NotDone notDone = NotDone::Saved);
 
 // The two halves of zDatabaseCanBeSavedAt, for a caller that asks while it

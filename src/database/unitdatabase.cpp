@@ -366,8 +366,11 @@ bool UnitDatabase<V, F>::openFile(const QString& path)
     if (path.isEmpty())
         return false;
     const QString actual = zResolveExistingFile(path);
-    if (actual.isEmpty())
+    // A missing file opens nothing, silently; a folder at the name is told.
+    if (actual.isEmpty()) {
+        zRefuseOpeningNonFile(path, QStringLiteral("zOpenDatabase"));
         return false;
+    }
     // Stamped before it is read: a change made while it is read shows at
     // the next save, which then reads it again.
     const DatabaseFileStamp stamp = zDatabaseFileStamp(actual);
@@ -395,7 +398,10 @@ bool UnitDatabase<V, F>::openFile(const QString& path)
         return false;
     }
     default:
-        zHandleError(QStringLiteral("zOpenDatabase"), read.error);
+        // A named pipe, a socket, a device or a link that leads nowhere at
+        // the name is no fault of the program: it is told as what it is.
+        if (!zRefuseOpeningNonFile(actual, QStringLiteral("zOpenDatabase"), read.error))
+            zHandleError(QStringLiteral("zOpenDatabase"), read.error);
         return false;
     }
     // An empty file (a first save killed before it wrote anything) holds no

@@ -266,9 +266,9 @@ TEST_F(ProgramStart, HugeDamagedFilesCostStartUpNothing)
 
 // A named pipe as the last database, and as parm.txt, does not hold up the
 // start: the program starts within 3 s, the database is refused with one
-// report naming it, and parm.txt with a line in the log. (A start still
-// waiting after 3 s is released by opening the pipes for writing, so that
-// the test fails rather than hangs.)
+// message naming it and saying what it is, and parm.txt with a line in the
+// log. (A start still waiting after 3 s is released by opening the pipes
+// for writing, so that the test fails rather than hangs.)
 TEST_F(ProgramStart, NamedPipeAsLastDatabaseIsRefusedAtOnce)
 {
     const QString pipe = dir.file("pipe.krd");
@@ -308,7 +308,9 @@ TEST_F(ProgramStart, NamedPipeAsLastDatabaseIsRefusedAtOnce)
     ASSERT_NE(windows.mainWindow(), nullptr);
     EXPECT_TRUE(windows.mainWindow()->isVisible());
     ASSERT_EQ(prompt.fake.shown.size(), 1u);
-    EXPECT_EQ(prompt.fake.shown[0].text.count("pipe.krd"), 1) << prompt.fake.shown[0].text.toStdString();
+    EXPECT_EQ(prompt.fake.shown[0].title, "Not opened");
+    EXPECT_EQ(prompt.fake.shown[0].text, "'pipe.krd' cannot be opened in '" + QDir::toNativeSeparators(dir.path())
+                                             + "': it is a named pipe, not a file. Nothing was opened.");
     EXPECT_TRUE(log().contains(QDir::toNativeSeparators(parm))) << log().toStdString();
     windows.mainWindow()->close();
     QFile::remove(pipe);
@@ -381,7 +383,8 @@ TEST(ProgramReadOnlyDir, KeepsTheLogAndDefaultDatabaseInTheUsersFolders)
 }
 
 // The last database named by the settings: a missing file opens nothing,
-// silently; a folder is no database and is reported once, naming it.
+// silently; a folder is no database and is told once as what it is, naming
+// it and its folder, as a refusal.
 TEST_F(ProgramStart, LastDatabaseThatIsAFolderIsReported)
 {
     const QString folder = dir.file("units.krd");
@@ -400,9 +403,11 @@ TEST_F(ProgramStart, LastDatabaseThatIsAFolderIsReported)
         EXPECT_NE(gOpenDBFile, c.last);
         ASSERT_EQ(prompt.fake.shown.size(), c.reported ? 1u : 0u);
         if (c.reported) {
-            EXPECT_EQ(prompt.fake.shown[0].title, "Error");
-            EXPECT_TRUE(prompt.fake.shown[0].text.contains(QDir::toNativeSeparators(folder)));
-            EXPECT_TRUE(log().contains(QDir::toNativeSeparators(folder)));
+            const QString told = "'units.krd' cannot be opened in '" + QDir::toNativeSeparators(dir.path())
+                + "': it is a folder, not a file. Nothing was opened.";
+            EXPECT_EQ(prompt.fake.shown[0].title, "Not opened");
+            EXPECT_EQ(prompt.fake.shown[0].text, told);
+            EXPECT_TRUE(log().contains("zOpenDatabase refused: " + told)) << log().toStdString();
         }
         windows.mainWindow()->close();
     }

@@ -232,6 +232,36 @@ TEST_F(Indicators, CancelForTheExitHoldsForEveryDialogUntilTurnedOff)
     EXPECT_EQ(zUpdateProgress("", 1), kTrue);
 }
 
+// Work that keeps one progress dialog for all its operations
+// (ProgressForWholeWork, as Multi-Print's sheets): a Cancel pressed during
+// one operation holds between the operations and through the next one's
+// open, so the work stops there. Once the work ends, the next dialog starts
+// without it.
+TEST_F(Indicators, ACancelHoldsAcrossTheOperationsOfOneWork)
+{
+    {
+        const ProgressForWholeWork oneDialog;
+        zOpenProgress("Printing", "Sheet 1", 2);
+        frmProg* dlg = widgetIndicators().progressDialog();
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(zUpdateProgress("Sheet 1", 1), kTrue);
+        QTest::mouseClick(dlg->PButCancel(), Qt::LeftButton);
+        EXPECT_EQ(zUpdateProgress("Sheet 1", 2), kFalse);
+        zCloseProgress();
+        EXPECT_EQ(widgetIndicators().progressDialog(), dlg) << "the dialog stays for the whole work";
+        EXPECT_TRUE(zProgressCancelled()) << "between two operations";
+        zOpenProgress("Printing", "Sheet 2", 2);
+        EXPECT_EQ(widgetIndicators().progressDialog(), dlg);
+        EXPECT_TRUE(zProgressCancelled()) << "the next operation";
+        EXPECT_EQ(zUpdateProgress("Sheet 2", 1), kFalse);
+        zCloseProgress();
+    }
+    EXPECT_EQ(widgetIndicators().progressDialog(), nullptr) << "the dialog goes with the work";
+    zOpenProgress("Printing", "Sheet 1", 2);
+    EXPECT_FALSE(zProgressCancelled());
+    EXPECT_EQ(zUpdateProgress("Sheet 1", 1), kTrue);
+}
+
 TEST_F(Indicators, BusyPointerDoesNotNest)
 {
     zMouseBusy();

@@ -135,21 +135,24 @@ inline ChildFindings unpackMessages(const QByteArray& bytes)
 // for you. ..."), which the test spells out.
 enum class FolderSays { Saved, NotFound, CannotSave, CannotReplace, Denied };
 
-// The message ("title: text") expected for the database named name in folder.
-inline QString folderMessage(FolderSays says, const QString& name, const QString& folder)
+// The message ("title: text") expected for the database named name in folder,
+// from a command that would have notDone ("saved", "imported", "upgraded").
+inline QString folderMessage(FolderSays says, const QString& name, const QString& folder,
+                             const QString& notDone = QStringLiteral("saved"))
 {
     const QString where = QLatin1Char('\'') + name + QStringLiteral("' cannot ");
     const QString in = QLatin1Char('\'') + QDir::toNativeSeparators(folder) + QStringLiteral("': the folder ");
+    const QString nothing = QStringLiteral(" Nothing was ") + notDone + QLatin1Char('.');
     switch (says) {
     case FolderSays::NotFound:
         return QStringLiteral("Folder not found: ") + where + QStringLiteral("be saved in ") + in
-            + QStringLiteral("does not exist. Nothing was saved.");
+            + QStringLiteral("does not exist.") + nothing;
     case FolderSays::CannotSave:
         return QStringLiteral("Not saved: ") + where + QStringLiteral("be saved in ") + in
-            + QStringLiteral("does not let you make files in it. Nothing was saved.");
+            + QStringLiteral("does not let you make files in it.") + nothing;
     case FolderSays::CannotReplace:
         return QStringLiteral("Not saved: ") + where + QStringLiteral("be replaced in ") + in
-            + QStringLiteral("lets only each file's owner replace it. Nothing was saved.");
+            + QStringLiteral("lets only each file's owner replace it.") + nothing;
     case FolderSays::Saved:
     case FolderSays::Denied:
         break;

@@ -331,6 +331,74 @@ TEST_F(UnitDatabaseTest, MissingFileOpensNothingSilently)
     EXPECT_TRUE(openPath.isEmpty());
 }
 
+// Something at the database's name that no database can be read from (a
+// named pipe, a symbolic link that leads nowhere, a folder, a device) is no
+// fault of the program: the open says what it is, naming it and the folder
+// it is in (through a link to a folder, the folder the link leads to), as
+// a refusal titled "Not opened", with one log line that says the same; the
+// open database stays open. A missing file still opens nothing, silently.
+TEST_F(UnitDatabaseTest, WhatIsNoFileAtTheNameIsToldAsARefusalAtOpen)
+{
+    const test::ScopedLog log;
+    const QString good = makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")});
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("real")));
+    ASSERT_EQ(::symlink("real", QFile::encodeName(dir.file(QStringLiteral("link"))).constData()), 0);
+    const QString real = QDir::toNativeSeparators(dir.file(QStringLiteral("real")));
+    const QString here = QDir::toNativeSeparators(dir.path());
+    const auto pipe = [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; };
+    const auto linkTo = [](const char* target) {
+        return [target](const QString& p) { return ::symlink(target, QFile::encodeName(p).constData()) == 0; };
+    };
+    struct Case {
+        const char* what;
+        const char* name; // below the scratch folder
+        std::function<bool(const QString& path)> make;
+        QString told; // empty: nothing is told
+    } cases[] = {
+        {"a named pipe", "pipe.krd", pipe,
+         "'pipe.krd' cannot be opened in '" + here + "': it is a named pipe, not a file. Nothing was opened."},
+        {"a named pipe through a link to its folder", "link/pipe.krd", pipe,
+         "'pipe.krd' cannot be opened in '" + real + "': it is a named pipe, not a file. Nothing was opened."},
+        {"a symbolic link to a file not there", "dangling.krd", linkTo("gone.krd"),
+         "'dangling.krd' cannot be opened in '" + here
+             + "': it is a symbolic link to 'gone.krd', which does not exist. Nothing was opened."},
+        {"a symbolic link into a folder not there", "dangling2.krd", linkTo("/nonexistent-korvath/units.krd"),
+         "'dangling2.krd' cannot be opened in '" + here
+             + "': it is a symbolic link to '/nonexistent-korvath/units.krd', which does not exist. Nothing was "
+               "opened."},
+        {"a folder", "folder.krd", [](const QString& p) { return QDir().mkdir(p); },
+         "'folder.krd' cannot be opened in '" + here + "': it is a folder, not a file. Nothing was opened."},
+        {"a symbolic link to a device", "device.krd", linkTo("/dev/null"),
+         "'null' cannot be opened in '/dev': it is a device, not a file. Nothing was opened."},
+        {"nothing", "missing.krd", [](const QString&) { return true; }, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.open(good));
+        fake.shown.clear();
+        const qsizetype logged = log.text().size();
+        const QString path = dir.file(QString::fromLatin1(c.name));
+        ASSERT_TRUE(c.make(path));
+        EXPECT_FALSE(db.open(path));
+        EXPECT_EQ(openPath, good);
+        ASSERT_EQ(vehicles.count(), 1);
+        EXPECT_EQ(vehicles[0].Name, QStringLiteral("Kept"));
+        if (c.told.isEmpty()) {
+            EXPECT_TRUE(fake.shown.empty());
+            continue;
+        }
+        EXPECT_EQ(fake.shown.size(), 1u);
+        if (fake.shown.size() != 1u)
+            continue;
+        EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Warning);
+        EXPECT_EQ(fake.shown[0].title, QStringLiteral("Not opened"));
+        EXPECT_EQ(fake.shown[0].text, c.told);
+        const QString entry = log.text().mid(logged);
+        EXPECT_TRUE(entry.startsWith(QStringLiteral("zOpenDatabase refused: ") + c.told + QStringLiteral(" ["))) << entry.toStdString();
+        EXPECT_FALSE(entry.contains(QStringLiteral("may now be unstable"))) << entry.toStdString();
+    }
+}
+
 TEST_F(UnitDatabaseTest, FileFoundWhateverItsLetterCase)
 {
     const QString path = makeDatabase(QStringLiteral("Mixed.KRD"), {QStringLiteral("Alpha")});

@@ -1138,8 +1138,9 @@ TEST_F(ImportTest, CancelOrNoEndsTheCommandWithoutAChange)
 // user make files in it, or is sticky and the file there is another user's.
 // The command says so as soon as the target is chosen, naming the file and
 // the folder (through a symbolic link to a folder, the folder the link leads
-// to, also where that folder is missing), before the source is read (no progress dialog opens) or the
-// user is asked to overwrite; nothing is left in the folder and the open
+// to, also where that folder is missing) and that nothing was imported,
+// before the source is read (no progress dialog opens) or the user is asked
+// to overwrite; nothing is left in the folder and the open
 // database stays. The command runs as a user without root's rights (root
 // writes anywhere); rows with a second user's folder or file need root and
 // run in the test labelled root.
@@ -1238,8 +1239,9 @@ protected:
                 made.sort();
                 EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(made));
             } else {
-                EXPECT_EQ(test::lines(found.shown), test::lines({asked, test::folderMessage(c.says, QStringLiteral("new.krd"),
-                                                                              QDir::cleanPath(folder))}));
+                EXPECT_EQ(test::lines(found.shown),
+                          test::lines({asked, test::folderMessage(c.says, QStringLiteral("new.krd"),
+                                                                  QDir::cleanPath(folder), QStringLiteral("imported"))}));
                 EXPECT_EQ(found.more[0], QStringLiteral("0")); // nothing read
                 EXPECT_EQ(found.more[1], openDb);
                 EXPECT_EQ(found.more[2], firstVehicle);

@@ -11,6 +11,8 @@
 #include "core/errorreport.h"
 #include "core/itemindex.h"
 
+#include "allocations.h"
+#include "denselines.h"
 #include "legacy_support.h"
 
 #include <QBuffer>
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iostream>
 #include <random>
 
 namespace korvath::legacy {
@@ -47,6 +50,7 @@ struct Converted {
     uint64_t listPasses = 0;
     uint64_t sumSteps = 0;
     uint64_t factChecks = 0;
+    uint64_t allocations = 0; // the heap allocations of its conversion
 };
 
 // With shared, the line is converted into that report, as a line of a
@@ -70,6 +74,7 @@ Converted convertLine(const QByteArray& line, ImportReport* shared = nullptr)
     const uint64_t passes = gItemListPasses;
     const uint64_t steps = gItemSumSteps;
     const uint64_t checks = gCatalogueFactChecks;
+    const uint64_t allocations = test::allocationsSoFar();
     try {
         if (!read.vehicles.empty()) {
             V2VehicleRec rec;
@@ -88,6 +93,7 @@ Converted convertLine(const QByteArray& line, ImportReport* shared = nullptr)
     c.listPasses = gItemListPasses - passes;
     c.sumSteps = gItemSumSteps - steps;
     c.factChecks = gCatalogueFactChecks - checks;
+    c.allocations = test::allocationsSoFar() - allocations;
     return c;
 }
 
@@ -366,6 +372,43 @@ TEST_F(ImportBound, ALinesCostFollowsFromItsBytes)
     EXPECT_LE(report.itemTextsMade(), ImportReport::kImportLogLines);
     EXPECT_GE(report.itemTextsMade(), ImportReport::kImportLogLines / (ImportReport::kUnitLogLines + 1));
     report.finish(false);
+}
+
+// A log line the log leaves out is never made, neither in the log nor at
+// the call that would give it: a line whose every item asks for one (350
+// naval items at a location no vehicle has, 500 fighter items at one no
+// fighter has; the log takes kUnitLogLines of a unit's) allocates no more
+// than the same line with every item placed, but for the lines the log
+// takes. A text made for each item before the log looked (one allocation
+// an item at least) cost a 262 MB file of such lines 11 to 16 million.
+TEST_F(ImportBound, ALogLineLeftOutIsNeverMade)
+{
+    const test::ScopedLog log;
+    const struct {
+        const char* what;
+        bench::DenseShape unplaced, placed;
+        int entries;
+    } cases[] = {
+        {"naval vehicle items at a location no vehicle has", bench::DenseShape::NavalUnplaced,
+         bench::DenseShape::NavalPlaced, 350},
+        {"fighter items at a location no fighter has", bench::DenseShape::FightersUnplaced,
+         bench::DenseShape::FightersPlaced, 500},
+    };
+    // What a line written to the log may allocate (its text, its bytes).
+    constexpr uint64_t kPerLineTaken = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Converted placed = convertLine(bench::denseLine(c.placed, 1));
+        const Converted unplaced = convertLine(bench::denseLine(c.unplaced, 1));
+        ASSERT_EQ(placed.refusal.toStdString(), "");
+        ASSERT_EQ(unplaced.refusal.toStdString(), "");
+        EXPECT_EQ(placed.entries, c.entries);
+        EXPECT_EQ(unplaced.entries, c.entries);
+        EXPECT_EQ(unplaced.logTexts, ImportReport::kUnitLogLines);
+        std::cout << "[ figure   ] " << c.what << ": " << unplaced.allocations << " allocations, placed "
+                  << placed.allocations << std::endl;
+        EXPECT_LE(unplaced.allocations, placed.allocations + (ImportReport::kUnitLogLines + 1) * kPerLineTaken);
+    }
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 // Refusals told as refusals: a save, a delete, New Database, an import or an
-// upgrade that the file or the disk refuses (a file the user may read but
-// not write, a full disk, a disk that reports an error, a source that cannot
-// be read any more) changes nothing, and the user is told so plainly: which
+// upgrade that the file, its folder or the disk refuses (a file the user may
+// read but not write, a folder the user may not make files in, a full disk,
+// a read-only disk, a disk that reports an error, a source that cannot be
+// read any more) changes nothing, and the user is told so plainly: which
 // file, why, that nothing was saved (imported, upgraded) and that the file
 // is as it was; the log has one line that says the same. Nothing of it is
 // the problem report ("Your application may now be unstable"), which is for
-// faults of the program.
+// faults of the program. A database named through a symbolic link to its
+// folder is told in the folder the link leads to, the one that refused.
 //
 // Each case runs as the user who saves (as root, a user without root's
 // rights; else the test's own user) in a child process of its own; rows
@@ -46,6 +48,7 @@ enum class Command { Store, Delete, NewDatabase, Import, Upgrade };
 enum class Fault {
     None,
     DiskFull,            // the disk has no room for the new file
+    DiskReadOnly,        // the disk turned read-only before the new file took the file's place
     WriteError,          // the disk reports an error at a write
     SyncError,           // the disk reports an error when the file is synced
     SourceUnreadable,    // the import's source fails to read past its first unit
@@ -75,6 +78,7 @@ struct Case {
     gid_t folderGroup;
     mode_t folderMode;
     const char* why; // the reason the message gives
+    bool throughLink = false; // the database named through a symbolic link to its folder
 };
 
 // What the command did not do, as its message says it.
@@ -87,15 +91,35 @@ QString notDone(Command command)
     }
 }
 
-// The message ("title: text") of a refused save of the file at path.
+// The message ("title: text") of a refused save of the file at path. A
+// folder's refusal does not say that the file is as it was.
 QString refusedSave(const QString& path, const QString& why, Command command, bool fileThere)
 {
     const QFileInfo file(path);
+    const bool folderRefused = why.startsWith(QLatin1String("the folder "));
     return QStringLiteral("Not saved: '") + file.fileName() + QStringLiteral("' cannot be saved in '")
         + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("': ") + why
         + QStringLiteral(". Nothing was ") + notDone(command)
-        + (fileThere ? QStringLiteral("; the file is as it was.") : QStringLiteral("."));
+        + (fileThere && !folderRefused ? QStringLiteral("; the file is as it was.") : QStringLiteral("."));
 }
+
+// A disk that turns read-only during the save (as a file system does that
+// met an error): the new file cannot take the file's place.
+class ScopedReadOnlyDisk {
+public:
+    ScopedReadOnlyDisk()
+    {
+        FileWriteOps ops;
+        ops.rename = [](int, const char*, int, const char*, unsigned int) {
+            errno = EROFS;
+            return -1;
+        };
+        setFileWriteOps(std::move(ops));
+    }
+    ~ScopedReadOnlyDisk() { setFileWriteOps({}); }
+    ScopedReadOnlyDisk(const ScopedReadOnlyDisk&) = delete;
+    ScopedReadOnlyDisk& operator=(const ScopedReadOnlyDisk&) = delete;
+};
 
 // The message of an import whose source could not be read.
 QString refusedSource(const QString& source, const QString& target, bool targetThere)
@@ -155,8 +179,10 @@ Outcome runCommand(Command command, Fault fault, const QString& path, const QStr
     }
     std::optional<test::ScopedFullDisk> full;
     std::optional<test::ScopedDiskError> failing;
+    std::optional<ScopedReadOnlyDisk> readOnly;
     switch (fault) {
     case Fault::DiskFull: full.emplace(0); break;
+    case Fault::DiskReadOnly: readOnly.emplace(); break;
     case Fault::WriteError: failing.emplace(test::ScopedDiskError::Mode::WriteFails); break;
     case Fault::SyncError: failing.emplace(test::ScopedDiskError::Mode::SyncFails); break;
     case Fault::SourceUnreadable:
@@ -197,6 +223,7 @@ Outcome runCommand(Command command, Fault fault, const QString& path, const QStr
     setVdtReadOps({});
     full.reset();
     failing.reset();
+    readOnly.reset();
     for (const auto& m : prompts.fake.shown)
         if (m.icon != UserPrompt::Icon::Question && m.icon != UserPrompt::Icon::None)
             o.told << m.title + QStringLiteral(": ") + m.text;
@@ -246,7 +273,9 @@ void refusalsInEveryCase(bool twoUsers)
     const gid_t group = test::kTestGroup;
     const char* readOnly = "the file is read-only for you";
     const char* full = "the disk is full";
+    const char* diskReadOnly = "the disk is read-only";
     const char* failing = "the disk reported an error";
+    const char* noNewFiles = "the folder does not let you make files in it";
     const Case cases[] = {
         // The user's own file made read-only.
         {"your own file, read-only (0444): save", false, Command::Store, Fault::None, saver, asMade, 0444, saver,
@@ -277,6 +306,46 @@ void refusalsInEveryCase(bool twoUsers)
          full},
         {"a disk error at the sync: upgrade", false, Command::Upgrade, Fault::SyncError, saver, asMade, 0644, saver,
          asMade, 0755, failing},
+        {"a read-only disk: save", false, Command::Store, Fault::DiskReadOnly, saver, asMade, 0644, saver, asMade,
+         0755, diskReadOnly},
+        {"a read-only disk: import into a new file", false, Command::Import, Fault::DiskReadOnly, saver, asMade, 0,
+         saver, asMade, 0755, diskReadOnly},
+        {"a read-only disk: upgrade", false, Command::Upgrade, Fault::DiskReadOnly, saver, asMade, 0644, saver,
+         asMade, 0755, diskReadOnly},
+        // A folder the user may not make files in: what was not done.
+        {"your own folder, read-only (0555): save", false, Command::Store, Fault::None, saver, asMade, 0644, saver,
+         asMade, 0555, noNewFiles},
+        {"your own folder, read-only (0555): import into a new file", false, Command::Import, Fault::None, saver,
+         asMade, 0, saver, asMade, 0555, noNewFiles},
+        {"your own folder, read-only (0555): import over a file", false, Command::Import, Fault::None, saver, asMade,
+         0644, saver, asMade, 0555, noNewFiles},
+        {"your own folder, read-only (0555): upgrade", false, Command::Upgrade, Fault::None, saver, asMade, 0644,
+         saver, asMade, 0555, noNewFiles},
+        // Through a symbolic link to the folder: the folder is named.
+        {"through a link to the folder, your own file, read-only (0444): save", false, Command::Store, Fault::None,
+         saver, asMade, 0444, saver, asMade, 0755, readOnly, true},
+        {"through a link to the folder, your own file, read-only (0444): import into it", false, Command::Import,
+         Fault::None, saver, asMade, 0444, saver, asMade, 0755, readOnly, true},
+        {"through a link to the folder, your own file, read-only (0444): upgrade", false, Command::Upgrade,
+         Fault::None, saver, asMade, 0444, saver, asMade, 0755, readOnly, true},
+        {"through a link to the folder, a full disk: save", false, Command::Store, Fault::DiskFull, saver, asMade,
+         0644, saver, asMade, 0755, full, true},
+        {"through a link to the folder, a full disk: delete", false, Command::Delete, Fault::DiskFull, saver, asMade,
+         0644, saver, asMade, 0755, full, true},
+        {"through a link to the folder, a full disk: import into a new file", false, Command::Import, Fault::DiskFull,
+         saver, asMade, 0, saver, asMade, 0755, full, true},
+        {"through a link to the folder, a full disk: upgrade", false, Command::Upgrade, Fault::DiskFull, saver, asMade,
+         0644, saver, asMade, 0755, full, true},
+        {"through a link to the folder, a read-only disk: save", false, Command::Store, Fault::DiskReadOnly, saver,
+         asMade, 0644, saver, asMade, 0755, diskReadOnly, true},
+        {"through a link to the folder, a read-only disk: import over a file", false, Command::Import,
+         Fault::DiskReadOnly, saver, asMade, 0644, saver, asMade, 0755, diskReadOnly, true},
+        {"through a link to the folder, a read-only disk: upgrade", false, Command::Upgrade, Fault::DiskReadOnly,
+         saver, asMade, 0644, saver, asMade, 0755, diskReadOnly, true},
+        {"through a link to the folder, your own folder, read-only (0555): import into a new file", false,
+         Command::Import, Fault::None, saver, asMade, 0, saver, asMade, 0555, noNewFiles, true},
+        {"through a link to the folder, your own folder, read-only (0555): upgrade", false, Command::Upgrade,
+         Fault::None, saver, asMade, 0644, saver, asMade, 0555, noNewFiles, true},
         // The import's source.
         {"the source fails to read after its first unit", false, Command::Import, Fault::SourceUnreadable, saver,
          asMade, 0644, saver, asMade, 0755, failing},
@@ -304,6 +373,12 @@ void refusalsInEveryCase(bool twoUsers)
         const QString path = QDir(folder).filePath(QStringLiteral("units.krd"));
         const QString source = QDir(own).filePath(QStringLiteral("old.vdt"));
         ASSERT_TRUE(QDir().mkpath(folder));
+        // The database as the command names it.
+        const QString named = c.throughLink ? QDir(own).filePath(QStringLiteral("link/units.krd")) : path;
+        if (c.throughLink) {
+            ASSERT_EQ(::symlink("designs", QFile::encodeName(QDir(own).filePath(QStringLiteral("link"))).constData()),
+                      0);
+        }
         // The source: two units; where it fails past its first unit, the
         // second lies beyond the reader's first two pieces.
         QByteArray vdt = kHead + kFirst;
@@ -327,7 +402,7 @@ void refusalsInEveryCase(bool twoUsers)
         else if (c.fault == Fault::SourceUnreadableAgain)
             failReadAt = secondAt;
         const Outcome found = unpack(test::runInChild(FolderCases::saver(), [&] {
-            return pack(runCommand(c.command, c.fault, path, source, failReadAt));
+            return pack(runCommand(c.command, c.fault, named, source, failReadAt));
         }));
         const bool fromSource = c.fault == Fault::SourceUnreadable || c.fault == Fault::SourceUnreadableAgain;
         const QString expected = fromSource ? refusedSource(source, path, fileThere)

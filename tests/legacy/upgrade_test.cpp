@@ -289,8 +289,8 @@ TEST_F(UpgradeTest, ABackupNeverReplacesAnother)
 // A folder that will not take the upgraded file: one the user may not make
 // files in, or a sticky one where the file is another user's. The upgrade
 // says so before it reads the file, naming the file and the folder (not a
-// backup; through a symbolic link to the folder, the folder it leads to),
-// and leaves nothing behind, however often it is tried: no backup
+// backup; through a symbolic link to the folder, the folder it leads to)
+// and that nothing was upgraded, and leaves nothing behind, however often it is tried: no backup
 // (".v1.bak", ".v1-2.bak", ... one more a try once), no temporary file. A
 // file the user may not write is reported as early, naming the database. The
 // upgrade runs as a user without root's rights (root writes anywhere);
@@ -391,7 +391,7 @@ void upgradeInEveryFolder(bool twoUsers)
             const QString told = c.says == FolderSays::Denied
                 ? QStringLiteral("Not saved: 'old.krd' cannot be saved in '") + QDir::toNativeSeparators(folder)
                     + QStringLiteral("': the file is read-only for you. Nothing was upgraded; the file is as it was.")
-                : test::folderMessage(c.says, QStringLiteral("old.krd"), folder);
+                : test::folderMessage(c.says, QStringLiteral("old.krd"), folder, QStringLiteral("upgraded"));
             EXPECT_EQ(test::lines(found.shown), told.toStdString());
             EXPECT_EQ(test::readFile(path), old);
             EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(before));
@@ -695,7 +695,9 @@ TEST_F(UpgradeTest, AFolderShutWhileTheUpgradeWaitsForTheLockIsToldAsTheFoldersR
     EXPECT_EQ(found.more[0], QStringLiteral("1")) << "the folder was not shut while the upgrade waited";
     EXPECT_EQ(found.more[1], QString::number(int(UpgradeV1Result::Refused)));
     EXPECT_EQ(test::lines(found.shown),
-              test::folderMessage(test::FolderSays::CannotSave, QStringLiteral("old.krd"), folder).toStdString());
+              test::folderMessage(test::FolderSays::CannotSave, QStringLiteral("old.krd"), folder,
+                                  QStringLiteral("upgraded"))
+                  .toStdString());
     EXPECT_EQ(test::readFile(path), old);
     EXPECT_EQ(test::lines(test::treeBelow(own)), test::lines(before));
 }

@@ -7,6 +7,7 @@
 
 #include "core/errorreport.h"
 #include "core/fileerrors.h"
+#include "core/fileio.h"
 #include "core/indicators.h"
 #include "core/prompt.h"
 #include "core/ui/widgetindicators.h"
@@ -389,8 +390,9 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
                 // Told once, in the closing message, in place of the sheet's
                 // own report.
                 gathered.forget(position);
-                ending.refused =
-                    multiPrintRefusedText(unit.name, QFileInfo(choice->pdfFile).absolutePath(), refusedBecause);
+                // The folder that refused, not a link to it.
+                ending.refused = multiPrintRefusedText(
+                    unit.name, QFileInfo(zReplacedFilePath(choice->pdfFile)).absolutePath(), refusedBecause);
                 ending.stopped = true;
                 break;
             }
