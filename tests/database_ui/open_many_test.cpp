@@ -10,11 +10,13 @@
 #include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
 #include "database/krdfile.h"
+#include "database/ui/unitlistdialog.h"
 #include "../database/filebytes.h"
 
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -35,11 +37,27 @@ protected:
         RealEditors::SetUp();
         if (HasFatalFailure())
             return;
+        ASSERT_TRUE(test::writeFile(path, database(1)));
+        main->zOpenDatabase(path);
+        ASSERT_EQ(gVehicles.count(), kUnits);
+        setIndicators(&widgetIndicators());
+    }
+    void TearDown() override
+    {
+        setIndicators(nullptr);
+        RealEditors::TearDown();
+    }
+
+    // The database's bytes: the vehicles "Convoy <first>" to "Convoy
+    // <kUnits>" (three digits), the fighters "Squadron 001" to "Squadron
+    // <kUnits>".
+    static QByteArray database(int first)
+    {
         BinWriter w;
         w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
         w.i16(kDatabaseVersion);
-        w.i16(kUnits - 1);
-        for (int i = 1; i <= kUnits; ++i) {
+        w.i16(static_cast<int16_t>(kUnits - first));
+        for (int i = first; i <= kUnits; ++i) {
             auto v = zCreateVehicle(0, 1, 0);
             v->Name = QStringLiteral("Convoy %1").arg(i, 3, 10, QLatin1Char('0'));
             v->SaveData(w);
@@ -50,17 +68,9 @@ protected:
             f->Name = QStringLiteral("Squadron %1").arg(i, 3, 10, QLatin1Char('0'));
             f->SaveData(w);
         }
-        const QString path = QDir(scratch.path()).filePath(QStringLiteral("Many.KRD"));
-        ASSERT_TRUE(test::writeFile(path, w.data()));
-        main->zOpenDatabase(path);
-        ASSERT_EQ(gVehicles.count(), kUnits);
-        setIndicators(&widgetIndicators());
+        return w.data();
     }
-    void TearDown() override
-    {
-        setIndicators(nullptr);
-        RealEditors::TearDown();
-    }
+    const QString path = QDir(scratch.path()).filePath(QStringLiteral("Many.KRD"));
 
     // The menu entry clicked with the mouse, every row of the list chosen
     // with Ctrl+A, and Return.
@@ -146,6 +156,73 @@ TEST_F(OpenMany, AfterYesTheProgressDialogsCancelStopsTheOpening)
     EXPECT_GE(n, screenful + 10);
     EXPECT_LE(n, screenful + 11) << "the opening stopped at the Cancel";
     EXPECT_EQ(widgetIndicators().progressDialog(), nullptr);
+}
+
+// What opens after Yes is what was chosen, whatever happens to the lists
+// meanwhile: another program deletes the first five vehicles from the file,
+// and Vehicle -> Open, chosen while the editors open, reads the file again.
+// Delete Vehicle chosen meanwhile is refused, with a message that names
+// the opening and how to stop it. (The opening read the lists by position as
+// it went on: after the file was read again, each later editor held the
+// vehicle five places further on, and five chosen vehicles never opened;
+// the delete went ahead in the middle of the opening.)
+TEST_F(OpenMany, AfterYesWhatOpensIsWhatWasChosen)
+{
+    prompts.fake.answers = {UserPrompt::Answer::Yes};
+    // Leaves each list the commands show with Cancel, noting its title.
+    struct LeaveLists : QObject {
+        QStringList titles;
+        LeaveLists() { qApp->installEventFilter(this); }
+        ~LeaveLists() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* list = qobject_cast<UnitListDialog*>(watched);
+            if (list && event->type() == QEvent::Show) {
+                titles << list->windowTitle();
+                QTimer::singleShot(0, list, [list] { list->done(QDialog::Rejected); });
+            }
+            return false;
+        }
+    };
+    int screenful = 0;
+    std::unique_ptr<LeaveLists> lists;
+    QString refusal;
+    test::WhileProgressShows watch([&](frmProg& progress) {
+        const int now = static_cast<int>(editors<frmVhl>().size());
+        if (!screenful) {
+            screenful = now;
+            ASSERT_TRUE(test::writeFile(path, database(6)));
+            // Vehicle -> Open reads the file again before its list shows;
+            // the list is left with Cancel. Delete Vehicle's list would
+            // be left too.
+            lists = std::make_unique<LeaveLists>();
+            for (const char* command : {"mnuVhlOpen", "mnuVHlDel"})
+                main->command(QLatin1String(command))->trigger();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    refusal = box->text();
+                    box->close();
+                }
+        }
+        if (now >= screenful + 10) {
+            watch.stop();
+            QTest::mouseClick(progress.PButCancel(), Qt::LeftButton);
+        }
+    });
+    openEveryRow("mnuVhl", "mnuVhlOpen");
+    watch.stop();
+    ASSERT_GT(screenful, 0);
+    ASSERT_TRUE(lists);
+    EXPECT_EQ(lists->titles, QStringList({"Open Vehicle"}));
+    lists.reset();
+    EXPECT_EQ(refusal, QStringLiteral("Open Vehicle is running. Wait until it has finished, or stop it with Cancel "
+                                      "in its progress window, and then try again."));
+    QStringList opened, chosen;
+    for (frmVhl* e : editors<frmVhl>())
+        opened << e->vhl->Name;
+    for (int i = 1; i <= opened.size(); ++i)
+        chosen << QStringLiteral("Convoy %1").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(opened, chosen);
 }
 
 // The fighter list lets one fighter be chosen for Open: Ctrl+A chooses no
