@@ -241,11 +241,7 @@ bool zReadOnlyForUser(const QByteArray& native, const struct stat& st)
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
 }
 
-namespace {
-
-// Why the file at path could not be written, as a refusal tells it, for
-// the platform's error errnum; empty where the error is no refusal.
-QString refusalReason(int errnum, const QString& path)
+QString zRefusalReason(int errnum, const QString& path)
 {
     switch (errnum) {
     case EACCES:
@@ -267,8 +263,6 @@ QString refusalReason(int errnum, const QString& path)
     }
 }
 
-} // namespace
-
 bool zExplainRefusal(ErrorInfo& e, const QString& path, NotDone notDone)
 {
     if (!e.explanation.isEmpty()) {
@@ -276,7 +270,7 @@ bool zExplainRefusal(ErrorInfo& e, const QString& path, NotDone notDone)
             e.explanation = zRefusalText(r->path, r->action, r->why, notDone, r->unchanged);
         return true;
     }
-    const QString why = refusalReason(e.osError, path);
+    const QString why = zRefusalReason(e.osError, path);
     if (why.isEmpty())
         return false;
     // Nothing changed on disk: a file there is the one that was there.

@@ -131,6 +131,11 @@ QString zRefusalText(const QString& path, const QString& action, const QString& 
 // the command that meets it tells what it did not do (zExplainRefusal).
 void zSetRefusal(ErrorInfo& e, RefusalParts parts);
 
+// Why the file at path could not be written, as a refusal tells it ("the
+// disk is full"), for the platform's error errnum; empty where the error is
+// no refusal.
+QString zRefusalReason(int errnum, const QString& path);
+
 // Where e is a failure to write the file at path after which nothing
 // changed on disk (the one writer's failures, a database lock that could
 // not be taken), and its cause one the user can act on: the file read-only

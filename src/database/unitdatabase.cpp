@@ -23,7 +23,7 @@ namespace korvath {
 template <class V, class F>
 bool UnitDatabase<V, F>::open(const QString& path)
 {
-    if (busy_)
+    if (busy_ || !works_.empty())
         return false;
     Busy busy(busy_);
     return openFile(path);
@@ -32,7 +32,7 @@ bool UnitDatabase<V, F>::open(const QString& path)
 template <class V, class F>
 bool UnitDatabase<V, F>::create(const QString& chosenPath)
 {
-    if (busy_)
+    if (busy_ || !works_.empty())
         return false;
     Busy busy(busy_);
     QString path = zTrimBlanks(chosenPath);
@@ -185,7 +185,7 @@ template <class V, class F>
 template <class U>
 bool UnitDatabase<V, F>::remove(int index)
 {
-    if (busy_)
+    if (busy_ || !works_.empty())
         return false;
     Busy busy(busy_);
     UnitList<U>& list = listOf<U>();
@@ -252,9 +252,10 @@ void UnitDatabase<V, F>::release(const U* unit)
 template <class V, class F>
 bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& upgradeV1)
 {
-    if (busy_)
+    if (busy_ || !works_.empty())
         return false;
     Busy busy(busy_);
+    const Work upgrading(*this, QStringLiteral("Upgrade Existing v3 Database"), false);
     const QString actual = zResolveExistingFile(path);
     if (actual.isEmpty())
         return false;
@@ -319,11 +320,12 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
 }
 
 template <class V, class F>
-bool UnitDatabase<V, F>::produceAndOpen(const std::function<QString()>& work)
+bool UnitDatabase<V, F>::produceAndOpen(const std::function<QString()>& work, const QString& what)
 {
-    if (busy_)
+    if (busy_ || !works_.empty())
         return false;
     Busy busy(busy_);
+    const Work producing(*this, what);
     const QString path = work();
     return !path.isEmpty() && openFile(path);
 }
@@ -441,7 +443,7 @@ template bool UnitDatabase<Vehicle, Fighter>::create(const QString&);
 template bool UnitDatabase<Vehicle, Fighter>::save();
 template void UnitDatabase<Vehicle, Fighter>::follow();
 template bool UnitDatabase<Vehicle, Fighter>::upgrade(const QString&, const UpgradeV1Function&);
-template bool UnitDatabase<Vehicle, Fighter>::produceAndOpen(const std::function<QString()>&);
+template bool UnitDatabase<Vehicle, Fighter>::produceAndOpen(const std::function<QString()>&, const QString&);
 template bool UnitDatabase<Vehicle, Fighter>::ask(const QString&, const QString&);
 template void UnitDatabase<Vehicle, Fighter>::info(const QString&, const QString&);
 template void UnitDatabase<Vehicle, Fighter>::certifyMessage();

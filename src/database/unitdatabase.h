@@ -25,6 +25,15 @@
 // another one runs (from a window event let through by a message box or the
 // log) is refused and answers false.
 //
+// Long work that lets window events run while it depends on the open
+// database (a Multi-Print, an import, an upgrade, the opening of many
+// editors) runs as a Work: meanwhile the operations that would replace the
+// database or delete from it (open, create, upgrade, produceAndOpen,
+// remove) are refused and answer false, and the window layer refuses their
+// commands before they ask anything, naming the work (runningWork). A store
+// is not refused by a Work: work that reads units keeps those it reads
+// (UnitList::keep).
+//
 // The rooms of this class: the commands are in unitdatabase.cpp, the lock's
 // hand-over (taking it, reading the file again under it, writing under it)
 // in unitdatabase_lock.cpp, the file's bytes in databasecodec.h and what
@@ -53,6 +62,8 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace korvath {
@@ -92,6 +103,34 @@ public:
 
     // True while an operation runs.
     bool busy() const { return busy_; }
+
+    // Marks long work for its lifetime (see above). what names it as its
+    // command does ("Multi-Print"); cancellable tells whether it has a
+    // progress window whose Cancel stops it.
+    class Work {
+    public:
+        Work(UnitDatabase& db, QString what, bool cancellable = true) : db_(db)
+        {
+            db_.works_.emplace_back(this, Running{std::move(what), cancellable});
+        }
+        ~Work()
+        {
+            std::erase_if(db_.works_, [this](const auto& w) { return w.first == this; });
+        }
+        Work(const Work&) = delete;
+        Work& operator=(const Work&) = delete;
+    private:
+        UnitDatabase& db_;
+    };
+    struct Running {
+        QString what;
+        bool cancellable = true;
+    };
+    // The long work that runs (the first one started), if any.
+    std::optional<Running> runningWork() const
+    {
+        return works_.empty() ? std::nullopt : std::optional<Running>(works_.front().second);
+    }
 
     // Opens the database at path: header and version tests, then every
     // record. A missing file opens nothing, silently. An empty file (what a
@@ -174,8 +213,9 @@ public:
 
     // Runs work, which writes a database file of its own and answers its path
     // (empty after a failure it reported), while no other operation can
-    // start; then opens that file. Answers whether it was opened.
-    bool produceAndOpen(const std::function<QString()>& work);
+    // start, as a Work named what; then opens that file. Answers whether it
+    // was opened.
+    bool produceAndOpen(const std::function<QString()>& work, const QString& what);
 
     // The bytes the file would hold now (the lists as they stand, blank
     // entries left out). False after the unit that could not be written was
@@ -268,6 +308,7 @@ private:
     // The database file as this program last read or wrote it.
     DatabaseFileStamp stamp_;
     bool busy_ = false;
+    std::vector<std::pair<const Work*, Running>> works_;
 };
 
 } // namespace korvath

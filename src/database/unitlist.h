@@ -16,7 +16,10 @@
 // The list owns its units. An editor never shares a unit with the list: the
 // store puts a copy of the editor's unit here and remembers which editor unit
 // (the "owner") that entry came from, so that the editor's next save replaces
-// its own entry instead of meeting it as a namesake.
+// its own entry instead of meeting it as a namesake. Work that reads units
+// while window events run (a Multi-Print) keeps the units it was given
+// (keep): as no unit is changed in place, a kept unit stays as it was, whatever
+// the list does meanwhile.
 #include "core/binio.h"
 #include "core/errorreport.h"
 #include "core/fileerrors.h"
@@ -83,6 +86,16 @@ public:
     // use). Units in the list are read-only: a store or a delete replaces
     // them.
     const Unit& operator[](int i) const { return unit(entries_.at(static_cast<size_t>(i)), i); }
+
+    // The unit at index i, kept apart from the list: a store, a delete, a
+    // save or another database opened later replaces the list's entry, never
+    // the unit kept here.
+    std::shared_ptr<const Unit> keep(int i) const
+    {
+        const Entry& e = entries_.at(static_cast<size_t>(i));
+        unit(e, i);
+        return e.unit;
+    }
 
     bool isBlank(int i) const
     {
@@ -227,7 +240,7 @@ public:
     struct Undo {
         int index = -1;
         bool appended = false;
-        std::unique_ptr<Unit> unit;
+        std::shared_ptr<Unit> unit;
         QByteArray record;
         Owner owner = nullptr;
     };
@@ -272,7 +285,8 @@ public:
 private:
     struct Entry {
         // The unit; empty until first use for an entry read from the file.
-        mutable std::unique_ptr<Unit> unit;
+        // Shared only with those who keep it (keep), never changed.
+        mutable std::shared_ptr<Unit> unit;
         // The record as read from the file (null for a unit placed by a store).
         QByteArray record;
         Owner owner = nullptr;

@@ -842,7 +842,8 @@ void mnuFileOpenV2_Click(FileDialogs& dialogs)
         target = existing;
     }
     target = QFileInfo(target).absoluteFilePath();
-    zDatabase().produceAndOpen([&] { return writeImportedDatabase(source, target) ? target : QString(); });
+    zDatabase().produceAndOpen([&] { return writeImportedDatabase(source, target) ? target : QString(); },
+                               QStringLiteral("Open V2 Database"));
 }
 
 } // namespace korvath::legacy

@@ -322,7 +322,18 @@ std::unique_ptr<SheetSurface> PrinterTarget::open()
 
 std::unique_ptr<SheetSurface> PdfFileTarget::open()
 {
-    auto surface = std::make_unique<PainterSurface>(paper_.value_or(localPaper()), PainterSurface::saveAs(path_));
+    *refusal_ = ErrorInfo();
+    auto surface = std::make_unique<PainterSurface>(
+        paper_.value_or(localPaper()),
+        [save = PainterSurface::saveAs(path_), refusal = refusal_](const QByteArray& pdf) {
+            try {
+                save(pdf);
+            } catch (const SheetError& e) {
+                if (!e.info().explanation.isEmpty() && !e.info().savedUnconfirmed)
+                    *refusal = e.info();
+                throw;
+            }
+        });
     surface->setCopies(copies_);
     return surface;
 }

@@ -8,9 +8,12 @@
 // default, the Default line of ~/.cups/lpoptions.
 #include "sheetsurface.h"
 
+#include "core/errorreport.h"
+
 #include <QPageSize>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -101,10 +104,15 @@ public:
     const QString& path() const { return path_; }
     // Each job writes its sheet this many times, one page each.
     void setCopies(int copies) { copies_ = copies; }
+    // Why the disk or the folder refused the file of the last sheet (a full
+    // disk, say: PainterSurface::saveAs); an error without an explanation
+    // where none was refused.
+    const ErrorInfo& refusal() const { return *refusal_; }
 private:
     QString path_;
     std::optional<QPageSize::PageSizeId> paper_;
     int copies_ = 1;
+    std::shared_ptr<ErrorInfo> refusal_ = std::make_shared<ErrorInfo>();
 };
 
 // The paper for a PDF file: the paper of the user's locale (its LC_PAPER

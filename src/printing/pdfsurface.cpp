@@ -76,9 +76,12 @@ PainterSurface::Deliver PainterSurface::saveAs(const QString& path)
         // whole leaves the file that stood there as it was.
         ErrorInfo error;
         // A new sheet gets the permissions the user's umask leaves; one
-        // saved over an older sheet keeps that file's.
-        if (!zWriteFileAtomically(path, pdf, &error))
+        // saved over an older sheet keeps that file's. A file the disk or
+        // the folder refused (a full disk, say) is told as that refusal.
+        if (!zWriteFileAtomically(path, pdf, &error)) {
+            zExplainRefusal(error, path, NotDone::Saved);
             throw SheetError(error);
+        }
     };
 }
 

@@ -39,7 +39,10 @@ public:
     // A delivery that saves the finished PDF as path (replacing a file
     // there) through the checked writer; a save that fails throws a
     // SheetError naming the file ("Disk full (...)") and leaves the file
-    // that stood there as it was.
+    // that stood there as it was. Where the disk or the folder refused the
+    // file (full, read-only, ...), the error explains it as that refusal
+    // ("'x.pdf' cannot be saved in '/home/x': the disk is full. ...",
+    // zExplainRefusal).
     static Deliver saveAs(const QString& path);
 
     // The sheet is handed over as this many pages, each the whole sheet

@@ -22,6 +22,7 @@
 #include "core/ui/widgetindicators.h"
 #include "database/ui/mainwindow.h"
 #include "gui_app.h"
+#include "print_watch.h"
 #include "printing/ui/printdialogs.h"
 #include "program_case.h"
 #include "programstartup.h"
@@ -78,67 +79,6 @@ constexpr int kVehicles = 500;
 constexpr int kSheetsBeforeTheExit = 3;
 constexpr int kSheetsWithTheMenuOpen = 2;
 
-// What the program did from the print's start on, as its events show it:
-// the sheets it started (each gives the progress dialog its title,
-// "Printing" and the vehicle's name), the main window's first close (the
-// exit taking effect) and from where it came, and every dialog other than
-// the progress dialog shown meanwhile (a message the user would have to
-// answer; it is recorded and answered, so that the program can go on).
-class PrintWatch final : public QObject {
-public:
-    explicit PrintWatch(QWidget* main) : main_(main)
-    {
-        clock.start();
-        qApp->installEventFilter(this);
-    }
-    ~PrintWatch() override { qApp->removeEventFilter(this); }
-    PrintWatch(const PrintWatch&) = delete;
-    PrintWatch& operator=(const PrintWatch&) = delete;
-
-    QElapsedTimer clock;
-    QStringList sheets;
-    int sheetsAtClose = -1;
-    qint64 closeAtMs = -1;
-    bool closeFromWindowSystem = false;
-    QStringList dialogs;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        switch (event->type()) {
-        case QEvent::WindowTitleChange:
-            if (auto* progress = qobject_cast<frmProg*>(watched);
-                progress && progress->windowTitle().startsWith(QLatin1String("Printing ")))
-                sheets << progress->windowTitle();
-            break;
-        case QEvent::Close:
-            if (watched == main_ && sheetsAtClose < 0) {
-                sheetsAtClose = static_cast<int>(sheets.size());
-                closeAtMs = clock.elapsed();
-                closeFromWindowSystem = event->spontaneous();
-            }
-            break;
-        case QEvent::Show:
-            if (auto* dialog = qobject_cast<QDialog*>(watched);
-                dialog && !sheets.isEmpty() && !qobject_cast<frmProg*>(dialog)) {
-                dialogs << dialog->windowTitle();
-                QPointer<QDialog> answer(dialog);
-                QTimer::singleShot(0, [answer] {
-                    if (answer)
-                        answer->done(0);
-                });
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    QWidget* main_;
-};
-
 QPoint globalCentre(const QWidget* w, const QRect& r) { return w->mapToGlobal(r.center()); }
 
 enum class How { CloseBox, AltF4, FileExit };
@@ -154,15 +94,11 @@ void exitDuringMultiPrint(How how)
     const QString units = folder.filePath(QStringLiteral("units.krd"));
     const QString pdf = folder.filePath(QStringLiteral("sheets.pdf"));
     ASSERT_TRUE(writeFile(units, vehicleColumns(kVehicles)));
-    ScratchProgramDir dir;
-    SettingsScope settings;
-    ASSERT_TRUE(copyProgramData(dir.path()));
-    PdfFile sheetsInto(pdf);
-    ProgramStartup windows;
-    ASSERT_TRUE(startProgram(windows));
-    PromptScope prompts; // a message would be answered with its first button, and recorded
-    frmMain* main = windows.mainWindow();
-    ASSERT_TRUE(main && main->isVisible());
+    StartedProgram program(pdf);
+    ASSERT_TRUE(program.start());
+    ProgramStartup& windows = program.windows();
+    PromptScope& prompts = program.prompts(); // a message would be answered with its first button, and recorded
+    frmMain* main = program.main();
     main->zOpenDatabase(units);
     QMenu* file = main->menu(QStringLiteral("mnuFile"));
     QAction* exit = main->command(QStringLiteral("mnuFileExit"));

@@ -131,15 +131,11 @@ TEST(ExitDuringWork, RunsOneCase)
     const QStringList before = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
 
     ensureGuiApp();
-    ScratchProgramDir dir;
-    SettingsScope settings;
-    ASSERT_TRUE(copyProgramData(dir.path()));
-    PdfFile pdf(folder.filePath(QStringLiteral("sheets.pdf")));
-    ProgramStartup windows;
-    ASSERT_TRUE(startProgram(windows));
-    PromptScope prompts; // every message answered with its first button
-    frmMain* main = windows.mainWindow();
-    ASSERT_TRUE(main && main->isVisible());
+    StartedProgram program(folder.filePath(QStringLiteral("sheets.pdf")));
+    ASSERT_TRUE(program.start());
+    ProgramStartup& windows = program.windows();
+    PromptScope& prompts = program.prompts(); // every message answered with its first button
+    frmMain* main = program.main();
     if (!import)
         main->zOpenDatabase(units);
 

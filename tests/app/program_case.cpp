@@ -32,7 +32,9 @@ bool copyProgramData(const QString& to)
     return true;
 }
 
-QByteArray vehicleColumns(int count)
+QByteArray vehicleColumns(int count) { return namedVehicles(QStringLiteral("Column"), count); }
+
+QByteArray namedVehicles(const QString& stem, int count)
 {
     BinWriter w;
     w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
@@ -40,7 +42,7 @@ QByteArray vehicleColumns(int count)
     w.i16(static_cast<int16_t>(count - 1));
     for (int i = 1; i <= count; ++i) {
         auto v = zCreateVehicle(0, 1, 0);
-        v->Name = QStringLiteral("Column %1").arg(i);
+        v->Name = stem + QStringLiteral(" %1").arg(i);
         v->SaveData(w);
     }
     w.i16(-1);
@@ -75,6 +77,14 @@ std::optional<printing::SystemPrintChoice> PdfFile::systemPrintDialog(QWidget*, 
     printing::SystemPrintChoice choice;
     choice.pdfFile = path_;
     return choice;
+}
+
+bool StartedProgram::start()
+{
+    if (!copyProgramData(dir_.path()) || !startProgram(windows_))
+        return false;
+    prompts_ = std::make_unique<PromptScope>();
+    return main() && main()->isVisible();
 }
 
 } // namespace korvath::test

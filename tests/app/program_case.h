@@ -5,10 +5,15 @@
 // database of vehicles, and the system print dialog's answer.
 #include "printing/ui/printdialogs.h"
 
+#include "programstartup.h"
+#include "settings_scope.h"
+#include "test_support.h"
+
 #include <QByteArray>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 namespace korvath {
 class frmMain;
@@ -20,8 +25,10 @@ namespace korvath::test {
 // the program folder to.
 bool copyProgramData(const QString& to);
 
-// A database of count vehicles, named "Column 1" to "Column <count>".
+// A database of count vehicles, named "Column 1" to "Column <count>", or
+// after stem ("<stem> 1", ...).
 QByteArray vehicleColumns(int count);
+QByteArray namedVehicles(const QString& stem, int count);
 
 // Vehicle -> Multi-Print of every vehicle, started from the main window's
 // menu once its main loop runs: every row of the list chosen, then Print.
@@ -42,6 +49,28 @@ public:
 
 private:
     QString path_;
+};
+
+// The program as the user starts it, in a process of the test's own: its
+// data in a program folder of the test's own, its settings apart, every
+// sheet into PDF files named after pdf. From its start on, a message is
+// answered with its first button and recorded (prompts).
+class StartedProgram {
+public:
+    explicit StartedProgram(const QString& pdf) : sheets_(pdf) {}
+    // Runs the start-up; false where the data could not be copied, start-up
+    // failed or the main window is not on the screen.
+    bool start();
+    frmMain* main() const { return windows_.mainWindow(); }
+    ProgramStartup& windows() { return windows_; }
+    PromptScope& prompts() { return *prompts_; }
+
+private:
+    ScratchProgramDir dir_;
+    SettingsScope settings_;
+    PdfFile sheets_;
+    ProgramStartup windows_;
+    std::unique_ptr<PromptScope> prompts_;
 };
 
 } // namespace korvath::test

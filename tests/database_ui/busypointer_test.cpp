@@ -58,7 +58,7 @@ TEST_F(BusyPointer, AUnitListCommandRefusedDuringAnOperationLeavesThePointerAsIt
                 if (auto* w = main->findChild<QWidget*>(QLatin1String(list)))
                     listShown = listShown || w->isVisible();
             return QString();
-        });
+        }, QStringLiteral("Open V2 Database"));
         EXPECT_TRUE(ran) << "the command came while the operation ran";
         EXPECT_FALSE(busyAfter) << "at the command's end";
         EXPECT_FALSE(listShown);

@@ -8,10 +8,12 @@
 #include "core/indicators.h"
 #include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
+#include "database/ui/unitlistdialog.h"
 
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -164,6 +166,73 @@ TEST_F(OpenMany, AfterYesTheProgressDialogsCancelStopsTheOpening)
     EXPECT_GE(n, screenful + 10);
     EXPECT_LE(n, screenful + 11) << "the opening stopped at the Cancel";
     EXPECT_EQ(widgetIndicators().progressDialog(), nullptr);
+}
+
+// What opens after Yes is what was chosen, whatever happens to the lists
+// meanwhile: another program deletes the first five vehicles from the file,
+// and Vehicle -> Open, chosen while the editors open, reads the file again.
+// Delete Vehicle chosen meanwhile is refused, with a message that names
+// the opening and how to stop it. (The opening read the lists by position as
+// it went on: after the file was read again, each later editor held the
+// vehicle five places further on, and five chosen vehicles never opened;
+// the delete went ahead in the middle of the opening.)
+TEST_F(OpenMany, AfterYesWhatOpensIsWhatWasChosen)
+{
+    prompts.fake.answers = {UserPrompt::Answer::Yes};
+    // Leaves each list the commands show with Cancel, noting its title.
+    struct LeaveLists : QObject {
+        QStringList titles;
+        LeaveLists() { qApp->installEventFilter(this); }
+        ~LeaveLists() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* list = qobject_cast<UnitListDialog*>(watched);
+            if (list && event->type() == QEvent::Show) {
+                titles << list->windowTitle();
+                QTimer::singleShot(0, list, [list] { list->done(QDialog::Rejected); });
+            }
+            return false;
+        }
+    };
+    int screenful = 0;
+    std::unique_ptr<LeaveLists> lists;
+    QString refusal;
+    test::WhileProgressShows watch([&](frmProg& progress) {
+        const int now = static_cast<int>(editors<frmVhl>().size());
+        if (!screenful) {
+            screenful = now;
+            ASSERT_TRUE(test::writeFile(manyUnitsPath(), manyUnits(kUnits, 6)));
+            // Vehicle -> Open reads the file again before its list shows;
+            // the list is left with Cancel. Delete Vehicle's list would
+            // be left too.
+            lists = std::make_unique<LeaveLists>();
+            for (const char* command : {"mnuVhlOpen", "mnuVHlDel"})
+                main->command(QLatin1String(command))->trigger();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                    refusal = box->text();
+                    box->close();
+                }
+        }
+        if (now >= screenful + 10) {
+            watch.stop();
+            QTest::mouseClick(progress.PButCancel(), Qt::LeftButton);
+        }
+    });
+    openEveryRow("mnuVhl", "mnuVhlOpen");
+    watch.stop();
+    ASSERT_GT(screenful, 0);
+    ASSERT_TRUE(lists);
+    EXPECT_EQ(lists->titles, QStringList({"Open Vehicle"}));
+    lists.reset();
+    EXPECT_EQ(refusal, QStringLiteral("Open Vehicle is running. Wait until it has finished, or stop it with Cancel "
+                                      "in its progress window, and then try again."));
+    QStringList opened, chosen;
+    for (frmVhl* e : editors<frmVhl>())
+        opened << e->vhl->Name;
+    for (int i = 1; i <= opened.size(); ++i)
+        chosen << QStringLiteral("Convoy %1").arg(i, 3, 10, QLatin1Char('0'));
+    EXPECT_EQ(opened, chosen);
 }
 
 // The fighter list lets one fighter be chosen for Open: Ctrl+A chooses no

@@ -127,15 +127,16 @@ protected:
         return static_cast<frmFtr*>(editor)->TTonnage;
     }
 
-    // Opens a database of units vehicles ("Convoy 001", ...) and as many
-    // fighters ("Squadron 001", ...), written for the test.
-    void openManyUnits(int units)
+    // The bytes of a database of the vehicles "Convoy <first>" to "Convoy
+    // <units>" (three digits) and the fighters "Squadron 001" to "Squadron
+    // <units>".
+    static QByteArray manyUnits(int units, int first = 1)
     {
         BinWriter w;
         w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
         w.i16(kDatabaseVersion);
-        w.i16(static_cast<int16_t>(units - 1));
-        for (int i = 1; i <= units; ++i) {
+        w.i16(static_cast<int16_t>(units - first));
+        for (int i = first; i <= units; ++i) {
             auto v = zCreateVehicle(0, 1, 0);
             v->Name = QStringLiteral("Convoy %1").arg(i, 3, 10, QLatin1Char('0'));
             v->SaveData(w);
@@ -146,9 +147,17 @@ protected:
             f->Name = QStringLiteral("Squadron %1").arg(i, 3, 10, QLatin1Char('0'));
             f->SaveData(w);
         }
-        const QString path = QDir(scratch.path()).filePath(QStringLiteral("Many.KRD"));
-        ASSERT_TRUE(writeFile(path, w.data()));
-        main->zOpenDatabase(path);
+        return w.data();
+    }
+    // Where openManyUnits writes its database.
+    QString manyUnitsPath() const { return QDir(scratch.path()).filePath(QStringLiteral("Many.KRD")); }
+
+    // Opens a database of units vehicles and as many fighters (manyUnits),
+    // written for the test.
+    void openManyUnits(int units)
+    {
+        ASSERT_TRUE(writeFile(manyUnitsPath(), manyUnits(units)));
+        main->zOpenDatabase(manyUnitsPath());
         ASSERT_EQ(gVehicles.count(), units);
     }
 

@@ -27,6 +27,7 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -240,6 +241,16 @@ protected:
         setValues(*f, {name, ftrtype::Aerospace, 1, 50, 6, 9, 6, 10, 0, 5});
         armorAll(*f, {20, 15, 15, 20, 8, 10});
         mount(*f, {{kMediumLaser, allocated ? ftrloc::Nose : ftrloc::Unallocated, allocated ? int16_t(0) : int16_t(-1)}});
+        return f;
+    }
+
+    // A fighter whose sheet fails: its targeting computer has no chart
+    // location, so the weapon texts cannot be built.
+    static std::unique_ptr<Fighter> fighterWhoseSheetFails(const char* name)
+    {
+        auto f = fighter(name);
+        f->HasTC = -1;
+        f->TCLocation = 5;
         return f;
     }
 
@@ -602,10 +613,7 @@ TEST_F(FighterPrintTest, MultiPrintGoesOnAfterAFailingSheet)
 {
     frmMain w;
     new DatabaseCommands(w);
-    auto broken = fighter("Dart");
-    broken->HasTC = -1;
-    broken->TCLocation = 5; // no chart location: the weapon texts cannot be built
-    store(std::move(broken));
+    store(fighterWhoseSheetFails("Dart"));
     store(fighter("Pyrel"));
     const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
     dialogs.answer = SystemPrintChoice{QString(), pdf};
@@ -762,6 +770,203 @@ TEST_F(FighterPrintTest, FileExitChosenWithTheMouseDuringAMultiPrintStopsIt)
     for (int n = 4; n <= 6; ++n)
         EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, n))) << n;
     EXPECT_TRUE(prompts.fake.shown.empty());
+}
+
+// A Multi-Print prints the fighters chosen when it started, as they were
+// then, whatever happens to the database's lists while it runs: an editor's
+// save over a fighter not yet printed, a delete, and another database's
+// lists in place of these. (It printed by list position from the lists as
+// they stood at each sheet: the changed fighter's new design, the next
+// fighter in a deleted one's place, and a report for each position past the
+// end of the other lists.)
+TEST_F(FighterPrintTest, MultiPrintPrintsTheChosenFightersAsTheyWereWhenItStarted)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    const QStringList names = {"Arrow", "Bolt", "Comet", "Dart", "Ember", "Flint"};
+    for (const QString& name : names)
+        store(fighter(qPrintable(name)));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    RealIndicators real;
+    ProgressWatch watch;
+    watch.atSheet = [](const QString& title) {
+        if (title != QStringLiteral("Printing Bolt"))
+            return;
+        gFighters.place(2, fighter("Comet Mk2"), nullptr); // Comet saved anew
+        gFighters.blank(3);                                // Dart deleted
+        gFighters.clear();                                 // another database, of one fighter
+        gFighters.place(0, fighter("Intruder"), nullptr);
+    };
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
+
+    QStringList titles, sheets;
+    std::vector<std::pair<QString, QString>> saved;
+    for (int n = 1; n <= names.size(); ++n) {
+        titles << QStringLiteral("Printing ") + names[n - 1];
+        const QString text = sheetText(numberedPdfPath(pdf, n));
+        sheets << (text.contains(QStringLiteral("Type: ") + names[n - 1] + QLatin1Char(' ')) ? names[n - 1] : text.left(60));
+        saved.emplace_back(names[n - 1], numberedPdfPath(pdf, n));
+    }
+    EXPECT_EQ(watch.titles, titles);
+    EXPECT_EQ(sheets, names);
+    EXPECT_FALSE(QFile::exists(numberedPdfPath(pdf, 7)));
+    EXPECT_TRUE(prompts.fake.shown.empty()) << prompts.fake.shown.front().text.toStdString();
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->text, multiPrintSavedText(saved));
+    EXPECT_EQ(summary->details, multiPrintSavedList(saved));
+}
+
+// The messages of many fighters' sheets are gathered into the closing
+// message, never one box per fighter: the closing message says so, and its
+// details list each fighter's messages after which fighter is in which
+// file. (Each skipped or failed fighter raised its own boxes while the
+// sheets printed.)
+TEST_F(FighterPrintTest, MultiPrintGathersTheMessagesOfSeveralFightersIntoItsClosingMessage)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    store(fighter("Arrow"));
+    store(fighter("Bolt", false));
+    store(fighter("Comet"));
+    store(fighter("Dart", false));
+    store(fighterWhoseSheetFails("Ember"));
+    store(fighter("Flint"));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
+
+    EXPECT_TRUE(prompts.fake.shown.empty()) << prompts.fake.shown.size() << " boxes, the first: "
+                                            << prompts.fake.shown.front().text.toStdString();
+    const std::vector<std::pair<QString, QString>> saved = {
+        {"Arrow", pdf}, {"Comet", numberedPdfPath(pdf, 2)}, {"Flint", numberedPdfPath(pdf, 3)}};
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->text, multiPrintSavedText(saved)
+                                 + QStringLiteral(" There were messages about 3 of the units; they are listed in "
+                                                  "the details."));
+    const QStringList details = summary->details.split(QStringLiteral("\n\n"));
+    ASSERT_EQ(details.size(), 2) << summary->details.toStdString();
+    EXPECT_EQ(details[0], multiPrintSavedList(saved));
+    EXPECT_TRUE(details[1].startsWith(QStringLiteral("\"Bolt\": ") + unallocatedSkipTitle() + QStringLiteral(": ")
+                                      + unallocatedSkipText(QStringLiteral("Bolt")) + QStringLiteral("\n\"Dart\": ")
+                                      + unallocatedSkipTitle() + QStringLiteral(": ")
+                                      + unallocatedSkipText(QStringLiteral("Dart")) + QStringLiteral("\n\"Ember\": Error: ")))
+        << details[1].toStdString();
+    EXPECT_TRUE(details[1].contains(QStringLiteral("\n    Function: TGenFighterPrintWeapons\n")));
+    EXPECT_TRUE(details[1].endsWith(QStringLiteral("\"Ember\": Error: ") + fighterWeaponsErrorText()))
+        << details[1].toStdString();
+}
+
+// A disk that fills during a Multi-Print into PDF files stops it: no later
+// sheet is begun, the refusal is told once, as the refusal it is, with how
+// many sheets were saved and where, and no name claimed for an unsaved
+// sheet is left behind. (Every remaining sheet failed in turn, each with
+// the generic "A problem has occurred ... may now be unstable".)
+TEST_F(FighterPrintTest, AFullDiskStopsTheMultiPrintAndSaysOnceHowManySheetsWereSavedAndWhere)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    for (const char* name : {"Arrow", "Bolt", "Comet", "Dart", "Ember", "Flint", "Garnet", "Hale"})
+        store(fighter(name));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    RealIndicators real;
+    ProgressWatch watch;
+    std::optional<ScopedFullDisk> full;
+    watch.atSheet = [&](const QString& title) {
+        if (title == QStringLiteral("Printing Comet"))
+            full.emplace(0);
+    };
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
+    full.reset();
+
+    EXPECT_EQ(watch.titles, QStringList({"Printing Arrow", "Printing Bolt", "Printing Comet"}));
+    EXPECT_TRUE(prompts.fake.shown.empty()) << prompts.fake.shown.size() << " boxes, the first: "
+                                            << prompts.fake.shown.front().text.toStdString();
+    EXPECT_TRUE(sheetText(pdf).contains(QStringLiteral("Type: Arrow")));
+    EXPECT_TRUE(sheetText(numberedPdfPath(pdf, 2)).contains(QStringLiteral("Type: Bolt")));
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"multi-2.pdf", "multi.pdf"}));
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->parent, &w);
+    EXPECT_EQ(summary->text, QStringLiteral("The record sheet of \"Comet\" cannot be saved in '") + tmp.path()
+                                 + QStringLiteral("': the disk is full. The Multi-Print was stopped after 2 of 8 "
+                                                  "record sheets had been saved. They are in 2 files, the first one ")
+                                 + pdf + QStringLiteral(". Which unit is in which file is listed in the details."));
+    EXPECT_EQ(summary->details, multiPrintSavedList({{"Arrow", pdf}, {"Bolt", numberedPdfPath(pdf, 2)}}));
+}
+
+// An exit during a Multi-Print stops it; where the user then keeps the
+// program (an editor's "Save?" answered Cancel), the user is told how many
+// sheets were saved and where, as the progress window's Cancel tells it.
+// The log, which has no details, says which fighter is in which file
+// itself. (Nothing on the screen said that the print had stopped, and the
+// log pointed at details it did not have.)
+TEST_F(FighterPrintTest, AnExitCancelledAtSaveTellsWhatTheStoppedMultiPrintSaved)
+{
+    test::ScopedLog log;
+    frmMain w;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    new DatabaseCommands(w);
+    for (const char* name : {"Arrow", "Bolt", "Comet", "Dart", "Ember", "Flint"})
+        store(fighter(name));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    // An editor with unsaved changes, whose "Save?" is answered Cancel.
+    struct UnsavedEditor : QWidget {
+        UnsavedEditor()
+        {
+            setObjectName(QStringLiteral("frmFtr"));
+            setProperty("wSaved", 0);
+        }
+        void closeEvent(QCloseEvent* e) override
+        {
+            if (prompt().message(UserPrompt::Icon::Question, QStringLiteral("Save?"),
+                                 QStringLiteral("Do you want to save your changes?"), UserPrompt::Buttons::YesNoCancel)
+                == UserPrompt::Answer::Cancel)
+                e->ignore();
+        }
+    } editor;
+    editor.show();
+    prompts.fake.answers.push_back(UserPrompt::Answer::Cancel);
+    RealIndicators real;
+    ProgressWatch watch;
+    watch.atSheet = [&](const QString& title) {
+        if (title == QStringLiteral("Printing Dart"))
+            w.close();
+    };
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    mnuFighterMultiPrint_Click(&w);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return summary->seen; }, static_cast<int>(timeLimitMs(5000))))
+        << "nothing told what the stopped print saved";
+    summary->stop = true;
+
+    EXPECT_TRUE(w.isVisible()) << "the exit was cancelled";
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Save?"));
+    const std::vector<std::pair<QString, QString>> sheets = {
+        {"Arrow", pdf}, {"Bolt", numberedPdfPath(pdf, 2)}, {"Comet", numberedPdfPath(pdf, 3)}};
+    EXPECT_EQ(summary->parent, &w);
+    EXPECT_EQ(summary->text, multiPrintStoppedText(3, 6, true, sheets));
+    EXPECT_EQ(summary->details, multiPrintSavedList(sheets));
+    const QString logged = log.text();
+    EXPECT_TRUE(logged.contains(QStringLiteral("The Multi-Print was stopped after 3 of 6 record sheets had been "
+                                               "saved. They are in 3 files:\r\n\"Arrow\" in ")
+                                + pdf + QStringLiteral("\r\n\"Bolt\" in ") + numberedPdfPath(pdf, 2)
+                                + QStringLiteral("\r\n\"Comet\" in ") + numberedPdfPath(pdf, 3) + QStringLiteral("\r\n")))
+        << logged.toStdString();
+    EXPECT_FALSE(logged.contains(QStringLiteral("listed in the details"))) << logged.toStdString();
 }
 
 namespace {

@@ -896,8 +896,10 @@ TEST_F(PrintCommands, AFullDiskLeavesTheOptionsFileAsItWas)
 }
 
 // A sheet whose file cannot be written whole (the full-disk writer, as an
-// ordinary user can run it) is reported as "Disk full" naming the file;
-// nothing reaches the queue and the PDF file that stood there is kept.
+// ordinary user can run it): the printer's temporary file is reported as
+// "Disk full" naming the file, the PDF file the user chose as the refusal
+// it is ("Not saved", the disk is full); nothing reaches the queue and the
+// PDF file that stood there is kept.
 TEST_F(PrintCommands, AFullDiskStopsTheSheetWithAReportAndNothingIsSent)
 {
     if (!cupsRunning())
@@ -919,14 +921,13 @@ TEST_F(PrintCommands, AFullDiskStopsTheSheetWithAReportAndNothingIsSent)
         printThroughDialog(tank, [this](frmPVhl& d) { selectPrinter(d, "PDF file"); });
     }
     ASSERT_EQ(prompts.fake.shown.size(), 2u);
-    for (const auto& m : prompts.fake.shown) {
-        EXPECT_EQ(m.title, "Error");
-        EXPECT_TRUE(m.text.contains("Error Number: 61")) << m.text.toStdString();
-    }
+    EXPECT_EQ(prompts.fake.shown[0].title, "Error");
+    EXPECT_TRUE(prompts.fake.shown[0].text.contains("Error Number: 61")) << prompts.fake.shown[0].text.toStdString();
     EXPECT_TRUE(prompts.fake.shown[0].text.contains("Error Description: Disk full (" + QDir(tmp.path()).filePath("korvath-sheet-")))
         << prompts.fake.shown[0].text.toStdString();
-    EXPECT_TRUE(prompts.fake.shown[1].text.contains("Error Description: Disk full (" + dialogs.pdfName + ")"))
-        << prompts.fake.shown[1].text.toStdString();
+    EXPECT_EQ(prompts.fake.shown[1].title, "Not saved");
+    EXPECT_EQ(prompts.fake.shown[1].text, "'grendel.pdf' cannot be saved in '" + dir.path()
+                                              + "': the disk is full. Nothing was saved; the file is as it was.");
     EXPECT_EQ(jobsOn("KorvathA"), jobs);
     QFile kept(dialogs.pdfName);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

@@ -14,6 +14,7 @@
 #include "vehicle/vehicleerror.h"
 
 #include <QAction>
+#include <QMessageBox>
 
 #include <optional>
 
@@ -52,6 +53,32 @@ public:
 };
 
 } // namespace
+
+bool zRefuseWhileWorkRuns()
+{
+    const std::optional<KorvathDatabase::Running> work = zDatabase().runningWork();
+    if (!work)
+        return false;
+    // One message, whatever the number of commands refused: the last
+    // refusal's text, in front. It belongs to the main window, and closing
+    // it hides it until the next refusal.
+    static QPointer<QMessageBox> shown;
+    DatabaseCommands* commands = DatabaseCommands::instance();
+    QWidget* home = commands ? &commands->mainWindow() : nullptr;
+    if (shown && shown->parentWidget() != home)
+        delete shown.data();
+    if (!shown) {
+        shown = new QMessageBox(QMessageBox::Information, workRunningTitle(), QString(), QMessageBox::Ok, home);
+        shown->setTextFormat(Qt::PlainText);
+        // Modal, it would hold the work and the program's exit until it is
+        // answered.
+        shown->setWindowModality(Qt::NonModal);
+    }
+    shown->setText(workRunningText(*work));
+    shown->show();
+    zFocusWindow(shown);
+    return true;
+}
 
 DatabaseCommands::DatabaseCommands(frmMain& main) : QObject(&main), main_(main)
 {
@@ -145,9 +172,23 @@ QString DatabaseCommands::getTargetFile(const QString& title, const QString& fil
     return zGetSaveFile(&main_, title, filter, 0, QString(), initialDir, QFileDialog::DontConfirmOverwrite);
 }
 
-void DatabaseCommands::mnuFileNew_Click() { zNewDB(*this); }
-void DatabaseCommands::mnuFileOpne_Click() { zOpenDatabaseCommand(*this); }
-void DatabaseCommands::mnuFileUpgDB_Click() { zUpgradeDBCommand(*this); }
+void DatabaseCommands::mnuFileNew_Click()
+{
+    if (!zRefuseWhileWorkRuns())
+        zNewDB(*this);
+}
+
+void DatabaseCommands::mnuFileOpne_Click()
+{
+    if (!zRefuseWhileWorkRuns())
+        zOpenDatabaseCommand(*this);
+}
+
+void DatabaseCommands::mnuFileUpgDB_Click()
+{
+    if (!zRefuseWhileWorkRuns())
+        zUpgradeDBCommand(*this);
+}
 
 template <class U>
 void DatabaseCommands::showEditor(QWidget* window, const U* unit)
@@ -242,7 +283,7 @@ void DatabaseCommands::zOpenVehicle()
 DatabaseCommands::ManyEditors::ManyEditors(DatabaseCommands& commands, QString caption, QString units,
                                            QString opening, int total, bool busyPointer)
     : commands_(commands), caption_(std::move(caption)), units_(std::move(units)), opening_(std::move(opening)),
-      total_(total), busyPointer_(busyPointer)
+      total_(total), busyPointer_(busyPointer), work_(zDatabase(), caption_)
 {
 }
 
@@ -312,15 +353,19 @@ void DatabaseCommands::openChosenVehicles(const std::vector<int>& chosen)
         bool& flag;
         ~Done() { flag = false; }
     } done{openingChosen_};
+    // The vehicles as they were chosen: an editor saved while the others
+    // open changes the list, never what opens.
+    std::vector<std::shared_ptr<const Vehicle>> vehicles;
+    vehicles.reserve(chosen.size());
+    for (int index : chosen)
+        if (index >= 0 && index < gVehicles.count())
+            vehicles.push_back(gVehicles.keep(index));
     // A list holds at most 32,767 units: every count fits the progress bar.
-    const int total = static_cast<int>(chosen.size());
+    const int total = static_cast<int>(vehicles.size());
     ManyEditors editors(*this, QStringLiteral("Open Vehicle"), QStringLiteral("vehicles"),
                         QStringLiteral("Opening vehicles..."), total);
-    for (int handled = 0; handled < total && editors.goOn(handled); ++handled) {
-        const int index = chosen[static_cast<size_t>(handled)];
-        if (index >= 0 && index < gVehicles.count())
-            editors.opened(zDoVehicleOpen(gVehicles[index]));
-    }
+    for (int handled = 0; handled < total && editors.goOn(handled); ++handled)
+        editors.opened(zDoVehicleOpen(*vehicles[static_cast<size_t>(handled)]));
 }
 
 QWidget* DatabaseCommands::zDoVehicleOpen(const Vehicle& vhl)
@@ -387,17 +432,17 @@ void DatabaseCommands::deleteUnit(Dialog& dialog, const QString& caption)
 
 void DatabaseCommands::zDeleteVehicle()
 {
-    // Refused while another operation runs (an import letting window events
-    // through), before the list is brought up to date under the busy
-    // pointer.
-    if (zDatabase().busy())
+    // Refused while long work runs (a Multi-Print, an import letting window
+    // events through), with a message, or while another operation runs,
+    // before the list is brought up to date under the busy pointer.
+    if (zRefuseWhileWorkRuns() || zDatabase().busy())
         return;
     deleteUnit<Vehicle>(vehicleList(), QStringLiteral("Delete Vehicle"));
 }
 
 void DatabaseCommands::zDeleteFighter()
 {
-    if (zDatabase().busy())
+    if (zRefuseWhileWorkRuns() || zDatabase().busy())
         return;
     deleteUnit<Fighter>(fighterList(), QStringLiteral("Delete Fighter"));
 }

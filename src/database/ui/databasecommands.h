@@ -19,6 +19,14 @@ class frmFOpen;
 class TypeAhead;
 class UnitListDialog;
 
+// While long work runs (UnitDatabase::Work), refuses a command that would
+// replace the open database, delete from it or start long work of its own,
+// before it asks anything: one message names the work and how to stop it
+// (workRunningText), over the main window. It does not wait for an answer:
+// the work goes on beneath it, and the work's Cancel and the program's exit
+// still act. Answers whether the command is refused.
+bool zRefuseWhileWorkRuns();
+
 class DatabaseCommands : public QObject, public DatabaseObserver, public FileDialogs {
     Q_OBJECT
 public:
@@ -29,6 +37,8 @@ public:
 
     // The instance in force (nullptr before one is made).
     static DatabaseCommands* instance();
+    // The main window it serves.
+    frmMain& mainWindow() const { return main_; }
 
     // Enables each command whose parts are present: the New and Open unit
     // commands need their editor factory, the upgrade needs the conversion of
@@ -45,9 +55,11 @@ public:
     QWidget* zDoFighterOpen(const Fighter& ftr);
 
     // Many chosen units opened one after another (Open Vehicle, the search's
-    // Open Selected), each in an editor of its own. Once their editors fill
-    // the screen (the next one would start the cascade again at its first
-    // place) the user is asked once whether to open the others as well:
+    // Open Selected), each in an editor of its own, as long work named by the
+    // caption (UnitDatabase::Work): meanwhile no command replaces the
+    // database or deletes from it. Once the editors on the screen fill it
+    // (frmMain::screenFullOfEditorsFor) the user is asked once whether to
+    // open the others as well:
     // with every row of a large list chosen, the command would otherwise
     // make thousands of windows, minutes of work and gigabytes, with
     // nothing to stop it. No opens no more; those opened after Yes come
@@ -81,6 +93,7 @@ public:
         QPointer<QWidget> last_; // the last editor opened
         bool underProgress_ = false;
         bool stopped_ = false; // No was answered
+        KorvathDatabase::Work work_;
     };
     void zDeleteVehicle();
     void zNewFighter();

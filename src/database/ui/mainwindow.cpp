@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <cmath>
+#include <utility>
 
 namespace korvath {
 namespace {
@@ -456,11 +457,18 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     if (Form_Unload()) {
         event->ignore();
+        // The program goes on: what the work that the exit stopped did is
+        // told now, as its own Cancel would have told it.
+        for (std::function<void()>& tell : std::exchange(tellIfExitCancelled_, {}))
+            QTimer::singleShot(0, this, std::move(tell));
         return;
     }
+    tellIfExitCancelled_.clear();
     event->accept();
     emit unloaded();
 }
+
+void frmMain::tellIfTheExitIsCancelled(std::function<void()> tell) { tellIfExitCancelled_.push_back(std::move(tell)); }
 
 void frmMain::exitAfterWork()
 {

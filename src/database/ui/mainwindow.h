@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -73,6 +74,13 @@ public:
     // for that work to stop.
     bool exitWaitsForWork() const;
 
+    // What work that an exit stopped would have told the user (how many
+    // sheets a Multi-Print saved), kept for the case that the exit does not
+    // go through (an editor's "Save?" answered Cancel): tell then runs, over
+    // this window, once the exit is cancelled. Where the program ends, tell
+    // is dropped (the work wrote it into the log).
+    void tellIfTheExitIsCancelled(std::function<void()> tell);
+
     // The cascade's state, in twips.
     int32_t mlStartLeft() const { return mlStartLeft_; }
     int32_t mlStartTop() const { return mlStartTop_; }
@@ -119,6 +127,7 @@ private:
     int32_t mlStartTop_ = 0;
     int16_t miWinCount_ = 0;
     QTimer* exitAfterWork_ = nullptr;
+    std::vector<std::function<void()>> tellIfExitCancelled_;
 };
 
 } // namespace korvath

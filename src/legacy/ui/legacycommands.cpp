@@ -19,7 +19,7 @@ void bindLegacyCommands(frmMain& main)
 {
     main.bindCommand(QStringLiteral("mnuFileOpenV2"), [] {
         DatabaseCommands* dialogs = DatabaseCommands::instance();
-        if (!dialogs)
+        if (!dialogs || zRefuseWhileWorkRuns())
             return;
         // A failure nobody below reported still reaches the user.
         try {

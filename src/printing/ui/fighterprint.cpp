@@ -60,21 +60,18 @@ void mnuFighterMultiPrint_Click(QWidget* parent)
     spec.isEmpty = [] { return gFighters.isBlank(0); };
     spec.emptyTitle = QStringLiteral("No Fighters");
     spec.emptyText = QStringLiteral("There are no fighters within this database.");
-    spec.unitName = [](int index) {
-        try {
-            return gFighters[index].Name;
-        } catch (const std::exception&) {
-            return QStringLiteral("#") + QString::number(index);
-        }
-    };
-    spec.printUnit = [](int index, SheetTarget& target) {
-        const std::unique_ptr<Fighter> copy = zFighterPrintCopy(gFighters[index]);
-        if (copy->WcUnallocatedWeapons() > 0) {
-            prompt().message(UserPrompt::Icon::Information, unallocatedSkipTitle(), unallocatedSkipText(copy->Name),
-                             UserPrompt::Buttons::Ok);
-            return SheetOutcome::Cancelled;
-        }
-        return printNamed(*copy, target);
+    spec.keep = [](int index) {
+        std::shared_ptr<const Fighter> ftr = gFighters.keep(index);
+        const QString name = ftr->Name;
+        return ChosenUnit{name, [ftr = std::move(ftr)](SheetTarget& target) {
+                              const std::unique_ptr<Fighter> copy = zFighterPrintCopy(*ftr);
+                              if (copy->WcUnallocatedWeapons() > 0) {
+                                  prompt().message(UserPrompt::Icon::Information, unallocatedSkipTitle(),
+                                                   unallocatedSkipText(copy->Name), UserPrompt::Buttons::Ok);
+                                  return SheetOutcome::Cancelled;
+                              }
+                              return printNamed(*copy, target);
+                          }};
     };
     zMultiPrint(parent, spec);
 }

@@ -1,16 +1,30 @@
 #pragma once
 // Multi-print: several stored units printed in one go, straight from the
 // open database. The unit list dialog of the Open command is borrowed under
-// the caption "Multi-Print" with a "&Print" button; the user picks the
-// printer (or a PDF file) in the system print dialog; then each chosen unit,
-// in the order the list shows them, is printed once by the caller's
-// callback on a copy of the stored unit.
+// the caption "Multi-Print" with a "&Print" button; the units chosen there
+// are kept as they stand when the list closes; the user picks the printer
+// (or a PDF file) in the system print dialog; then each kept unit, in the
+// order the list showed them, is printed once by its own callback on a copy
+// of the unit. What happens to the database meanwhile (an editor saved, a
+// unit deleted, another database opened) does not reach the print, which
+// runs as long work of the database (UnitDatabase::Work): no command
+// replaces the database or deletes from it while it runs.
+//
+// The messages of the units' sheets (a super heavy tank skipped, a failed
+// sheet's report) are gathered while the sheets print, never one box per
+// unit: those of one unit are shown as they were once the print has ended;
+// those of several units go into the closing message, listed in its
+// details. A sheet's file that the disk or the folder refuses (the disk is
+// full) stops the print: the closing message says so once, with how many
+// sheets were saved and where.
 //
 // The machinery knows nothing of the kind of unit: vehicles and fighters
 // differ only in their list dialog, their empty-database message and their
-// callback.
+// callbacks.
 #include "printing/sheetjob.h"
 #include "printing/sheetsurface.h"
+
+#include "core/prompt.h"
 
 #include <QString>
 
@@ -28,6 +42,14 @@ class UnitListDialog;
 
 namespace korvath::printing {
 
+// A chosen unit, kept for the print as it stood when the list closed.
+struct ChosenUnit {
+    QString name;
+    // Prints the kept unit as one sheet on target. A failure it throws is
+    // reported naming the unit, and the next unit follows.
+    std::function<SheetOutcome(SheetTarget& target)> print;
+};
+
 struct MultiPrintSpec {
     // The unit list dialog to borrow.
     UnitListDialog* dialog = nullptr;
@@ -36,18 +58,16 @@ struct MultiPrintSpec {
     std::function<bool()> isEmpty;
     QString emptyTitle;
     QString emptyText;
-    // The name of the unit at a list index (for the failure message).
-    std::function<QString(int index)> unitName;
-    // Prints the unit at a list index as one sheet on target. A failure it
-    // throws is reported naming the unit, and the next unit follows.
-    std::function<SheetOutcome(int index, SheetTarget& target)> printUnit;
+    // Keeps the unit at a list index, chosen in the list, as it stands now.
+    std::function<ChosenUnit(int index)> keep;
 };
 
 // Runs a multi-print. Answers the number of sheets printed. One progress
 // dialog serves every sheet; its Cancel, or the program's exit, stops the
 // whole print (the sheets printed so far stay), after which the user is
 // told how many of the chosen units' sheets were printed (on the exit, the
-// log is, and nothing is asked).
+// log is, and nothing is asked; should the exit not go through, the user is
+// told then).
 int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec);
 
 // Where the sheets of a multi-print into a PDF file go: sheet 1 into the
@@ -56,6 +76,15 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec);
 // an empty file. Throws a SheetError when no name can be claimed.
 QString freshPdfPath(const QString& chosen, int sheet);
 
+// A message shown while a chosen unit's sheet was made.
+struct MultiPrintNote {
+    int position = 0; // which of the chosen units, from 0
+    QString unit;
+    UserPrompt::Icon icon = UserPrompt::Icon::None;
+    QString title;
+    QString text;
+};
+
 // The message after sheets were saved into several files: a short text
 // (how many files, and the first), and each unit's name with its file, one
 // line a sheet.
@@ -63,17 +92,35 @@ QString multiPrintSavedText(const std::vector<std::pair<QString, QString>>& shee
 QString multiPrintSavedList(const std::vector<std::pair<QString, QString>>& sheets);
 // That message as a box over owner: the list goes into its scrolling detail
 // part, so the box stays within the screen however many sheets there were.
-std::unique_ptr<QMessageBox> savedSheetsBox(QWidget* owner, const std::vector<std::pair<QString, QString>>& sheets);
+// The messages of several units, where given, are listed there as well.
+std::unique_ptr<QMessageBox> savedSheetsBox(QWidget* owner, const std::vector<std::pair<QString, QString>>& sheets,
+                                            const std::vector<MultiPrintNote>& notes = {});
 
 // What the user is told when a multi-print was stopped (its progress
 // dialog's Cancel, or the program's exit) after `printed` of the `total`
 // chosen units' sheets were printed, or saved into files (toFiles); the
 // saved sheets' files as in the saved message. The box lists which unit is
-// in which file in its detail part.
+// in which file in its detail part; the log, which has none, gets the text
+// with the list after it (multiPrintStoppedLogText).
 QString multiPrintStoppedText(int printed, int total, bool toFiles,
                               const std::vector<std::pair<QString, QString>>& sheets);
+QString multiPrintStoppedLogText(int printed, int total, bool toFiles,
+                                 const std::vector<std::pair<QString, QString>>& sheets,
+                                 const std::vector<MultiPrintNote>& notes = {});
 std::unique_ptr<QMessageBox> stoppedSheetsBox(QWidget* owner, int printed, int total, bool toFiles,
-                                              const std::vector<std::pair<QString, QString>>& sheets);
+                                              const std::vector<std::pair<QString, QString>>& sheets,
+                                              const std::vector<MultiPrintNote>& notes = {});
+
+// The start of the closing message of a multi-print stopped because the
+// disk or the folder refused a sheet's file: "The record sheet of
+// "<unit>" cannot be saved in '<folder>': <why>." (why as a refusal tells
+// it, "the disk is full").
+QString multiPrintRefusedText(const QString& unitName, const QString& folder, const QString& why);
+
+// The closing message's words for the messages of several units, and their
+// list (each unit's name, the message's title and text).
+QString multiPrintNotesText(int units);
+QString multiPrintNotesList(const std::vector<MultiPrintNote>& notes);
 
 // The message for a unit whose sheet could not be made.
 QString multiPrintFailureTitle();

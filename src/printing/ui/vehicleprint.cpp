@@ -174,23 +174,20 @@ void mnuVhlMultiPrint_Click(QWidget* parent)
     spec.isEmpty = [] { return gVehicles.isBlank(0); };
     spec.emptyTitle = QStringLiteral("No Vehicles");
     spec.emptyText = QStringLiteral("There are no vehicles within this database.");
-    spec.unitName = [](int index) {
-        try {
-            return gVehicles[index].Name;
-        } catch (const std::exception&) {
-            return QStringLiteral("#") + QString::number(index);
-        }
-    };
-    spec.printUnit = [](int index, SheetTarget& target) {
-        const std::unique_ptr<Vehicle> copy = zCopyVehicle(gVehicles[index]);
-        if (copy->VhlType == 7) {
-            prompt().message(UserPrompt::Icon::Information, superHeavyTitle(), superHeavyText(),
-                             UserPrompt::Buttons::Ok);
-            return SheetOutcome::Cancelled;
-        }
-        if (auto* p = dynamic_cast<PrinterTarget*>(&target))
-            p->setTitle(copy->Name);
-        return PrintVehicle(*copy, CrewTexts{}, target);
+    spec.keep = [](int index) {
+        std::shared_ptr<const Vehicle> vhl = gVehicles.keep(index);
+        const QString name = vhl->Name;
+        return ChosenUnit{name, [vhl = std::move(vhl)](SheetTarget& target) {
+                              const std::unique_ptr<Vehicle> copy = zCopyVehicle(*vhl);
+                              if (copy->VhlType == 7) {
+                                  prompt().message(UserPrompt::Icon::Information, superHeavyTitle(), superHeavyText(),
+                                                   UserPrompt::Buttons::Ok);
+                                  return SheetOutcome::Cancelled;
+                              }
+                              if (auto* p = dynamic_cast<PrinterTarget*>(&target))
+                                  p->setTitle(copy->Name);
+                              return PrintVehicle(*copy, CrewTexts{}, target);
+                          }};
     };
     zMultiPrint(parent, spec);
 }

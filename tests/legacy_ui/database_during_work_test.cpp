@@ -1,0 +1,274 @@
+// The commands that would replace the open database or delete from it, or
+// start long work of their own, chosen while long work runs with window
+// events let through (a Multi-Print into PDF files, an Open V2 Database
+// import): each is refused before it asks anything, with one message that
+// names the work and how to stop it and that the work does not wait for;
+// the work goes on, and the database stays the one open, as it was. (They
+// ran: file dialogs, the unit list and its "Delete Vehicle?" came up in the
+// middle of the work, another database was opened under a Multi-Print and
+// its sheets printed by list position, and a Multi-Print started inside an
+// import.)
+#include "database/database.h"
+#include "database/ui/databasecommands.h"
+#include "database/ui/mainwindow.h"
+#include "database/ui/unitlistdialog.h"
+#include "legacy/ui/legacycommands.h"
+#include "printing/ui/printdialogs.h"
+#include "printing/ui/registerprinting.h"
+
+#include "core/convdata.h"
+#include "core/indicators.h"
+#include "core/loaders.h"
+#include "core/ui/progressdialog.h"
+#include "core/ui/widgetindicators.h"
+
+#include "../legacy/legacy_support.h"
+
+#include "gui_app.h"
+#include "progress_watch.h"
+#include "test_support.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+namespace korvath {
+namespace {
+
+// Every sheet into PDF files named after one path.
+struct SheetsInto final : printing::PrintDialogs {
+    QString pdf;
+    std::optional<printing::SystemPrintChoice> systemPrintDialog(QWidget*, const QString&) override
+    {
+        printing::SystemPrintChoice choice;
+        choice.pdfFile = pdf;
+        return choice;
+    }
+    QString pdfFileName(QWidget*, const QString&) override { return pdf; }
+};
+
+// Answers the modal windows as they come up: those the work itself asks for
+// (its unit list, its file dialogs) from a script, in order; any other one
+// is noted, as a command that asked something, and closed.
+class Answers : public QObject {
+public:
+    std::deque<std::function<bool(QWidget*)>> script;
+    QStringList asked;
+
+    Answers() { qApp->installEventFilter(this); }
+    ~Answers() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (event->type() != QEvent::Show || !dialog || !dialog->isModal())
+            return false;
+        QPointer<QDialog> up(dialog);
+        QTimer::singleShot(0, this, [this, up] {
+            if (!up)
+                return;
+            if (!script.empty() && script.front()(up)) {
+                script.pop_front();
+                return;
+            }
+            asked << up->windowTitle();
+            up->done(QDialog::Rejected);
+        });
+        return false;
+    }
+};
+
+class DatabaseDuringWork : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.loaded);
+        // The circle positions of the sheets.
+        ASSERT_EQ(zLoadArmor(), kTrue);
+        ASSERT_EQ(zLoadInternal(), kTrue);
+        QApplication::setQuitOnLastWindowClosed(false);
+        installLegacySupport();
+        main = std::make_unique<frmMain>();
+        new DatabaseCommands(*main);
+        bindLegacyCommands(*main);
+        printing::registerPrinting(*main);
+        printing::setPrintDialogs(&sheets);
+        sheets.pdf = tmp.filePath(QStringLiteral("sheets.pdf"));
+        savedKrp = gKrpPath;
+        gKrpPath = QStringLiteral(KORVATH_PROGRAM_DIR "/krp/");
+        ASSERT_TRUE(QFile::copy(test::builtSampleDatabase(), units));
+        main->zOpenDatabase(units);
+        ASSERT_FALSE(gVehicles.isBlank(0));
+        ASSERT_FALSE(gFighters.isBlank(0));
+        unitsBytes = test::readFile(units);
+        main->show();
+        setIndicators(&widgetIndicators());
+    }
+    void TearDown() override
+    {
+        setIndicators(nullptr);
+        printing::setPrintDialogs(nullptr);
+        gKrpPath = savedKrp;
+        main.reset();
+        gVehicles.clear();
+        gFighters.clear();
+        gOpenDBFile.clear();
+    }
+
+    // Chooses every command of the list in turn, the first time the work
+    // lets window events run with its progress window up, and notes what
+    // each did: the refusal's text where one came up, what it asked, and
+    // whether the database open stayed the one before; then counts how often
+    // the work let window events run after them.
+    struct Outcome {
+        QString command;
+        QString refusal;
+        QStringList asked;
+        bool sameDatabase = false;
+    };
+    void chooseDuring(const std::vector<const char*>& commands, Answers& answers)
+    {
+        look = std::make_unique<test::WhileProgressShows>([this, commands, &answers](frmProg&) {
+            if (!outcomes.empty()) {
+                ++roundsAfter;
+                return;
+            }
+            for (const char* name : commands) {
+                Outcome o;
+                o.command = QLatin1String(name);
+                const qsizetype before = answers.asked.size();
+                main->command(o.command)->trigger();
+                o.asked = answers.asked.mid(before);
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* box = qobject_cast<QMessageBox*>(w);
+                        box && box->isVisible() && box->windowTitle() == QStringLiteral("Work in progress")) {
+                        o.refusal = box->text();
+                        EXPECT_FALSE(box->isModal()) << name << ": the work would wait for its answer";
+                        box->close();
+                    }
+                o.sameDatabase = gOpenDBFile == QFileInfo(units).absoluteFilePath();
+                outcomes.push_back(o);
+            }
+        });
+    }
+    // Each command was refused with text, asked nothing and left the
+    // database open as it was.
+    void expectRefused(const std::vector<const char*>& commands, const QString& text)
+    {
+        ASSERT_EQ(outcomes.size(), commands.size()) << "the work let no window events run";
+        for (const Outcome& o : outcomes) {
+            SCOPED_TRACE(o.command.toStdString());
+            EXPECT_EQ(o.refusal.toStdString(), text.toStdString());
+            EXPECT_TRUE(o.asked.isEmpty()) << "asked: " << o.asked.join(QStringLiteral(", ")).toStdString();
+            EXPECT_TRUE(o.sameDatabase);
+        }
+    }
+    // Runs the work that command starts, choosing commands while it runs.
+    void runChoosing(const char* command, const std::vector<const char*>& commands, Answers& answers)
+    {
+        chooseDuring(commands, answers);
+        main->command(QLatin1String(command))->trigger();
+        look.reset();
+    }
+    std::vector<Outcome> outcomes;
+    int roundsAfter = 0;
+    std::unique_ptr<test::WhileProgressShows> look;
+
+    bool gui = (test::ensureGuiApp(), true); // before the program directory
+    test::BuiltProgramDir dir;
+    test::PromptScope prompts;
+    QTemporaryDir tmp;
+    const QString units = tmp.filePath(QStringLiteral("units.krd"));
+    QByteArray unitsBytes;
+    SheetsInto sheets;
+    QString savedKrp;
+    std::unique_ptr<frmMain> main;
+};
+
+// The commands of the table, each in the File or the unit menus and, for a
+// delete, on the toolbar as well.
+const std::vector<const char*> kReplaceOrDelete = {"mnuFileNew", "mnuFileOpne", "mnuFileOpenV2", "mnuFileUpgDB",
+                                                   "mnuVHlDel",  "butVHLDel",   "mnuFighterDel", "butDelFtr"};
+
+TEST_F(DatabaseDuringWork, EveryCommandThatWouldReplaceOrDeleteIsRefusedDuringAMultiPrint)
+{
+    Answers answers;
+    // The Multi-Print's own list: every vehicle, then Print.
+    answers.script.push_back([](QWidget* w) {
+        auto* list = qobject_cast<UnitListDialog*>(w);
+        if (!list)
+            return false;
+        list->list()->selectAll();
+        list->PButOpen()->setEnabled(true);
+        list->PButOpen()->click();
+        return true;
+    });
+    // The sheets the print makes: none for a super heavy tank.
+    int sheetsToMake = 0;
+    for (int i = 0; i < gVehicles.count(); ++i)
+        sheetsToMake += !gVehicles.isBlank(i) && gVehicles[i].VhlType != 7 ? 1 : 0;
+    runChoosing("mnuVhlMultiPrint", kReplaceOrDelete, answers);
+
+    expectRefused(kReplaceOrDelete,
+                  QStringLiteral("Multi-Print is running. Wait until it has finished, or stop it with Cancel in its "
+                                 "progress window, and then try again."));
+    EXPECT_GT(roundsAfter, 0) << "the print went on after the commands";
+    // Every vehicle's sheet, and the database as it was.
+    EXPECT_TRUE(QFile::exists(printing::numberedPdfPath(sheets.pdf, sheetsToMake)));
+    EXPECT_FALSE(QFile::exists(printing::numberedPdfPath(sheets.pdf, sheetsToMake + 1)));
+    EXPECT_EQ(test::readFile(units), unitsBytes);
+    // Once the print has ended, the commands act again.
+    answers.asked.clear();
+    main->command(QStringLiteral("mnuVHlDel"))->trigger();
+    EXPECT_EQ(answers.asked, QStringList({"Delete Vehicle"}));
+}
+
+TEST_F(DatabaseDuringWork, EveryCommandThatWouldReplaceDeleteOrPrintIsRefusedDuringAnImport)
+{
+    ASSERT_TRUE(TLoadConversionData());
+    const QString source = tmp.filePath(QStringLiteral("old.vdt"));
+    const QString target = tmp.filePath(QStringLiteral("new.krd"));
+    ASSERT_TRUE(QFile::copy(QDir(programDir()).filePath(QStringLiteral("sample.vdt")), source));
+    Answers answers;
+    for (const QString& path : {source, target})
+        answers.script.push_back([path](QWidget* w) {
+            auto* files = qobject_cast<QFileDialog*>(w);
+            if (!files)
+                return false;
+            files->selectFile(path);
+            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            return true;
+        });
+    std::vector<const char*> commands = kReplaceOrDelete;
+    commands.push_back("mnuVhlMultiPrint");
+    commands.push_back("mnuFighterMultiPrint");
+    runChoosing("mnuFileOpenV2", commands, answers);
+
+    // During the import the database open is still the one before it; the
+    // import opens its own once it has written it.
+    expectRefused(commands,
+                  QStringLiteral("Open V2 Database is running. Wait until it has finished, or stop it with Cancel in "
+                                 "its progress window, and then try again."));
+    EXPECT_GT(roundsAfter, 0) << "the import went on after the commands";
+    EXPECT_EQ(gOpenDBFile, QFileInfo(target).absoluteFilePath());
+    EXPECT_EQ(test::readFile(units), unitsBytes);
+    EXPECT_FALSE(QFile::exists(sheets.pdf)) << "no Multi-Print ran inside the import";
+    ASSERT_FALSE(prompts.fake.shown.empty());
+    EXPECT_EQ(prompts.fake.shown.front().text, QStringLiteral("Please select the name for the new database..."));
+}
+
+} // namespace
+} // namespace korvath
