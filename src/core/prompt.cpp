@@ -26,6 +26,7 @@ StderrPrompt gFallback;
 UserPrompt* gInstalled = nullptr;
 int gEventsInsideWork = 0; // zDoEvents calls on the stack
 uint64_t gEventRounds = 0;
+int gWorkAtStake = 0; // WorkAtStake scopes open now
 
 } // namespace
 
@@ -39,6 +40,11 @@ void setPrompt(UserPrompt* p) { gInstalled = p; }
 
 ScopedPrompt::ScopedPrompt(UserPrompt* p) : previous_(gInstalled) { gInstalled = p; }
 ScopedPrompt::~ScopedPrompt() { gInstalled = previous_; }
+
+WorkAtStake::WorkAtStake() { ++gWorkAtStake; }
+WorkAtStake::~WorkAtStake() { --gWorkAtStake; }
+
+bool zWorkAtStake() { return gWorkAtStake > 0; }
 
 uint64_t zEventRounds() { return gEventRounds; }
 

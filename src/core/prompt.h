@@ -38,6 +38,23 @@ private:
     UserPrompt* previous_;
 };
 
+// Marks the questions asked within its scope as ones whose answer can
+// discard or replace the user's work: Save? as an editor closes (its close
+// box, Alt+C, Alt+F4, File -> Exit), Overwrite?, Delete ...?, Remove?. The
+// window layer's prompt takes no key pressed in the first moment such a
+// question is on the screen (kQuestionReadingMs in messageboxprompt.h): keys
+// typed on after the command that asks it would answer it before the user
+// could read it.
+class WorkAtStake {
+public:
+    WorkAtStake();
+    ~WorkAtStake();
+    WorkAtStake(const WorkAtStake&) = delete;
+    WorkAtStake& operator=(const WorkAtStake&) = delete;
+};
+// Whether a question asked now is one (a WorkAtStake in scope).
+bool zWorkAtStake();
+
 // Lets pending window events run (a no-op without an event loop).
 void zDoEvents();
 // How many times so far work let window events run (zDoEvents) or took the

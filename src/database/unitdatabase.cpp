@@ -333,6 +333,9 @@ bool UnitDatabase<V, F>::produceAndOpen(const std::function<QString()>& work, co
 template <class V, class F>
 bool UnitDatabase<V, F>::ask(const QString& title, const QString& text)
 {
+    // Each question of the database (overwrite, save again, delete) lets
+    // Yes replace or remove a stored unit.
+    const WorkAtStake stake;
     return prompt().message(UserPrompt::Icon::Question, title, text, UserPrompt::Buttons::YesNo)
         == UserPrompt::Answer::Yes;
 }

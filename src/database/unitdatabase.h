@@ -256,6 +256,7 @@ private:
             observer_->openDatabaseChanged();
     }
 
+    // A question at stake (WorkAtStake): Yes replaces or removes stored units.
     static bool ask(const QString& title, const QString& text);
     static void info(const QString& title, const QString& text);
     static void certifyMessage();

@@ -179,9 +179,7 @@ bool frmFtr::Form_QueryUnload()
     // Over this editor, whichever window's command closes it: the question
     // and what the save then refuses ("No name").
     CommandWindowScope over(this);
-    switch (zAskAbout(this, UserPrompt::Icon::Question, QStringLiteral("Save?"),
-                      QStringLiteral("This fighter is not yet saved, would you like to save it?"),
-                      UserPrompt::Buttons::YesNoCancel)) {
+    switch (zAskSave(this, QStringLiteral("This fighter is not yet saved, would you like to save it?"))) {
     case UserPrompt::Answer::Yes:
         if (!zValidateSave() || !zSaveFighter(*FTR))
             return false;

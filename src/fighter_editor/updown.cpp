@@ -1,5 +1,8 @@
 #include "updown.h"
 
+#include "core/prompt.h"
+#include "core/ui/widgetutil.h"
+
 #include <QEvent>
 #include <QKeyEvent>
 #include <QWheelEvent>
@@ -40,6 +43,7 @@ UpDown::UpDown(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     fitHeight(QLineEdit().sizeHint().height());
     updateButtons();
+    zShowFocusFrame(this);
 }
 
 // As tall as a text box, each arrow half of it.
@@ -152,6 +156,8 @@ void UpDown::keyPressEvent(QKeyEvent* event)
         up_->click();
     } else if (event->key() == Qt::Key_Down) {
         down_->click();
+    } else if (zTypesCharacter(*event)) {
+        prompt().beep();
     } else {
         QWidget::keyPressEvent(event);
     }

@@ -58,8 +58,9 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // Without a box, the control itself takes the Up and Down keys; the
-    // mouse wheel steps it either way.
+    // Without a box, the control itself takes the Up and Down keys (and
+    // shows a focus frame while it has the focus; any other character typed
+    // is refused with a beep); the mouse wheel steps it either way.
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 

@@ -833,6 +833,7 @@ void mnuFileOpenV2_Click(FileDialogs& dialogs)
                                             "from. Please choose another name."));
             return;
         }
+        const WorkAtStake stake;
         if (prompt().message(UserPrompt::Icon::Question, QStringLiteral("Overwrite?"),
                              QStringLiteral("This file already exists, would you like to overwrite it?"),
                              UserPrompt::Buttons::YesNo)

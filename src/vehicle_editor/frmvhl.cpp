@@ -799,9 +799,7 @@ bool frmVhl::zQueryUnload()
     // Over this editor, whichever window's command closes it: the question
     // and what the save then refuses ("No name").
     CommandWindowScope over(this);
-    const auto answer = zAskAbout(this, UserPrompt::Icon::Question, QStringLiteral("Save?"),
-                                  QStringLiteral("This vehicle is not yet saved, would you like to save it?"),
-                                  UserPrompt::Buttons::YesNoCancel);
+    const auto answer = zAskSave(this, QStringLiteral("This vehicle is not yet saved, would you like to save it?"));
     switch (answer) {
     case UserPrompt::Answer::Yes: {
         if (!zValidateSave())

@@ -1,5 +1,8 @@
 #include "updown.h"
 
+#include "core/prompt.h"
+#include "core/ui/widgetutil.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
@@ -28,6 +31,13 @@ UpDown::UpDown(QWidget* parent)
         setFocus(Qt::MouseFocusReason);
         stepDown();
     });
+    zShowFocusFrame(this);
+}
+
+void UpDown::setBuddy(QLineEdit* box)
+{
+    buddy_ = box;
+    setFocusPolicy(box ? Qt::ClickFocus : Qt::StrongFocus);
 }
 
 void UpDown::setRange(int minimum, int maximum)
@@ -66,6 +76,8 @@ void UpDown::keyPressEvent(QKeyEvent* e)
         stepUp();
     else if (e->key() == Qt::Key_Down)
         stepDown();
+    else if (zTypesCharacter(*e))
+        prompt().beep();
     else
         QWidget::keyPressEvent(e);
 }

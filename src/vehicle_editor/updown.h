@@ -4,6 +4,9 @@
 // its own: the editors keep a free text box beside it that is checked only
 // when it loses the focus.
 //
+// With the focus it takes Up and Down; any other character typed is
+// refused with a beep.
+//
 // The range never moves the value: a maximum set below the value (or below
 // the minimum) is kept as given, and the arrows only step towards the range.
 // The bound box is written whenever the value changes, even while the
@@ -32,7 +35,11 @@ public:
     // Stores v as it is; writes the bound box and emits valueChanged when the
     // value changes.
     void setValue(int v);
-    void setBuddy(QLineEdit* box) { buddy_ = box; }
+    // The box bound to the spinner takes the keyboard by Tab, and its Up and
+    // Down keys step the value: the spinner itself is no Tab stop then (a
+    // click on its arrows still gives it the focus). A spinner without a box
+    // is one, and shows a focus frame while it has the focus.
+    void setBuddy(QLineEdit* box);
     QLineEdit* buddy() const { return buddy_; }
 
     // What a click on the arrows does.

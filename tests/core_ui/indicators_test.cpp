@@ -1,10 +1,12 @@
 #include "core/indicators.h"
 #include "core/numeric.h"
+#include "core/ui/messageboxprompt.h"
 #include "core/ui/miniprog.h"
 #include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
 #include "core/ui/widgetutil.h"
 #include "gui_app.h"
+#include "message_owners.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -13,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 #include <QCloseEvent>
 #include <QtTest/qtestspontaneevent.h>
 #include <gtest/gtest.h>
@@ -174,15 +177,17 @@ TEST_F(Indicators, TheCancelQuestionReadsTheClockSeldomAndStillLetsEventsRunEver
 // own close (the orderly exit's walk over the windows) closes it. The
 // program's close once went to the dialog's Escape handling and did
 // nothing, and the dialog outlived the main window.
+// Escape presses Cancel, which asks the work to stop and closes nothing.
 TEST_F(Indicators, ProgressDialogCannotBeClosedByTheUserButByTheProgram)
 {
     struct Case {
         const char* way;
         std::function<void(frmProg*)> close;
         bool closes;
+        bool cancels = false;
     };
     const Case cases[] = {
-        {"Escape", [](frmProg* d) { QTest::keyClick(d, Qt::Key_Escape); }, false},
+        {"Escape", [](frmProg* d) { QTest::keyClick(d, Qt::Key_Escape); }, false, true},
         {"the window manager's close",
          [](frmProg* d) {
              // What the window system delivers for a close box: a
@@ -205,7 +210,34 @@ TEST_F(Indicators, ProgressDialogCannotBeClosedByTheUserButByTheProgram)
         EXPECT_FALSE(dlg->windowFlags() & Qt::WindowCloseButtonHint);
         c.close(dlg);
         EXPECT_EQ(dlg->isVisible(), !c.closes);
-        EXPECT_EQ(zUpdateProgress("Page 2", 2), kTrue) << "closing is no Cancel";
+        EXPECT_EQ(zUpdateProgress("Page 2", 2), c.cancels ? kFalse : kTrue) << "closing is no Cancel";
+        zCloseProgress();
+    }
+}
+
+// The progress dialog belongs to the window whose work it shows: the window
+// whose command runs, else the main window. The window manager keeps it over
+// that window (a dialog of no window belongs to the program's hidden leader
+// window, and the windows the work opens over the main window covered it).
+TEST_F(Indicators, TheProgressDialogBelongsToTheWindowWhoseWorkItShows)
+{
+    test::HomeAndEditor windows;
+    struct Case {
+        const char* what;
+        QWidget* command; // the window whose command runs, if any
+        QWidget* owner;
+    };
+    const Case cases[] = {
+        {"a command of the main window, or none", nullptr, &windows.home},
+        {"the editor's command (its print)", &windows.editor, &windows.editor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CommandWindowScope command(c.command);
+        zOpenProgress("Printing", "Page 1", 10);
+        frmProg* dlg = widgetIndicators().progressDialog();
+        ASSERT_TRUE(dlg && dlg->windowHandle());
+        EXPECT_EQ(dlg->windowHandle()->transientParent(), c.owner->windowHandle());
         zCloseProgress();
     }
 }

@@ -5,6 +5,7 @@
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
 #include "gui_app.h"
+#include "message_owners.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -14,8 +15,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace korvath;
@@ -82,13 +86,9 @@ TEST(MessageBoxPrompt, OpensOverTheWindowTheMessageBelongsTo)
 {
     test::ensureGuiApp();
     MessageBoxPrompt boxes;
-    QWidget home;
-    QWidget editor;
-    for (QWidget* w : {&home, &editor}) {
-        w->resize(300, 200);
-        w->show();
-    }
-    setMessageHome(&home);
+    test::HomeAndEditor windows;
+    QWidget& home = windows.home;
+    QWidget& editor = windows.editor;
 
     // The parent of the next message box, which is then closed.
     const auto ownerOfMessage = [&] {
@@ -139,7 +139,70 @@ TEST(MessageBoxPrompt, OpensOverTheWindowTheMessageBelongsTo)
     });
     dialog.exec();
     EXPECT_EQ(owner, &dialog);
-    setMessageHome(nullptr);
+}
+
+// A question whose answer can discard or replace work takes no key pressed
+// before the user could read it: the key is dropped with a beep and the
+// question asks on; a click answers it at once, and a key once it has been
+// on the screen for kQuestionReadingMs. Another question takes keys at once.
+TEST(MessageBoxPrompt, AQuestionAtStakeTakesNoKeyUntilItCouldBeRead)
+{
+    test::ensureGuiApp();
+    test::BoxesCountingBeeps onScreen;
+    const ScopedPrompt scope(&onScreen);
+    enum class Then { Nothing, LetterN, Return, ClickNo };
+    struct Case {
+        const char* what;
+        bool atStake;
+        Qt::Key key; // pressed as soon as the question is shown
+        Qt::KeyboardModifiers modifiers;
+        int beeps;
+        Then then; // where the question still asks
+        bool waitToRead; // before it
+        UserPrompt::Answer answer;
+    };
+    const Case cases[] = {
+        {"a letter, then the letter once it could be read", true, Qt::Key_N, Qt::NoModifier, 1, Then::LetterN, true,
+         UserPrompt::Answer::No},
+        {"Return, then a click at once", true, Qt::Key_Return, Qt::NoModifier, 1, Then::ClickNo, false,
+         UserPrompt::Answer::No},
+        {"Alt and a letter, then Return once it could be read", true, Qt::Key_N, Qt::AltModifier, 1, Then::Return,
+         true, UserPrompt::Answer::Yes},
+        {"a question not at stake: the letter answers it", false, Qt::Key_N, Qt::NoModifier, 0, Then::Nothing, false,
+         UserPrompt::Answer::No},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        onScreen.beeps = 0;
+        bool askingAfterTheKey = false;
+        onNextModal([&](QWidget* w) {
+            QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(w);
+            ASSERT_TRUE(box);
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box.data(), c.key, c.modifiers);
+            // A button's letter presses it, and clicks it a moment later.
+            QTest::qWait(200);
+            askingAfterTheKey = box && box->isVisible();
+            if (!askingAfterTheKey)
+                return;
+            if (c.waitToRead)
+                QTest::qWait(kQuestionReadingMs);
+            QWidget* focus = box->focusWidget() ? box->focusWidget() : box.data();
+            switch (c.then) {
+            case Then::LetterN: QTest::keyClick(focus, Qt::Key_N); break;
+            case Then::Return: QTest::keyClick(focus, Qt::Key_Return); break;
+            case Then::ClickNo: QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton); break;
+            case Then::Nothing: box->button(QMessageBox::Cancel)->click(); break;
+            }
+        });
+        std::optional<WorkAtStake> stake;
+        if (c.atStake)
+            stake.emplace();
+        EXPECT_EQ(prompt().message(UserPrompt::Icon::Question, "Save?", "Not yet saved. Save it?",
+                                   UserPrompt::Buttons::YesNoCancel),
+                  c.answer);
+        EXPECT_EQ(askingAfterTheKey, c.atStake);
+        EXPECT_EQ(onScreen.beeps, c.beeps);
+    }
 }
 
 TEST(FileDialogs, CancelGivesAnEmptyTextAndAcceptGivesThePath)

@@ -242,6 +242,7 @@ TEST_F(Commands, NewDatabaseOnAnExistingFileAsksOnce)
         run("mnuFileNew");
         ASSERT_EQ(prompts.fake.shown.size(), 1u);
         EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Overwrite?"));
+        EXPECT_TRUE(prompts.fake.shown[0].atStake) << "Yes replaces the file";
         EXPECT_EQ(gOpenDBFile, answer == Answer::Yes ? path : QString());
         EXPECT_EQ(test::readFile(path), before) << "replaced only by the first save";
     }
@@ -341,6 +342,7 @@ TEST_F(Commands, DeleteVehicleAsksForTheChosenOneAndRestoresTheDialog)
         run("butVHLDel");
         ASSERT_EQ(prompts.fake.shown.size(), 1u);
         EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Delete Vehicle?"));
+        EXPECT_TRUE(prompts.fake.shown[0].atStake);
         EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("Are you sure you want to delete the vehicle named Bravo?"));
         if (answer == Answer::No) {
             EXPECT_EQ(test::readFile(path), before);

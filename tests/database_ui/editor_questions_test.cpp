@@ -53,6 +53,9 @@ TEST_F(EditorQuestions, ExitAsksSaveOverTheEditorItIsAbout)
         owners.answers = {UserPrompt::Answer::Cancel, UserPrompt::Answer::Cancel};
         way.exit();
         EXPECT_EQ(owners.titles, std::vector<QString>({QStringLiteral("Save?"), QStringLiteral("Save?")}));
+        // No discards a design: no key typed before the user could read it
+        // answers them.
+        EXPECT_EQ(owners.atStake, std::vector<bool>({true, true}));
         ASSERT_EQ(owners.owners.size(), 2u);
         EXPECT_EQ(owners.owners[0], fighter);
         EXPECT_EQ(owners.owners[1], vehicle);
@@ -127,6 +130,7 @@ TEST_F(EditorQuestions, TheSavesRefusalAfterExitOpensOverTheEditor)
         owners.answers = {UserPrompt::Answer::Yes, UserPrompt::Answer::Ok};
         main->command(QStringLiteral("mnuFileExit"))->trigger();
         EXPECT_EQ(owners.titles, std::vector<QString>({QStringLiteral("Save?"), QStringLiteral("No name")}));
+        EXPECT_EQ(owners.atStake, std::vector<bool>({true, false})) << "the refusal answers nothing";
         EXPECT_EQ(owners.owners, std::vector<QWidget*>({editor, editor}));
         EXPECT_TRUE(editor->isVisible()) << "a refused save keeps the editor";
         EXPECT_TRUE(main->isVisible());

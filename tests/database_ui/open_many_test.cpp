@@ -5,13 +5,10 @@
 #include "progress_watch.h"
 #include "real_editors.h"
 
-#include "core/binio.h"
 #include "core/indicators.h"
 #include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
-#include "database/krdfile.h"
 #include "database/ui/unitlistdialog.h"
-#include "../database/filebytes.h"
 
 #include <QDialog>
 #include <QMenu>
@@ -23,6 +20,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace korvath;
 
@@ -37,9 +36,7 @@ protected:
         RealEditors::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(test::writeFile(path, database(1)));
-        main->zOpenDatabase(path);
-        ASSERT_EQ(gVehicles.count(), kUnits);
+        ASSERT_NO_FATAL_FAILURE(openManyUnits(kUnits));
         setIndicators(&widgetIndicators());
     }
     void TearDown() override
@@ -47,30 +44,6 @@ protected:
         setIndicators(nullptr);
         RealEditors::TearDown();
     }
-
-    // The database's bytes: the vehicles "Convoy <first>" to "Convoy
-    // <kUnits>" (three digits), the fighters "Squadron 001" to "Squadron
-    // <kUnits>".
-    static QByteArray database(int first)
-    {
-        BinWriter w;
-        w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
-        w.i16(kDatabaseVersion);
-        w.i16(static_cast<int16_t>(kUnits - first));
-        for (int i = first; i <= kUnits; ++i) {
-            auto v = zCreateVehicle(0, 1, 0);
-            v->Name = QStringLiteral("Convoy %1").arg(i, 3, 10, QLatin1Char('0'));
-            v->SaveData(w);
-        }
-        w.i16(kUnits - 1);
-        for (int i = 1; i <= kUnits; ++i) {
-            auto f = zCreateFighter(1, 0, 2);
-            f->Name = QStringLiteral("Squadron %1").arg(i, 3, 10, QLatin1Char('0'));
-            f->SaveData(w);
-        }
-        return w.data();
-    }
-    const QString path = QDir(scratch.path()).filePath(QStringLiteral("Many.KRD"));
 
     // The menu entry clicked with the mouse, every row of the list chosen
     // with Ctrl+A, and Return.
@@ -123,6 +96,7 @@ TEST_F(OpenMany, EveryVehicleChosenAsksOnceTheScreenIsFullAndNoOpensNoMore)
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Open Vehicle"));
     EXPECT_EQ(prompts.fake.shown[0].text, question(n, kUnits - n));
     EXPECT_EQ(prompts.fake.shown[0].buttons, UserPrompt::Buttons::YesNo);
+    EXPECT_FALSE(prompts.fake.shown[0].atStake) << "No or Yes, nothing is lost";
     // A screenful: every editor at its own place, and one more would start
     // the cascade again at its first.
     QSet<QPoint> places;
@@ -131,6 +105,42 @@ TEST_F(OpenMany, EveryVehicleChosenAsksOnceTheScreenIsFullAndNoOpensNoMore)
     EXPECT_EQ(places.size(), n);
     EXPECT_TRUE(main->screenFullOfEditorsFor(opened.back()));
     EXPECT_EQ(opened.front()->vhl->Name, QStringLiteral("Convoy 001"));
+}
+
+// The screenful is the editors on the screen, whatever the cascade's place:
+// after editors opened and closed one at a time (the cascade left halfway
+// down the screen), the question comes once a screenful is open, counting
+// the editors left open from before. (It came at the cascade's next start
+// over, with the screen nearly empty.)
+TEST_F(OpenMany, TheScreenfulIsTheEditorsOnTheScreen)
+{
+    prompts.fake.answers = {UserPrompt::Answer::No};
+    openEveryRow("mnuVhl", "mnuVhlOpen");
+    const auto first = editors<frmVhl>();
+    const int screenful = static_cast<int>(first.size());
+    ASSERT_GT(screenful, 4);
+    for (frmVhl* e : first)
+        delete e;
+    DatabaseCommands* commands = DatabaseCommands::instance();
+    ASSERT_NE(commands, nullptr);
+    for (int i = 0; i < screenful + screenful / 2; ++i)
+        delete commands->zDoVehicleOpen(gVehicles[i % kUnits]);
+    ASSERT_TRUE(editors<frmVhl>().empty());
+    for (const int before : {0, 3}) {
+        SCOPED_TRACE(std::to_string(before) + " editors open before");
+        for (int i = 0; i < before; ++i)
+            commands->zDoVehicleOpen(gVehicles[kUnits - 1 - i]);
+        prompts.fake.shown.clear();
+        prompts.fake.answers = {UserPrompt::Answer::No};
+        openEveryRow("mnuVhl", "mnuVhlOpen");
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].text.toStdString(),
+                  question(screenful - before, kUnits - (screenful - before)).toStdString());
+        const auto open = editors<frmVhl>();
+        EXPECT_EQ(static_cast<int>(open.size()), screenful);
+        for (frmVhl* e : open)
+            delete e;
+    }
 }
 
 // Yes: the others open under a progress dialog; its Cancel, clicked with
@@ -191,7 +201,7 @@ TEST_F(OpenMany, AfterYesWhatOpensIsWhatWasChosen)
         const int now = static_cast<int>(editors<frmVhl>().size());
         if (!screenful) {
             screenful = now;
-            ASSERT_TRUE(test::writeFile(path, database(6)));
+            ASSERT_TRUE(test::writeFile(manyUnitsPath(), manyUnits(kUnits, 6)));
             // Vehicle -> Open reads the file again before its list shows;
             // the list is left with Cancel. Delete Vehicle's list would
             // be left too.

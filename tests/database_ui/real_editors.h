@@ -10,9 +10,12 @@
 #include "vehicle_editor/frmvhl.h"
 #include "vehicle_editor/vehicleeditorfactory.h"
 
+#include "core/binio.h"
 #include "core/globals.h"
 #include "core/loaders.h"
 #include "core/ui/windowregistry.h"
+#include "database/krdfile.h"
+#include "../database/filebytes.h"
 
 #include "gui_app.h"
 #include "test_support.h"
@@ -122,6 +125,40 @@ protected:
         if (auto* v = qobject_cast<frmVhl*>(editor))
             return v->TTonnage;
         return static_cast<frmFtr*>(editor)->TTonnage;
+    }
+
+    // The bytes of a database of the vehicles "Convoy <first>" to "Convoy
+    // <units>" (three digits) and the fighters "Squadron 001" to "Squadron
+    // <units>".
+    static QByteArray manyUnits(int units, int first = 1)
+    {
+        BinWriter w;
+        w.fixedText(QLatin1String(kDatabaseHeader), kDatabaseHeaderBytes);
+        w.i16(kDatabaseVersion);
+        w.i16(static_cast<int16_t>(units - first));
+        for (int i = first; i <= units; ++i) {
+            auto v = zCreateVehicle(0, 1, 0);
+            v->Name = QStringLiteral("Convoy %1").arg(i, 3, 10, QLatin1Char('0'));
+            v->SaveData(w);
+        }
+        w.i16(static_cast<int16_t>(units - 1));
+        for (int i = 1; i <= units; ++i) {
+            auto f = zCreateFighter(1, 0, 2);
+            f->Name = QStringLiteral("Squadron %1").arg(i, 3, 10, QLatin1Char('0'));
+            f->SaveData(w);
+        }
+        return w.data();
+    }
+    // Where openManyUnits writes its database.
+    QString manyUnitsPath() const { return QDir(scratch.path()).filePath(QStringLiteral("Many.KRD")); }
+
+    // Opens a database of units vehicles and as many fighters (manyUnits),
+    // written for the test.
+    void openManyUnits(int units)
+    {
+        ASSERT_TRUE(writeFile(manyUnitsPath(), manyUnits(units)));
+        main->zOpenDatabase(manyUnitsPath());
+        ASSERT_EQ(gVehicles.count(), units);
     }
 
     // Makes the main window the active one again, as between cases.

@@ -14,15 +14,15 @@
 // runs its child half (WindowSystemFocusChild, kept out of the list of tests)
 // on it in a process of its own; the child half clicks and types through the
 // X server.
-#include "real_editors.h"
+#include "real_editors_on_x.h"
 
-#include "x_session.h"
-#include "x_window.h"
+#include "message_owners.h"
 
 #include "core/ui/messageboxprompt.h"
-#include "core/ui/windowservices.h"
+#include "vehicle_editor/updown.h"
+#include "../database/filebytes.h"
 
-#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -32,6 +32,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,10 +44,10 @@ namespace {
 
 // ---- the parent halves --------------------------------------------------------
 
-void runOnXServer(XSession::Manager manager, const char* child)
+void runOnXServer(XSession::Manager manager, const char* child, const char* suite = "WindowSystemFocusChild")
 {
     ensureGuiApp();
-    runChildHalf(manager, QStringLiteral("WindowSystemFocusChild.") + QLatin1String(child), 180000);
+    runChildHalf(manager, QLatin1String(suite) + QLatin1Char('.') + QLatin1String(child), 180000);
 }
 
 TEST(WindowSystemFocus, KeysForAnEditorNeverActivatedWaitForTheUsersClick)
@@ -64,66 +65,35 @@ TEST(WindowSystemFocus, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeyboard)
     runOnXServer(XSession::Manager::StandIn, "TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeyboard");
 }
 
+// A question whose answer can discard or replace work, under openbox, which
+// gives it the keyboard a few ms after the key that asks it: the keys typed
+// on answer nothing before the user could read it.
+void runQuestionOnOpenbox(const char* child)
+{
+    runOnXServer(XSession::Manager::Openbox, child, "QuestionsAtStakeChild");
+}
+
+TEST(QuestionsAtStake, TheSaveQuestionOfAltCTakesNoKeyPressedBeforeItCouldBeRead)
+{
+    runQuestionOnOpenbox("TheSaveQuestionOfAltCTakesNoKeyPressedBeforeItCouldBeRead");
+}
+
+TEST(QuestionsAtStake, TheSaveQuestionOfAltF4TakesNoKeyPressedBeforeItCouldBeRead)
+{
+    runQuestionOnOpenbox("TheSaveQuestionOfAltF4TakesNoKeyPressedBeforeItCouldBeRead");
+}
+
+TEST(QuestionsAtStake, TheOverwriteQuestionTakesNoKeyPressedBeforeItCouldBeRead)
+{
+    runQuestionOnOpenbox("TheOverwriteQuestionTakesNoKeyPressedBeforeItCouldBeRead");
+}
+
 // ---- the child halves -----------------------------------------------------------
 
 #if KORVATH_HAVE_XCB
 
-// The key presses the X server has sent the program.
-class XKeyPresses final : public QAbstractNativeEventFilter {
-public:
-    XKeyPresses() { qApp->installNativeEventFilter(this); }
-    ~XKeyPresses() override { qApp->removeNativeEventFilter(this); }
-    XKeyPresses(const XKeyPresses&) = delete;
-    XKeyPresses& operator=(const XKeyPresses&) = delete;
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (type == "xcb_generic_event_t"
-            && (static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_KEY_PRESS)
-            ++count;
-        return false;
-    }
-
-    int count = 0;
-};
-
-class WindowSystemFocusChild : public RealEditors {
+class WindowSystemFocusChild : public RealEditorsOnX {
 protected:
-    void SetUp() override
-    {
-        if (!onXSession())
-            GTEST_SKIP() << "the child half of a WindowSystemFocus test, run on a display of its own";
-        ensureGuiApp();
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        // The on-screen services, as the program puts them in force at its
-        // start (the fixture's prompt replaces the message boxes).
-        installWindowServices();
-        setPrompt(&prompts.fake);
-        RealEditors::SetUp();
-    }
-
-    // The user clicks into the window, beside its controls: under the
-    // stand-in window manager the only way a window gets the keyboard.
-    void makeActive(QWidget* window) override
-    {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, static_cast<int>(timeLimitMs(10000))));
-        clickInto(window);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return xFocus() == xWindow(window) && QApplication::activeWindow() == window; },
-            timeLimitMs(10000)));
-    }
-
-    static void clickInto(QWidget* window)
-    {
-        // The main window's toolbar holds its buttons on the left; an editor
-        // has a margin round its controls.
-        const QPoint inside = qobject_cast<frmMain*>(window) ? QPoint(window->width() - 3, window->height() - 3)
-                                                             : QPoint(2, 2);
-        ASSERT_TRUE(xClick(window->mapToGlobal(inside)));
-    }
-
-    static QPoint centreOf(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
-
     // The toolbar button of a New command.
     QWidget* newButton(const char* command) const
     {
@@ -377,6 +347,248 @@ TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeybo
     }
 }
 
+// ---- questions whose answer can discard or replace work, under openbox --------
+
+QString buttonName(QMessageBox::StandardButton button)
+{
+    switch (button) {
+    case QMessageBox::Yes: return QStringLiteral("Yes");
+    case QMessageBox::No: return QStringLiteral("No");
+    case QMessageBox::Cancel: return QStringLiteral("Cancel");
+    default: return QStringLiteral("another button");
+    }
+}
+
+// The next message box shown: when it came up, and which button answered it
+// and when.
+class NextQuestion final : public QObject {
+public:
+    NextQuestion()
+    {
+        clock.start();
+        qApp->installEventFilter(this);
+    }
+    ~NextQuestion() override { qApp->removeEventFilter(this); }
+    NextQuestion(const NextQuestion&) = delete;
+    NextQuestion& operator=(const NextQuestion&) = delete;
+
+    bool asking() const { return box && box->isVisible(); }
+
+    QElapsedTimer clock;
+    QPointer<QMessageBox> box;
+    QString title;
+    qint64 shownAtMs = -1;
+    QString answer; // the button that answered it; empty while none did
+    qint64 answeredAtMs = -1;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* shown = event->type() == QEvent::Show && !box ? qobject_cast<QMessageBox*>(watched) : nullptr;
+        if (!shown)
+            return false;
+        box = shown;
+        title = shown->windowTitle();
+        shownAtMs = clock.elapsed();
+        connect(shown, &QDialog::finished, this, [this] {
+            answeredAtMs = clock.elapsed();
+            QAbstractButton* clicked = box ? box->clickedButton() : nullptr;
+            answer = clicked ? buttonName(box->standardButton(clicked)) : QStringLiteral("none (closed)");
+        });
+        return false;
+    }
+};
+
+// A question asked by a key in a new vehicle editor named "Ab", and the keys
+// the user types on.
+struct Asking {
+    const char* what;
+    QString key;     // the key that asks it
+    QString typedOn; // typed on after it, one key at a time
+    QString title;
+    QString answeredBy; // the button the first key typed on stands for
+    int takenByTheWindowManager = 0; // key presses openbox keeps (its Alt+F4's F4)
+    bool overStoredAb = false; // a vehicle named "Ab" is stored first
+};
+
+const Asking kSaveByAltC{"Save? (Alt+C)", QStringLiteral("{Alt+c}"), QStringLiteral("no"), QStringLiteral("Save?"),
+                         QStringLiteral("No")};
+const Asking kSaveByAltF4{"Save? (Alt+F4)", QStringLiteral("{Alt+F4}"), QStringLiteral("n"), QStringLiteral("Save?"),
+                          QStringLiteral("No"), 1};
+const Asking kOverwriteByAltS{"Overwrite? (Alt+S over a stored name)", QStringLiteral("{Alt+s}"), QStringLiteral("y"),
+                              QStringLiteral("Overwrite?"), QStringLiteral("Yes"), 0, true};
+
+// What the keys did.
+struct KeysOnQuestion {
+    QString title;                // the question asked
+    QString answeredByTheKeys;    // the button the keys typed on answered (empty: none)
+    qint64 answeredAfterMs = -1;  // after the question was shown
+    bool askingAfterTheKeys = false;
+    bool designKept = false;      // the editor open with its name
+    bool storedUnchanged = false; // the database file as it was
+    int beeps = 0;
+    QString answeredLater; // the button a key pressed a second after the question came answered
+
+    std::string report() const
+    {
+        QString r = answeredByTheKeys.isEmpty()
+            ? QStringLiteral("still asking, %1 beep(s)").arg(beeps)
+            : QStringLiteral("answered %1 %2 ms after it was shown").arg(answeredByTheKeys).arg(answeredAfterMs);
+        r += designKept ? QStringLiteral(", the design kept") : QStringLiteral(", the design gone");
+        r += storedUnchanged ? QStringLiteral(", the stored vehicles unchanged")
+                             : QStringLiteral(", the stored vehicles changed");
+        if (!answeredLater.isEmpty())
+            r += QStringLiteral("; a key a second after it was shown answered ") + answeredLater;
+        return r.toStdString();
+    }
+};
+
+class QuestionsAtStakeChild : public WindowSystemFocusChild {
+protected:
+    // The time between the keys that come before the question.
+    static constexpr int kTyping = 15;
+
+    // A vehicle named "Ab" in the database, another design than a new
+    // editor's (stored over the one a case before may have stored).
+    void storeAb()
+    {
+        openNew("mnuVhlNew");
+        auto* editor = qobject_cast<frmVhl*>(editorOf("mnuVhlNew"));
+        ASSERT_NE(editor, nullptr);
+        editor->TName->setText(QStringLiteral("Ab"));
+        editor->scrlTonnage->setValue(10);
+        editor->PButSave->click();
+        ASSERT_TRUE(editor->wSaved);
+        ASSERT_GE(gVehicles.find({QStringLiteral("Ab"), editor->vhl->TechBase, editor->vhl->VhlType}), 0);
+        delete editor;
+        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(backToMain());
+    }
+
+    // In a new vehicle editor that has the keyboard: "Ab", the key that
+    // asks, and the keys typed on gapMs apart; then, where the question is
+    // still asking, "n" a second after it came up.
+    KeysOnQuestion typeOn(const Asking& asking, int gapMs)
+    {
+        KeysOnQuestion seen;
+        if (asking.overStoredAb)
+            storeAb();
+        if (HasFatalFailure())
+            return seen;
+        openNew("mnuVhlNew");
+        QPointer<QWidget> editor = editorOf("mnuVhlNew");
+        EXPECT_TRUE(editor);
+        if (!editor)
+            return seen;
+        makeActive(editor);
+        if (HasFatalFailure())
+            return seen;
+        const QByteArray stored = readFile(gOpenDBFile);
+        QString keys = QStringLiteral("Ab") + asking.key;
+        for (const QChar key : asking.typedOn) {
+            if (gapMs > kTyping)
+                keys += QStringLiteral("{wait %1}").arg(gapMs - kTyping);
+            keys += key;
+        }
+        BoxesCountingBeeps onScreen;
+        ScopedPrompt boxes(&onScreen);
+        NextQuestion question;
+        XKeyPresses presses;
+        std::unique_ptr<QProcess> typist = xType(kTyping, keys);
+        int expected = xKeyPresses(keys) - asking.takenByTheWindowManager;
+        enum class Stage { Typing, Settling, Reading, Late, Done };
+        Stage stage = Stage::Typing;
+        qint64 since = 0;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const qint64 now = question.clock.elapsed();
+            switch (stage) {
+            case Stage::Typing:
+                if (typist->state() == QProcess::NotRunning && presses.count >= expected) {
+                    stage = Stage::Settling;
+                    since = now;
+                }
+                return;
+            case Stage::Settling:
+                // A button's letter presses it, and clicks it a moment later.
+                if (now - since < 300)
+                    return;
+                seen.title = question.title;
+                seen.askingAfterTheKeys = question.asking();
+                seen.answeredByTheKeys = question.answer;
+                if (!question.answer.isEmpty())
+                    seen.answeredAfterMs = question.answeredAtMs - question.shownAtMs;
+                seen.designKept = editor && editor->isVisible() && nameBox(editor)->text() == QStringLiteral("Ab");
+                seen.storedUnchanged = readFile(gOpenDBFile) == stored;
+                seen.beeps = onScreen.beeps;
+                stage = seen.askingAfterTheKeys ? Stage::Reading : Stage::Done;
+                return;
+            case Stage::Reading:
+                if (now - question.shownAtMs < 1000)
+                    return;
+                typist = xType(0, QStringLiteral("n"));
+                expected += 1;
+                stage = Stage::Late;
+                since = now;
+                return;
+            case Stage::Late:
+                if (!question.asking()) {
+                    seen.answeredLater = question.answer;
+                    stage = Stage::Done;
+                } else if (now - since > timeLimitMs(5000)) {
+                    // The key did not answer: the user's click does.
+                    stage = Stage::Done;
+                    if (QAbstractButton* no = question.box->button(QMessageBox::No)) {
+                        EXPECT_TRUE(xClick(centreOf(no)));
+                    }
+                }
+                return;
+            case Stage::Done:
+                return;
+            }
+        });
+        watch.start(10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return stage == Stage::Done && !QApplication::activeModalWidget(); },
+                                    timeLimitMs(20000)));
+        watch.stop();
+        typist->waitForFinished();
+        delete editor;
+        QCoreApplication::processEvents();
+        backToMain();
+        return seen;
+    }
+
+    // The keys typed on 15, 40 and 100 ms apart answer nothing: the design
+    // and the stored vehicles stay, the question asks on, and a key pressed
+    // a second after it came up answers it; typed on a second apart, the
+    // first answers it.
+    void keysOn(const Asking& asking)
+    {
+        for (const int gapMs : {15, 40, 100, 1000}) {
+            SCOPED_TRACE(std::string(asking.what) + ", " + std::to_string(gapMs) + " ms between keys");
+            const KeysOnQuestion seen = typeOn(asking, gapMs);
+            std::printf("measured: %s, %d ms between keys: %s\n", asking.what, gapMs, seen.report().c_str());
+            EXPECT_EQ(seen.title, asking.title);
+            if (gapMs < 1000) {
+                EXPECT_EQ(seen.answeredByTheKeys, QString()) << "a key pressed before the question could be read";
+                EXPECT_TRUE(seen.askingAfterTheKeys);
+                EXPECT_TRUE(seen.designKept);
+                EXPECT_TRUE(seen.storedUnchanged);
+                EXPECT_EQ(seen.answeredLater, QStringLiteral("No"));
+            } else {
+                EXPECT_EQ(seen.answeredByTheKeys, asking.answeredBy);
+            }
+        }
+    }
+};
+
+TEST_F(QuestionsAtStakeChild, TheSaveQuestionOfAltCTakesNoKeyPressedBeforeItCouldBeRead) { keysOn(kSaveByAltC); }
+
+TEST_F(QuestionsAtStakeChild, TheSaveQuestionOfAltF4TakesNoKeyPressedBeforeItCouldBeRead) { keysOn(kSaveByAltF4); }
+
+TEST_F(QuestionsAtStakeChild, TheOverwriteQuestionTakesNoKeyPressedBeforeItCouldBeRead) { keysOn(kOverwriteByAltS); }
+
 #endif
+
 
 } // namespace

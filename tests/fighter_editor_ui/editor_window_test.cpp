@@ -667,6 +667,7 @@ TEST_F(FighterEditorTest, ClosingAnUnsavedWindowAsks)
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Save?"));
     EXPECT_EQ(prompts.fake.shown[0].text, QStringLiteral("This fighter is not yet saved, would you like to save it?"));
     EXPECT_EQ(prompts.fake.shown[0].buttons, UserPrompt::Buttons::YesNoCancel);
+    EXPECT_TRUE(prompts.fake.shown[0].atStake) << "No discards the design";
 
     // Yes on a design without a name: the name message, and it stays open.
     prompts.fake.answers = {Answer::Yes};

@@ -795,6 +795,7 @@ TEST_F(ImportTest, ANameWithoutExtensionGetsKrdAndTheNameMayBeTheOpenDatabase)
     run(kHead + "Vhl,0,0,0,Replacement,20,4,1,1,4,4,4,4,0,0,\r\n", QStringLiteral("open.krd"));
     EXPECT_EQ(titles(), (QStringList{appTitle(), QStringLiteral("Overwrite?")}));
     EXPECT_EQ(prompts.fake.shown[1].text, QStringLiteral("This file already exists, would you like to overwrite it?"));
+    EXPECT_TRUE(prompts.fake.shown[1].atStake) << "Yes replaces the file";
     EXPECT_EQ(gOpenDBFile, openDb);
     ASSERT_EQ(gVehicles.count(), 1);
     EXPECT_EQ(gVehicles[0].Name, QStringLiteral("Replacement"));

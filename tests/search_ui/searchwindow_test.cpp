@@ -323,6 +323,7 @@ TEST_F(SearchWindow, DatabaseListRowsDuplicatesAndRemoval)
     EXPECT_EQ(window->lvDB()->topLevelItemCount(), 3);
     click(window->PButRemoveDB());
     EXPECT_EQ(prompts.fake.shown.back().title, QStringLiteral("Remove from list?"));
+    EXPECT_TRUE(prompts.fake.shown.back().atStake);
     EXPECT_EQ(prompts.fake.shown.back().text,
               QStringLiteral("Are you sure you want to remove the select databases from the search list?"));
     EXPECT_EQ(column(window->lvDB(), 0), (QStringList{a, c}));
@@ -385,6 +386,7 @@ TEST_F(SearchWindow, CriteriaAddAndRemove)
     window->lvCriteria()->topLevelItem(0)->setSelected(true);
     click(window->PButRemoveCrit());
     EXPECT_EQ(prompts.fake.shown.back().title, QStringLiteral("Remove?"));
+    EXPECT_TRUE(prompts.fake.shown.back().atStake);
     EXPECT_EQ(column(window->lvCriteria(), 0), QStringList{"All Fighters"});
     EXPECT_EQ(window->lvCriteria()->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("key0"));
     EXPECT_TRUE(window->PButSearch()->isEnabled());

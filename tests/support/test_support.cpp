@@ -24,7 +24,7 @@ namespace korvath::test {
 
 UserPrompt::Answer FakePrompt::message(Icon icon, const QString& title, const QString& text, Buttons buttons)
 {
-    shown.push_back({icon, title, text, buttons});
+    shown.push_back({icon, title, text, buttons, zWorkAtStake()});
     if (!answers.empty()) {
         Answer a = answers.front();
         answers.pop_front();

@@ -44,6 +44,7 @@ public:
         QString title;
         QString text;
         Buttons buttons;
+        bool atStake; // asked as one whose answer can discard or replace work (WorkAtStake)
     };
     std::vector<Shown> shown;
     std::deque<Answer> answers;

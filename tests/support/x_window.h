@@ -76,6 +76,46 @@ inline std::vector<xcb_window_t> childrenOf(xcb_connection_t* c, xcb_window_t w,
 
 } // namespace detail
 
+// The window the window manager keeps window over (its WM_TRANSIENT_FOR; 0:
+// none).
+inline xcb_window_t xTransientFor(const QWidget* window)
+{
+    xcb_connection_t* c = xConnection();
+    if (!c)
+        return 0;
+    const detail::Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, xWindow(window), XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) != 4)
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+// Whether the X server shows window at a place on the screen: the topmost
+// window there is window's own frame (or window, where it has none).
+inline bool xShowsAt(const QWidget* window, QPoint global)
+{
+    xcb_connection_t* c = xConnection();
+    if (!c)
+        return false;
+    xcb_window_t parent = 0, root = 0;
+    detail::childrenOf(c, xWindow(window), &parent, &root);
+    const detail::Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+        c,
+        xcb_translate_coordinates(c, root, root, static_cast<int16_t>(global.x()), static_cast<int16_t>(global.y())),
+        nullptr));
+    if (!at || at->child == XCB_WINDOW_NONE)
+        return false;
+    // The window shown there, followed down to the client: window is in it.
+    for (xcb_window_t w = xWindow(window);;) {
+        if (w == at->child)
+            return true;
+        detail::childrenOf(c, w, &parent, &root);
+        if (parent == 0 || parent == root)
+            return false;
+        w = parent;
+    }
+}
+
 // The title bar the window manager drew above window, and the close box in
 // it, on the screen in the X server's pixels: the title bar is the strip of
 // the window manager's frame above the window; the buttons are the small

@@ -242,6 +242,7 @@ TEST_F(MainWindowRoad, ADeclinedOverwriteLeavesTheFileAndTheWindowUnsaved)
         } else {
             ASSERT_EQ(prompts.fake.shown.size(), 1u);
             EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Overwrite?"));
+            EXPECT_TRUE(prompts.fake.shown[0].atStake) << "Yes replaces the stored vehicle";
             EXPECT_EQ(w->windowTitle(), QStringLiteral("Twin *"));
         }
     }
@@ -272,6 +273,7 @@ TEST_F(MainWindowRoad, AVehicleAnotherProgramDeletedIsSavedAgainOnlyWhenTheUserA
     ASSERT_EQ(prompts.fake.shown.size(), 1u);
     EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Save again?"));
     EXPECT_EQ(prompts.fake.shown[0].text, question);
+    EXPECT_TRUE(prompts.fake.shown[0].atStake);
     EXPECT_FALSE(w->isSaved());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Alpha *"));
 

@@ -3,7 +3,12 @@
 #include "widgetutil.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QWindow>
+
+#include <optional>
 
 namespace korvath {
 namespace {
@@ -36,12 +41,93 @@ QPointer<QWidget> gCommandWindow;
 
 QWidget* shown(QWidget* w) { return w && w->isVisible() ? w : nullptr; }
 
+bool isModifier(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Drops the keys pressed in a question's window until it has been on the
+// screen for kQuestionReadingMs: from the moment the window system shows it
+// (it may give it the keyboard a few ms after the key that asked it, while
+// the user is still typing). A modifier alone passes; it answers nothing.
+class KeysBeforeReading final : public QObject {
+public:
+    explicit KeysBeforeReading(QWidget& box) : box_(box) { qApp->installEventFilter(this); }
+    ~KeysBeforeReading() override { qApp->removeEventFilter(this); }
+    KeysBeforeReading(const KeysBeforeReading&) = delete;
+    KeysBeforeReading& operator=(const KeysBeforeReading&) = delete;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (receiver == &box_)
+                shown_.start();
+            return false;
+        case QEvent::Expose:
+            // On the screen: the time to read it starts now.
+            if (!exposed_ && box_.windowHandle() && receiver == box_.windowHandle() && box_.windowHandle()->isExposed()) {
+                exposed_ = true;
+                shown_.start();
+            }
+            return false;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            break;
+        default:
+            return false;
+        }
+        const bool toBox = receiver->isWidgetType() ? static_cast<QWidget*>(receiver)->window() == &box_
+                                                     : receiver == box_.windowHandle();
+        if (!toBox || (shown_.isValid() && shown_.elapsed() >= kQuestionReadingMs)
+            || isModifier(static_cast<QKeyEvent*>(event)->key()))
+            return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Not a shortcut either (a button's letter with Alt): the key
+            // comes as a key press, dropped below.
+            event->accept();
+            return true;
+        }
+        if (event->type() == QEvent::KeyPress)
+            prompt().beep();
+        return true;
+    }
+
+private:
+    QWidget& box_;
+    QElapsedTimer shown_;
+    bool exposed_ = false;
+};
+
 } // namespace
 
 QWidget* zMessageOwner()
 {
     for (QWidget* candidate : {QApplication::activeModalWidget(), gCommandWindow.data(), QApplication::activeWindow(),
                                gHome.data()})
+        if (QWidget* w = shown(candidate))
+            return w->window();
+    return nullptr;
+}
+
+QWidget* zCommandWindow()
+{
+    for (QWidget* candidate : {gCommandWindow.data(), gHome.data()})
         if (QWidget* w = shown(candidate))
             return w->window();
     return nullptr;
@@ -66,6 +152,13 @@ UserPrompt::Answer zAskAbout(QWidget* window, UserPrompt::Icon icon, const QStri
     return prompt().message(icon, title, text, buttons);
 }
 
+UserPrompt::Answer zAskSave(QWidget* editor, const QString& text)
+{
+    const WorkAtStake stake;
+    return zAskAbout(editor, UserPrompt::Icon::Question, QStringLiteral("Save?"), text,
+                     UserPrompt::Buttons::YesNoCancel);
+}
+
 UserPrompt::Answer MessageBoxPrompt::message(Icon icon, const QString& title, const QString& text, Buttons buttons)
 {
     // Over the window the message belongs to; the focus goes back to it
@@ -76,6 +169,9 @@ UserPrompt::Answer MessageBoxPrompt::message(Icon icon, const QString& title, co
     // The first button is the default, as in every question of the program.
     box.setDefaultButton(buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? QMessageBox::Yes
                                                                                       : QMessageBox::Ok);
+    std::optional<KeysBeforeReading> reading;
+    if (zWorkAtStake())
+        reading.emplace(box);
     const int answer = zExecOver(box, owner);
     switch (answer) {
     case QMessageBox::Yes: return Answer::Yes;

@@ -8,9 +8,17 @@ class QWidget;
 
 namespace korvath {
 
+// How long a question whose answer can discard or replace work (asked
+// within a WorkAtStake, core/prompt.h) is on the screen before a key answers
+// it: about the time it takes to see what is asked.
+constexpr int kQuestionReadingMs = 500;
+
 // Shows each message in a QMessageBox in plain text (file contents such as
 // names and paths are never read as markup), over the window it belongs to
-// (zMessageOwner).
+// (zMessageOwner). A question at stake takes no key pressed until it has
+// been on the screen for kQuestionReadingMs: a letter, Return or Escape
+// pressed before then is dropped with a beep, and the question asks on. A
+// click answers it at once, as every key does afterwards.
 class MessageBoxPrompt final : public UserPrompt {
 public:
     Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override;
@@ -22,6 +30,11 @@ public:
 // window, else the program's home window (setMessageHome). A window that is
 // not shown is passed over. Null when there is none at all.
 QWidget* zMessageOwner();
+
+// The window whose command runs (CommandWindowScope), else the program's home
+// window (setMessageHome); a window that is not shown is passed over. The
+// progress window of running work belongs to it. Null when there is none.
+QWidget* zCommandWindow();
 
 // The window messages belong to when nothing else claims them: the splash
 // window while the program starts, then the main window. A window manager
@@ -35,6 +48,11 @@ void setMessageHome(QWidget* window);
 // window's name).
 UserPrompt::Answer zAskAbout(QWidget* window, UserPrompt::Icon icon, const QString& title, const QString& text,
                              UserPrompt::Buttons buttons);
+
+// The question "Save?" of an editor that closes unsaved (its close box,
+// Alt+C, Alt+F4, File -> Exit), asked about it as zAskAbout does; Yes, No
+// and Cancel. At stake (WorkAtStake): No discards the design.
+UserPrompt::Answer zAskSave(QWidget* editor, const QString& text);
 
 // Marks the window whose command runs for the scope's lifetime: its
 // messages open over it even while no window is active (just after a file

@@ -57,6 +57,8 @@ void frmProg::closeEvent(QCloseEvent* event)
         event->accept();
 }
 
+void frmProg::reject() { PButCancel_->click(); }
+
 void frmProg::PButCancel_Click() { wCancel = -1; }
 
 } // namespace korvath

@@ -23,8 +23,9 @@ public:
     QPushButton* PButCancel() const { return PButCancel_; }
 
 public slots:
-    // Escape does not close the dialog: only the operation closes it.
-    void reject() override {}
+    // Escape presses Cancel: it asks the operation to stop, and only the
+    // operation closes the dialog.
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,6 +1,7 @@
 #include "widgetindicators.h"
 
 #include "core/prompt.h"
+#include "messageboxprompt.h"
 #include "miniprog.h"
 #include "progressdialog.h"
 #include "widgetutil.h"
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -75,6 +77,15 @@ void WidgetIndicators::openProgress(const QString& title, const QString& info, i
 {
     if (!progress_)
         progress_ = new frmProg;
+    if (!progress_->isVisible()) {
+        // The window manager keeps it over the window whose work it shows
+        // (the main window, or the editor that prints): a dialog of no
+        // window would belong to the program's hidden leader window, and
+        // the windows the work opens over the main window would cover it.
+        progress_->winId();
+        QWidget* owner = zCommandWindow();
+        progress_->windowHandle()->setTransientParent(owner ? owner->windowHandle() : nullptr);
+    }
     progress_->setWindowTitle(title);
     progress_->LInfo()->setText(info);
     progress_->PBarProg()->setMaximum(maximum);
@@ -136,6 +147,12 @@ bool WidgetIndicators::progressCancelled()
         }
     }
     return progress_ && progress_->wCancel == -1;
+}
+
+void WidgetIndicators::keepProgressAbove()
+{
+    if (progress_ && progress_->windowHandle())
+        progress_->windowHandle()->setFlag(Qt::WindowStaysOnTopHint, true);
 }
 
 void WidgetIndicators::cancelEveryProgress(bool on)

@@ -35,6 +35,11 @@ public:
     void showMiniProg(const QString& text) override;
     void hideMiniProg() override;
 
+    // Keeps the progress dialog open now above every other window until it
+    // closes, for work that opens windows of its own, which would cover it
+    // (and its Cancel) as they come up.
+    void keepProgressAbove();
+
     // While on, every progress dialog, the one open now and any opened
     // later, answers as if its Cancel had been pressed: the program's exit
     // stops the work that runs beneath it so, and ends once it returned.

@@ -10,7 +10,10 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QStyleOptionFocusRect>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
@@ -215,7 +218,66 @@ public:
     }
 };
 
+// Lies over the whole of the control it belongs to, lets every click
+// through, and draws the focus frame while the control has the focus.
+class FocusFrame final : public QWidget {
+public:
+    explicit FocusFrame(QWidget* control) : QWidget(control)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+        setGeometry(control->rect());
+        control->installEventFilter(this);
+        raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Resize:
+            setGeometry(parentWidget()->rect());
+            break;
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            update();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!parentWidget()->hasFocus())
+            return;
+        QStyleOptionFocusRect option;
+        option.initFrom(parentWidget());
+        // Whether the focus came by Tab or by a click on an arrow: the
+        // style draws the frame only for the former unless told.
+        option.state |= QStyle::State_KeyboardFocusChange;
+        option.rect = rect();
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, parentWidget());
+    }
+};
+
 } // namespace
+
+bool zTypesCharacter(const QKeyEvent& key)
+{
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = key.text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+void zShowFocusFrame(QWidget* control)
+{
+    if (control)
+        new FocusFrame(control);
+}
 
 void fitTabsToDesign(QTabWidget* tabs)
 {

@@ -7,6 +7,7 @@
 
 class QAbstractItemView;
 class QDialog;
+class QKeyEvent;
 class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -51,6 +52,16 @@ QFont designFont();
 // Gives a tab widget's tabs the narrow padding of the design, so that tabs
 // laid out for it fit side by side instead of scrolling.
 void fitTabsToDesign(QTabWidget* tabs);
+
+// Shows the style's focus frame round control, over its children, while it
+// has the keyboard focus: a control made of parts that take no focus of
+// their own (the arrows of an up-down spinner) shows none otherwise. Call it
+// once the control's parts are made.
+void zShowFocusFrame(QWidget* control);
+
+// Whether a key types a character (a digit, a letter, a blank; not with
+// Ctrl, Alt or Meta): a control that takes no text refuses it with a beep.
+bool zTypesCharacter(const QKeyEvent& key);
 
 // Makes a list view select whole rows.
 void zSetFullRowSelect(QAbstractItemView* view);

@@ -200,6 +200,14 @@ void DatabaseCommands::showEditor(QWidget* window, const U* unit)
     zAttachEditorUnit(unit);
     connect(window, &QObject::destroyed, this, [unit] { zReleaseEditorUnit(unit); });
     main_.zSetStartPos(window);
+    if (editorsLeaveTheKeyboard_) {
+        // The window manager keeps the keyboard where it is (the progress
+        // dialog, whose Cancel and Escape must stay within reach) and shows
+        // the window below the window that has it.
+        window->setAttribute(Qt::WA_ShowWithoutActivating);
+        window->show();
+        return;
+    }
     window->show();
     zFocusWindow(window);
 }
@@ -281,18 +289,19 @@ DatabaseCommands::ManyEditors::ManyEditors(DatabaseCommands& commands, QString c
 
 DatabaseCommands::ManyEditors::~ManyEditors()
 {
-    if (underProgress_)
-        zCloseProgress();
+    if (!underProgress_)
+        return;
+    commands_.editorsLeaveTheKeyboard_ = false;
+    zCloseProgress();
+    // The work is over: the last editor opened takes the keyboard, as each
+    // would have had it, opened on its own.
+    zFocusWindow(last_);
 }
 
 void DatabaseCommands::ManyEditors::opened(QWidget* window)
 {
     if (window)
         last_ = window;
-    // Over the editors, which each come up in front of it.
-    if (underProgress_)
-        if (QWidget* progress = widgetIndicators().progressDialog())
-            progress->raise();
 }
 
 bool DatabaseCommands::ManyEditors::goOn(int handled)
@@ -325,7 +334,11 @@ bool DatabaseCommands::ManyEditors::goOn(int handled)
         return false;
     }
     zOpenProgress(caption_, opening_, step(total_));
+    // Each editor comes up where the window manager puts a new window, over
+    // every other: the progress dialog stays above them, with the keyboard.
+    widgetIndicators().keepProgressAbove();
     underProgress_ = true;
+    commands_.editorsLeaveTheKeyboard_ = true;
     return zUpdateProgress(opening_, step(handled)) != kFalse;
 }
 

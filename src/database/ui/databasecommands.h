@@ -57,14 +57,15 @@ public:
     // Many chosen units opened one after another (Open Vehicle, the search's
     // Open Selected), each in an editor of its own, as long work named by the
     // caption (UnitDatabase::Work): meanwhile no command replaces the
-    // database or deletes from it. Once their editors fill the screen (the
-    // next one would start the cascade again at its first place) the user
-    // is asked once whether to open the others as well:
+    // database or deletes from it. Once the editors on the screen fill it
+    // (frmMain::screenFullOfEditorsFor) the user is asked once whether to
+    // open the others as well:
     // with every row of a large list chosen, the command would otherwise
     // make thousands of windows, minutes of work and gigabytes, with
     // nothing to stop it. No opens no more; those opened after Yes come
-    // under a progress dialog whose Cancel (or the program's exit) stops
-    // them.
+    // under a progress dialog whose Cancel (a click, or Escape) or the
+    // program's exit stops them: they come up under it, and the keyboard
+    // stays with it until the work ends and the last editor opened takes it.
     class ManyEditors {
     public:
         // caption titles the question and the progress dialog; units names
@@ -89,7 +90,7 @@ public:
         QString opening_;
         int total_;
         bool busyPointer_;
-        QWidget* last_ = nullptr; // the last editor opened
+        QPointer<QWidget> last_; // the last editor opened
         bool underProgress_ = false;
         bool stopped_ = false; // No was answered
         KorvathDatabase::Work work_;
@@ -144,6 +145,9 @@ private:
 
     frmMain& main_;
     bool openingChosen_ = false; // openChosenVehicles runs
+    // Editors are shown without taking the keyboard (under ManyEditors'
+    // progress dialog).
+    bool editorsLeaveTheKeyboard_ = false;
     QPointer<frmVOpen> vehicleList_;
     QPointer<frmFOpen> fighterList_;
 };

@@ -117,8 +117,8 @@ frmMain::frmMain(QWidget* parent)
     exitAfterWork_->setInterval(kExitPollMs);
     connect(exitAfterWork_, &QTimer::timeout, this, &frmMain::exitAfterWork);
 
-    mlStartTop_ = static_cast<int32_t>(std::nearbyint(topTwips() + heightTwips() + kCascadeGap));
-    mlStartLeft_ = static_cast<int32_t>(std::nearbyint(leftTwips() + kCascadeIndent));
+    mlStartTop_ = firstCascadeTop();
+    mlStartLeft_ = firstCascadeLeft();
     miWinCount_ = 0;
 
     if (zCheckParm(QStringLiteral("Special Menu"))) {
@@ -326,21 +326,60 @@ QSize frmMain::outerSizeOnScreen(QWidget* frm) const
     return outer + frame;
 }
 
-bool frmMain::cascadeStartsOverFor(QWidget* frm) const
+int32_t frmMain::firstCascadeLeft() const { return static_cast<int32_t>(std::nearbyint(leftTwips() + kCascadeIndent)); }
+
+int32_t frmMain::firstCascadeTop() const
 {
-    // The offset leaves what 16 bits hold (a screen wider than 32,767
-    // twips), or the window would pass the screen's right or bottom edge.
-    const long long offset = static_cast<long long>(miWinCount_) * kCascadeStep;
-    if (offset > INT16_MAX)
-        return true;
-    const QSize outer = outerSizeOnScreen(frm);
-    return static_cast<float>(pixelsToTwips(outer.width()) + mlStartLeft_ + offset)
-               > static_cast<float>(screenWidthTwips())
-        || static_cast<float>(pixelsToTwips(outer.height()) + mlStartTop_ + offset)
-               > static_cast<float>(screenHeightTwips());
+    return static_cast<int32_t>(std::nearbyint(topTwips() + heightTwips() + kCascadeGap));
 }
 
-bool frmMain::screenFullOfEditorsFor(QWidget* frm) const { return miWinCount_ > 0 && cascadeStartsOverFor(frm); }
+namespace {
+
+// Whether a window of outer size (in pixels, frame included) at place
+// count of a cascade that starts at left, top (twips) has no place there:
+// its offset leaves what 16 bits hold (a screen wider than 32,767 twips), or
+// it would pass the screen's right or bottom edge.
+bool passesTheScreen(const QSize& outer, int32_t left, int32_t top, long long count)
+{
+    const long long offset = count * kCascadeStep;
+    if (offset > INT16_MAX)
+        return true;
+    return static_cast<float>(pixelsToTwips(outer.width()) + left + offset) > static_cast<float>(screenWidthTwips())
+        || static_cast<float>(pixelsToTwips(outer.height()) + top + offset) > static_cast<float>(screenHeightTwips());
+}
+
+bool isEditor(const QWidget* w)
+{
+    return w->objectName() == QLatin1String("frmVhl") || w->objectName() == QLatin1String("frmFtr");
+}
+
+} // namespace
+
+bool frmMain::cascadeStartsOverFor(QWidget* frm) const
+{
+    return passesTheScreen(outerSizeOnScreen(frm), mlStartLeft_, mlStartTop_, miWinCount_);
+}
+
+bool frmMain::screenFullOfEditorsFor(QWidget* frm) const
+{
+    // The editors on the screen now: those of this command and any opened
+    // before and still open, wherever the cascade stands after editors
+    // that came and went.
+    int onScreen = 0;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (isEditor(w) && w->isVisible() && !w->isMinimized())
+            ++onScreen;
+    if (onScreen == 0)
+        return false;
+    const QSize outer = outerSizeOnScreen(frm);
+    const int32_t left = firstCascadeLeft();
+    const int32_t top = firstCascadeTop();
+    // The cascade's places for frm, counted as far as the editors reach.
+    int places = 0;
+    while (places <= onScreen && !passesTheScreen(outer, left, top, places))
+        ++places;
+    return places <= onScreen;
+}
 
 void frmMain::zSetStartPos(QWidget* frm)
 {
@@ -354,8 +393,8 @@ void frmMain::zSetStartPos(QWidget* frm)
         // many editors a run opens.
         if (cascadeStartsOverFor(frm)) {
             miWinCount_ = 0;
-            mlStartLeft_ = static_cast<int32_t>(std::nearbyint(leftTwips() + kCascadeIndent));
-            mlStartTop_ = static_cast<int32_t>(std::nearbyint(topTwips() + heightTwips() + kCascadeGap));
+            mlStartLeft_ = firstCascadeLeft();
+            mlStartTop_ = firstCascadeTop();
         }
         const int16_t offset = ck16(static_cast<long long>(miWinCount_) * kCascadeStep);
         const long long L = static_cast<long long>(mlStartLeft_) + offset;
@@ -377,7 +416,7 @@ bool frmMain::Form_Unload()
     auto closeOne = [&](QWidget* w) {
         if (!w || w == this || w->objectName() == QLatin1String("frmMain"))
             return;
-        const bool editor = w->objectName() == QLatin1String("frmVhl") || w->objectName() == QLatin1String("frmFtr");
+        const bool editor = isEditor(w);
         QPointer<QWidget> guard(w);
         const bool closed = w->close();
         if (editor && guard && !closed) {

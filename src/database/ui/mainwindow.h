@@ -48,8 +48,10 @@ public:
     // first position below the main window (and the count at 0) when a
     // window would pass the screen's edge or the offset would leave 16 bits.
     void zSetStartPos(QWidget* frm);
-    // Whether editors fill the screen: the cascade holds windows, and a
-    // window of frm's size would make it start again at its first place.
+    // Whether editors fill the screen: the vehicle and fighter editors on it
+    // now (shown and not minimised, whatever opened them) are at least as
+    // many as the cascade has places for a window of frm's size, from its
+    // first place below this window to the screen's edge.
     bool screenFullOfEditorsFor(QWidget* frm) const;
 
     // Asks for the choices of a new dropship and opens it in a new dropship
@@ -111,6 +113,10 @@ private:
     QSize outerSizeOnScreen(QWidget* frm) const;
     // Whether the cascade starts again at its first place for frm.
     bool cascadeStartsOverFor(QWidget* frm) const;
+    // The cascade's first place, below this window where it stands now
+    // (left and top, in twips).
+    int32_t firstCascadeLeft() const;
+    int32_t firstCascadeTop() const;
 
     QToolBar* TBarMain_ = nullptr;
     QLabel* LProgInfo_ = nullptr;

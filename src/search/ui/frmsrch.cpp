@@ -125,8 +125,10 @@ void fitColumns(QTreeView* list, const QList<int>& designTwips)
     }
 }
 
+// The removal questions: Yes throws away what the user put in a list.
 bool ask(const QString& title, const QString& text)
 {
+    const WorkAtStake stake;
     return prompt().message(UserPrompt::Icon::Question, title, text, UserPrompt::Buttons::YesNo)
         == UserPrompt::Answer::Yes;
 }

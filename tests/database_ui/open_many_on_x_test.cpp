@@ -1,0 +1,207 @@
+// Vehicle -> Open with every row chosen, on a real X server under openbox:
+// after Yes to "… fill the screen. Open the other … as well?" the progress
+// window stays above the editors the work opens, with the keyboard, so that
+// its Cancel clicked 0.2 to 1.5 s after Yes, or Escape typed then, stops the
+// opening at once; the editors take the keyboard only once the work has
+// ended, the last one opened. The progress window belongs to the main window
+// (openbox keeps it over the main window), not to the program's hidden
+// leader window. (Each new editor came up over the progress window and took
+// the keyboard: the click meant for Cancel landed in an editor, and the
+// opening went on through every vehicle.)
+//
+// Each parent test starts Xvfb and openbox and runs its child half
+// (OpenManyOnXChild, kept out of the list of tests) on that display in a
+// process of its own.
+#include "real_editors_on_x.h"
+
+#include "core/indicators.h"
+#include "core/ui/messageboxprompt.h"
+#include "core/ui/progressdialog.h"
+#include "core/ui/widgetindicators.h"
+
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+using namespace korvath;
+using namespace korvath::test;
+
+namespace {
+
+// ---- the parent halves --------------------------------------------------------
+
+void runOnOpenbox(const char* child)
+{
+    ensureGuiApp();
+    runChildHalf(XSession::Manager::Openbox, QStringLiteral("OpenManyOnXChild.") + QLatin1String(child), 180000);
+}
+
+TEST(OpenManyOnX, CancelClickedAfterYesStopsTheOpening) { runOnOpenbox("CancelClickedAfterYesStopsTheOpening"); }
+
+TEST(OpenManyOnX, EscapeTypedAfterYesStopsTheOpening) { runOnOpenbox("EscapeTypedAfterYesStopsTheOpening"); }
+
+// ---- the child halves -----------------------------------------------------------
+
+#if KORVATH_HAVE_XCB
+
+constexpr int kUnits = 150;
+
+enum class Stop { ClickCancel, TypeEscape };
+
+// What one try saw.
+struct Try {
+    int atQuestion = -1; // editors open when the question came
+    int atInput = -1;    // when the X server took the click or the key
+    int atEnd = -1;      // when the opening ended
+    qint64 endedAfterMs = -1; // after the input
+    bool belongsToMain = false;     // the progress window transient for the main window
+    bool cancelShown = false;       // the X server showed Cancel where it was clicked
+    bool keyboardWithProgress = false; // the X server gave the progress window the keyboard
+    bool lastEditorHasKeyboard = false; // once the opening ended
+
+    int openedAfterInput() const { return atEnd - atInput; }
+};
+
+class OpenManyOnXChild : public RealEditorsOnX {
+protected:
+    void SetUp() override
+    {
+        RealEditorsOnX::SetUp();
+        if (HasFatalFailure() || IsSkipped())
+            return;
+        ASSERT_NO_FATAL_FAILURE(openManyUnits(kUnits));
+        setIndicators(&widgetIndicators());
+        // The main window halfway down the screen: a screenful below it is a
+        // dozen editors, not seventy, and a try takes a moment.
+        const QPoint lower = main->pos() + QPoint(0, 450);
+        main->move(lower);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return main->pos() == lower; }, timeLimitMs(5000)));
+    }
+    void TearDown() override
+    {
+        setIndicators(nullptr);
+        RealEditorsOnX::TearDown();
+    }
+
+    static int vehicleEditors() { return static_cast<int>(editors<frmVhl>().size()); }
+
+    // Vehicle -> Open with every row chosen; Yes clicked on the screenful
+    // question; delayMs later the opening stopped as stop says.
+    Try stopAfterYes(Stop stop, int delayMs)
+    {
+        Try seen;
+        MessageBoxPrompt boxes;
+        const ScopedPrompt onScreen(&boxes);
+        onNextModal([](QWidget* dialog) {
+            auto* list = dialog->findChild<QTreeWidget*>();
+            ASSERT_NE(list, nullptr);
+            list->selectAll();
+            QTest::keyClick(list, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "Return left the list open";
+                static_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        enum class Stage { Question, Progress, Done };
+        Stage stage = Stage::Question;
+        qint64 yesAt = -1, inputAt = -1;
+        std::unique_ptr<QProcess> typist;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            switch (stage) {
+            case Stage::Question: {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
+                    return;
+                seen.atQuestion = vehicleEditors();
+                stage = Stage::Progress;
+                EXPECT_TRUE(xClick(centreOf(box->button(QMessageBox::Yes))));
+                yesAt = clock.elapsed();
+                return;
+            }
+            case Stage::Progress: {
+                frmProg* progress = widgetIndicators().progressDialog();
+                if (!progress || !progress->isVisible() || clock.elapsed() - yesAt < delayMs)
+                    return;
+                stage = Stage::Done;
+                seen.belongsToMain = xTransientFor(progress) == xWindow(main.get());
+                seen.keyboardWithProgress = xFocus() == xWindow(progress);
+                const QPoint cancel = centreOf(progress->PButCancel());
+                seen.cancelShown = xShowsAt(progress, cancel);
+                if (stop == Stop::ClickCancel) {
+                    EXPECT_TRUE(xClick(cancel));
+                } else {
+                    typist = xType(0, QStringLiteral("{Escape}"));
+                    EXPECT_TRUE(typist->waitForFinished());
+                }
+                seen.atInput = vehicleEditors();
+                inputAt = clock.elapsed();
+                return;
+            }
+            case Stage::Done:
+                return;
+            }
+        });
+        watch.start(5);
+        main->command(QStringLiteral("mnuVhlOpen"))->trigger();
+        watch.stop();
+        seen.atEnd = vehicleEditors();
+        if (inputAt >= 0)
+            seen.endedAfterMs = clock.elapsed() - inputAt;
+        const auto opened = editors<frmVhl>();
+        if (!opened.empty()) {
+            QWidget* last = opened.back();
+            seen.lastEditorHasKeyboard =
+                QTest::qWaitFor([&] { return xFocus() == xWindow(last); }, timeLimitMs(5000));
+        }
+        for (frmVhl* e : opened)
+            delete e;
+        QCoreApplication::processEvents();
+        backToMain();
+        return seen;
+    }
+
+    void stopsTheOpening(Stop stop, std::initializer_list<int> delaysMs)
+    {
+        for (const int delayMs : delaysMs) {
+            SCOPED_TRACE(std::to_string(delayMs) + " ms after Yes");
+            const Try t = stopAfterYes(stop, delayMs);
+            std::printf("measured: %s %d ms after Yes: %d editors opened after it (%d at the question, %d at the "
+                        "input, %d at the end, of %d), the opening ended %lld ms after it; Cancel %s, the keyboard "
+                        "%s\n",
+                        stop == Stop::ClickCancel ? "Cancel clicked" : "Escape typed", delayMs, t.openedAfterInput(),
+                        t.atQuestion, t.atInput, t.atEnd, kUnits, t.endedAfterMs,
+                        t.cancelShown ? "on top" : "covered", t.keyboardWithProgress ? "with it" : "elsewhere");
+            ASSERT_GT(t.atQuestion, 0) << "no question";
+            ASSERT_GE(t.atInput, 0) << "the opening ended before the input";
+            EXPECT_TRUE(t.belongsToMain);
+            EXPECT_TRUE(t.cancelShown) << "an editor covers Cancel";
+            EXPECT_TRUE(t.keyboardWithProgress) << "an editor took the keyboard";
+            // Stopped at once: the editor being opened as the input came
+            // may still open.
+            EXPECT_LE(t.openedAfterInput(), 1);
+            EXPECT_TRUE(t.lastEditorHasKeyboard);
+        }
+    }
+};
+
+TEST_F(OpenManyOnXChild, CancelClickedAfterYesStopsTheOpening)
+{
+    stopsTheOpening(Stop::ClickCancel, {200, 800, 1500});
+}
+
+TEST_F(OpenManyOnXChild, EscapeTypedAfterYesStopsTheOpening) { stopsTheOpening(Stop::TypeEscape, {500}); }
+
+#endif
+
+} // namespace
