@@ -13,7 +13,9 @@
 #include "database/ui/mainwindow.h"
 #include "database/ui/unitlistdialog.h"
 #include "legacy/ui/legacycommands.h"
+#include "printing/ui/fighterprint.h"
 #include "printing/ui/printdialogs.h"
+#include "printing/ui/vehicleprint.h"
 #include "printing/ui/registerprinting.h"
 
 #include "core/convdata.h"
@@ -139,18 +141,35 @@ protected:
         QStringList asked;
         bool sameDatabase = false;
     };
-    void chooseDuring(const std::vector<const char*>& commands, Answers& answers)
+    // A command of the main window's by its name, or another way in (an
+    // editor's Print) by what it calls.
+    struct Command {
+        const char* name;
+        std::function<void()> run;
+    };
+    void chooseDuring(const std::vector<const char*>& names, Answers& answers, std::vector<Command> others = {})
     {
+        std::vector<Command> commands;
+        for (const char* name : names)
+            commands.push_back({name, nullptr});
+        commands.insert(commands.end(), others.begin(), others.end());
         look = std::make_unique<test::WhileProgressShows>([this, commands, &answers](frmProg&) {
             if (!outcomes.empty()) {
                 ++roundsAfter;
                 return;
             }
-            for (const char* name : commands) {
+            for (const auto& [name, run] : commands) {
                 Outcome o;
                 o.command = QLatin1String(name);
                 const qsizetype before = answers.asked.size();
-                main->command(o.command)->trigger();
+                const size_t toldBefore = prompts.fake.shown.size();
+                if (run)
+                    run();
+                else
+                    main->command(o.command)->trigger();
+                // A message through the prompt is a modal box in the program.
+                for (size_t i = toldBefore; i < prompts.fake.shown.size(); ++i)
+                    o.asked << prompts.fake.shown[i].title;
                 o.asked = answers.asked.mid(before);
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (auto* box = qobject_cast<QMessageBox*>(w);
@@ -166,9 +185,9 @@ protected:
     }
     // Each command was refused with text, asked nothing and left the
     // database open as it was.
-    void expectRefused(const std::vector<const char*>& commands, const QString& text)
+    void expectRefused(size_t commands, const QString& text)
     {
-        ASSERT_EQ(outcomes.size(), commands.size()) << "the work let no window events run";
+        ASSERT_EQ(outcomes.size(), commands) << "the work let no window events run";
         for (const Outcome& o : outcomes) {
             SCOPED_TRACE(o.command.toStdString());
             EXPECT_EQ(o.refusal.toStdString(), text.toStdString());
@@ -177,9 +196,10 @@ protected:
         }
     }
     // Runs the work that command starts, choosing commands while it runs.
-    void runChoosing(const char* command, const std::vector<const char*>& commands, Answers& answers)
+    void runChoosing(const char* command, const std::vector<const char*>& commands, Answers& answers,
+                     std::vector<Command> others = {})
     {
-        chooseDuring(commands, answers);
+        chooseDuring(commands, answers, std::move(others));
         main->command(QLatin1String(command))->trigger();
         look.reset();
     }
@@ -220,9 +240,18 @@ TEST_F(DatabaseDuringWork, EveryCommandThatWouldReplaceOrDeleteIsRefusedDuringAM
     int sheetsToMake = 0;
     for (int i = 0; i < gVehicles.count(); ++i)
         sheetsToMake += !gVehicles.isBlank(i) && gVehicles[i].VhlType != 7 ? 1 : 0;
-    runChoosing("mnuVhlMultiPrint", kReplaceOrDelete, answers);
+    // Another Multi-Print, and an editor's Print of one sheet, are refused
+    // as well, without a box the print would wait for.
+    std::vector<const char*> commands = kReplaceOrDelete;
+    commands.push_back("mnuVhlMultiPrint");
+    commands.push_back("mnuFighterMultiPrint");
+    const Vehicle vehicle = gVehicles[0];
+    const std::unique_ptr<Fighter> fighter = zCopyFighter(gFighters[0]);
+    runChoosing("mnuVhlMultiPrint", commands, answers,
+                {{"CmdPrintVehicle", [&] { printing::CmdPrintVehicle(vehicle, main.get()); }},
+                 {"CmdPrintFighter", [&] { printing::CmdPrintFighter(*fighter, main.get()); }}});
 
-    expectRefused(kReplaceOrDelete,
+    expectRefused(commands.size() + 2,
                   QStringLiteral("Multi-Print is running. Wait until it has finished, or stop it with Cancel in its "
                                  "progress window, and then try again."));
     EXPECT_GT(roundsAfter, 0) << "the print went on after the commands";
@@ -259,7 +288,7 @@ TEST_F(DatabaseDuringWork, EveryCommandThatWouldReplaceDeleteOrPrintIsRefusedDur
 
     // During the import the database open is still the one before it; the
     // import opens its own once it has written it.
-    expectRefused(commands,
+    expectRefused(commands.size(),
                   QStringLiteral("Open V2 Database is running. Wait until it has finished, or stop it with Cancel in "
                                  "its progress window, and then try again."));
     EXPECT_GT(roundsAfter, 0) << "the import went on after the commands";

@@ -4,6 +4,7 @@
 #include "printing/sheetjob.h"
 
 #include "core/prompt.h"
+#include "database/ui/databasecommands.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -185,6 +186,11 @@ bool refuseWhilePrinting(QWidget*)
 {
     if (!SheetJob::busy())
         return false;
+    // Under long work (a Multi-Print), its own refusal: a modal box here
+    // would hold the sheets, and the work's Cancel and the program's exit,
+    // until it was answered.
+    if (zRefuseWhileWorkRuns())
+        return true;
     prompt().message(UserPrompt::Icon::Information, printingBusyTitle(), printingBusyText(), UserPrompt::Buttons::Ok);
     return true;
 }
