@@ -216,6 +216,8 @@ bool Fighter::LockOmniBase(int16_t armorRemaining, const QString& nameText)
         return refuse(QStringLiteral("No Name"),
                       QStringLiteral("You have not given this fighter a name, you must do this before locking the base configuration."));
 
+    // Locking cannot be undone: a key typed on must not answer Yes unread.
+    const WorkAtStake stake;
     const auto answer = prompt().message(
         UserPrompt::Icon::Question, QStringLiteral("Lock Base Configuration?"),
         QStringLiteral("Are you sure you want to lock the base configuration?\r\nOnce locked, the base configuration cannot be unlocked."),

@@ -91,6 +91,8 @@ TEST_F(OmniFighter, AnsweringNoLocksNothing)
     EXPECT_EQ(prompts.fake.shown[0].text, "Are you sure you want to lock the base configuration?\r\n"
                                           "Once locked, the base configuration cannot be unlocked.");
     EXPECT_EQ(prompts.fake.shown[0].buttons, UserPrompt::Buttons::YesNo);
+    // A lock cannot be undone: the question takes no key typed on unread.
+    EXPECT_TRUE(prompts.fake.shown[0].atStake);
     EXPECT_EQ(f.OmniBaseLocked, 0);
     EXPECT_EQ(link.disableCalls, 0);
 }
