@@ -47,8 +47,9 @@
 # this process stops reading them a second after the command ended.
 #
 # --filter copies standard input to standard output the same way (root
-# showing a file another user wrote, or a message naming something another
-# user named, such as a folder).
+# showing a message naming something another user named, such as a folder,
+# or a list of such names), but with the carriage return shown as "?" as
+# well: in a name it would let the name write over root's message.
 use strict;
 use warnings;
 use POSIX qw(WNOHANG _exit setsid);
@@ -60,6 +61,7 @@ my $utf8 = (qx(locale charmap 2>/dev/null) // '') =~ /^UTF-?8$/mi;
 # terminal may be shown; an incomplete character at the end is kept in
 # $held for the next piece unless $last.
 my $printable = qr/[\t\n\r\x20-\x7e]+/;
+$printable = qr/[\t\n\x20-\x7e]+/ if @ARGV && $ARGV[0] eq '--filter';
 my $character = qr/\xc2[\xa0-\xbf]|[\xc3-\xdf][\x80-\xbf]|\xe0[\xa0-\xbf][\x80-\xbf]|[\xe1-\xec\xee\xef][\x80-\xbf]{2}
                   |\xed[\x80-\x9f][\x80-\xbf]|\xf0[\x90-\xbf][\x80-\xbf]{2}|[\xf1-\xf3][\x80-\xbf]{3}|\xf4[\x80-\x8f][\x80-\xbf]{2}/x;
 # Bidirectional controls, each shown as one "?".

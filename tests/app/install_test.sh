@@ -19,12 +19,22 @@
 # default database and the log are still there, and no file the install
 # put is left, nor any of its folders under lib/korvath.
 #
+# earlier-install: an install into ~/.local by an earlier version, which
+# put the files it reads under ~/.local/share/korvath (the folder of the
+# user's default database, which lies there), its list moved there as its
+# README said; then the README's install of this version into ~/.local,
+# which writes its own list there; then the README's removal of the
+# earlier install (its third block): the user's database and log are as
+# they were, no file of the earlier install is left, and every file this
+# version's install put (bin/korvath and the desktop entry among them,
+# which the earlier list names too) is still there.
+#
 # The install runs as the build tree's owner (run as root in a clone of
 # another user's, the user's own install as that user, all of it): it
 # writes its list of what it installed (install_manifest.txt) into the
 # tree, which must stay its owner's.
 #
-#   install_test.sh <cmake> <build dir> <source dir> read-only-prefix|users-own
+#   install_test.sh <cmake> <build dir> <source dir> read-only-prefix|users-own|earlier-install
 set -euo pipefail
 cmake=$1
 build=$2
@@ -77,7 +87,7 @@ start_once() {
   pid=
 }
 
-if [ "$case" = users-own ]; then
+if [ "$case" = users-own ] || [ "$case" = earlier-install ]; then
   home=$work/home
   owners_folder "$home"
   # The README's lines, from the section on installing: the install (its
@@ -94,11 +104,54 @@ if [ "$case" = users-own ]; then
   { [ -n "$install_lines" ] && [ -n "$removal_lines" ]; } || fail "README.md: no install or removal lines"
   ln -s "$build" "$work/build-release"
   user_env=(env -i HOME="$home" TMPDIR="$home" PATH="$(dirname "$cmake"):/usr/bin:/bin" LANG=C.UTF-8)
-  (cd "$work" && "${as_owner[@]}" "${user_env[@]}" bash -c "$install_lines") >"$work/install.out" 2>&1 ||
-    { cat "$work/install.out"; fail "the README's install into ~/.local failed: $install_lines"; }
-  [ -x "$home/.local/bin/korvath" ] || fail "no ~/.local/bin/korvath"
+  run_as_owner() { (cd "$work" && "${as_owner[@]}" "${user_env[@]}" bash -c "$1" "$work"); }
   database=$home/.local/share/korvath/Korvath.KRD
   log=$home/.local/state/korvath/Korvath.Log
+  if [ "$case" = earlier-install ]; then
+    earlier_lines=$(readme_block 3)
+    [ -n "$earlier_lines" ] || fail "README.md: no removal of an earlier install"
+    # The earlier version's install: the same files, those it reads under
+    # share/korvath, with its list; the user's database and log, made by
+    # that version, beside them.
+    run_as_owner "$install_lines" >"$work/install.out" 2>&1 || { cat "$work/install.out"; fail "the install failed"; }
+    run_as_owner 'set -e
+      mkdir -p ~/.local/share ~/.local/state/korvath
+      mv ~/.local/lib/korvath ~/.local/share/korvath
+      rmdir ~/.local/lib
+      sed -i "s|^$HOME/.local/lib/korvath/|$HOME/.local/share/korvath/|" ~/.local/share/korvath/install_manifest.txt
+      cp ~/.local/share/korvath/sample/Korvath.KRD ~/.local/share/korvath/Korvath.KRD
+      echo "the earlier version'"'"'s log" >~/.local/state/korvath/Korvath.Log' >"$work/earlier.out" 2>&1 ||
+      { cat "$work/earlier.out"; fail "the earlier install could not be made"; }
+    cp "$database" "$work/database.kept"
+    cp "$log" "$work/log.kept"
+    earlier_files=$(grep "/share/korvath/" "$home/.local/share/korvath/install_manifest.txt"; echo;
+                    echo "$home/.local/share/korvath/install_manifest.txt")
+    # This version's install, as the README says, and then its removal of
+    # the earlier one.
+    run_as_owner "$install_lines" >"$work/install.out" 2>&1 ||
+      { cat "$work/install.out"; fail "the README's install into ~/.local failed: $install_lines"; }
+    installed=$home/.local/lib/korvath/install_manifest.txt
+    [ -f "$installed" ] || fail "the README's install left no list at $installed"
+    cp "$installed" "$work/installed"
+    run_as_owner "$earlier_lines" >"$work/removal.out" 2>&1 ||
+      { cat "$work/removal.out"; fail "the README's removal of an earlier install failed: $earlier_lines"; }
+    echo "install test: the files left in HOME after an earlier install, this version's and the earlier one's removal:"
+    (cd "$home" && find . -type f ! -path './.local/lib/korvath/*' | sort | sed 's/^/  /')
+    cmp -s "$work/database.kept" "$database" || fail "the user's default database $database is gone or changed"
+    cmp -s "$work/log.kept" "$log" || fail "the user's log $log is gone or changed"
+    # (The list ends without a line feed.)
+    missing=$( (cat "$work/installed"; echo; echo "$installed") | while IFS= read -r f; do [ -z "$f" ] || [ -e "$f" ] || echo "$f"; done)
+    [ -z "$missing" ] || fail "the removal of the earlier install took files of this version's: $missing"
+    left=$(echo "$earlier_files" | while IFS= read -r f; do [ -z "$f" ] || [ ! -e "$f" ] || echo "$f"; done)
+    [ -z "$left" ] || fail "files of the earlier install are left: $left"
+    others=$(find "$home/.local/share/korvath" ! -path "$database" ! -path "$home/.local/share/korvath")
+    [ -z "$others" ] || fail "more than the user's database is left in its folder: $others"
+    echo "install test: passed"
+    exit 0
+  fi
+  run_as_owner "$install_lines" >"$work/install.out" 2>&1 ||
+    { cat "$work/install.out"; fail "the README's install into ~/.local failed: $install_lines"; }
+  [ -x "$home/.local/bin/korvath" ] || fail "no ~/.local/bin/korvath"
   start_once "$database" "${as_owner[@]}" "${user_env[@]}" QT_QPA_PLATFORM=offscreen "$home/.local/bin/korvath"
   [ -f "$log" ] || fail "no log in the user's state folder"
   cp "$database" "$work/database.kept"
@@ -107,14 +160,15 @@ if [ "$case" = users-own ]; then
   cp "$manifest" "$work/installed"
   grep -qx "$home/.local/bin/korvath" "$work/installed" || fail "the list names no bin/korvath: $(cat "$work/installed")"
 
-  (cd "$work" && "${as_owner[@]}" "${user_env[@]}" bash -c "$removal_lines") >"$work/removal.out" 2>&1 ||
+  run_as_owner "$removal_lines" >"$work/removal.out" 2>&1 ||
     { cat "$work/removal.out"; fail "the README's removal from ~/.local failed: $removal_lines"; }
   echo "install test: the files left in HOME after the README's install into ~/.local, a start and its removal:"
   (cd "$home" && find . -type f | sort | sed 's/^/  /')
   [ -f "$database" ] || fail "the README's removal deleted the user's default database $database"
   cmp -s "$work/database.kept" "$database" || fail "the README's removal changed the user's default database"
   [ -f "$log" ] || fail "the README's removal deleted the user's log $log"
-  left=$( (cat "$work/installed"; echo "$manifest") | while IFS= read -r f; do [ ! -e "$f" ] || echo "$f"; done)
+  # (The list ends without a line feed.)
+  left=$( (cat "$work/installed"; echo; echo "$manifest") | while IFS= read -r f; do [ -z "$f" ] || [ ! -e "$f" ] || echo "$f"; done)
   [ -z "$left" ] || fail "the README's removal left installed files: $left"
   others=$(find "$home" -type f ! -path "$database" ! -path "$log")
   [ -z "$others" ] || fail "files other than the user's database and log are left: $others"

@@ -129,6 +129,11 @@ LC_ALL=C.UTF-8 perl "$detach" sh -c "printf '\\342\\200'; sleep 0.3; printf '\\2
 check "a character written in two pieces comes through whole" "[ \"\$(cat '$work/out')\" = $'\\xe2\\x80\\x98x' ]" "$work/out"
 printf '\x1b[31mred\x1b[0m\n' | LC_ALL=C.UTF-8 perl "$detach" --filter >"$work/out"
 check "--filter shows its input the same way" "[ \"\$(cat '$work/out')\" = '?[31mred?[0m' ]" "$work/out"
+# Its input names things (a folder's path) in a message of root's: a
+# carriage return there would let the name write over the message.
+printf 'run.sh: in /home/eve/x\rrun.sh: in /home/ann\n' | LC_ALL=C.UTF-8 perl "$detach" --filter >"$work/out"
+check "--filter shows a carriage return as '?'" "[ \"\$(cat '$work/out')\" = 'run.sh: in /home/eve/x?run.sh: in /home/ann' ]" \
+  "$work/out"
 
 # Its status, the signal that ended it, its input, the descriptors it has.
 while IFS='|' read -r what command expected; do
