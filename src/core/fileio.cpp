@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <utility>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -161,7 +162,25 @@ constexpr char kKeptMark[] = "user.korvath.kept";
 bool markKept(const QByteArray& dir, const QByteArray& name)
 {
     const QByteArray path = dir + '/' + name;
-    return ::lsetxattr(path.constData(), kKeptMark, name.constData(), static_cast<size_t>(name.size()), 0) == 0;
+    const auto set = writeOps().setAttribute ? writeOps().setAttribute : ::lsetxattr;
+    return set(path.constData(), kKeptMark, name.constData(), static_cast<size_t>(name.size()), 0) == 0;
+}
+
+// Where the file system takes no mark, the kept version is held open and
+// locked for as long as the program runs: no sweep removes a file somebody
+// holds locked, this program's own saves included. After the program ends
+// the lock is gone, and the message has told the user to move it first.
+void holdKept(int dirFd, const QByteArray& name)
+{
+    static std::vector<int> held; // never closed: held to the program's end
+    const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (doLock(fd, LOCK_SH | LOCK_NB) != 0) {
+        ::close(fd);
+        return;
+    }
+    held.push_back(fd);
 }
 
 // Whether the file open at fd, named name, carries the mark of a kept version
@@ -745,8 +764,8 @@ QString unconfirmedExplanation(const QString& file, int errnum, const QString& k
     if (!kept.isEmpty())
         text += QStringLiteral(" The previous version is kept as '") + QDir::toNativeSeparators(kept)
             + (marked ? QStringLiteral("'.")
-                      : QStringLiteral("', a temporary file's name: move it elsewhere before you save the file "
-                                       "again."));
+                      : QStringLiteral("', under a temporary file's name: move it elsewhere before you quit the "
+                                       "program, as a save after that would remove it."));
     else if (lost)
         text += QStringLiteral(" The previous version could not be kept.");
     return text;
@@ -790,6 +809,8 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
     // Under the writer's temporary name where every move was refused: marked
     // so that no save's sweep removes it.
     const bool keptMarked = kept.isEmpty() || !isTempName(kept.constData(), prefix_) || markKept(dir_, kept);
+    if (!keptMarked)
+        holdKept(dirFd_, kept);
     const QString keptPath
         = kept.isEmpty() ? QString() : QDir(QFile::decodeName(dir_)).filePath(QFile::decodeName(kept));
     // The rest is closed by the caller (commit), which may keep the lock on

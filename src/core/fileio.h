@@ -177,6 +177,10 @@ struct FileWriteOps {
     // network file system reports a write it could not make there), of the
     // folder after its sync, and of the default database's copy.
     std::function<int(int fd)> close;
+    // lsetxattr: the mark on a previous version kept under the writer's
+    // temporary name; a file system without user attributes answers
+    // ENOTSUP.
+    std::function<int(const char* path, const char* name, const void* value, size_t size, int flags)> setAttribute;
 };
 void setFileWriteOps(FileWriteOps ops);
 

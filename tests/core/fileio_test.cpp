@@ -306,6 +306,7 @@ struct LastSteps {
     bool backRefused = false;    // the new file's move out of the target's place
     bool keepRefused = false;    // the previous version's move to a name of its own
     bool removalRefused = false; // the new file's removal, where there was no file
+    bool markRefused = false;    // the kept version's mark (no user attributes)
     bool syncFailed = false;
 
     FileWriteOps ops()
@@ -351,6 +352,13 @@ struct LastSteps {
                 return -1;
             }
             return ::unlinkat(dir, name, flags);
+        };
+        o.setAttribute = [this](const char* path, const char* name, const void* value, size_t size, int flags) {
+            if (markRefused) {
+                errno = ENOTSUP;
+                return -1;
+            }
+            return ::lsetxattr(path, name, value, size, flags);
         };
         return o;
     }
@@ -535,6 +543,7 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         bool keepRefused;
         int keptBefore;     // versions kept beside the file by earlier saves
         const char* keptAs; // the name the version is kept under; null: a temporary name
+        bool markRefused = false;
     };
     const Case cases[] = {
         {"exchanged, the exchange back refused, moved", true, false, 0, "units.krd.korvath-previous"},
@@ -542,6 +551,8 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         {"no exchange (EINVAL), the rename back and every move refused", false, true, 0, nullptr},
         {"exchanged, the exchange back refused, 99 versions kept already", true, false, 99,
          "units.krd.korvath-previous-100"},
+        // Held locked by the program instead, while it runs.
+        {"exchanged, the exchange back and every move refused, no mark taken", true, true, 0, nullptr, true},
     };
     struct Reset {
         ~Reset() { setFileWriteOps({}); }
@@ -563,6 +574,7 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         fs.exchanges = c.exchanges;
         fs.backRefused = true;
         fs.keepRefused = c.keepRefused;
+        fs.markRefused = c.markRefused;
         setFileWriteOps(fs.ops());
         ErrorInfo e;
         EXPECT_FALSE(zWriteFileAtomically(path, "the first save", &e));
@@ -580,6 +592,8 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         } else {
             EXPECT_TRUE(keptName.startsWith(tmpPrefix)) << keptName.toStdString();
         }
+        EXPECT_EQ(e.explanation.contains(QStringLiteral("move it elsewhere before you quit the program")), c.markRefused)
+            << e.explanation.toStdString();
         EXPECT_EQ(readAll(told), old);
 
         // The next save, with a killed save's leftover beside the file.
@@ -607,8 +621,9 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         for (qsizetype k = 0; k < earlier.size(); ++k)
             EXPECT_EQ(readAll(dir.file(earlier[k])), "kept by save " + QByteArray::number(k + 1));
 
-        // Under another of the writer's temporary names, it is a leftover.
-        if (!c.keptAs && QFileInfo::exists(told)) {
+        // Under another of the writer's temporary names, it is a leftover
+        // (the one held by the program stays held whatever its name).
+        if (!c.keptAs && !c.markRefused && QFileInfo::exists(told)) {
             const QString renamed = tmpPrefix + QStringLiteral("Zz00Zz");
             ASSERT_TRUE(QFile::rename(told, dir.file(renamed)));
             EXPECT_TRUE(zWriteFileAtomically(path, "a later save", &next)) << next.description.toStdString();
