@@ -179,16 +179,6 @@ std::unique_ptr<Fighter> zCreateFighter(int16_t fighterType, int16_t techBase, i
     return f;
 }
 
-QString workRunningTitle() { return QStringLiteral("Work in progress"); }
-
-QString workRunningText(const KorvathDatabase::Running& work)
-{
-    return work.what
-        + (work.cancellable ? QStringLiteral(" is running. Wait until it has finished, or stop it with Cancel in its "
-                                             "progress window, and then try again.")
-                            : QStringLiteral(" is running. Wait until it has finished, and then try again."));
-}
-
 void zNewDB(FileDialogs& dialogs)
 {
     const QString path = dialogs.getSaveFile(QStringLiteral("New Database"), zDatabaseFilter(), zDefaultDatabaseFolder());

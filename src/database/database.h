@@ -107,13 +107,6 @@ public:
     }
 };
 
-// What a command refused while long work runs (UnitDatabase::Work) says:
-// which work runs, and how to stop it where it can be stopped ("Multi-Print
-// is running. Wait until it has finished, or stop it with Cancel in its
-// progress window, and then try again.").
-QString workRunningTitle();
-QString workRunningText(const KorvathDatabase::Running& work);
-
 // File menu commands: New Database, Open Database, Upgrade Existing v3
 // Database.
 void zNewDB(FileDialogs& dialogs);

@@ -52,6 +52,7 @@
 #include "core/prompt.h"
 #include "core/settings.h"
 #include "core/utilities.h"
+#include "core/work.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +110,7 @@ public:
     // progress window whose Cancel stops it.
     class Work {
     public:
-        Work(UnitDatabase& db, QString what, bool cancellable = true) : db_(db)
+        Work(UnitDatabase& db, QString what, bool cancellable = true) : db_(db), long_(what, cancellable)
         {
             db_.works_.emplace_back(this, Running{std::move(what), cancellable});
         }
@@ -121,11 +122,9 @@ public:
         Work& operator=(const Work&) = delete;
     private:
         UnitDatabase& db_;
+        LongWork long_; // one long work at a time, program-wide
     };
-    struct Running {
-        QString what;
-        bool cancellable = true;
-    };
+    using Running = RunningWork;
     // The long work that runs (the first one started), if any.
     std::optional<Running> runningWork() const
     {

@@ -14,6 +14,7 @@
 #include "core/ui/messageboxprompt.h"
 #include "core/ui/typeahead.h"
 #include "core/ui/widgetutil.h"
+#include "core/ui/workrefusal.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -82,6 +83,10 @@ bool frmFtr::zValidateSave()
 
 void frmFtr::PButSave_Click()
 {
+    // While an import writes the database no store can be made: said, not
+    // passed over.
+    if (zRefuseWhileDatabaseBusy(zDatabase().busy()))
+        return;
     if (!zValidateSave())
         return;
     if (zSaveFighter(*FTR))
@@ -105,6 +110,10 @@ void frmFtr::setFEQRunner(FEQRunner runner)
 
 void frmFtr::PButPrint_Click()
 {
+    // Refused before anything is asked while long work runs: a message that
+    // waited here would hold that work.
+    if (zRefuseWhileWorkRuns())
+        return;
     if (wSaved == kFalse) {
         prompt().message(UserPrompt::Icon::Information, QStringLiteral("Save fighter"),
                          QStringLiteral("Please save this fighter before printing."));

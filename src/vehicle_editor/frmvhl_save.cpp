@@ -8,7 +8,9 @@
 #include "vehicle/ui/vehiclestats.h"
 
 #include "core/cp1252.h"
+#include "database/database.h"
 #include "core/ui/typeahead.h"
+#include "core/ui/workrefusal.h"
 #include "core/rules.h"
 #include "core/settings.h"
 #include "core/utilities.h"
@@ -62,6 +64,10 @@ bool frmVhl::zValidateSave()
 
 void frmVhl::PButSave_Click()
 {
+    // While an import writes the database no store can be made: said, not
+    // passed over.
+    if (zRefuseWhileDatabaseBusy(zDatabase().busy()))
+        return;
     if (!zValidateSave())
         return;
     // A declined overwrite or a failed write keeps the window unsaved.
@@ -83,6 +89,10 @@ void frmVhl::PButShowStats_Click()
 
 void frmVhl::PButPrint_Click()
 {
+    // Refused before anything is asked while long work runs: a message that
+    // waited here would hold that work.
+    if (zRefuseWhileWorkRuns())
+        return;
     if (!wSaved) {
         prompt().message(UserPrompt::Icon::Information, QStringLiteral("Save vehicle first"),
                          QStringLiteral("This vehicle is not yet saved. You must save it before printing."),

@@ -10,6 +10,7 @@
 #include "core/ui/widgetindicators.h"
 #include "database/ui/unitlistdialog.h"
 
+#include <QCloseEvent>
 #include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -170,12 +171,13 @@ TEST_F(OpenMany, AfterYesTheProgressDialogsCancelStopsTheOpening)
 
 // What opens after Yes is what was chosen, whatever happens to the lists
 // meanwhile: another program deletes the first five vehicles from the file,
-// and Vehicle -> Open, chosen while the editors open, reads the file again.
-// Delete Vehicle chosen meanwhile is refused, with a message that names
+// and the file is read again while the editors open. Vehicle -> Open and
+// Delete Vehicle chosen meanwhile are refused, with a message that names
 // the opening and how to stop it. (The opening read the lists by position as
 // it went on: after the file was read again, each later editor held the
 // vehicle five places further on, and five chosen vehicles never opened;
-// the delete went ahead in the middle of the opening.)
+// the delete went ahead in the middle of the opening, and a second Open
+// list held it while it was up.)
 TEST_F(OpenMany, AfterYesWhatOpensIsWhatWasChosen)
 {
     prompts.fake.answers = {UserPrompt::Answer::Yes};
@@ -202,9 +204,10 @@ TEST_F(OpenMany, AfterYesWhatOpensIsWhatWasChosen)
         if (!screenful) {
             screenful = now;
             ASSERT_TRUE(test::writeFile(manyUnitsPath(), manyUnits(kUnits, 6)));
-            // Vehicle -> Open reads the file again before its list shows;
-            // the list is left with Cancel. Delete Vehicle's list would
-            // be left too.
+            // The file is read again (as a save of an editor's reads it);
+            // a list of Vehicle -> Open or Delete Vehicle that showed
+            // would be left with Cancel.
+            zDatabase().follow();
             lists = std::make_unique<LeaveLists>();
             for (const char* command : {"mnuVhlOpen", "mnuVHlDel"})
                 main->command(QLatin1String(command))->trigger();
@@ -223,7 +226,7 @@ TEST_F(OpenMany, AfterYesWhatOpensIsWhatWasChosen)
     watch.stop();
     ASSERT_GT(screenful, 0);
     ASSERT_TRUE(lists);
-    EXPECT_EQ(lists->titles, QStringList({"Open Vehicle"}));
+    EXPECT_EQ(lists->titles, QStringList()) << "a list showed during the opening";
     lists.reset();
     EXPECT_EQ(refusal, QStringLiteral("Open Vehicle is running. Wait until it has finished, or stop it with Cancel "
                                       "in its progress window, and then try again."));
@@ -233,6 +236,49 @@ TEST_F(OpenMany, AfterYesWhatOpensIsWhatWasChosen)
     for (int i = 1; i <= opened.size(); ++i)
         chosen << QStringLiteral("Convoy %1").arg(i, 3, 10, QLatin1Char('0'));
     EXPECT_EQ(opened, chosen);
+}
+
+// The program's exit during the opening, before the question (no progress
+// window yet): the opening stops at once, and the program ends as soon as
+// it has. (The main window and the editors open were closed at once, the
+// opening went on without a main window to the question, and the program
+// ended only after it.)
+TEST_F(OpenMany, TheExitBeforeTheQuestionStopsTheOpeningAndThenEndsTheProgram)
+{
+    prompts.fake.answers = {UserPrompt::Answer::Yes};
+    bool unloaded = false;
+    QObject::connect(main.get(), &frmMain::unloaded, main.get(), [&] { unloaded = true; });
+    // The close box clicked as the third editor comes up: the window
+    // system's close request, taken among the events the opening lets run.
+    struct CloseAtThird : QObject {
+        frmMain& main;
+        int shown = 0;
+        int shownAfterClose = 0;
+        bool mainOpenAfterClose = true;
+        explicit CloseAtThird(frmMain& m) : main(m) { qApp->installEventFilter(this); }
+        ~CloseAtThird() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() != QEvent::Show || !qobject_cast<frmVhl*>(watched))
+                return false;
+            if (++shown == 3) {
+                QCloseEvent close;
+                QApplication::sendEvent(&main, &close);
+                mainOpenAfterClose = main.isVisible();
+            } else if (shown > 3) {
+                ++shownAfterClose;
+            }
+            return false;
+        }
+    } closer(*main);
+    openEveryRow("mnuVhl", "mnuVhlOpen");
+    EXPECT_EQ(closer.shown, 3);
+    EXPECT_EQ(closer.shownAfterClose, 0) << "the opening went on after the exit";
+    EXPECT_TRUE(closer.mainOpenAfterClose) << "the main window closed under the opening";
+    EXPECT_TRUE(prompts.fake.shown.empty()) << "the exit asked about the opening";
+    // The work has returned: the exit is made.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return unloaded; }, static_cast<int>(test::timeLimitMs(5000))))
+        << "the program did not end";
 }
 
 // The fighter list lets one fighter be chosen for Open: Ctrl+A chooses no

@@ -23,6 +23,11 @@
 #include "core/loaders.h"
 #include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
+#include "core/ui/workrefusal.h"
+#include "fighter_editor/fightereditorfactory.h"
+#include "fighter_editor/frmftr.h"
+#include "vehicle_editor/frmvhl.h"
+#include "vehicle_editor/vehicleeditorfactory.h"
 
 #include "../legacy/legacy_support.h"
 
@@ -36,6 +41,7 @@
 #include <QPointer>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -80,7 +86,9 @@ protected:
             return false;
         QPointer<QDialog> up(dialog);
         QTimer::singleShot(0, this, [this, up] {
-            if (!up)
+            // A window refused as it showed (one long work at a time)
+            // never came on the screen: nothing was asked.
+            if (!up || up->testAttribute(Qt::WA_DontShowOnScreen) || !up->isVisible())
                 return;
             if (!script.empty() && script.front()(up)) {
                 script.pop_front();
@@ -103,6 +111,9 @@ protected:
         ASSERT_EQ(zLoadInternal(), kTrue);
         QApplication::setQuitOnLastWindowClosed(false);
         installLegacySupport();
+        installWorkGuard();
+        registerVehicleEditor();
+        registerFighterEditor();
         main = std::make_unique<frmMain>();
         new DatabaseCommands(*main);
         bindLegacyCommands(*main);
@@ -121,6 +132,11 @@ protected:
     }
     void TearDown() override
     {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmVhl*>(w) || qobject_cast<frmFtr*>(w))
+                delete w;
+        setVehicleEditorFactory(nullptr);
+        setFighterEditorFactory(nullptr);
         setIndicators(nullptr);
         printing::setPrintDialogs(nullptr);
         gKrpPath = savedKrp;
@@ -163,10 +179,14 @@ protected:
                 o.command = QLatin1String(name);
                 const qsizetype before = answers.asked.size();
                 const size_t toldBefore = prompts.fake.shown.size();
-                if (run)
+                if (run) {
                     run();
-                else
-                    main->command(o.command)->trigger();
+                } else {
+                    QAction* action = main->command(o.command);
+                    EXPECT_TRUE(action && action->isEnabled()) << name << " cannot be chosen";
+                    if (action)
+                        action->trigger();
+                }
                 // A message through the prompt is a modal box in the program.
                 for (size_t i = toldBefore; i < prompts.fake.shown.size(); ++i)
                     o.asked << prompts.fake.shown[i].title;
@@ -203,6 +223,30 @@ protected:
         main->command(QLatin1String(command))->trigger();
         look.reset();
     }
+    // An editor of a new, unsaved unit, and its button by name.
+    QWidget* newEditor(bool vehicle)
+    {
+        QWidget* editor = vehicle ? vehicleEditorFactory()->createVehicleEditor(zCreateVehicle(0, 1, 0), true)
+                                  : fighterEditorFactory()->createFighterEditor(zCreateFighter(0, 0, 1), true);
+        editor->show();
+        return editor;
+    }
+    // A button of an editor's, clicked.
+    static std::function<void()> click(QPushButton* button)
+    {
+        return [button] { button->click(); };
+    }
+    // The ways in that are no command of the main window's: the editors'
+    // buttons that print, or open a window that waits for an answer.
+    std::vector<Command> editorCommands()
+    {
+        auto* vehicle = static_cast<frmVhl*>(newEditor(true));
+        auto* fighter = static_cast<frmFtr*>(newEditor(false));
+        return {{"an unsaved vehicle's Print", click(vehicle->PButPrint)},
+                {"an unsaved fighter's Print", click(fighter->PButPrint)},
+                {"a vehicle's Cost/Stats", click(vehicle->PButCost)},
+                {"a fighter's Cost/Stats", click(fighter->PButCost)}};
+    }
     std::vector<Outcome> outcomes;
     int roundsAfter = 0;
     std::unique_ptr<test::WhileProgressShows> look;
@@ -222,6 +266,19 @@ protected:
 // delete, on the toolbar as well.
 const std::vector<const char*> kReplaceOrDelete = {"mnuFileNew", "mnuFileOpne", "mnuFileOpenV2", "mnuFileUpgDB",
                                                    "mnuVHlDel",  "butVHLDel",   "mnuFighterDel", "butDelFtr"};
+// And those that start other work or open a window that would wait over
+// the work for an answer (New and Open held the work while their dialog was
+// up; Preferences and the authoring commands change what later sheets read).
+const std::vector<const char*> kOpenAWindow = {"mnuVhlNew",     "butVHLNew",  "mnuVhlOpen",     "butVHLOpen",
+                                               "mnuFIghterNew", "butNewFtr",  "mnuFighterOpen", "butOpenFtr",
+                                               "mnuSettings",   "mnuAboutKR", "mnuVhlMultiPrint",
+                                               "mnuFighterMultiPrint"};
+std::vector<const char*> everyCommand()
+{
+    std::vector<const char*> all = kReplaceOrDelete;
+    all.insert(all.end(), kOpenAWindow.begin(), kOpenAWindow.end());
+    return all;
+}
 
 TEST_F(DatabaseDuringWork, EveryCommandThatWouldReplaceOrDeleteIsRefusedDuringAMultiPrint)
 {
@@ -242,16 +299,15 @@ TEST_F(DatabaseDuringWork, EveryCommandThatWouldReplaceOrDeleteIsRefusedDuringAM
         sheetsToMake += !gVehicles.isBlank(i) && gVehicles[i].VhlType != 7 ? 1 : 0;
     // Another Multi-Print, and an editor's Print of one sheet, are refused
     // as well, without a box the print would wait for.
-    std::vector<const char*> commands = kReplaceOrDelete;
-    commands.push_back("mnuVhlMultiPrint");
-    commands.push_back("mnuFighterMultiPrint");
+    const std::vector<const char*> commands = everyCommand();
     const Vehicle vehicle = gVehicles[0];
     const std::unique_ptr<Fighter> fighter = zCopyFighter(gFighters[0]);
-    runChoosing("mnuVhlMultiPrint", commands, answers,
-                {{"CmdPrintVehicle", [&] { printing::CmdPrintVehicle(vehicle, main.get()); }},
-                 {"CmdPrintFighter", [&] { printing::CmdPrintFighter(*fighter, main.get()); }}});
+    std::vector<Command> others = editorCommands();
+    others.push_back({"CmdPrintVehicle", [&] { printing::CmdPrintVehicle(vehicle, main.get()); }});
+    others.push_back({"CmdPrintFighter", [&] { printing::CmdPrintFighter(*fighter, main.get()); }});
+    runChoosing("mnuVhlMultiPrint", commands, answers, others);
 
-    expectRefused(commands.size() + 2,
+    expectRefused(commands.size() + others.size(),
                   QStringLiteral("Multi-Print is running. Wait until it has finished, or stop it with Cancel in its "
                                  "progress window, and then try again."));
     EXPECT_GT(roundsAfter, 0) << "the print went on after the commands";
@@ -281,14 +337,18 @@ TEST_F(DatabaseDuringWork, EveryCommandThatWouldReplaceDeleteOrPrintIsRefusedDur
             QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
             return true;
         });
-    std::vector<const char*> commands = kReplaceOrDelete;
-    commands.push_back("mnuVhlMultiPrint");
-    commands.push_back("mnuFighterMultiPrint");
-    runChoosing("mnuFileOpenV2", commands, answers);
+    const std::vector<const char*> commands = everyCommand();
+    // An editor's Save cannot store while the import writes: said, where it
+    // did nothing and said nothing.
+    std::vector<Command> others = editorCommands();
+    auto* saved = static_cast<frmFtr*>(newEditor(false));
+    saved->TName->setText(QStringLiteral("Saved during the import"));
+    others.push_back({"a fighter's Save", click(saved->PButSave)});
+    runChoosing("mnuFileOpenV2", commands, answers, others);
 
     // During the import the database open is still the one before it; the
     // import opens its own once it has written it.
-    expectRefused(commands.size(),
+    expectRefused(commands.size() + others.size(),
                   QStringLiteral("Open V2 Database is running. Wait until it has finished, or stop it with Cancel in "
                                  "its progress window, and then try again."));
     EXPECT_GT(roundsAfter, 0) << "the import went on after the commands";

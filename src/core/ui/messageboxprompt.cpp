@@ -1,6 +1,9 @@
 #include "messageboxprompt.h"
 
 #include "widgetutil.h"
+#include "workrefusal.h"
+
+#include "core/work.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -135,6 +138,8 @@ QWidget* zCommandWindow()
 
 void setMessageHome(QWidget* window) { gHome = window; }
 
+QWidget* zMessageHome() { return gHome.data(); }
+
 CommandWindowScope::CommandWindowScope(QWidget* window) : previous_(gCommandWindow)
 {
     if (window)
@@ -164,6 +169,23 @@ UserPrompt::Answer MessageBoxPrompt::message(Icon icon, const QString& title, co
     // Over the window the message belongs to; the focus goes back to it
     // afterwards.
     QWidget* owner = zMessageOwner();
+    if (zEventsRunBeneathWork()) {
+        // A command of another window, run through the events that long
+        // work lets through: no window of it may wait over the work. A
+        // message that asks nothing shows without waiting; a question is
+        // refused, naming the work, and answered with what leaves
+        // everything as it is.
+        if (buttons == Buttons::Ok) {
+            auto* box = new QMessageBox(boxIcon(icon), title, text, QMessageBox::Ok, owner);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setTextFormat(Qt::PlainText);
+            box->setWindowModality(Qt::NonModal);
+            box->show();
+            return Answer::Ok;
+        }
+        zRefuseWhileWorkRuns();
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
     QMessageBox box(boxIcon(icon), title, text, boxButtons(buttons), owner);
     box.setTextFormat(Qt::PlainText);
     // The first button is the default, as in every question of the program.

@@ -41,6 +41,8 @@ QWidget* zCommandWindow();
 // activates a window some time after it is shown or after a dialog over it
 // closes, so the active window alone is not enough.
 void setMessageHome(QWidget* window);
+// The window set by setMessageHome (null when none, or it is gone).
+QWidget* zMessageHome();
 
 // Asks a question about window: shows it (restored if minimised), raises and
 // focuses it and opens the question over it, also while a command of another

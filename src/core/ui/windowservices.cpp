@@ -3,6 +3,7 @@
 #include "messageboxprompt.h"
 #include "widgetindicators.h"
 #include "windowsystemfocus.h"
+#include "workrefusal.h"
 
 namespace korvath {
 
@@ -12,6 +13,7 @@ void installWindowServices()
     setPrompt(&messageBoxes);
     setIndicators(&widgetIndicators());
     followWindowSystemFocus();
+    installWorkGuard();
 }
 
 } // namespace korvath

@@ -54,32 +54,6 @@ public:
 
 } // namespace
 
-bool zRefuseWhileWorkRuns()
-{
-    const std::optional<KorvathDatabase::Running> work = zDatabase().runningWork();
-    if (!work)
-        return false;
-    // One message, whatever the number of commands refused: the last
-    // refusal's text, in front. It belongs to the main window, and closing
-    // it hides it until the next refusal.
-    static QPointer<QMessageBox> shown;
-    DatabaseCommands* commands = DatabaseCommands::instance();
-    QWidget* home = commands ? &commands->mainWindow() : nullptr;
-    if (shown && shown->parentWidget() != home)
-        delete shown.data();
-    if (!shown) {
-        shown = new QMessageBox(QMessageBox::Information, workRunningTitle(), QString(), QMessageBox::Ok, home);
-        shown->setTextFormat(Qt::PlainText);
-        // Modal, it would hold the work and the program's exit until it is
-        // answered.
-        shown->setWindowModality(Qt::NonModal);
-    }
-    shown->setText(workRunningText(*work));
-    shown->show();
-    zFocusWindow(shown);
-    return true;
-}
-
 DatabaseCommands::DatabaseCommands(frmMain& main) : QObject(&main), main_(main)
 {
     gInstance = this;
@@ -253,7 +227,7 @@ std::unique_ptr<TypeAhead> DatabaseCommands::askNewUnit(NewUnitChoice* choice)
 
 void DatabaseCommands::zNewVehicle()
 {
-    if (!vehicleEditorFactory() || zDatabase().busy())
+    if (!vehicleEditorFactory() || zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
         return;
     NewUnitChoice c;
     std::unique_ptr<TypeAhead> typed = askNewUnit<frmNVhl>(&c);
@@ -266,7 +240,7 @@ void DatabaseCommands::zNewVehicle()
 
 void DatabaseCommands::zOpenVehicle()
 {
-    if (!vehicleEditorFactory() || zDatabase().busy())
+    if (!vehicleEditorFactory() || zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
         return;
     frmVOpen& dialog = vehicleList();
     UnitListDialog::BusyPointerRelease pointer(dialog);
@@ -310,7 +284,9 @@ bool DatabaseCommands::ManyEditors::goOn(int handled)
     const auto step = [this](int n) {
         return static_cast<int16_t>(total_ <= INT16_MAX ? n : static_cast<long long>(n) * INT16_MAX / total_);
     };
-    if (stopped_)
+    // The program's exit stops the opening also before it has a progress
+    // window (whose Cancel the exit presses otherwise).
+    if (stopped_ || widgetIndicators().cancellingEveryProgress())
         return false;
     if (underProgress_)
         return zUpdateProgress(opening_, step(handled)) != kFalse;
@@ -377,7 +353,7 @@ QWidget* DatabaseCommands::zDoVehicleOpen(const Vehicle& vhl)
 
 void DatabaseCommands::zNewFighter()
 {
-    if (!fighterEditorFactory() || zDatabase().busy())
+    if (!fighterEditorFactory() || zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
         return;
     NewUnitChoice c;
     std::unique_ptr<TypeAhead> typed = askNewUnit<frmNFtr>(&c);
@@ -390,7 +366,7 @@ void DatabaseCommands::zNewFighter()
 
 void DatabaseCommands::zOpenFighter()
 {
-    if (!fighterEditorFactory() || zDatabase().busy())
+    if (!fighterEditorFactory() || zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
         return;
     frmFOpen& dialog = fighterList();
     UnitListDialog::BusyPointerRelease pointer(dialog);
@@ -435,14 +411,14 @@ void DatabaseCommands::zDeleteVehicle()
     // Refused while long work runs (a Multi-Print, an import letting window
     // events through), with a message, or while another operation runs,
     // before the list is brought up to date under the busy pointer.
-    if (zRefuseWhileWorkRuns() || zDatabase().busy())
+    if (zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
         return;
     deleteUnit<Vehicle>(vehicleList(), QStringLiteral("Delete Vehicle"));
 }
 
 void DatabaseCommands::zDeleteFighter()
 {
-    if (zRefuseWhileWorkRuns() || zDatabase().busy())
+    if (zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
         return;
     deleteUnit<Fighter>(fighterList(), QStringLiteral("Delete Fighter"));
 }

@@ -6,6 +6,8 @@
 // open database changes, so that its caption follows.
 #include "database/database.h"
 
+#include "core/ui/workrefusal.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -18,14 +20,6 @@ class frmVOpen;
 class frmFOpen;
 class TypeAhead;
 class UnitListDialog;
-
-// While long work runs (UnitDatabase::Work), refuses a command that would
-// replace the open database, delete from it or start long work of its own,
-// before it asks anything: one message names the work and how to stop it
-// (workRunningText), over the main window. It does not wait for an answer:
-// the work goes on beneath it, and the work's Cancel and the program's exit
-// still act. Answers whether the command is refused.
-bool zRefuseWhileWorkRuns();
 
 class DatabaseCommands : public QObject, public DatabaseObserver, public FileDialogs {
     Q_OBJECT

@@ -14,8 +14,10 @@
 #include "core/ui/widgetindicators.h"
 #include "core/ui/widgetutil.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/workrefusal.h"
 #include "core/utilities.h"
 #include "core/version.h"
+#include "core/work.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -268,6 +270,11 @@ void frmMain::runCommand(const QString& name)
     const auto it = commands_.constFind(name);
     if (it == commands_.cend() || !*it)
         return;
+    // One long work at a time: while it runs, every command but the exit
+    // would start other work, change what the work reads, or open a window
+    // over it that holds it.
+    if (name != QLatin1String("mnuFileExit") && zRefuseWhileWorkRuns())
+        return;
     // The command's messages open over this window, also while no window is
     // active (a file dialog of the command has just closed).
     CommandWindowScope owner(this);
@@ -449,7 +456,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     // nothing, a print ends), and the exit is made once the work has
     // returned. Closing the windows under the work instead would leave it
     // to run on with no window, and the program with it.
-    if (zWorkRunsBeneath()) {
+    if (zWorkRunsBeneath() || zRunningWork()) {
         event->ignore();
         widgetIndicators().cancelEveryProgress(true);
         exitAfterWork_->start();
@@ -472,7 +479,7 @@ void frmMain::tellIfTheExitIsCancelled(std::function<void()> tell) { tellIfExitC
 
 void frmMain::exitAfterWork()
 {
-    if (zWorkRunsBeneath())
+    if (zWorkRunsBeneath() || zRunningWork())
         return; // asked again at the next tick
     exitAfterWork_->stop();
     widgetIndicators().cancelEveryProgress(false);

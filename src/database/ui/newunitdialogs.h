@@ -54,7 +54,8 @@ protected:
     // Create's test; false keeps the dialog open.
     virtual bool canCreate() { return true; }
 
-    void reject() override {}
+    // Escape is Cancel.
+    void reject() override { PButCancel_Click(); }
     void closeEvent(QCloseEvent* event) override;
 
     QComboBox* base_ = nullptr;

@@ -34,6 +34,9 @@ void CmdPrintFighter(const Fighter& ftr, QWidget* editor)
 {
     if (refuseWhilePrinting(editor))
         return;
+    // Long work from here to the sheet's end: meanwhile no other work
+    // starts and no window opens over it.
+    const LongWork printing(QStringLiteral("Print"));
     // Only the dialog's OK prints, and on what was chosen there.
     const std::optional<SystemPrintChoice> choice = printDialogs().systemPrintDialog(editor, ftr.Name);
     if (!choice)

@@ -184,13 +184,13 @@ QString printingBusyText()
 
 bool refuseWhilePrinting(QWidget*)
 {
-    if (!SheetJob::busy())
-        return false;
-    // Under long work (a Multi-Print), its own refusal: a modal box here
-    // would hold the sheets, and the work's Cancel and the program's exit,
-    // until it was answered.
+    // Under long work (a Multi-Print, another sheet's print), its own
+    // refusal: a modal box here would hold the sheets, and the work's Cancel
+    // and the program's exit, until it was answered.
     if (zRefuseWhileWorkRuns())
         return true;
+    if (!SheetJob::busy())
+        return false;
     prompt().message(UserPrompt::Icon::Information, printingBusyTitle(), printingBusyText(), UserPrompt::Buttons::Ok);
     return true;
 }

@@ -28,6 +28,7 @@ void mnuFighterPrintVandrel_Click(QWidget* parent)
     frmFOpen& list = db->fighterList();
     if (!list.showModal())
         return;
+    const LongWork printing(QStringLiteral("Print Vandrel Sheet"));
     const std::unique_ptr<Fighter> copy = zCopyFighter(gFighters[list.wIdxChosen]);
     const QString printer = currentDefaultPrinter();
     if (printer.isEmpty()) {

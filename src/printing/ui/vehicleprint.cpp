@@ -144,6 +144,9 @@ void CmdPrintVehicle(const Vehicle& vhl, QWidget* editor)
 {
     if (refuseWhilePrinting(editor))
         return;
+    // Long work from here to the sheet's end: meanwhile no other work
+    // starts and no window opens over it.
+    const LongWork printing(QStringLiteral("Print"));
     if (vhl.VhlType == 7) {
         prompt().message(UserPrompt::Icon::Information, superHeavyTitle(), superHeavyText(), UserPrompt::Buttons::Ok);
         return;

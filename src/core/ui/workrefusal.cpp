@@ -1,0 +1,119 @@
+#include "workrefusal.h"
+
+#include "core/work.h"
+#include "messageboxprompt.h"
+#include "widgetutil.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+namespace korvath {
+namespace {
+
+// How often the refusal looks whether the work it names still runs.
+constexpr int kWorkEndedCheckMs = 100;
+
+QPointer<QMessageBox> gRefusal;
+
+// andWait: the window system's activation is waited for (zFocusWindow),
+// which lets events run; not inside another window's loop, where an event
+// let through could answer that window.
+void showRefusal(const RunningWork& work, bool andWait = true)
+{
+    // One message, whatever the number of commands refused: the last
+    // refusal's text, in front. It belongs to the main window; closing it
+    // hides it until the next refusal.
+    QWidget* home = zMessageHome();
+    if (gRefusal && gRefusal->parentWidget() != home)
+        delete gRefusal.data();
+    if (!gRefusal) {
+        gRefusal = new QMessageBox(QMessageBox::Information, workRunningTitle(), QString(), QMessageBox::Ok, home);
+        gRefusal->setTextFormat(Qt::PlainText);
+        // Modal, it would hold the work and the program's exit until it is
+        // answered.
+        gRefusal->setWindowModality(Qt::NonModal);
+        // Once the work has ended, what it says no longer holds.
+        auto* ended = new QTimer(gRefusal);
+        QObject::connect(ended, &QTimer::timeout, gRefusal, [] {
+            if (!zRunningWork() && gRefusal && gRefusal->isVisible())
+                gRefusal->close();
+        });
+        ended->start(kWorkEndedCheckMs);
+    }
+    gRefusal->setText(workRunningText(work));
+    gRefusal->show();
+    if (andWait) {
+        zFocusWindow(gRefusal);
+    } else {
+        gRefusal->raise();
+        gRefusal->activateWindow();
+    }
+}
+
+bool waitsForAnAnswer(const QWidget* w)
+{
+    return w->isWindow() && (w->isModal() || w->testAttribute(Qt::WA_ShowModal));
+}
+
+class WorkGuard final : public QObject {
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !receiver->isWidgetType())
+            return false;
+        auto* dialog = qobject_cast<QDialog*>(receiver);
+        if (!dialog || !waitsForAnAnswer(dialog) || !zEventsRunBeneathWork())
+            return false;
+        const std::optional<RunningWork> work = zRunningWork();
+        if (!work)
+            return false;
+        // Shown now, its modal loop would hold the work beneath it. The
+        // window system never gets it; its loop ends at once, as if it
+        // had been cancelled, and the window is whole again for its next
+        // use.
+        // The refusal is said once the show is over: it is a window of its
+        // own.
+        dialog->setAttribute(Qt::WA_DontShowOnScreen, true);
+        QTimer::singleShot(0, dialog, [dialog] {
+            dialog->done(QDialog::Rejected);
+            dialog->setAttribute(Qt::WA_DontShowOnScreen, false);
+            if (const std::optional<RunningWork> running = zRunningWork())
+                showRefusal(*running, false);
+        });
+        return false;
+    }
+};
+
+} // namespace
+
+bool zRefuseWhileWorkRuns()
+{
+    const std::optional<RunningWork> work = zRunningWork();
+    if (!work)
+        return false;
+    showRefusal(*work);
+    return true;
+}
+
+bool zRefuseWhileDatabaseBusy(bool busy)
+{
+    if (!busy)
+        return false;
+    zRefuseWhileWorkRuns();
+    return true;
+}
+
+void installWorkGuard()
+{
+    static WorkGuard* guard = nullptr;
+    if (guard || !qApp)
+        return;
+    guard = new WorkGuard;
+    guard->setParent(qApp);
+    qApp->installEventFilter(guard);
+}
+
+} // namespace korvath

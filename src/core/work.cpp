@@ -1,0 +1,59 @@
+#include "work.h"
+
+#include "prompt.h"
+
+namespace korvath {
+namespace {
+
+LongWork* gInnermost = nullptr;
+
+} // namespace
+
+LongWork::LongWork(QString what, bool cancellable)
+    : running_{std::move(what), cancellable}, eventsDepth_(zEventsDepth()), outer_(gInnermost)
+{
+    gInnermost = this;
+}
+
+LongWork::~LongWork()
+{
+    // Works end in any order (a scope's end, an object's deletion): unlink
+    // this one wherever it stands.
+    for (LongWork** link = &gInnermost; *link; link = &(*link)->outer_) {
+        if (*link == this) {
+            *link = outer_;
+            break;
+        }
+    }
+}
+
+std::optional<RunningWork> zRunningWork()
+{
+    const LongWork* first = gInnermost;
+    if (!first)
+        return std::nullopt;
+    while (first->outer_)
+        first = first->outer_;
+    return first->running_;
+}
+
+bool zEventsRunBeneathWork()
+{
+    const int depth = zEventsDepth();
+    for (const LongWork* w = gInnermost; w; w = w->outer_)
+        if (depth > w->eventsDepth_)
+            return true;
+    return false;
+}
+
+QString workRunningTitle() { return QStringLiteral("Work in progress"); }
+
+QString workRunningText(const RunningWork& work)
+{
+    return work.what
+        + (work.cancellable ? QStringLiteral(" is running. Wait until it has finished, or stop it with Cancel in its "
+                                             "progress window, and then try again.")
+                            : QStringLiteral(" is running. Wait until it has finished, and then try again."));
+}
+
+} // namespace korvath

@@ -1,0 +1,55 @@
+#pragma once
+// Long work, seen from the model: work that lets window events run while it
+// goes on (a Multi-Print, a record sheet's print, an import, an upgrade, the
+// opening of many editors). One runs at a time: while it runs, the window
+// layer refuses every command that would start other work or open a window
+// that waits for an answer over it (core/ui/workrefusal.h), since such a
+// window would hold the work, its Cancel and the program's exit until it was
+// closed.
+#include <QString>
+
+#include <optional>
+
+namespace korvath {
+
+struct RunningWork {
+    // The work as its command is named ("Multi-Print").
+    QString what;
+    // Whether a progress window's Cancel stops it.
+    bool cancellable = true;
+};
+
+// Marks long work for its lifetime. The work's own windows (its questions,
+// its progress window) are the ones it opens itself; what opens while its
+// window events run (zDoEvents) is another command's.
+class LongWork {
+public:
+    explicit LongWork(QString what, bool cancellable = true);
+    ~LongWork();
+    LongWork(const LongWork&) = delete;
+    LongWork& operator=(const LongWork&) = delete;
+
+private:
+    friend std::optional<RunningWork> zRunningWork();
+    friend bool zEventsRunBeneathWork();
+    RunningWork running_;
+    int eventsDepth_; // zEventsDepth() where the work began
+    LongWork* outer_;
+};
+
+// The long work that runs (the first one started), if any.
+std::optional<RunningWork> zRunningWork();
+
+// Whether the event being handled came through window events that long work
+// lets run (zDoEvents within it): a command of another window, not of the
+// work itself.
+bool zEventsRunBeneathWork();
+
+// What a command refused while long work runs says: which work runs, and
+// how to stop it where it can be stopped ("Multi-Print is running. Wait until
+// it has finished, or stop it with Cancel in its progress window, and then
+// try again.").
+QString workRunningTitle();
+QString workRunningText(const RunningWork& work);
+
+} // namespace korvath
