@@ -141,55 +141,105 @@ TEST(MessageBoxPrompt, OpensOverTheWindowTheMessageBelongsTo)
     EXPECT_EQ(owner, &dialog);
 }
 
+// The text a key types, for the keys of the cases below.
+QString typedText(Qt::Key key)
+{
+    switch (key) {
+    case Qt::Key_Return: return QStringLiteral("\r");
+    case Qt::Key_Escape: return QStringLiteral("\x1b");
+    default: return key < 0x100 ? QString(QChar(key)).toLower() : QString();
+    }
+}
+
 // A question whose answer can discard or replace work takes no key pressed
 // before the user could read it: the key is dropped with a beep and the
-// question asks on; a click answers it at once, and a key once it has been
-// on the screen for kQuestionReadingMs. Another question takes keys at once.
+// question asks on; a click answers it at once, and a key pressed anew once
+// it has been on the screen for kQuestionReadingMs. A key held down answers
+// nothing however long it is held: the window system's repeat of it and its
+// release are dropped, also where it was down before the question came (its
+// press went to another window). Another question takes keys at once.
 TEST(MessageBoxPrompt, AQuestionAtStakeTakesNoKeyUntilItCouldBeRead)
 {
     test::ensureGuiApp();
     test::BoxesCountingBeeps onScreen;
     const ScopedPrompt scope(&onScreen);
     enum class Then { Nothing, LetterN, Return, ClickNo };
+    enum class Held {
+        No,         // pressed and released as soon as the question is shown
+        FromShown,  // pressed as soon as it is shown, held past the reading time
+        FromBefore, // down before it was shown: only its repeats and release reach it
+    };
     struct Case {
         const char* what;
         bool atStake;
         Qt::Key key; // pressed as soon as the question is shown
         Qt::KeyboardModifiers modifiers;
+        Held held;
         int beeps;
         Then then; // where the question still asks
         bool waitToRead; // before it
         UserPrompt::Answer answer;
     };
     const Case cases[] = {
-        {"a letter, then the letter once it could be read", true, Qt::Key_N, Qt::NoModifier, 1, Then::LetterN, true,
+        {"a letter, then the letter once it could be read", true, Qt::Key_N, Qt::NoModifier, Held::No, 1,
+         Then::LetterN, true, UserPrompt::Answer::No},
+        {"Return, then a click at once", true, Qt::Key_Return, Qt::NoModifier, Held::No, 1, Then::ClickNo, false,
          UserPrompt::Answer::No},
-        {"Return, then a click at once", true, Qt::Key_Return, Qt::NoModifier, 1, Then::ClickNo, false,
-         UserPrompt::Answer::No},
-        {"Alt and a letter, then Return once it could be read", true, Qt::Key_N, Qt::AltModifier, 1, Then::Return,
-         true, UserPrompt::Answer::Yes},
-        {"a question not at stake: the letter answers it", false, Qt::Key_N, Qt::NoModifier, 0, Then::Nothing, false,
-         UserPrompt::Answer::No},
+        {"Alt and a letter, then Return once it could be read", true, Qt::Key_N, Qt::AltModifier, Held::No, 1,
+         Then::Return, true, UserPrompt::Answer::Yes},
+        {"a letter held past the reading time, then pressed anew", true, Qt::Key_N, Qt::NoModifier, Held::FromShown,
+         1, Then::LetterN, false, UserPrompt::Answer::No},
+        {"Alt and a letter held past the reading time, then Return", true, Qt::Key_N, Qt::AltModifier,
+         Held::FromShown, 1, Then::Return, false, UserPrompt::Answer::Yes},
+        {"Return held from before it was shown, then pressed anew", true, Qt::Key_Return, Qt::NoModifier,
+         Held::FromBefore, 0, Then::Return, false, UserPrompt::Answer::Yes},
+        {"a letter held from before it was shown, then Return", true, Qt::Key_N, Qt::NoModifier, Held::FromBefore, 0,
+         Then::Return, false, UserPrompt::Answer::Yes},
+        {"Space held from before it was shown: its release clicks no button", true, Qt::Key_Space, Qt::NoModifier,
+         Held::FromBefore, 0, Then::ClickNo, false, UserPrompt::Answer::No},
+        {"a question not at stake: the letter answers it", false, Qt::Key_N, Qt::NoModifier, Held::No, 0,
+         Then::Nothing, false, UserPrompt::Answer::No},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         onScreen.beeps = 0;
         bool askingAfterTheKey = false;
+        bool askingAfterItWasReleased = false;
         onNextModal([&](QWidget* w) {
             QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(w);
             ASSERT_TRUE(box);
-            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box.data(), c.key, c.modifiers);
+            const auto focus = [&]() -> QWidget* { return box->focusWidget() ? box->focusWidget() : box.data(); };
+            if (c.held == Held::No)
+                QTest::keyClick(focus(), c.key, c.modifiers);
+            else if (c.held == Held::FromShown)
+                QTest::keyPress(focus(), c.key, c.modifiers);
             // A button's letter presses it, and clicks it a moment later.
             QTest::qWait(200);
             askingAfterTheKey = box && box->isVisible();
             if (!askingAfterTheKey)
                 return;
+            if (c.held != Held::No) {
+                // Held on past the reading time, the window system repeats
+                // it (a release and a press, each marked as a repeat) until
+                // it is let go.
+                QTest::qWait(kQuestionReadingMs);
+                for (int i = 0; i < 10 && box && box->isVisible(); ++i) {
+                    QTest::simulateEvent(focus(), false, c.key, c.modifiers, typedText(c.key), true);
+                    QTest::simulateEvent(focus(), true, c.key, c.modifiers, typedText(c.key), true);
+                    QTest::qWait(30);
+                }
+                if (box && box->isVisible())
+                    QTest::keyRelease(focus(), c.key, c.modifiers);
+                QTest::qWait(200);
+                askingAfterItWasReleased = box && box->isVisible();
+                if (!askingAfterItWasReleased)
+                    return;
+            }
             if (c.waitToRead)
                 QTest::qWait(kQuestionReadingMs);
-            QWidget* focus = box->focusWidget() ? box->focusWidget() : box.data();
             switch (c.then) {
-            case Then::LetterN: QTest::keyClick(focus, Qt::Key_N); break;
-            case Then::Return: QTest::keyClick(focus, Qt::Key_Return); break;
+            case Then::LetterN: QTest::keyClick(focus(), Qt::Key_N); break;
+            case Then::Return: QTest::keyClick(focus(), Qt::Key_Return); break;
             case Then::ClickNo: QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton); break;
             case Then::Nothing: box->button(QMessageBox::Cancel)->click(); break;
             }
@@ -201,6 +251,9 @@ TEST(MessageBoxPrompt, AQuestionAtStakeTakesNoKeyUntilItCouldBeRead)
                                    UserPrompt::Buttons::YesNoCancel),
                   c.answer);
         EXPECT_EQ(askingAfterTheKey, c.atStake);
+        if (c.held != Held::No) {
+            EXPECT_TRUE(askingAfterItWasReleased) << "the held key answered the question";
+        }
         EXPECT_EQ(onScreen.beeps, c.beeps);
     }
 }

@@ -19,6 +19,7 @@
 #include "message_owners.h"
 
 #include "core/ui/messageboxprompt.h"
+#include "database/ui/unitlistdialog.h"
 #include "vehicle_editor/updown.h"
 #include "../database/filebytes.h"
 
@@ -29,10 +30,12 @@
 #include <QProcess>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -86,6 +89,23 @@ TEST(QuestionsAtStake, TheSaveQuestionOfAltF4TakesNoKeyPressedBeforeItCouldBeRea
 TEST(QuestionsAtStake, TheOverwriteQuestionTakesNoKeyPressedBeforeItCouldBeRead)
 {
     runQuestionOnOpenbox("TheOverwriteQuestionTakesNoKeyPressedBeforeItCouldBeRead");
+}
+
+// A key held down past the time to read the question, the X server
+// repeating it, answers nothing; pressed anew it does.
+TEST(QuestionsAtStake, TheSaveQuestionOfAltCTakesNoKeyHeldDown)
+{
+    runQuestionOnOpenbox("TheSaveQuestionOfAltCTakesNoKeyHeldDown");
+}
+
+TEST(QuestionsAtStake, TheOverwriteQuestionTakesNoKeyHeldDown)
+{
+    runQuestionOnOpenbox("TheOverwriteQuestionTakesNoKeyHeldDown");
+}
+
+TEST(QuestionsAtStake, TheDeleteQuestionTakesNoReturnHeldFromTheList)
+{
+    runQuestionOnOpenbox("TheDeleteQuestionTakesNoReturnHeldFromTheList");
 }
 
 // ---- the child halves -----------------------------------------------------------
@@ -428,6 +448,7 @@ struct KeysOnQuestion {
     bool storedUnchanged = false; // the database file as it was
     int beeps = 0;
     QString answeredLater; // the button a key pressed a second after the question came answered
+    int repeats = 0; // the key presses the X server sent besides those typed: a held key's repeats
 
     std::string report() const
     {
@@ -439,6 +460,8 @@ struct KeysOnQuestion {
                              : QStringLiteral(", the stored vehicles changed");
         if (!answeredLater.isEmpty())
             r += QStringLiteral("; a key a second after it was shown answered ") + answeredLater;
+        if (repeats > 0)
+            r += QStringLiteral("; %1 repeat(s) of the held key").arg(repeats);
         return r.toStdString();
     }
 };
@@ -465,37 +488,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(backToMain());
     }
 
-    // In a new vehicle editor that has the keyboard: "Ab", the key that
-    // asks, and the keys typed on gapMs apart; then, where the question is
-    // still asking, "n" a second after it came up.
-    KeysOnQuestion typeOn(const Asking& asking, int gapMs)
+    // What the keys typed by start (it sets typist, typing expected key
+    // presses besides the repeats of a held key) do to the question they
+    // ask: once the X server has sent the program every key and a moment
+    // has passed, whether the question asks on and what state() finds of
+    // the work at stake; then, where it still asks, lateKeys pressed a
+    // second after it came up, and what they answered (where they answer
+    // nothing, the user's click on No does). start runs in the event loop
+    // and may hold it (a command's modal windows).
+    KeysOnQuestion follow(const std::function<void()>& start, std::unique_ptr<QProcess>& typist, int& expected,
+                          const QString& lateKeys, const std::function<void(KeysOnQuestion&)>& state)
     {
         KeysOnQuestion seen;
-        if (asking.overStoredAb)
-            storeAb();
-        if (HasFatalFailure())
-            return seen;
-        openNew("mnuVhlNew");
-        QPointer<QWidget> editor = editorOf("mnuVhlNew");
-        EXPECT_TRUE(editor);
-        if (!editor)
-            return seen;
-        makeActive(editor);
-        if (HasFatalFailure())
-            return seen;
-        const QByteArray stored = readFile(gOpenDBFile);
-        QString keys = QStringLiteral("Ab") + asking.key;
-        for (const QChar key : asking.typedOn) {
-            if (gapMs > kTyping)
-                keys += QStringLiteral("{wait %1}").arg(gapMs - kTyping);
-            keys += key;
-        }
         BoxesCountingBeeps onScreen;
         ScopedPrompt boxes(&onScreen);
         NextQuestion question;
         XKeyPresses presses;
-        std::unique_ptr<QProcess> typist = xType(kTyping, keys);
-        int expected = xKeyPresses(keys) - asking.takenByTheWindowManager;
         enum class Stage { Typing, Settling, Reading, Late, Done };
         Stage stage = Stage::Typing;
         qint64 since = 0;
@@ -504,7 +512,7 @@ protected:
             const qint64 now = question.clock.elapsed();
             switch (stage) {
             case Stage::Typing:
-                if (typist->state() == QProcess::NotRunning && presses.count >= expected) {
+                if (typist && typist->state() == QProcess::NotRunning && presses.count >= expected) {
                     stage = Stage::Settling;
                     since = now;
                 }
@@ -518,16 +526,15 @@ protected:
                 seen.answeredByTheKeys = question.answer;
                 if (!question.answer.isEmpty())
                     seen.answeredAfterMs = question.answeredAtMs - question.shownAtMs;
-                seen.designKept = editor && editor->isVisible() && nameBox(editor)->text() == QStringLiteral("Ab");
-                seen.storedUnchanged = readFile(gOpenDBFile) == stored;
+                state(seen);
                 seen.beeps = onScreen.beeps;
                 stage = seen.askingAfterTheKeys ? Stage::Reading : Stage::Done;
                 return;
             case Stage::Reading:
                 if (now - question.shownAtMs < 1000)
                     return;
-                typist = xType(0, QStringLiteral("n"));
-                expected += 1;
+                typist = xType(0, lateKeys);
+                expected += xKeyPresses(lateKeys);
                 stage = Stage::Late;
                 since = now;
                 return;
@@ -548,12 +555,92 @@ protected:
             }
         });
         watch.start(10);
+        QTimer::singleShot(0, start);
         EXPECT_TRUE(QTest::qWaitFor([&] { return stage == Stage::Done && !QApplication::activeModalWidget(); },
                                     timeLimitMs(20000)));
         watch.stop();
-        typist->waitForFinished();
+        if (typist)
+            typist->waitForFinished();
+        seen.repeats = presses.count - expected;
+        return seen;
+    }
+
+    // In a new vehicle editor that has the keyboard: "Ab", the key that
+    // asks, and typedOn (keys for xType); then, where the question is still
+    // asking, lateKeys a second after it came up.
+    KeysOnQuestion typeOn(const Asking& asking, const QString& typedOn, const QString& lateKeys)
+    {
+        KeysOnQuestion seen;
+        if (asking.overStoredAb)
+            storeAb();
+        if (HasFatalFailure())
+            return seen;
+        openNew("mnuVhlNew");
+        QPointer<QWidget> editor = editorOf("mnuVhlNew");
+        EXPECT_TRUE(editor);
+        if (!editor)
+            return seen;
+        makeActive(editor);
+        if (HasFatalFailure())
+            return seen;
+        const QByteArray stored = readFile(gOpenDBFile);
+        const QString keys = QStringLiteral("Ab") + asking.key + typedOn;
+        std::unique_ptr<QProcess> typist;
+        int expected = xKeyPresses(keys) - asking.takenByTheWindowManager;
+        seen = follow([&] { typist = xType(kTyping, keys); }, typist, expected, lateKeys, [&](KeysOnQuestion& now) {
+            now.designKept = editor && editor->isVisible() && nameBox(editor)->text() == QStringLiteral("Ab");
+            now.storedUnchanged = readFile(gOpenDBFile) == stored;
+        });
         delete editor;
         QCoreApplication::processEvents();
+        backToMain();
+        return seen;
+    }
+
+    // The keys typed on, one at a time, gapMs apart.
+    static QString apart(const QString& typedOn, int gapMs)
+    {
+        QString keys;
+        for (const QChar key : typedOn) {
+            if (gapMs > kTyping)
+                keys += QStringLiteral("{wait %1}").arg(gapMs - kTyping);
+            keys += key;
+        }
+        return keys;
+    }
+
+    // The Delete Vehicle list, its first row chosen by a click and Return
+    // held down for holdMs to leave it; then, where "Delete Vehicle?" is
+    // still asking, Return pressed anew a second after it came up.
+    KeysOnQuestion holdReturnOnDelete(int holdMs)
+    {
+        const QByteArray stored = readFile(gOpenDBFile);
+        const int vehicles = gVehicles.count();
+        std::unique_ptr<QProcess> typist;
+        const QString keys = QStringLiteral("{hold Return %1}").arg(holdMs);
+        int expected = xKeyPresses(keys);
+        onNextModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<UnitListDialog*>(w);
+            QTreeWidgetItem* row = dialog ? dialog->list()->topLevelItem(0) : nullptr;
+            const bool chosen = row && QTest::qWaitForWindowExposed(dialog, static_cast<int>(timeLimitMs(10000)))
+                                && xClick(dialog->list()->viewport()->mapToGlobal(
+                                    dialog->list()->visualItemRect(row).center()))
+                                && QTest::qWaitFor(
+                                    [&] {
+                                        return xFocus() == xWindow(dialog) && dialog->list()->currentItem() == row;
+                                    },
+                                    timeLimitMs(10000));
+            EXPECT_TRUE(chosen) << "the list's first row chosen by a click";
+            if (chosen)
+                typist = xType(0, keys);
+            else if (w)
+                static_cast<QDialog*>(w)->reject();
+        });
+        const KeysOnQuestion seen = follow([&] { main->command(QStringLiteral("mnuVHlDel"))->trigger(); }, typist,
+                                           expected, QStringLiteral("{Return}"), [&](KeysOnQuestion& now) {
+                                               now.designKept = gVehicles.count() == vehicles;
+                                               now.storedUnchanged = readFile(gOpenDBFile) == stored;
+                                           });
         backToMain();
         return seen;
     }
@@ -566,7 +653,7 @@ protected:
     {
         for (const int gapMs : {15, 40, 100, 1000}) {
             SCOPED_TRACE(std::string(asking.what) + ", " + std::to_string(gapMs) + " ms between keys");
-            const KeysOnQuestion seen = typeOn(asking, gapMs);
+            const KeysOnQuestion seen = typeOn(asking, apart(asking.typedOn, gapMs), QStringLiteral("n"));
             std::printf("measured: %s, %d ms between keys: %s\n", asking.what, gapMs, seen.report().c_str());
             EXPECT_EQ(seen.title, asking.title);
             if (gapMs < 1000) {
@@ -580,9 +667,57 @@ protected:
             }
         }
     }
+
+    // What a held key did to the question; the held key and the key pressed
+    // anew answer nothing and the given button.
+    static void expectHeldAnsweredNothing(const KeysOnQuestion& seen, const Asking& asking, const QString& anew)
+    {
+        std::printf("measured: %s: %s\n", asking.what, seen.report().c_str());
+        EXPECT_GT(seen.repeats, 0) << "the X server did not repeat the held key: the case shows nothing";
+        EXPECT_EQ(seen.title, asking.title);
+        EXPECT_EQ(seen.answeredByTheKeys, QString()) << "the held key answered the question";
+        EXPECT_TRUE(seen.askingAfterTheKeys);
+        EXPECT_TRUE(seen.designKept);
+        EXPECT_TRUE(seen.storedUnchanged);
+        EXPECT_EQ(seen.answeredLater, anew) << "the key pressed anew once the held one was let go";
+    }
+
+    // key pressed 15 ms after the key that asks and held down a second, the
+    // X server repeating it meanwhile, answers nothing; the key pressed anew
+    // once it is let go answers, as the button anew stands for.
+    void heldOn(const Asking& asking, const QString& key, const QString& anew)
+    {
+        const QString held = QStringLiteral("{hold %1 1000}").arg(key);
+        const KeysOnQuestion seen = typeOn(asking, held, key);
+        expectHeldAnsweredNothing(seen, asking, anew);
+    }
 };
 
 TEST_F(QuestionsAtStakeChild, TheSaveQuestionOfAltCTakesNoKeyPressedBeforeItCouldBeRead) { keysOn(kSaveByAltC); }
+
+TEST_F(QuestionsAtStakeChild, TheSaveQuestionOfAltCTakesNoKeyHeldDown)
+{
+    heldOn(kSaveByAltC, QStringLiteral("n"), QStringLiteral("No"));
+}
+
+TEST_F(QuestionsAtStakeChild, TheOverwriteQuestionTakesNoKeyHeldDown)
+{
+    heldOn(kOverwriteByAltS, QStringLiteral("y"), QStringLiteral("Yes"));
+}
+
+// Return held down to leave the Delete Vehicle list, a row chosen, 1 and 2.5
+// s: "Delete Vehicle?" comes up while it is down, and neither it nor its
+// repeats answer; Return pressed anew answers Yes.
+TEST_F(QuestionsAtStakeChild, TheDeleteQuestionTakesNoReturnHeldFromTheList)
+{
+    const Asking deleting{"Delete Vehicle? (Return held in the list)", QString(), QString(),
+                          QStringLiteral("Delete Vehicle?"), QStringLiteral("Yes")};
+    for (const int holdMs : {1000, 2500}) {
+        SCOPED_TRACE(std::to_string(holdMs) + " ms held");
+        std::printf("measured: Return held %d ms\n", holdMs);
+        expectHeldAnsweredNothing(holdReturnOnDelete(holdMs), deleting, QStringLiteral("Yes"));
+    }
+}
 
 TEST_F(QuestionsAtStakeChild, TheSaveQuestionOfAltF4TakesNoKeyPressedBeforeItCouldBeRead) { keysOn(kSaveByAltF4); }
 

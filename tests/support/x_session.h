@@ -72,9 +72,10 @@ bool onXSession();
 // The user's keyboard and mouse, through the X server's test extension
 // (support/x_standin.cpp): a click at a place on the screen, answered once
 // the X server has taken it; and keys typed gapMs apart ({Tab}, {Alt+c},
-// {Alt+F4}, {wait N}, plain characters), started at once and typed while the
-// caller's event loop runs. The number of key presses the keys make (Shift
-// and Alt included) is what the X server sends on.
+// {Alt+F4}, {wait N}, plain characters, {hold KEY N} a key held down N ms),
+// started at once and typed while the caller's event loop runs. The number
+// of key presses the keys make (Shift and Alt included) is what the X server
+// sends on, besides the repeats of a held key.
 bool xClick(QPoint global);
 std::unique_ptr<QProcess> xType(int gapMs, const QString& keys);
 int xKeyPresses(const QString& keys);

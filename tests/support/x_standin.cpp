@@ -19,7 +19,10 @@
 //     aWindowHasTheKeyboard()). Plain characters stand for themselves
 //     (Shift where the character needs it); {Tab}, {Return}, {Escape},
 //     {BackSpace} and {F1} to {F12} name keys, {Alt+c} or {Alt+F4} a key
-//     with Alt, {wait N} a pause of N ms.
+//     with Alt, {wait N} a pause of N ms, {hold KEY N} a key (a character
+//     or a name) held down for N ms, which the X server repeats meanwhile
+//     as it does a key held on a keyboard (the keyboard's auto-repeat is
+//     switched on first).
 //
 //   x_standin click X Y
 //     Moves the pointer to (X, Y) on the screen and clicks the left button.
@@ -279,11 +282,18 @@ int typeKeys(xcb_connection_t* c, xcb_window_t root, int gapMs, const std::strin
     bool unused = false;
     if (!map.find(0xffe1, &shiftKey, &unused) || !map.find(0xffe9, &altKey, &unused))
         return fail("the keyboard has no Shift or Alt");
+    if (keys.find("{hold ") != std::string::npos) {
+        // A key held down repeats, as on a desktop (the X server's default,
+        // which a test must not take for granted).
+        const uint32_t on = XCB_AUTO_REPEAT_MODE_ON;
+        xcb_change_keyboard_control(c, XCB_KB_AUTO_REPEAT_MODE, &on);
+    }
     bool first = true;
     for (size_t i = 0; i < keys.size();) {
         xcb_keysym_t sym = static_cast<unsigned char>(keys[i]);
         bool alt = false;
         int waitMs = -1;
+        int holdMs = 0;
         if (keys[i] == '{') {
             const size_t end = keys.find('}', i);
             if (end == std::string::npos)
@@ -293,6 +303,13 @@ int typeKeys(xcb_connection_t* c, xcb_window_t root, int gapMs, const std::strin
             if (name.rfind("wait ", 0) == 0) {
                 waitMs = std::atoi(name.c_str() + 5);
             } else {
+                if (name.rfind("hold ", 0) == 0) {
+                    const size_t space = name.rfind(' ');
+                    holdMs = std::atoi(name.c_str() + space + 1);
+                    name = name.substr(5, space - 5);
+                    if (holdMs <= 0 || name.empty())
+                        return fail("a {hold KEY N} without its key or time");
+                }
                 if (name.rfind("Alt+", 0) == 0) {
                     alt = true;
                     name.erase(0, 4);
@@ -332,6 +349,14 @@ int typeKeys(xcb_connection_t* c, xcb_window_t root, int gapMs, const std::strin
         if (shift)
             fake(c, XCB_KEY_PRESS, shiftKey);
         fake(c, XCB_KEY_PRESS, code);
+        if (holdMs > 0) {
+            // Down for the time given, the server free to repeat it.
+            sync(c);
+            xcb_ungrab_server(c);
+            xcb_flush(c);
+            std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            xcb_grab_server(c);
+        }
         fake(c, XCB_KEY_RELEASE, code);
         if (shift)
             fake(c, XCB_KEY_RELEASE, shiftKey);

@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QSet>
 #include <QWindow>
 
 #include <optional>
@@ -62,10 +64,16 @@ bool isModifier(int key)
     }
 }
 
-// Drops the keys pressed in a question's window until it has been on the
-// screen for kQuestionReadingMs: from the moment the window system shows it
-// (it may give it the keyboard a few ms after the key that asked it, while
-// the user is still typing). A modifier alone passes; it answers nothing.
+// Lets a question's window take a key only when it is pressed anew once the
+// question has been on the screen for kQuestionReadingMs: from the moment the
+// window system shows it (it may give it the keyboard a few ms after the key
+// that asked it, while the user is still typing). A key pressed earlier is
+// dropped with a beep. A key held down answers nothing either: the window
+// system's auto-repeat of it is dropped, whenever it comes, as is its
+// release, so that a key that was down when the question came (Return that
+// chose a row in a list, "n" typed on after Alt+C), held past the reading
+// time, neither answers it nor clicks the button that has the focus. Escape
+// follows the same rule. A modifier alone passes; it answers nothing.
 class KeysBeforeReading final : public QObject {
 public:
     explicit KeysBeforeReading(QWidget& box) : box_(box) { qApp->installEventFilter(this); }
@@ -97,24 +105,60 @@ protected:
         }
         const bool toBox = receiver->isWidgetType() ? static_cast<QWidget*>(receiver)->window() == &box_
                                                      : receiver == box_.windowHandle();
-        if (!toBox || (shown_.isValid() && shown_.elapsed() >= kQuestionReadingMs)
-            || isModifier(static_cast<QKeyEvent*>(event)->key()))
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!toBox || isModifier(key->key()))
             return false;
-        if (event->type() == QEvent::ShortcutOverride) {
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            if (pressedAnew(*key))
+                return false;
             // Not a shortcut either (a button's letter with Alt): the key
             // comes as a key press, dropped below.
             event->accept();
             return true;
+        case QEvent::KeyPress:
+            if (pressedAnew(*key)) {
+                down_.insert(key->key());
+                return false;
+            }
+            // One beep for a key pressed too early, none for each repeat.
+            if (!repeated(*key))
+                prompt().beep();
+            return true;
+        default:
+            // The release of a key held down: only that of a press the
+            // question took passes (a button clicks as Space is released).
+            if (key->isAutoRepeat())
+                return true;
+            released_[key->key()] = key->timestamp();
+            return !down_.remove(key->key());
         }
-        if (event->type() == QEvent::KeyPress)
-            prompt().beep();
-        return true;
     }
 
 private:
+    // The window system's repeat of a held key: flagged as one, or, where the
+    // flag was missed, a press at the very time of the same key's release
+    // (a repeat comes as the two, sent together).
+    bool repeated(const QKeyEvent& key) const
+    {
+        if (key.isAutoRepeat())
+            return true;
+        const auto released = released_.constFind(key.key());
+        return key.timestamp() != 0 && released != released_.cend() && *released == key.timestamp();
+    }
+
+    bool pressedAnew(const QKeyEvent& key) const
+    {
+        return shown_.isValid() && shown_.elapsed() >= kQuestionReadingMs && !repeated(key);
+    }
+
     QWidget& box_;
     QElapsedTimer shown_;
     bool exposed_ = false;
+    // The keys whose press the question took and that are still down.
+    QSet<int> down_;
+    // When each key was last released.
+    QHash<int, quint64> released_;
 };
 
 } // namespace

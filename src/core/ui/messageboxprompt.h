@@ -18,7 +18,10 @@ constexpr int kQuestionReadingMs = 500;
 // (zMessageOwner). A question at stake takes no key pressed until it has
 // been on the screen for kQuestionReadingMs: a letter, Return or Escape
 // pressed before then is dropped with a beep, and the question asks on. A
-// click answers it at once, as every key does afterwards.
+// click answers it at once, as a key pressed anew does afterwards; a key held
+// down answers nothing however long it is held (the window system's repeat
+// of it and its release are dropped), also one that was down before the
+// question came.
 class MessageBoxPrompt final : public UserPrompt {
 public:
     Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override;
