@@ -37,6 +37,30 @@ GroupEntry& groupEntries()
     return hasEntry;
 }
 
+MountTableReader& mountTableReader()
+{
+    static MountTableReader read;
+    return read;
+}
+
+// The text of /proc/self/mountinfo, or nothing where it cannot be read.
+std::optional<QByteArray> readOwnMountTable()
+{
+    QByteArray mountinfo;
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buf[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0)
+            mountinfo.append(buf, got);
+    ::close(fd);
+    if (got < 0)
+        return std::nullopt;
+    return mountinfo;
+}
+
 NameServiceCalls& nameServiceCalls()
 {
     static NameServiceCalls calls;
@@ -516,6 +540,8 @@ void setGroupEntries(GroupEntry hasEntry) { groupEntries() = std::move(hasEntry)
 
 void setNameServiceCalls(NameServiceCalls calls) { nameServiceCalls() = std::move(calls); }
 
+void setMountTableReader(MountTableReader read) { mountTableReader() = std::move(read); }
+
 UserFacts systemUserFacts()
 {
     const auto asked = std::make_shared<AskedOnce>();
@@ -681,20 +707,11 @@ FileWays waysToFolder(int dirFd, const QByteArray& dir)
     struct statx sx {};
     if (::statx(dirFd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
         return ways;
-    QByteArray mountinfo;
-    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return ways;
-    char buf[65536];
-    ssize_t got;
-    while ((got = ::read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
-        if (got > 0)
-            mountinfo.append(buf, got);
-    ::close(fd);
-    if (got < 0)
+    const std::optional<QByteArray> mountinfo = mountTableReader() ? mountTableReader()() : readOwnMountTable();
+    if (!mountinfo)
         return ways;
     const std::optional<std::vector<QByteArray>> places
-        = zPlacesMountedAgain(mountinfo, static_cast<int>(sx.stx_mnt_id), path);
+        = zPlacesMountedAgain(*mountinfo, static_cast<int>(sx.stx_mnt_id), path);
     if (!places)
         return ways;
     ways.mountsKnown = true;

@@ -238,6 +238,12 @@ QString accessLossExplanation(const QString& path, const SaveAccessDecision& dec
 // the change. False with errno on any failure but a refusal of the change.
 bool keepOwnerAndGroup(int fd, const struct stat& old, struct stat* made);
 
+// The text of the mount table the ways to a folder are read from
+// (mountinfo), or nothing where it cannot be read. Tests and benchmarks put
+// in a table of their own; an empty function reads /proc/self/mountinfo.
+using MountTableReader = std::function<std::optional<QByteArray>()>;
+void setMountTableReader(MountTableReader read);
+
 // The ways to the folder dir, open as dirFd (O_PATH): its real path and
 // the places where /proc/self/mountinfo shows it mounted again, each
 // folder on them looked at by its name (its status and access list). The
