@@ -1890,8 +1890,17 @@ TEST(SaveAccessRules, AFileOfADeletedGroupPassesToItsOwnersGroup)
 // mount of either, the file system mounted twice), at the place a walk
 // reaches the folder through it; not a mount of a folder below it or beside
 // it, of a file, of another file system, nor the folder's own place again.
-// A table without the folder's mount, or that cannot be read, tells
-// nothing. Runs as any user.
+// And where a mount of another file system shows its files: an overlay whose
+// upper or lower folder is a folder on its path shows it in the overlay,
+// and a folder in an overlay is also in its upper and lower folders (not in
+// its work folder); a FUSE or network mount of a folder of this machine (a
+// bindfs mirror, NFS from localhost, sshfs to 127.0.0.1) likewise, its
+// server deciding who may pass the folders in it, and where it lets in only
+// the user who mounted it, that user alone; not a network mount of another
+// machine, nor a FUSE mount of a device. Each place is found once, also
+// from the places found (the upper folder mounted again), and mounts that
+// show each other end. A table without the folder's mount, or that cannot
+// be read, tells nothing. Runs as any user.
 TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
 {
     const QByteArray table = "22 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
@@ -1907,7 +1916,26 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
                              "39 22 8:17 /team /mnt/my\\040team rw - ext4 /dev/sdb1 rw\n"
                              "40 22 8:17 /teamwork /mnt/teamwork rw - ext4 /dev/sdb1 rw\n"
                              "41 22 254:0 /home /mnt/homes rw - ext4 /dev/vda rw\n";
-    using Places = std::optional<std::vector<QByteArray>>;
+    // The disk of /srv, and mounts of other file systems that show its
+    // folders.
+    const QByteArray srv = "22 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                           "30 22 8:17 / /srv rw - ext4 /dev/sdb1 rw\n";
+    const QByteArray overlay = srv
+        + "50 22 0:40 / /merged rw,relatime - overlay overlay "
+          "rw,lowerdir=/srv/lower,upperdir=/srv/upper,workdir=/srv/work,uuid=on\n";
+    const QByteArray mirror = "52 22 0:41 / /pub/mirror rw,nosuid - fuse.bindfs /srv/team "
+                              "rw,user_id=0,group_id=0,default_permissions,allow_other\n";
+    using Places = std::optional<std::vector<PlaceMountedAgain>>;
+    const auto same = [](std::initializer_list<QByteArray> places) {
+        std::vector<PlaceMountedAgain> all;
+        for (const QByteArray& p : places)
+            all.push_back({p, {}, {}, {}, std::nullopt});
+        return Places{all};
+    };
+    const auto through = [](const QByteArray& place, const QByteArray& type, const QByteArray& mountPoint,
+                            const QByteArray& serverDecidesFrom = {}, std::optional<uid_t> onlyUser = std::nullopt) {
+        return PlaceMountedAgain{place, type, mountPoint, serverDecidesFrom, onlyUser};
+    };
     const struct Case {
         const char* what;
         QByteArray table;
@@ -1916,22 +1944,81 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
         Places places;
     } cases[] = {
         {"designs/ in the team's file system", table, 30, "/srv/team/designs",
-         Places{{"/mnt/all/team/designs", "/pub/d", "/mnt/my team/designs"}}},
-        {"the team folder itself", table, 30, "/srv/team", Places{{"/mnt/all/team", "/mnt/my team"}}},
-        {"a folder of the root file system", table, 22, "/home/a/designs", Places{{"/mnt/homes/a/designs"}}},
-        {"the root folder", table, 22, "/", Places{std::vector<QByteArray>{}}},
-        {"a folder of the root file system below a bind mount of /srv", table, 22, "/srv/x",
-         Places{{"/mnt/srv/x"}}},
+         same({"/mnt/all/team/designs", "/pub/d", "/mnt/my team/designs"})},
+        {"the team folder itself", table, 30, "/srv/team", same({"/mnt/all/team", "/mnt/my team"})},
+        {"a folder of the root file system", table, 22, "/home/a/designs", same({"/mnt/homes/a/designs"})},
+        {"the root folder", table, 22, "/", same({})},
+        {"a folder of the root file system below a bind mount of /srv", table, 22, "/srv/x", same({"/mnt/srv/x"})},
         {"the folder's mount not in the table", table, 99, "/srv/team/designs", std::nullopt},
         {"the folder not at its mount's place", table, 30, "/elsewhere/designs", std::nullopt},
         {"a table that cannot be read", "22 1 254:0\n", 22, "/home", std::nullopt},
+        {"designs/ in an overlay's upper folder", overlay, 30, "/srv/upper/designs",
+         Places{{through("/merged/designs", "overlay", "/merged")}}},
+        {"designs/ in an overlay's lower folder", overlay, 30, "/srv/lower/designs",
+         Places{{through("/merged/designs", "overlay", "/merged")}}},
+        {"the upper folder itself", overlay, 30, "/srv/upper", Places{{through("/merged", "overlay", "/merged")}}},
+        {"a folder in an overlay's work folder", overlay, 30, "/srv/work/x", same({})},
+        {"a folder beside the upper folder", overlay, 30, "/srv/uppermost/x", same({})},
+        {"designs/ in the overlay", overlay, 50, "/merged/designs",
+         Places{{through("/srv/lower/designs", "overlay", "/merged"), through("/srv/upper/designs", "overlay", "/merged")}}},
+        {"designs/ in the overlay, its upper folder mounted again",
+         overlay + "51 22 8:17 /upper /pub/up rw - ext4 /dev/sdb1 rw\n", 50, "/merged/designs",
+         Places{{through("/srv/lower/designs", "overlay", "/merged"), through("/srv/upper/designs", "overlay", "/merged"),
+                 through("/pub/up/designs", "overlay", "/merged")}}},
+        {"designs/ in the overlay mounted again", overlay + "51 22 0:40 / /pub/o rw - overlay overlay rw,upperdir=/srv/upper\n",
+         50, "/merged/designs",
+         Places{{PlaceMountedAgain{"/pub/o/designs", {}, {}, {}, std::nullopt},
+                 through("/srv/lower/designs", "overlay", "/merged"), through("/srv/upper/designs", "overlay", "/merged")}}},
+        {"an overlay of several lower folders, a ':' and a space in a name, data-only ones after '::'",
+         srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/srv/a\\134\\072b:/srv/my\\040base::/srv/data,"
+               "upperdir=/srv/up,workdir=/srv/w\n",
+         50, "/merged/d",
+         Places{{through("/srv/a:b/d", "overlay", "/merged"), through("/srv/my base/d", "overlay", "/merged"),
+                 through("/srv/data/d", "overlay", "/merged"), through("/srv/up/d", "overlay", "/merged")}}},
+        {"an overlay's lower folder given by a relative path", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=team\n",
+         30, "/srv/team/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
+        {"designs/ in an overlay of a relative lower folder", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=l/ABC\n",
+         50, "/merged/designs", Places{{through("l/ABC/designs", "overlay", "/merged")}}},
+        {"designs/ in a FUSE mirror's source", srv + mirror, 30, "/srv/team/designs",
+         Places{{through("/pub/mirror/designs", "fuse.bindfs", "/pub/mirror", "/pub/mirror")}}},
+        {"designs/ in a FUSE mirror only its user may enter",
+         srv + "52 22 0:41 / /home/b/mine rw - fuse.bindfs /srv/team rw,user_id=1000,group_id=1000\n", 30,
+         "/srv/team/designs", Places{{through("/home/b/mine/designs", "fuse.bindfs", "/home/b/mine", "/home/b/mine", 1000)}}},
+        {"designs/ in a FUSE mirror", srv + mirror, 52, "/pub/mirror/designs",
+         Places{{through("/srv/team/designs", "fuse.bindfs", "/pub/mirror")}}},
+        {"designs/ in the source of NFS from localhost and of sshfs to 127.0.0.1",
+         srv + "54 22 0:43 / /mnt/nfs rw - nfs4 localhost:/srv rw,vers=4.2\n"
+               "56 22 0:45 / /mnt/box rw - fuse.sshfs a@127.0.0.1:/srv/team rw,user_id=1000,group_id=1000\n",
+         30, "/srv/team/designs",
+         Places{{through("/mnt/box/designs", "fuse.sshfs", "/mnt/box", "/mnt/box", 1000),
+                 through("/mnt/nfs/team/designs", "nfs4", "/mnt/nfs", "/mnt/nfs")}}},
+        {"NFS from another machine, a FUSE mount of a device",
+         srv + "55 22 0:44 / /mnt/far rw - nfs4 fileserver:/srv rw\n"
+               "57 22 0:46 / /mnt/disk rw - fuseblk /dev/sdc1 rw,user_id=0,allow_other\n"
+               "58 22 0:47 / /mnt/dev rw - fuse /dev/fuse rw,user_id=0,allow_other\n",
+         30, "/srv/team/designs", same({})},
+        {"two mirrors of the root folder, each shown in the other", srv
+             + "60 22 0:48 / /m1 rw - fuse.bindfs / rw,user_id=0,allow_other\n"
+               "61 22 0:49 / /m2 rw - fuse.bindfs / rw,user_id=0,allow_other\n",
+         30, "/srv/x",
+         Places{{through("/m1/srv/x", "fuse.bindfs", "/m1", "/m1"), through("/m2/srv/x", "fuse.bindfs", "/m2", "/m2"),
+                 through("/m2/m1/srv/x", "fuse.bindfs", "/m2", "/m2"), through("/m1/m2/srv/x", "fuse.bindfs", "/m1", "/m1")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Places places = zPlacesMountedAgain(c.table, c.mount, c.folder);
         ASSERT_EQ(places.has_value(), c.places.has_value());
         if (places) {
-            EXPECT_EQ(*places, *c.places);
+            ASSERT_EQ(places->size(), c.places->size());
+            for (size_t i = 0; i < places->size(); ++i) {
+                const PlaceMountedAgain& got = (*places)[i];
+                const PlaceMountedAgain& want = (*c.places)[i];
+                EXPECT_EQ(got.place, want.place) << i;
+                EXPECT_EQ(got.mountType, want.mountType) << i;
+                EXPECT_EQ(got.mountPoint, want.mountPoint) << i;
+                EXPECT_EQ(got.serverDecidesFrom, want.serverDecidesFrom) << i;
+                EXPECT_EQ(got.onlyUser, want.onlyUser) << i;
+            }
         }
     }
 }
