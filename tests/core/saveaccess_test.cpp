@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -2020,6 +2021,226 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
                 EXPECT_EQ(got.onlyUser, want.onlyUser) << i;
             }
         }
+    }
+}
+
+// The ways a save looks at, asked for only as far as the decision needs
+// them: none where the owner stays, where the former owner keeps what it had
+// or has no account; the file's own path alone where the former owner may
+// pass it; the places the mount table shows one after the other, until one
+// the former owner may pass, and whether the table was read only after the
+// last. Runs as any user.
+TEST(SaveAccessRules, TheWaysAreLookedAtOnlyAsFarAsTheDecisionAsks)
+{
+    constexpr uid_t kA = 64942;
+    constexpr uid_t kSaver = 64944;
+    const PathFolder root{true, {0, 0, S_IFDIR | 0755}, {}};
+    const PathFolder open{true, {0, kG, S_IFDIR | 02775}, {}};
+    const PathFolder closed{true, {0, kG, S_IFDIR | 02770}, {}};
+    // The ways, counting what is asked of them.
+    class Counted final : public FileWaysLookup {
+    public:
+        explicit Counted(std::vector<WayToFolder> ways) : ways_(std::move(ways)) {}
+        const WayToFolder* way(size_t i) override
+        {
+            asked += std::to_string(i);
+            return i < ways_.size() ? &ways_[i] : nullptr;
+        }
+        bool mountsKnown() override
+        {
+            asked += 'm';
+            return true;
+        }
+        std::string asked;
+
+    private:
+        std::vector<WayToFolder> ways_;
+    };
+    const auto way = [&](const char* place, const PathFolder& last) { return WayToFolder{place, {root, last}}; };
+    const struct Case {
+        const char* what;
+        mode_t mode;
+        uid_t madeOwner;
+        int account;
+        std::vector<WayToFolder> ways;
+        std::string asked;
+        AccessLoser loser;
+    } cases[] = {
+        {"the owner stays", 0660, kA, 1, {way("/team", closed)}, "", AccessLoser::Nobody},
+        {"0666: the former owner keeps what everyone else has", 0666, kSaver, 1, {way("/team", closed)}, "",
+         AccessLoser::Nobody},
+        {"the former owner has no account", 0660, kSaver, 0, {way("/team", open)}, "", AccessLoser::Nobody},
+        {"the former owner may pass the file's path", 0660, kSaver, 1,
+         {way("/team", open), way("/a", open), way("/b", open)}, "0", AccessLoser::FormerOwner},
+        {"the former owner may pass the first place mounted again", 0660, kSaver, 1,
+         {way("/team", closed), way("/a", open), way("/b", open)}, "01", AccessLoser::FormerOwner},
+        {"the former owner may pass no way", 0660, kSaver, 1,
+         {way("/team", closed), way("/a", closed), way("/b", closed)}, "0123m", AccessLoser::Nobody},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UserFacts facts{
+            [](uid_t, gid_t) { return 0; },
+            [&](uid_t) { return c.account; },
+            [](gid_t gid) { return gid == kG ? 1 : 0; },
+            [](gid_t) { return 1; },
+        };
+        Counted ways(c.ways);
+        const AccessStatus old{kA, kG, S_IFREG | c.mode};
+        const AccessStatus made{c.madeOwner, kG, S_IFREG | c.mode};
+        EXPECT_EQ(int(whoWouldLoseAccess(old, made, accessAclOf({}), ways, facts).loser), int(c.loser));
+        EXPECT_EQ(ways.asked, c.asked);
+    }
+}
+
+// A folder the former owner A cannot reach by its path (a folder on it only
+// its owner may pass), whose files a mount of another file system shows
+// where A may reach them, as the mount table tells it (this process's own
+// table, with the mount added as text): an overlay whose upper or lower
+// folder is the team folder, mounted where A may pass every folder to the
+// file; a bindfs mirror of the team folder where A may pass every folder to
+// its mount point, whose server decides the rest, with allow_other, or
+// mounted by A without it; the folder itself in an overlay whose upper
+// folder A may reach. The save of a member of G that gives the file another
+// owner is refused, naming the place, the mount and its type; it goes on
+// where A may not pass a folder on the way to the mount or to the file
+// there, where only another user may enter the FUSE mount, and where the
+// team folder is only the overlay's work folder. The mount table is read
+// only where A's reach decides. Runs as any user.
+TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
+{
+    constexpr uid_t kA = 64942;
+    constexpr uid_t kSaver = 64944;
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QByteArray real = QFile::encodeName(QFileInfo(base.path()).canonicalFilePath());
+    ASSERT_EQ(::chmod(real.constData(), 0755), 0);
+    const auto make = [](const QByteArray& path, mode_t mode) {
+        return QDir().mkpath(QFile::decodeName(path)) && ::chmod(path.constData(), mode) == 0;
+    };
+    // The team folder, in a folder A may not pass.
+    const QByteArray team = real + "/closed/team";
+    const QByteArray designs = team + "/designs";
+    ASSERT_TRUE(make(designs, 02775));
+    ASSERT_TRUE(make(team, 0755));
+    ASSERT_TRUE(make(real + "/closed", 0700));
+    // Places A may reach, and places behind a folder A may not pass.
+    ASSERT_TRUE(make(real + "/open/merged/designs", 02775));
+    ASSERT_TRUE(make(real + "/open/judged/designs", 0700));
+    ASSERT_TRUE(make(real + "/open/mirror", 0755));
+    ASSERT_TRUE(make(real + "/open/shut/merged/designs", 02775));
+    ASSERT_TRUE(make(real + "/open/shut", 0700));
+    ASSERT_TRUE(make(real + "/open", 0755));
+
+    // This process's mount table, and the line of the folder's own mount.
+    QFile own(QStringLiteral("/proc/self/mountinfo"));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    const QByteArray table = own.readAll();
+    struct statx sx {};
+    ASSERT_EQ(::statx(AT_FDCWD, designs.constData(), 0, STATX_MNT_ID, &sx), 0);
+    ASSERT_TRUE(sx.stx_mask & STATX_MNT_ID);
+    QByteArray ownLine, ownPoint;
+    for (const QByteArray& line : table.split('\n'))
+        if (line.startsWith(QByteArray::number(sx.stx_mnt_id) + ' ')) {
+            ownLine = line;
+            ownPoint = line.split(' ').value(4);
+        }
+    ASSERT_FALSE(ownLine.isEmpty());
+    ASSERT_FALSE(ownPoint.contains('\\')) << "a mount point with escapes: " << ownPoint.constData();
+    // designs/ in an overlay (the folder's own mount taken for one) whose
+    // upper folder A may reach: the same place below it.
+    const QByteArray up = real + "/open/up";
+    const QByteArray inUp = up + designs.mid(ownPoint == "/" ? 0 : ownPoint.size());
+    ASSERT_TRUE(make(inUp, 02775));
+    QByteArray ownAsOverlay = ownLine.left(ownLine.indexOf(" - ")) + " - overlay overlay rw,upperdir=" + up;
+    QByteArray tableOwnAsOverlay = table;
+    tableOwnAsOverlay.replace(ownLine, ownAsOverlay);
+
+    const auto line = [](const QByteArray& mountPoint, const QByteArray& typeSourceOptions) {
+        return "1000001 1 0:999 / " + mountPoint + " rw,relatime - " + typeSourceOptions + '\n';
+    };
+    const QByteArray a = QByteArray::number(kA);
+    const struct Case {
+        const char* what;
+        QByteArray table;
+        AccessLoser loser;
+        QByteArray place;
+        QByteArray type;
+        QByteArray mountPoint;
+    } cases[] = {
+        {"no other mount", table, AccessLoser::Nobody, {}, {}, {}},
+        {"an overlay whose upper folder is the team folder", table
+             + line(real + "/open/merged", "overlay overlay rw,lowerdir=" + real + "/l,upperdir=" + team + ",workdir=" + real + "/w"),
+         AccessLoser::FormerOwner, real + "/open/merged/designs", "overlay", real + "/open/merged"},
+        {"an overlay whose lower folder is the team folder",
+         table + line(real + "/open/merged", "overlay overlay rw,lowerdir=" + real + "/x:" + team),
+         AccessLoser::FormerOwner, real + "/open/merged/designs", "overlay", real + "/open/merged"},
+        {"the overlay behind a folder A may not pass",
+         table + line(real + "/open/shut/merged", "overlay overlay rw,upperdir=" + team), AccessLoser::Nobody, {}, {}, {}},
+        {"the overlay's designs/ A may not pass",
+         table + line(real + "/open/judged", "overlay overlay rw,upperdir=" + team), AccessLoser::Nobody, {}, {}, {}},
+        {"the team folder the overlay's work folder",
+         table + line(real + "/open/merged", "overlay overlay rw,upperdir=" + real + "/u,workdir=" + team),
+         AccessLoser::Nobody, {}, {}, {}},
+        {"a bindfs mirror of the team folder for all",
+         table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=0,group_id=0,allow_other"),
+         AccessLoser::FormerOwner, real + "/open/mirror/designs", "fuse.bindfs", real + "/open/mirror"},
+        {"a bindfs mirror of the team folder that A mounted",
+         table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=" + a + ",group_id=0"),
+         AccessLoser::FormerOwner, real + "/open/mirror/designs", "fuse.bindfs", real + "/open/mirror"},
+        {"a bindfs mirror only another user may enter",
+         table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=0,group_id=0"), AccessLoser::Nobody,
+         {}, {}, {}},
+        {"a bindfs mirror behind a folder A may not pass",
+         table + line(real + "/open/shut/merged", "fuse.bindfs " + team + " rw,user_id=0,group_id=0,allow_other"),
+         AccessLoser::Nobody, {}, {}, {}},
+        {"designs/ in an overlay whose upper folder A may reach", tableOwnAsOverlay, AccessLoser::FormerOwner, inUp,
+         "overlay", ownPoint},
+    };
+    int read = 0;
+    const auto tableScope = qScopeGuard([] { setMountTableReader({}); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setMountTableReader([&read, &c] {
+            ++read;
+            return std::optional<QByteArray>(c.table);
+        });
+        const UserFacts facts{
+            [](uid_t, gid_t) { return 0; },
+            [](uid_t) { return 1; },
+            [](gid_t gid) { return gid == kG ? 1 : 0; },
+            [](gid_t) { return 1; },
+        };
+        const int dirFd = ::open(designs.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dirFd, 0);
+        const auto closeDir = qScopeGuard([dirFd] { ::close(dirFd); });
+        const AccessStatus old{kA, kG, S_IFREG | 0660};
+        const AccessStatus made{kSaver, kG, S_IFREG | 0660};
+        // 0666: A keeps what it had, and no way is looked at.
+        read = 0;
+        FolderWays unasked = waysToFolder(dirFd, designs);
+        EXPECT_EQ(int(whoWouldLoseAccess({kA, kG, S_IFREG | 0666}, {kSaver, kG, S_IFREG | 0666}, accessAclOf({}),
+                                         unasked, facts)
+                          .loser),
+                  int(AccessLoser::Nobody));
+        EXPECT_EQ(read, 0);
+        FolderWays ways = waysToFolder(dirFd, designs);
+        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf({}), ways, facts);
+        EXPECT_EQ(read, 1);
+        ASSERT_EQ(int(decision.loser), int(c.loser));
+        if (decision.loser != AccessLoser::FormerOwner)
+            continue;
+        EXPECT_EQ(int(decision.reach), int(FormerOwnerReach::MountedElsewhere));
+        EXPECT_EQ(decision.place, c.place);
+        EXPECT_EQ(decision.mountType, c.type);
+        EXPECT_EQ(decision.mountPoint, c.mountPoint);
+        const QString told = accessLossExplanation(QFile::decodeName(designs + "/db.krd"), decision, old, made);
+        EXPECT_TRUE(told.endsWith(QStringLiteral("'%1' cannot reach it by its folder's path, that folder's files are also "
+                                                 "at '%2', through the '%3' mount at '%4', where '%1' may reach it and "
+                                                 "would lose access to it. Nothing was saved.")
+                                      .arg(userLabel(kA), QFile::decodeName(c.place), QString::fromLatin1(c.type),
+                                           QFile::decodeName(c.mountPoint))))
+            << told.toStdString();
     }
 }
 
