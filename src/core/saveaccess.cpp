@@ -297,6 +297,8 @@ int mayPass(uid_t uid, const WayToFolder& way, const std::function<int(gid_t gid
         return -1;
     int all = 1;
     for (const PathFolder& f : way.folders) {
+        if (f.absent)
+            return 0;
         const int may = f.known
             ? zUserMaySearchFolder(uid, f.status.owner, f.status.group, f.status.mode, f.acl, memberOf)
             : -1;
@@ -983,10 +985,12 @@ const FolderWays::Looked& FolderWays::lookAt(const QByteArray& at)
         return *known;
     Looked l;
     struct stat here {};
-    l.folder = ::stat(at.constData(), &here) == 0 && S_ISDIR(here.st_mode);
+    const bool found = ::stat(at.constData(), &here) == 0;
+    l.folder = found && S_ISDIR(here.st_mode);
     l.dev = here.st_dev;
     l.ino = here.st_ino;
     l.told.known = l.folder && readAccessAcl(at, &l.told.acl);
+    l.told.absent = found ? !l.folder : errno == ENOENT || errno == ENOTDIR;
     l.told.status = accessStatusOf(here);
     return *looked_.insert(at, std::move(l));
 }
@@ -1001,8 +1005,10 @@ std::vector<PathFolder> FolderWays::foldersOn(const QByteArray& place, const Pla
     const QList<QByteArray> names = place.split('/');
     qsizetype next = 0;
     QByteArray rest;
-    // Below a folder that could not be looked at, nothing can.
+    // Below a folder that could not be looked at, nothing can; below one
+    // that is absent, nothing is there.
     bool blind = false;
+    bool absent = false;
     for (;;) {
         while (next < names.size() && names[next].isEmpty())
             ++next;
@@ -1015,10 +1021,11 @@ std::vector<PathFolder> FolderWays::foldersOn(const QByteArray& place, const Pla
                 f = {true, {*through->onlyUser, gid_t(-1), S_IFDIR | 0700}, {}};
             folders.push_back(std::move(f));
         } else if (blind) {
-            folders.push_back(PathFolder{});
+            folders.push_back(PathFolder{false, {}, {}, absent});
         } else {
             const Looked& l = lookAt(at);
             blind = !l.folder;
+            absent = l.told.absent;
             PathFolder f = l.told;
             // The folder itself, or (through another file system) a folder.
             if (last && (!through || through->mountType.isEmpty()))

@@ -109,11 +109,13 @@ AccessStatus accessStatusOf(const struct stat& st);
 // A folder on a way to the file a save replaces, as the save found it:
 // its status and access list (raw; empty where it has none), or known false
 // where either could not be read or it is not the folder the way should
-// lead to.
+// lead to; absent where no folder is there at all (nothing by that name, or
+// no folder), so that no way leads through it.
 struct PathFolder {
     bool known = false;
     AccessStatus status;
     QByteArray acl;
+    bool absent = false;
 };
 
 // One way to the folder that holds the file: the folders a walk of place

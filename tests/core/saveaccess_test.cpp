@@ -2104,8 +2104,9 @@ TEST(SaveAccessRules, TheWaysAreLookedAtOnlyAsFarAsTheDecisionAsks)
 // folder A may reach. The save of a member of G that gives the file another
 // owner is refused, naming the place, the mount and its type; it goes on
 // where A may not pass a folder on the way to the mount or to the file
-// there, where only another user may enter the FUSE mount, and where the
-// team folder is only the overlay's work folder. The mount table is read
+// there, where only another user may enter the FUSE mount, where the team
+// folder is only the overlay's work folder, and where the overlay's folder
+// A may reach does not hold the folder. The mount table is read
 // only where A's reach decides. Runs as any user.
 TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
 {
@@ -2152,9 +2153,15 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
     const QByteArray up = real + "/open/up";
     const QByteArray inUp = up + designs.mid(ownPoint == "/" ? 0 : ownPoint.size());
     ASSERT_TRUE(make(inUp, 02775));
-    QByteArray ownAsOverlay = ownLine.left(ownLine.indexOf(" - ")) + " - overlay overlay rw,upperdir=" + up;
+    // Its lower folder lacks designs/.
+    const QByteArray empty = real + "/open/empty";
+    ASSERT_TRUE(make(empty, 0755));
+    const QByteArray head = ownLine.left(ownLine.indexOf(" - "));
     QByteArray tableOwnAsOverlay = table;
-    tableOwnAsOverlay.replace(ownLine, ownAsOverlay);
+    tableOwnAsOverlay.replace(ownLine, head + " - overlay overlay rw,lowerdir=" + empty + ",upperdir=" + up);
+    QByteArray tableOwnAsOverlayOfNothing = table;
+    tableOwnAsOverlayOfNothing.replace(ownLine, head + " - overlay overlay rw,lowerdir=" + empty + ",upperdir=" + real
+                                                    + "/open/shut/up");
 
     const auto line = [](const QByteArray& mountPoint, const QByteArray& typeSourceOptions) {
         return "1000001 1 0:999 / " + mountPoint + " rw,relatime - " + typeSourceOptions + '\n';
@@ -2196,6 +2203,8 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
          AccessLoser::Nobody, {}, {}, {}},
         {"designs/ in an overlay whose upper folder A may reach", tableOwnAsOverlay, AccessLoser::FormerOwner, inUp,
          "overlay", ownPoint},
+        {"designs/ in an overlay whose lower folder lacks it, its upper folder one A may not reach",
+         tableOwnAsOverlayOfNothing, AccessLoser::Nobody, {}, {}, {}},
     };
     int read = 0;
     const auto tableScope = qScopeGuard([] { setMountTableReader({}); });
