@@ -654,6 +654,10 @@ struct TeamCase {
     std::string columns;
     bool saved = false;
     QString told;
+    // Where place shows the folder's files through a mount of another file
+    // system: that mount's type and mount point.
+    QString mountType;
+    QString mountPoint;
 };
 
 // What the saves of a team table came to: the counts and the table's rows.
@@ -774,10 +778,15 @@ void saveTeamCases(const QString& base, const std::vector<User>& world, Former f
                 // A reaches it only where its folder is mounted again.
                 EXPECT_FALSE(c.place.isEmpty()) << c.told.toStdString();
                 EXPECT_TRUE(c.told.contains(owned)) << c.told.toStdString();
-                EXPECT_TRUE(c.told.contains(QStringLiteral("that folder is also mounted at '%1', where '%2' may reach "
-                                                           "it and would lose access to it. Nothing was saved.")
-                                                .arg(QDir::toNativeSeparators(c.place), a)))
-                    << c.told.toStdString();
+                const QString why = c.mountType.isEmpty()
+                    ? QStringLiteral("that folder is also mounted at '%1', where '%2' may reach it and would lose "
+                                     "access to it. Nothing was saved.")
+                          .arg(QDir::toNativeSeparators(c.place), a)
+                    : QStringLiteral("that folder's files are also at '%1', through the '%2' mount at '%3', where "
+                                     "'%4' may reach it and would lose access to it. Nothing was saved.")
+                          .arg(QDir::toNativeSeparators(c.place), c.mountType,
+                               QDir::toNativeSeparators(c.mountPoint), a);
+                EXPECT_TRUE(c.told.contains(why)) << c.told.toStdString();
             }
             outcome = QStringLiteral("refused: \"") + c.told.mid(c.told.indexOf(QStringLiteral(" belongs to ")) + 1)
                 + QLatin1Char('"');
@@ -922,6 +931,18 @@ public:
     }
     BindMounts(const BindMounts&) = delete;
     BindMounts& operator=(const BindMounts&) = delete;
+    // Mounts an overlay of the folders lower, upper and work at place:
+    // false with errno where that is refused.
+    bool overlay(const QString& lower, const QString& upper, const QString& work, const QString& place)
+    {
+        const QByteArray at = QFile::encodeName(place);
+        const QByteArray options = "lowerdir=" + QFile::encodeName(lower) + ",upperdir=" + QFile::encodeName(upper)
+            + ",workdir=" + QFile::encodeName(work);
+        if (::mount("overlay", at.constData(), "overlay", 0, options.constData()) != 0)
+            return false;
+        made_.push_back(at);
+        return true;
+    }
     // Shows the folder at place too: false with errno where that is refused.
     bool bind(const QString& folder, const QString& place)
     {
@@ -1031,6 +1052,90 @@ TEST(SaveAccess, AFormerOwnerWhoCannotReachTheFileByAnyWayStopsNoSave)
     });
     printTeamTable(tally, "former owner | team folder root:G | designs/ root:G | mounted again",
                    "; " + std::to_string(mounted) + " folders were mounted again" + bindNote);
+}
+
+// A team's database of the user A and the group G (0660) in designs/
+// (root:G 2775) of a team folder (root:G, 0755 or 0750) that is the upper
+// folder of an overlay, mounted in a folder only G and root may pass
+// (root:G 0770); the team folder lies in a folder anyone may pass. A a
+// member of G, A having left G, or A a user id without an account; saved
+// by A through the team folder (the way A reaches it where A has left G),
+// and by a member of G and root through the overlay, the file's path for
+// them. A tries the file by both paths (see saveTeamCases). So a member's
+// save that would take the file from A, who may reach it through the
+// overlay's upper folder though not through the overlay, is refused naming
+// that folder and the overlay; where A may not pass the team folder (0750)
+// it goes on. The table is printed ("[ table    ]"). Needs root; where
+// overlay mounts are refused, it is skipped, saying so.
+TEST(SaveAccess, AFormerOwnerWhoMayReachTheFilesThroughAnOverlayStopsTheSave)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users and mount an overlay; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-overlay-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    BindMounts mounts;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    const QString real = QFileInfo(base.path()).canonicalFilePath();
+    ASSERT_FALSE(real.isEmpty());
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+    // Whether overlays can be mounted here at all.
+    {
+        const QString probe = QDir(real).filePath(QStringLiteral("probe"));
+        for (const char* name : {"l", "u", "w", "m"})
+            ASSERT_TRUE(QDir().mkpath(QDir(probe).filePath(QString::fromLatin1(name))));
+        if (!mounts.overlay(QDir(probe).filePath(QStringLiteral("l")), QDir(probe).filePath(QStringLiteral("u")),
+                            QDir(probe).filePath(QStringLiteral("w")), QDir(probe).filePath(QStringLiteral("m"))))
+            GTEST_SKIP() << "overlay mounts are refused here: " << std::strerror(errno);
+    }
+    const mode_t teamModes[] = {0755, 0750};
+    const size_t savers[] = {kOwner, kMember, kRoot};
+    TeamTally tally;
+    saveTeamTable(real, before, after, &tally, [&](const auto& former, uid_t owner, const QString& half,
+                                                   std::vector<TeamCase>& cases) {
+        for (const mode_t team : teamModes) {
+            const QString tree = QDir(half).filePath(octal(team));
+            const QString layers = QDir(tree).filePath(QStringLiteral("layers"));
+            const QString upper = QDir(layers).filePath(QStringLiteral("team"));
+            const QString lower = QDir(layers).filePath(QStringLiteral("lower"));
+            const QString work = QDir(layers).filePath(QStringLiteral("work"));
+            const QString view = QDir(tree).filePath(QStringLiteral("view"));
+            const QString merged = QDir(view).filePath(QStringLiteral("merged"));
+            ASSERT_TRUE(makeRootsFolder(tree, 0, 0711));
+            ASSERT_TRUE(makeRootsFolder(layers, 0, 0755));
+            ASSERT_TRUE(makeRootsFolder(upper, kG, team));
+            ASSERT_TRUE(makeRootsFolder(QDir(upper).filePath(QStringLiteral("designs")), kG, 02775));
+            ASSERT_TRUE(makeRootsFolder(lower, 0, 0755));
+            ASSERT_TRUE(makeRootsFolder(work, 0, 0700));
+            ASSERT_TRUE(makeRootsFolder(view, kG, 0770));
+            ASSERT_TRUE(makeRootsFolder(merged, 0, 0755));
+            const QString inUpper = QDir(upper).filePath(QStringLiteral("designs"));
+            const QString inOverlay = QDir(merged).filePath(QStringLiteral("designs"));
+            // The files are made in the upper folder before the overlay shows it.
+            for (const size_t saver : savers)
+                for (const QString& name : {QStringLiteral("db-%1.krd"), QStringLiteral("db-%1-twin.krd")}) {
+                    const QString p = QDir(inUpper).filePath(name.arg(saver));
+                    ASSERT_TRUE(makeFile(p, before, owner)) << std::strerror(errno);
+                    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0660), 0);
+                }
+            ASSERT_TRUE(mounts.overlay(lower, upper, work, merged)) << std::strerror(errno);
+            for (const size_t saver : savers) {
+                // A saves through the team folder, the others through the
+                // overlay; the other path is the place A may reach it by.
+                const bool throughUpper = saver == kOwner;
+                const QString folder = throughUpper ? inUpper : inOverlay;
+                TeamCase c{saver, 0660, QDir(folder).filePath(QStringLiteral("db-%1.krd").arg(saver)),
+                           QDir(folder).filePath(QStringLiteral("db-%1-twin.krd").arg(saver)),
+                           throughUpper ? inOverlay : inUpper,
+                           std::string(former.what) + " | " + octal(team).toStdString() + " | "
+                               + (throughUpper ? "the team folder" : "the overlay"),
+                           false, {}, QStringLiteral("overlay"), merged};
+                cases.push_back(c);
+            }
+        }
+    });
+    printTeamTable(tally, "former owner | team folder root:G (the upper folder) | saved through");
 }
 
 // The user nobody's own file of a group that the system's group database
