@@ -184,7 +184,6 @@ struct PlaceMountedAgain {
     QByteArray mountPoint;
     QByteArray serverDecidesFrom;
     std::optional<uid_t> onlyUser;
-    bool operator==(const PlaceMountedAgain&) const = default;
 };
 
 // Where the mount table (mountinfo: the text of /proc/self/mountinfo) shows
@@ -200,13 +199,15 @@ struct PlaceMountedAgain {
 // - where such a mount shows a folder on the folder's path (the overlay's
 //   upperdir or lowerdir names it, or the FUSE or network mount's source),
 //   the place in the mount that shows the folder;
-// and again from each place found, each place once. An overlay's work
-// folder shows none of its files. A source the table gives by a relative
-// path counts where it names the last folders of a folder on the way (as
-// from a working folder above it). A place longer than a path may be
-// (PATH_MAX) is left out, as it cannot be opened by its name. Nothing where
-// the table cannot be read or does not show that mount at path. Linear in
-// the table's lines and the places found.
+// and again from each place found, each place once, passing each mount of
+// another file system once on the way to a place (so mounts that show each
+// other end). An overlay's work folder shows none of its files. A source the
+// table gives by a relative path counts where it names the last folders of
+// a folder on the way (as from a working folder above it). A place longer
+// than a path may be (PATH_MAX) is left out, as it cannot be opened by its
+// name. Nothing where the table cannot be read or does not show that mount
+// at path, nor past 64 places for each line of the table and 4,096 more.
+// Linear in the table's lines and the places found.
 std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
                                                                   const QByteArray& path);
 
@@ -313,9 +314,12 @@ void setMountTableReader(MountTableReader read);
 // when its way is first asked for, and each folder once. The last folder of
 // a way counts only where its name still leads to the folder opened (or, for
 // a place that shows its files through another file system, where it is a
-// folder); the folders a FUSE or network mount's file server decides on are
-// not looked at (not known), but where only one user may enter that mount,
-// it counts as a folder only that user may pass.
+// folder), and a folder not found (nothing, or no folder, by that name) is
+// absent, so that its way is none; the folders a FUSE or network mount's
+// file server decides on are not looked at (not known: its modes may not be
+// what it holds to, and a server that does not answer would hold the save),
+// but where only one user may enter that mount, it counts as a folder only
+// that user may pass.
 class FolderWays final : public FileWaysLookup {
 public:
     FolderWays(int dirFd, QByteArray dir);
