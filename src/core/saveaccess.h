@@ -126,8 +126,8 @@ struct PathFolder {
 struct WayToFolder {
     QByteArray place;
     std::vector<PathFolder> folders;
-    QByteArray mountType;
-    QByteArray mountPoint;
+    QByteArray mountType{};
+    QByteArray mountPoint{};
 };
 
 // The ways to the folder that holds the file, as the save found them. The

@@ -656,8 +656,8 @@ struct TeamCase {
     QString told;
     // Where place shows the folder's files through a mount of another file
     // system: that mount's type and mount point.
-    QString mountType;
-    QString mountPoint;
+    QString mountType{};
+    QString mountPoint{};
 };
 
 // What the saves of a team table came to: the counts and the table's rows.
