@@ -744,6 +744,15 @@ private:
         queue_.push_back(std::move(item));
     }
 
+    // What index lists for key, without a copy; nothing where it lists none.
+    template<typename T>
+    static const std::vector<T>& listed(const QHash<QByteArray, std::vector<T>>& index, const QByteArray& key)
+    {
+        static const std::vector<T> none;
+        const auto at = index.constFind(key);
+        return at == index.cend() ? none : *at;
+    }
+
     bool crossed(const Item& item, size_t mount) const
     {
         return std::find(item.crossed.begin(), item.crossed.end(), mount) != item.crossed.end();
@@ -762,7 +771,7 @@ private:
         const QByteArray inFileSystem = rest.isEmpty() ? own.root : below(own.root, rest);
         if (!seenInFileSystem_.contains(own.device + '\n' + inFileSystem)) {
             seenInFileSystem_.insert(own.device + '\n' + inFileSystem);
-            for (const size_t i : byDevice_.value(own.device)) {
+            for (const size_t i : listed(byDevice_, own.device)) {
                 QByteArray below_;
                 if (isAtOrBelow(inFileSystem, table_[i].root, &below_))
                     add(below_.isEmpty() ? table_[i].mountPoint : below(table_[i].mountPoint, below_), i, item, kNone);
@@ -782,10 +791,10 @@ private:
                 if (!crossed(item, i) && !isAtOrBelow(item.place, table_[i].mountPoint, &deeper))
                     add(inside.isEmpty() ? table_[i].mountPoint : below(table_[i].mountPoint, inside), i, item, i);
             };
-            for (const size_t i : bySource_.value(at))
+            for (const size_t i : listed(bySource_, at))
                 through(i);
             const QByteArray last = at.mid(at.lastIndexOf('/') + 1);
-            for (const auto& [i, relative] : byRelativeSource_.value(last))
+            for (const auto& [i, relative] : listed(byRelativeSource_, last))
                 if (at.endsWith('/' + relative))
                     through(i);
             if (at == "/")
