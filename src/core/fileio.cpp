@@ -506,9 +506,9 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         struct stat made {};
         if (!readAccessAcl(native_, &acl) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
             return fail(errno, error);
-        // The ways to the folder are looked at only where a former owner may
-        // lose access.
-        const FileWays ways = made.st_uid != st.st_uid ? waysToFolder(dirFd_, dir_) : FileWays{};
+        // The ways to the folder are looked at only where a former owner's
+        // reach decides, and only as far as it does.
+        FolderWays ways = waysToFolder(dirFd_, dir_);
         const AccessStatus was = accessStatusOf(st);
         const AccessStatus now = accessStatusOf(made);
         const SaveAccessDecision access = whoWouldLoseAccess(was, now, accessAclOf(acl), ways, systemUserFacts());

@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <grp.h>
@@ -35,6 +37,30 @@ GroupEntry& groupEntries()
 {
     static GroupEntry hasEntry;
     return hasEntry;
+}
+
+MountTableReader& mountTableReader()
+{
+    static MountTableReader read;
+    return read;
+}
+
+// The text of /proc/self/mountinfo, or nothing where it cannot be read.
+std::optional<QByteArray> readOwnMountTable()
+{
+    QByteArray mountinfo;
+    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    char buf[65536];
+    ssize_t got;
+    while ((got = ::read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0)
+            mountinfo.append(buf, got);
+    ::close(fd);
+    if (got < 0)
+        return std::nullopt;
+    return mountinfo;
 }
 
 NameServiceCalls& nameServiceCalls()
@@ -271,6 +297,8 @@ int mayPass(uid_t uid, const WayToFolder& way, const std::function<int(gid_t gid
         return -1;
     int all = 1;
     for (const PathFolder& f : way.folders) {
+        if (f.absent)
+            return 0;
         const int may = f.known
             ? zUserMaySearchFolder(uid, f.status.owner, f.status.group, f.status.mode, f.acl, memberOf)
             : -1;
@@ -287,32 +315,46 @@ int mayPass(uid_t uid, const WayToFolder& way, const std::function<int(gid_t gid
 struct FormerOwnersReach {
     bool mayLose = true;
     FormerOwnerReach why = FormerOwnerReach::ByItsPath;
-    QByteArray place;
+    const WayToFolder* way = nullptr;
 };
-FormerOwnersReach formerOwnersReach(uid_t owner, const FileWays& ways, const UserFacts& facts)
+FormerOwnersReach formerOwnersReach(uid_t owner, FileWaysLookup& ways, const UserFacts& facts)
 {
     const int account = facts.hasAccount(owner);
     if (account == 0)
-        return {false, FormerOwnerReach::ByItsPath, {}};
+        return {false, FormerOwnerReach::ByItsPath, nullptr};
     const auto untold = [account](FormerOwnerReach why) {
-        return FormerOwnersReach{true, account < 0 ? FormerOwnerReach::UserDatabaseUnread : why, {}};
+        return FormerOwnersReach{true, account < 0 ? FormerOwnerReach::UserDatabaseUnread : why, nullptr};
     };
-    if (ways.ways.empty())
+    const WayToFolder* path = ways.way(0);
+    if (!path)
         return untold(FormerOwnerReach::PathUntold);
     const auto memberOf = [owner, &facts](gid_t gid) { return facts.memberOf(owner, gid); };
-    const int byItsPath = mayPass(owner, ways.ways.front(), memberOf);
+    const int byItsPath = mayPass(owner, *path, memberOf);
     if (byItsPath == 1)
         return untold(FormerOwnerReach::ByItsPath);
-    for (auto way = ways.ways.begin() + 1; way != ways.ways.end(); ++way)
+    // The other ways are looked at one after the other, until one the former
+    // owner may pass.
+    for (size_t i = 1; const WayToFolder* way = ways.way(i); ++i)
         if (mayPass(owner, *way, memberOf) != 0)
             return {true, account < 0 ? FormerOwnerReach::UserDatabaseUnread : FormerOwnerReach::MountedElsewhere,
-                    way->place};
+                    way};
     if (byItsPath < 0)
         return untold(FormerOwnerReach::PathUntold);
-    if (!ways.mountsKnown)
+    if (!ways.mountsKnown())
         return untold(FormerOwnerReach::MountsUnread);
-    return {false, FormerOwnerReach::ByItsPath, {}};
+    return {false, FormerOwnerReach::ByItsPath, nullptr};
 }
+
+// The ways of FileWays, all looked at already.
+class GivenWays final : public FileWaysLookup {
+public:
+    explicit GivenWays(const FileWays& ways) : ways_(ways) {}
+    const WayToFolder* way(size_t i) override { return i < ways_.ways.size() ? &ways_.ways[i] : nullptr; }
+    bool mountsKnown() override { return ways_.mountsKnown; }
+
+private:
+    const FileWays& ways_;
+};
 
 // The decision that loser would lose access.
 SaveAccessDecision lostBy(AccessLoser loser)
@@ -324,14 +366,18 @@ SaveAccessDecision lostBy(AccessLoser loser)
 
 // The decision of a former owner who would get less than it has: it loses
 // access where it may reach the file.
-SaveAccessDecision formerOwnerLoses(uid_t owner, const FileWays& ways, const UserFacts& facts)
+SaveAccessDecision formerOwnerLoses(uid_t owner, FileWaysLookup& ways, const UserFacts& facts)
 {
     const FormerOwnersReach reach = formerOwnersReach(owner, ways, facts);
     SaveAccessDecision decision;
     if (reach.mayLose) {
         decision.loser = AccessLoser::FormerOwner;
         decision.reach = reach.why;
-        decision.place = reach.place;
+        if (reach.way) {
+            decision.place = reach.way->place;
+            decision.mountType = reach.way->mountType;
+            decision.mountPoint = reach.way->mountPoint;
+        }
     }
     return decision;
 }
@@ -340,7 +386,7 @@ SaveAccessDecision formerOwnerLoses(uid_t owner, const FileWays& ways, const Use
 // file carries carried (aclForNewOwner).
 SaveAccessDecision whoWouldLoseAccessUnderAcl(const AccessAcl& acl, const AccessAcl& carried,
                                               const AccessStatus& old, const AccessStatus& made,
-                                              const FileWays& ways, const UserFacts& facts)
+                                              FileWaysLookup& ways, const UserFacts& facts)
 {
     if (made.group != old.group && !acl.namesGroup(made.group)
         && !keepsRights(carried.groupObj & carried.mask, acl.other))
@@ -365,7 +411,7 @@ SaveAccessDecision whoWouldLoseAccessUnderAcl(const AccessAcl& acl, const Access
 
 // whoWouldLoseAccess for a file whose mode says all.
 SaveAccessDecision whoWouldLoseAccessByMode(const AccessStatus& old, const AccessStatus& made,
-                                            const FileWays& ways, const UserFacts& facts)
+                                            FileWaysLookup& ways, const UserFacts& facts)
 {
     const mode_t owner = ownerRights(old.mode);
     const mode_t group = groupRights(old.mode);
@@ -445,14 +491,135 @@ QByteArray unescapeMountPath(const QByteArray& field)
     return path;
 }
 
+// What a mount shows of other folders: nothing beyond its own file system;
+// an overlay's upper and lower folders; a FUSE or network mount's source
+// folder, whose file server decides who may pass the folders it shows.
+enum class MountKind { OwnFileSystem, Overlay, FileServer };
+
 // A line of the mount table: its id, its file system's device, the folder
-// of the file system it shows (root) and where it shows it.
+// of the file system it shows (root) and where it shows it; for an overlay,
+// a FUSE or a network mount, its type, the folders of this machine whose
+// files it shows (absolute, or relative as the table gives them) and, for a
+// FUSE mount only one user may enter, that user.
 struct MountEntry {
     int id = 0;
     QByteArray device;
     QByteArray root;
     QByteArray mountPoint;
+    MountKind kind = MountKind::OwnFileSystem;
+    QByteArray type;
+    std::vector<QByteArray> sources;
+    std::optional<uid_t> onlyUser;
 };
+
+// The path without empty and "." names and without a trailing '/' (an
+// absolute path stays absolute; ".." is left as it stands).
+QByteArray cleanPath(const QByteArray& path)
+{
+    QByteArray clean;
+    for (const QByteArray& name : path.split('/')) {
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (!clean.isEmpty() || path.startsWith('/'))
+            clean += '/';
+        clean += name;
+    }
+    return clean.isEmpty() && path.startsWith('/') ? QByteArray("/") : clean;
+}
+
+// An overlay's folder list (lowerdir: folders split by ':', "::" before
+// data-only folders), each '\' taking the next character as it stands.
+std::vector<QByteArray> overlayFolders(const QByteArray& value)
+{
+    std::vector<QByteArray> folders;
+    QByteArray folder;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value.at(i) == '\\' && i + 1 < value.size()) {
+            folder += value.at(++i);
+        } else if (value.at(i) == ':') {
+            if (!folder.isEmpty())
+                folders.push_back(cleanPath(folder));
+            folder.clear();
+        } else {
+            folder += value.at(i);
+        }
+    }
+    if (!folder.isEmpty())
+        folders.push_back(cleanPath(folder));
+    return folders;
+}
+
+// Whether host names this machine by its loopback address or name.
+bool isLoopbackHost(QByteArray host)
+{
+    if (host.startsWith('[') && host.endsWith(']'))
+        host = host.mid(1, host.size() - 2);
+    return host == "localhost" || host == "localhost.localdomain" || host == "ip6-localhost" || host == "::1"
+        || host.startsWith("127.");
+}
+
+// The folders of this machine a FUSE or network mount's source names: a
+// path (or paths joined by ':', as a FUSE union gives them), or a path on
+// this machine by its loopback name ("localhost:/srv", "user@127.0.0.1:/srv").
+// A device's path names no folder.
+std::vector<QByteArray> localSourceFolders(const QByteArray& source)
+{
+    std::vector<QByteArray> folders;
+    const auto add = [&folders](const QByteArray& path) {
+        if (path.startsWith('/') && !path.startsWith("/dev/"))
+            folders.push_back(cleanPath(path));
+    };
+    if (source.startsWith('/')) {
+        for (const QByteArray& part : source.split(':'))
+            add(part);
+        return folders;
+    }
+    const qsizetype colon = source.indexOf(":/");
+    if (colon > 0) {
+        QByteArray host = source.left(colon);
+        host = host.mid(host.lastIndexOf('@') + 1);
+        if (isLoopbackHost(host))
+            add(source.mid(colon + 1));
+    }
+    return folders;
+}
+
+// The mount's kind and what it shows, from its type, source and options
+// (super: the file system's own, as the table writes them).
+void readMountSources(MountEntry* e, const QByteArray& source, const QByteArray& super)
+{
+    const QList<QByteArray> options = super.split(',');
+    if (e->type == "overlay") {
+        e->kind = MountKind::Overlay;
+        // The work folder holds the overlay's own passing files, none it
+        // shows.
+        for (const QByteArray& raw : options) {
+            const QByteArray option = unescapeMountPath(raw);
+            const qsizetype is = option.indexOf('=');
+            const QByteArray key = option.left(is);
+            if (is > 0 && (key == "upperdir" || key == "lowerdir" || key == "lowerdir+" || key == "datadir+"))
+                for (QByteArray& folder : overlayFolders(option.mid(is + 1)))
+                    e->sources.push_back(std::move(folder));
+        }
+        return;
+    }
+    const bool fuse = e->type == "fuse" || e->type.startsWith("fuse.");
+    if (!fuse && e->type != "nfs" && e->type != "nfs4")
+        return;
+    e->sources = localSourceFolders(unescapeMountPath(source));
+    if (e->sources.empty())
+        return;
+    e->kind = MountKind::FileServer;
+    // A FUSE mount without allow_other lets in the user who mounted it alone.
+    if (fuse && !options.contains("allow_other"))
+        for (const QByteArray& option : options)
+            if (option.startsWith("user_id=")) {
+                bool ok = false;
+                const uint uid = option.mid(8).toUInt(&ok);
+                if (ok)
+                    e->onlyUser = uid_t(uid);
+            }
+}
 
 std::optional<std::vector<MountEntry>> parseMountTable(const QByteArray& mountinfo)
 {
@@ -460,7 +627,8 @@ std::optional<std::vector<MountEntry>> parseMountTable(const QByteArray& mountin
     for (const QByteArray& line : mountinfo.split('\n')) {
         if (line.isEmpty())
             continue;
-        // id, parent id, major:minor, root, mount point, ...
+        // id, parent id, major:minor, root, mount point, options, optional
+        // fields, "-", type, source, the file system's options.
         const QList<QByteArray> fields = line.split(' ');
         if (fields.size() < 5)
             return std::nullopt;
@@ -472,6 +640,11 @@ std::optional<std::vector<MountEntry>> parseMountTable(const QByteArray& mountin
         e.device = fields[2];
         e.root = unescapeMountPath(fields[3]);
         e.mountPoint = unescapeMountPath(fields[4]);
+        const qsizetype dash = fields.indexOf("-", 6);
+        if (dash > 0 && dash + 3 < fields.size()) {
+            e.type = fields[dash + 1];
+            readMountSources(&e, fields[dash + 2], fields[dash + 3]);
+        }
         // A root that is no folder (a namespace's file, "net:[...]") shows
         // no folder of another file system.
         if (e.root.startsWith('/'))
@@ -480,31 +653,165 @@ std::optional<std::vector<MountEntry>> parseMountTable(const QByteArray& mountin
     return entries;
 }
 
-// The folders a walk of the path (absolute, real) passes, looked at by
-// their names, the root first; the last counts only where it is the folder
-// st (its device and inode).
-std::vector<PathFolder> foldersOnPath(const QByteArray& path, const struct stat& st)
+// The folder above the path (absolute, clean); "/" above "/".
+QByteArray parentOf(const QByteArray& path)
 {
-    std::vector<PathFolder> folders;
-    QByteArray at = "/";
-    const QList<QByteArray> names = path.split('/');
-    qsizetype next = 0;
-    for (;;) {
-        PathFolder f;
-        struct stat here {};
-        f.known = ::stat(at.constData(), &here) == 0 && S_ISDIR(here.st_mode) && readAccessAcl(at, &f.acl);
-        f.status = accessStatusOf(here);
-        while (next < names.size() && names[next].isEmpty())
-            ++next;
-        const bool last = next == names.size();
-        if (last)
-            f.known = f.known && here.st_dev == st.st_dev && here.st_ino == st.st_ino;
-        folders.push_back(std::move(f));
-        if (last)
-            return folders;
-        at = below(at, names[next++]);
-    }
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
+
+// The places found in a mount table, each once (see zPlacesMountedAgain).
+class PlacesFound {
+public:
+    PlacesFound(std::vector<MountEntry> table, const QByteArray& path) : table_(std::move(table))
+    {
+        seen_.insert(path);
+        for (size_t i = 0; i < table_.size(); ++i) {
+            const MountEntry& e = table_[i];
+            byDevice_[e.device].push_back(i);
+            // A later mount at the same place is the one on top.
+            atMountPoint_.insert(e.mountPoint, i);
+            for (const QByteArray& source : e.sources) {
+                if (source.startsWith('/'))
+                    bySource_[source].push_back(i);
+                else
+                    byRelativeSource_[source.mid(source.lastIndexOf('/') + 1)].push_back({i, source});
+            }
+        }
+        // Each place found leads to a few more at most, but mounts that
+        // show each other's sources may lead on without end (until PATH_MAX);
+        // past this many the table tells nothing.
+        limit_ = 64 * table_.size() + 4096;
+    }
+
+    // The places found from path, in the mount of index mount: false where
+    // there were more than the limit.
+    bool findFrom(const QByteArray& path, size_t mount)
+    {
+        queue_.push_back({path, mount, {}, {}, {}});
+        for (size_t next = 0; next < queue_.size(); ++next) {
+            if (queue_.size() > limit_)
+                return false;
+            // Taken by value: the queue grows as it is walked.
+            const Item item = queue_[next];
+            lookFrom(item);
+        }
+        return true;
+    }
+
+    std::vector<PlaceMountedAgain> places;
+
+private:
+    struct Item {
+        QByteArray place;
+        size_t mount; // kNone: to be found from the place
+        QByteArray viaType;
+        QByteArray viaPoint;
+        std::vector<size_t> crossed; // the mounts of other file systems passed
+    };
+    static constexpr size_t kNone = size_t(-1);
+
+    // The mount that shows the place (its innermost mount point), or kNone.
+    size_t mountOf(const QByteArray& place) const
+    {
+        for (QByteArray at = place;; at = parentOf(at)) {
+            if (const auto i = atMountPoint_.constFind(at); i != atMountPoint_.cend())
+                return *i;
+            if (at == "/")
+                return kNone;
+        }
+    }
+
+    void add(const QByteArray& place, size_t mount, const Item& from, size_t crossing)
+    {
+        if (place.size() >= PATH_MAX || seen_.contains(place))
+            return;
+        seen_.insert(place);
+        Item item{place, mount, from.viaType, from.viaPoint, from.crossed};
+        if (crossing != kNone) {
+            item.viaType = table_[crossing].type;
+            item.viaPoint = table_[crossing].mountPoint;
+            item.crossed.push_back(crossing);
+        }
+        if (item.mount == kNone && place.startsWith('/'))
+            item.mount = mountOf(place);
+        PlaceMountedAgain found{place, item.viaType, item.viaPoint, {}, std::nullopt};
+        if (item.mount != kNone && table_[item.mount].kind == MountKind::FileServer) {
+            found.serverDecidesFrom = table_[item.mount].mountPoint;
+            found.onlyUser = table_[item.mount].onlyUser;
+        }
+        places.push_back(std::move(found));
+        queue_.push_back(std::move(item));
+    }
+
+    // What index lists for key, without a copy; nothing where it lists none.
+    template<typename T>
+    static const std::vector<T>& listed(const QHash<QByteArray, std::vector<T>>& index, const QByteArray& key)
+    {
+        static const std::vector<T> none;
+        const auto at = index.constFind(key);
+        return at == index.cend() ? none : *at;
+    }
+
+    bool crossed(const Item& item, size_t mount) const
+    {
+        return std::find(item.crossed.begin(), item.crossed.end(), mount) != item.crossed.end();
+    }
+
+    void lookFrom(const Item& item)
+    {
+        if (item.mount == kNone)
+            return;
+        const MountEntry& own = table_[item.mount];
+        QByteArray rest;
+        if (!isAtOrBelow(item.place, own.mountPoint, &rest))
+            return;
+        // Mounts of the same file system whose root holds the folder, once
+        // for each folder of a file system.
+        const QByteArray inFileSystem = rest.isEmpty() ? own.root : below(own.root, rest);
+        if (!seenInFileSystem_.contains(own.device + '\n' + inFileSystem)) {
+            seenInFileSystem_.insert(own.device + '\n' + inFileSystem);
+            for (const size_t i : listed(byDevice_, own.device)) {
+                QByteArray below_;
+                if (isAtOrBelow(inFileSystem, table_[i].root, &below_))
+                    add(below_.isEmpty() ? table_[i].mountPoint : below(table_[i].mountPoint, below_), i, item, kNone);
+            }
+        }
+        // The same place in the folders whose files the mount shows.
+        if (own.kind != MountKind::OwnFileSystem && !crossed(item, item.mount))
+            for (const QByteArray& source : own.sources)
+                add(rest.isEmpty() ? source : below(source, rest), kNone, item, item.mount);
+        // The mounts that show a folder on the place's path.
+        for (QByteArray at = item.place;; at = parentOf(at)) {
+            QByteArray inside;
+            isAtOrBelow(item.place, at, &inside);
+            const auto through = [&](size_t i) {
+                // Passing a mount again leads only deeper into it.
+                QByteArray deeper;
+                if (!crossed(item, i) && !isAtOrBelow(item.place, table_[i].mountPoint, &deeper))
+                    add(inside.isEmpty() ? table_[i].mountPoint : below(table_[i].mountPoint, inside), i, item, i);
+            };
+            for (const size_t i : listed(bySource_, at))
+                through(i);
+            const QByteArray last = at.mid(at.lastIndexOf('/') + 1);
+            for (const auto& [i, relative] : listed(byRelativeSource_, last))
+                if (at.endsWith('/' + relative))
+                    through(i);
+            if (at == "/")
+                break;
+        }
+    }
+
+    std::vector<MountEntry> table_;
+    QHash<QByteArray, std::vector<size_t>> byDevice_;
+    QHash<QByteArray, size_t> atMountPoint_;
+    QHash<QByteArray, std::vector<size_t>> bySource_;
+    QHash<QByteArray, std::vector<std::pair<size_t, QByteArray>>> byRelativeSource_;
+    QSet<QByteArray> seen_;
+    QSet<QByteArray> seenInFileSystem_;
+    std::vector<Item> queue_;
+    size_t limit_ = 0;
+};
 
 } // namespace
 
@@ -515,6 +822,8 @@ void setUserAccounts(UserAccount hasAccount) { userAccounts() = std::move(hasAcc
 void setGroupEntries(GroupEntry hasEntry) { groupEntries() = std::move(hasEntry); }
 
 void setNameServiceCalls(NameServiceCalls calls) { nameServiceCalls() = std::move(calls); }
+
+void setMountTableReader(MountTableReader read) { mountTableReader() = std::move(read); }
 
 UserFacts systemUserFacts()
 {
@@ -555,31 +864,33 @@ int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t
     return (rights.least & kSearch) ? 1 : (rights.most & kSearch) ? -1 : 0;
 }
 
-std::optional<std::vector<QByteArray>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
-                                                           const QByteArray& path)
+std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
+                                                                  const QByteArray& path)
 {
-    const std::optional<std::vector<MountEntry>> table = parseMountTable(mountinfo);
+    std::optional<std::vector<MountEntry>> table = parseMountTable(mountinfo);
     if (!table)
         return std::nullopt;
     const auto own = std::find_if(table->begin(), table->end(), [mountId](const MountEntry& e) { return e.id == mountId; });
     QByteArray rest;
     if (own == table->end() || !isAtOrBelow(path, own->mountPoint, &rest))
         return std::nullopt;
-    // The folder within its file system.
-    const QByteArray inFileSystem = rest.isEmpty() ? own->root : below(own->root, rest);
-    std::vector<QByteArray> places;
-    for (const MountEntry& e : *table) {
-        if (e.id == mountId || e.device != own->device || !isAtOrBelow(inFileSystem, e.root, &rest))
-            continue;
-        const QByteArray place = rest.isEmpty() ? e.mountPoint : below(e.mountPoint, rest);
-        if (place != path && std::find(places.begin(), places.end(), place) == places.end())
-            places.push_back(place);
-    }
-    return places;
+    const size_t at = size_t(own - table->begin());
+    PlacesFound found(std::move(*table), path);
+    if (!found.findFrom(path, at))
+        return std::nullopt;
+    return std::move(found.places);
 }
 
 SaveAccessDecision whoWouldLoseAccess(const AccessStatus& old, const AccessStatus& made,
                                       const std::optional<AccessAcl>& list, const FileWays& ways,
+                                      const UserFacts& facts)
+{
+    GivenWays given(ways);
+    return whoWouldLoseAccess(old, made, list, given, facts);
+}
+
+SaveAccessDecision whoWouldLoseAccess(const AccessStatus& old, const AccessStatus& made,
+                                      const std::optional<AccessAcl>& list, FileWaysLookup& ways,
                                       const UserFacts& facts)
 {
     if (made.owner == old.owner && made.group == old.group)
@@ -623,6 +934,13 @@ QString accessLossExplanation(const QString& path, const SaveAccessDecision& dec
         case FormerOwnerReach::ByItsPath:
             break;
         case FormerOwnerReach::MountedElsewhere:
+            if (!decision.mountType.isEmpty())
+                return where + owner + QStringLiteral("though ") + former
+                    + QStringLiteral(" cannot reach it by its folder's path, that folder's files are also at '")
+                    + QDir::toNativeSeparators(QFile::decodeName(decision.place)) + QStringLiteral("', through the '")
+                    + QString::fromLocal8Bit(decision.mountType) + QStringLiteral("' mount at '")
+                    + QDir::toNativeSeparators(QFile::decodeName(decision.mountPoint)) + QStringLiteral("', where ")
+                    + former + QStringLiteral(" may reach it and would lose access to it. Nothing was saved.");
             return where + owner + QStringLiteral("though ") + former
                 + QStringLiteral(" cannot reach it by its folder's path, that folder is also mounted at '")
                 + QDir::toNativeSeparators(QFile::decodeName(decision.place)) + QStringLiteral("', where ")
@@ -667,40 +985,109 @@ bool keepOwnerAndGroup(int fd, const struct stat& old, struct stat* made)
     return ::fstat(fd, made) == 0;
 }
 
-FileWays waysToFolder(int dirFd, const QByteArray& dir)
+FolderWays::FolderWays(int dirFd, QByteArray dir) : dirFd_(dirFd), dir_(std::move(dir)) {}
+
+const FolderWays::Looked& FolderWays::lookAt(const QByteArray& at)
 {
-    FileWays ways;
-    struct stat st {};
-    char* real = ::fstat(dirFd, &st) == 0 ? ::realpath(dir.constData(), nullptr) : nullptr;
-    if (!real)
-        return ways;
-    const QByteArray path(real);
-    std::free(real);
-    ways.ways.push_back({path, foldersOnPath(path, st)});
-    // The mount of the folder, and the mount table that may show it again.
-    struct statx sx {};
-    if (::statx(dirFd, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
-        return ways;
-    QByteArray mountinfo;
-    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return ways;
-    char buf[65536];
-    ssize_t got;
-    while ((got = ::read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
-        if (got > 0)
-            mountinfo.append(buf, got);
-    ::close(fd);
-    if (got < 0)
-        return ways;
-    const std::optional<std::vector<QByteArray>> places
-        = zPlacesMountedAgain(mountinfo, static_cast<int>(sx.stx_mnt_id), path);
-    if (!places)
-        return ways;
-    ways.mountsKnown = true;
-    for (const QByteArray& place : *places)
-        ways.ways.push_back({place, foldersOnPath(place, st)});
-    return ways;
+    const auto known = looked_.constFind(at);
+    if (known != looked_.cend())
+        return *known;
+    Looked l;
+    struct stat here {};
+    const bool found = ::stat(at.constData(), &here) == 0;
+    l.folder = found && S_ISDIR(here.st_mode);
+    l.dev = here.st_dev;
+    l.ino = here.st_ino;
+    l.told.known = l.folder && readAccessAcl(at, &l.told.acl);
+    l.told.absent = found ? !l.folder : errno == ENOENT || errno == ENOTDIR;
+    l.told.status = accessStatusOf(here);
+    return *looked_.insert(at, std::move(l));
 }
+
+std::vector<PathFolder> FolderWays::foldersOn(const QByteArray& place, const PlaceMountedAgain* through)
+{
+    // A place given by a relative path cannot be looked at.
+    if (!place.startsWith('/'))
+        return {PathFolder{}};
+    std::vector<PathFolder> folders;
+    QByteArray at = "/";
+    const QList<QByteArray> names = place.split('/');
+    qsizetype next = 0;
+    QByteArray rest;
+    // Below a folder that could not be looked at, nothing can; below one
+    // that is absent, nothing is there.
+    bool blind = false;
+    bool absent = false;
+    for (;;) {
+        while (next < names.size() && names[next].isEmpty())
+            ++next;
+        const bool last = next == names.size();
+        if (through && !through->serverDecidesFrom.isEmpty() && isAtOrBelow(at, through->serverDecidesFrom, &rest)) {
+            // The file server decides: not looked at, but where only one user
+            // may enter its mount, nobody else passes it.
+            PathFolder f;
+            if (through->onlyUser && rest.isEmpty())
+                f = {true, {*through->onlyUser, gid_t(-1), S_IFDIR | 0700}, {}};
+            folders.push_back(std::move(f));
+        } else if (blind) {
+            folders.push_back(PathFolder{false, {}, {}, absent});
+        } else {
+            const Looked& l = lookAt(at);
+            blind = !l.folder;
+            absent = l.told.absent;
+            PathFolder f = l.told;
+            // The folder itself, or (through another file system) a folder.
+            if (last && (!through || through->mountType.isEmpty()))
+                f.known = f.known && l.dev == dev_ && l.ino == ino_;
+            folders.push_back(std::move(f));
+        }
+        if (last)
+            return folders;
+        at = below(at, names[next++]);
+    }
+}
+
+const WayToFolder* FolderWays::way(size_t i)
+{
+    if (!pathLooked_) {
+        pathLooked_ = true;
+        struct stat st {};
+        char* real = ::fstat(dirFd_, &st) == 0 ? ::realpath(dir_.constData(), nullptr) : nullptr;
+        if (!real)
+            return nullptr;
+        dev_ = st.st_dev;
+        ino_ = st.st_ino;
+        const QByteArray path(real);
+        std::free(real);
+        ways_.push_back({path, foldersOn(path, nullptr), {}, {}});
+    }
+    if (ways_.empty())
+        return nullptr;
+    if (i > 0 && !tableRead_) {
+        tableRead_ = true;
+        // The mount of the folder, and the mount table that may show it again.
+        struct statx sx {};
+        if (::statx(dirFd_, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
+            return nullptr;
+        const std::optional<QByteArray> mountinfo = mountTableReader() ? mountTableReader()() : readOwnMountTable();
+        if (!mountinfo)
+            return nullptr;
+        std::optional<std::vector<PlaceMountedAgain>> places
+            = zPlacesMountedAgain(*mountinfo, static_cast<int>(sx.stx_mnt_id), ways_.front().place);
+        if (!places)
+            return nullptr;
+        mountsKnown_ = true;
+        places_ = std::move(*places);
+    }
+    while (ways_.size() <= i && ways_.size() <= places_.size()) {
+        const PlaceMountedAgain& p = places_[ways_.size() - 1];
+        ways_.push_back({p.place, foldersOn(p.place, &p), p.mountType, p.mountPoint});
+    }
+    return i < ways_.size() ? &ways_[i] : nullptr;
+}
+
+bool FolderWays::mountsKnown() { return mountsKnown_; }
+
+FolderWays waysToFolder(int dirFd, const QByteArray& dir) { return FolderWays(dirFd, dir); }
 
 } // namespace korvath

@@ -20,8 +20,10 @@
 #include "accesslist.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <sys/types.h>
@@ -107,32 +109,51 @@ AccessStatus accessStatusOf(const struct stat& st);
 // A folder on a way to the file a save replaces, as the save found it:
 // its status and access list (raw; empty where it has none), or known false
 // where either could not be read or it is not the folder the way should
-// lead to.
+// lead to; absent where no folder is there at all (nothing by that name, or
+// no folder), so that no way leads through it.
 struct PathFolder {
     bool known = false;
     AccessStatus status;
     QByteArray acl;
+    bool absent = false;
 };
 
 // One way to the folder that holds the file: the folders a walk of place
-// from the root passes, the root first and that folder last.
+// from the root passes, the root first and that folder last. Where the way
+// reaches the folder's files through a mount of another file system that
+// shows them (see zPlacesMountedAgain), that mount's type and mount point;
+// else both are empty.
 struct WayToFolder {
     QByteArray place;
     std::vector<PathFolder> folders;
+    QByteArray mountType{};
+    QByteArray mountPoint{};
 };
 
 // The ways to the folder that holds the file, as the save found them. The
 // first is the folder's own path (its real path, links resolved); each
-// other is a place where the mount table shows the folder again: a mount of
-// its file system, or of a part of it that holds the folder (a bind mount of
-// the folder or of a folder above it, the same file system mounted twice),
-// at another place. mountsKnown: whether the mount table was read; where it
-// was not, another way cannot be ruled out. No ways: none were looked at.
-// (A mount namespace of its own may show the folder elsewhere; only this
-// process's table is read.)
+// other is a place where the mount table shows the folder, or its files,
+// again (see zPlacesMountedAgain). mountsKnown: whether the mount table was
+// read; where it was not, another way cannot be ruled out. No ways: none
+// were looked at. (A mount namespace of its own may show the folder
+// elsewhere; only this process's table is read.)
 struct FileWays {
     std::vector<WayToFolder> ways;
     bool mountsKnown = false;
+};
+
+// The ways to the folder that holds the file, looked at only as far as the
+// rules ask for them: the folder's own path first, and the places the mount
+// table shows it again only where the former owner cannot pass every folder
+// of that path, one after the other until one it may pass. way(i): the way
+// i, as in FileWays::ways (looked at when first asked for), or nothing past
+// the last; mountsKnown: FileWays::mountsKnown, asked only after way(i)
+// answered nothing for an i past the first.
+class FileWaysLookup {
+public:
+    virtual ~FileWaysLookup() = default;
+    virtual const WayToFolder* way(size_t i) = 0;
+    virtual bool mountsKnown() = 0;
 };
 
 // Whether the user uid may search a folder (reach the files in it by their
@@ -147,13 +168,48 @@ struct FileWays {
 int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t folderMode,
                          const QByteArray& folderAcl, const std::function<int(gid_t gid)>& memberOf);
 
+// A place where the mount table shows a folder, or its files, again (see
+// zPlacesMountedAgain): the place; the mount of another file system through
+// which it shows the folder's files (its type and mount point), empty where
+// the place is a mount of the folder's own file system; and where the walk
+// to it enters a FUSE or network mount, whose file server decides who may
+// pass the folders in it, that mount's mount point (the folders at and
+// below it cannot be judged from their modes) and, where only one user may
+// enter that mount at all (a FUSE mount without allow_other), that user. A
+// place that is no absolute path (an overlay's folder given by a relative
+// path) cannot be looked at.
+struct PlaceMountedAgain {
+    QByteArray place;
+    QByteArray mountType;
+    QByteArray mountPoint;
+    QByteArray serverDecidesFrom;
+    std::optional<uid_t> onlyUser;
+};
+
 // Where the mount table (mountinfo: the text of /proc/self/mountinfo) shows
-// the folder at path (its real path, in the mount of id mountId) again: each
-// place a walk reaches it through another mount of its file system whose
-// root is the folder or a folder above it, in the table's order. Nothing
-// where the table cannot be read or does not show that mount at path.
-std::optional<std::vector<QByteArray>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
-                                                           const QByteArray& path);
+// the folder at path (its real path, in the mount of id mountId) again, and
+// so where its files may be reached too:
+// - each place a walk reaches it through another mount of its file system
+//   whose root is the folder or a folder above it (a bind mount of either,
+//   the file system mounted twice);
+// - where the folder is in a mount that shows the files of other folders (an
+//   overlay: its upper and lower folders; a FUSE or network mount whose
+//   source is a folder of this machine, such as a bindfs mirror), the same
+//   place in each of those folders;
+// - where such a mount shows a folder on the folder's path (the overlay's
+//   upperdir or lowerdir names it, or the FUSE or network mount's source),
+//   the place in the mount that shows the folder;
+// and again from each place found, each place once, passing each mount of
+// another file system once on the way to a place (so mounts that show each
+// other end). An overlay's work folder shows none of its files. A source the
+// table gives by a relative path counts where it names the last folders of
+// a folder on the way (as from a working folder above it). A place longer
+// than a path may be (PATH_MAX) is left out, as it cannot be opened by its
+// name. Nothing where the table cannot be read or does not show that mount
+// at path, nor past 64 places for each line of the table and 4,096 more.
+// Linear in the table's lines and the places found.
+std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
+                                                                  const QByteArray& path);
 
 // Who would lose access to the file if the new file replaced it.
 enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
@@ -175,17 +231,21 @@ struct SaveAccessDecision {
     // none) goes over as it is.
     std::optional<AccessAcl> newList;
     // Where the loser is the former owner: why, and for MountedElsewhere the
-    // place where the folder is mounted again.
+    // place where the folder is mounted again and, where that place shows its
+    // files through a mount of another file system, that mount's type and
+    // mount point (see WayToFolder).
     FormerOwnerReach reach = FormerOwnerReach::ByItsPath;
     QByteArray place;
+    QByteArray mountType;
+    QByteArray mountPoint;
 };
 
 // Who would lose access to the file of old (owner, group and mode) if the
 // new file, of made's owner and group and with old's mode and access list,
 // replaced it, and the list the new file then carries. list: the replaced
 // file's access list as read (accessAclOf), nothing where its bytes are no
-// list; ways: the ways to the folder that holds the file, looked at only
-// where the owner changes.
+// list; ways: the ways to the folder that holds the file, asked for only
+// where a former owner's reach decides (see FileWaysLookup).
 //
 // Each user's rights follow from the class the user is in: the owner, a
 // member of the file's group, everyone else. A file that changes owner or
@@ -219,6 +279,9 @@ struct SaveAccessDecision {
 // saver the owner's. Any other file keeps its list as it is, and a list that
 // cannot be read is refused wherever the owner or group changes.
 SaveAccessDecision whoWouldLoseAccess(const AccessStatus& old, const AccessStatus& made,
+                                      const std::optional<AccessAcl>& list, FileWaysLookup& ways,
+                                      const UserFacts& facts);
+SaveAccessDecision whoWouldLoseAccess(const AccessStatus& old, const AccessStatus& made,
                                       const std::optional<AccessAcl>& list, const FileWays& ways,
                                       const UserFacts& facts);
 
@@ -238,11 +301,54 @@ QString accessLossExplanation(const QString& path, const SaveAccessDecision& dec
 // the change. False with errno on any failure but a refusal of the change.
 bool keepOwnerAndGroup(int fd, const struct stat& old, struct stat* made);
 
-// The ways to the folder dir, open as dirFd (O_PATH): its real path and
-// the places where /proc/self/mountinfo shows it mounted again, each
-// folder on them looked at by its name (its status and access list). The
-// last folder of a way counts only where its name still leads to the folder
-// opened.
-FileWays waysToFolder(int dirFd, const QByteArray& dir);
+// The text of the mount table the ways to a folder are read from
+// (mountinfo), or nothing where it cannot be read. Tests and benchmarks put
+// in a table of their own; an empty function reads /proc/self/mountinfo.
+using MountTableReader = std::function<std::optional<QByteArray>()>;
+void setMountTableReader(MountTableReader read);
+
+// The ways to the folder dir, open as dirFd (O_PATH, kept open while they
+// are asked for): its real path and the places where the mount table
+// (setMountTableReader) shows it, or its files, again (zPlacesMountedAgain),
+// each folder on them looked at by its name (its status and access list)
+// when its way is first asked for, and each folder once. The last folder of
+// a way counts only where its name still leads to the folder opened (or, for
+// a place that shows its files through another file system, where it is a
+// folder), and a folder not found (nothing, or no folder, by that name) is
+// absent, so that its way is none; the folders a FUSE or network mount's
+// file server decides on are not looked at (not known: its modes may not be
+// what it holds to, and a server that does not answer would hold the save),
+// but where only one user may enter that mount, it counts as a folder only
+// that user may pass.
+class FolderWays final : public FileWaysLookup {
+public:
+    FolderWays(int dirFd, QByteArray dir);
+    const WayToFolder* way(size_t i) override;
+    bool mountsKnown() override;
+
+private:
+    // A folder looked at by its name: whether it is a folder, which one
+    // (device and inode), and what it told.
+    struct Looked {
+        bool folder = false;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        PathFolder told;
+    };
+    const Looked& lookAt(const QByteArray& at);
+    std::vector<PathFolder> foldersOn(const QByteArray& place, const PlaceMountedAgain* through);
+
+    int dirFd_;
+    QByteArray dir_;
+    bool pathLooked_ = false;
+    bool tableRead_ = false;
+    bool mountsKnown_ = false;
+    dev_t dev_ = 0;
+    ino_t ino_ = 0;
+    std::vector<PlaceMountedAgain> places_;
+    std::deque<WayToFolder> ways_; // each where the decision holds it
+    QHash<QByteArray, Looked> looked_;
+};
+FolderWays waysToFolder(int dirFd, const QByteArray& dir);
 
 } // namespace korvath

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -653,6 +654,10 @@ struct TeamCase {
     std::string columns;
     bool saved = false;
     QString told;
+    // Where place shows the folder's files through a mount of another file
+    // system: that mount's type and mount point.
+    QString mountType{};
+    QString mountPoint{};
 };
 
 // What the saves of a team table came to: the counts and the table's rows.
@@ -773,10 +778,15 @@ void saveTeamCases(const QString& base, const std::vector<User>& world, Former f
                 // A reaches it only where its folder is mounted again.
                 EXPECT_FALSE(c.place.isEmpty()) << c.told.toStdString();
                 EXPECT_TRUE(c.told.contains(owned)) << c.told.toStdString();
-                EXPECT_TRUE(c.told.contains(QStringLiteral("that folder is also mounted at '%1', where '%2' may reach "
-                                                           "it and would lose access to it. Nothing was saved.")
-                                                .arg(QDir::toNativeSeparators(c.place), a)))
-                    << c.told.toStdString();
+                const QString why = c.mountType.isEmpty()
+                    ? QStringLiteral("that folder is also mounted at '%1', where '%2' may reach it and would lose "
+                                     "access to it. Nothing was saved.")
+                          .arg(QDir::toNativeSeparators(c.place), a)
+                    : QStringLiteral("that folder's files are also at '%1', through the '%2' mount at '%3', where "
+                                     "'%4' may reach it and would lose access to it. Nothing was saved.")
+                          .arg(QDir::toNativeSeparators(c.place), c.mountType,
+                               QDir::toNativeSeparators(c.mountPoint), a);
+                EXPECT_TRUE(c.told.contains(why)) << c.told.toStdString();
             }
             outcome = QStringLiteral("refused: \"") + c.told.mid(c.told.indexOf(QStringLiteral(" belongs to ")) + 1)
                 + QLatin1Char('"');
@@ -921,6 +931,18 @@ public:
     }
     BindMounts(const BindMounts&) = delete;
     BindMounts& operator=(const BindMounts&) = delete;
+    // Mounts an overlay of the folders lower, upper and work at place:
+    // false with errno where that is refused.
+    bool overlay(const QString& lower, const QString& upper, const QString& work, const QString& place)
+    {
+        const QByteArray at = QFile::encodeName(place);
+        const QByteArray options = "lowerdir=" + QFile::encodeName(lower) + ",upperdir=" + QFile::encodeName(upper)
+            + ",workdir=" + QFile::encodeName(work);
+        if (::mount("overlay", at.constData(), "overlay", 0, options.constData()) != 0)
+            return false;
+        made_.push_back(at);
+        return true;
+    }
     // Shows the folder at place too: false with errno where that is refused.
     bool bind(const QString& folder, const QString& place)
     {
@@ -1030,6 +1052,90 @@ TEST(SaveAccess, AFormerOwnerWhoCannotReachTheFileByAnyWayStopsNoSave)
     });
     printTeamTable(tally, "former owner | team folder root:G | designs/ root:G | mounted again",
                    "; " + std::to_string(mounted) + " folders were mounted again" + bindNote);
+}
+
+// A team's database of the user A and the group G (0660) in designs/
+// (root:G 2775) of a team folder (root:G, 0755 or 0750) that is the upper
+// folder of an overlay, mounted in a folder only G and root may pass
+// (root:G 0770); the team folder lies in a folder anyone may pass. A a
+// member of G, A having left G, or A a user id without an account; saved
+// by A through the team folder (the way A reaches it where A has left G),
+// and by a member of G and root through the overlay, the file's path for
+// them. A tries the file by both paths (see saveTeamCases). So a member's
+// save that would take the file from A, who may reach it through the
+// overlay's upper folder though not through the overlay, is refused naming
+// that folder and the overlay; where A may not pass the team folder (0750)
+// it goes on. The table is printed ("[ table    ]"). Needs root; where
+// overlay mounts are refused, it is skipped, saying so.
+TEST(SaveAccess, AFormerOwnerWhoMayReachTheFilesThroughAnOverlayStopsTheSave)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users and mount an overlay; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-overlay-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    BindMounts mounts;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    const QString real = QFileInfo(base.path()).canonicalFilePath();
+    ASSERT_FALSE(real.isEmpty());
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+    // Whether overlays can be mounted here at all.
+    {
+        const QString probe = QDir(real).filePath(QStringLiteral("probe"));
+        for (const char* name : {"l", "u", "w", "m"})
+            ASSERT_TRUE(QDir().mkpath(QDir(probe).filePath(QString::fromLatin1(name))));
+        if (!mounts.overlay(QDir(probe).filePath(QStringLiteral("l")), QDir(probe).filePath(QStringLiteral("u")),
+                            QDir(probe).filePath(QStringLiteral("w")), QDir(probe).filePath(QStringLiteral("m"))))
+            GTEST_SKIP() << "overlay mounts are refused here: " << std::strerror(errno);
+    }
+    const mode_t teamModes[] = {0755, 0750};
+    const size_t savers[] = {kOwner, kMember, kRoot};
+    TeamTally tally;
+    saveTeamTable(real, before, after, &tally, [&](const auto& former, uid_t owner, const QString& half,
+                                                   std::vector<TeamCase>& cases) {
+        for (const mode_t team : teamModes) {
+            const QString tree = QDir(half).filePath(octal(team));
+            const QString layers = QDir(tree).filePath(QStringLiteral("layers"));
+            const QString upper = QDir(layers).filePath(QStringLiteral("team"));
+            const QString lower = QDir(layers).filePath(QStringLiteral("lower"));
+            const QString work = QDir(layers).filePath(QStringLiteral("work"));
+            const QString view = QDir(tree).filePath(QStringLiteral("view"));
+            const QString merged = QDir(view).filePath(QStringLiteral("merged"));
+            ASSERT_TRUE(makeRootsFolder(tree, 0, 0711));
+            ASSERT_TRUE(makeRootsFolder(layers, 0, 0755));
+            ASSERT_TRUE(makeRootsFolder(upper, kG, team));
+            ASSERT_TRUE(makeRootsFolder(QDir(upper).filePath(QStringLiteral("designs")), kG, 02775));
+            ASSERT_TRUE(makeRootsFolder(lower, 0, 0755));
+            ASSERT_TRUE(makeRootsFolder(work, 0, 0700));
+            ASSERT_TRUE(makeRootsFolder(view, kG, 0770));
+            ASSERT_TRUE(makeRootsFolder(merged, 0, 0755));
+            const QString inUpper = QDir(upper).filePath(QStringLiteral("designs"));
+            const QString inOverlay = QDir(merged).filePath(QStringLiteral("designs"));
+            // The files are made in the upper folder before the overlay shows it.
+            for (const size_t saver : savers)
+                for (const QString& name : {QStringLiteral("db-%1.krd"), QStringLiteral("db-%1-twin.krd")}) {
+                    const QString p = QDir(inUpper).filePath(name.arg(saver));
+                    ASSERT_TRUE(makeFile(p, before, owner)) << std::strerror(errno);
+                    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0660), 0);
+                }
+            ASSERT_TRUE(mounts.overlay(lower, upper, work, merged)) << std::strerror(errno);
+            for (const size_t saver : savers) {
+                // A saves through the team folder, the others through the
+                // overlay; the other path is the place A may reach it by.
+                const bool throughUpper = saver == kOwner;
+                const QString folder = throughUpper ? inUpper : inOverlay;
+                TeamCase c{saver, 0660, QDir(folder).filePath(QStringLiteral("db-%1.krd").arg(saver)),
+                           QDir(folder).filePath(QStringLiteral("db-%1-twin.krd").arg(saver)),
+                           throughUpper ? inOverlay : inUpper,
+                           std::string(former.what) + " | " + octal(team).toStdString() + " | "
+                               + (throughUpper ? "the team folder" : "the overlay"),
+                           false, {}, QStringLiteral("overlay"), merged};
+                cases.push_back(c);
+            }
+        }
+    });
+    printTeamTable(tally, "former owner | team folder root:G (the upper folder) | saved through");
 }
 
 // The user nobody's own file of a group that the system's group database
@@ -1890,8 +1996,17 @@ TEST(SaveAccessRules, AFileOfADeletedGroupPassesToItsOwnersGroup)
 // mount of either, the file system mounted twice), at the place a walk
 // reaches the folder through it; not a mount of a folder below it or beside
 // it, of a file, of another file system, nor the folder's own place again.
-// A table without the folder's mount, or that cannot be read, tells
-// nothing. Runs as any user.
+// And where a mount of another file system shows its files: an overlay whose
+// upper or lower folder is a folder on its path shows it in the overlay,
+// and a folder in an overlay is also in its upper and lower folders (not in
+// its work folder); a FUSE or network mount of a folder of this machine (a
+// bindfs mirror, NFS from localhost, sshfs to 127.0.0.1) likewise, its
+// server deciding who may pass the folders in it, and where it lets in only
+// the user who mounted it, that user alone; not a network mount of another
+// machine, nor a FUSE mount of a device. Each place is found once, also
+// from the places found (the upper folder mounted again), and mounts that
+// show each other end. A table without the folder's mount, or that cannot
+// be read, tells nothing. Runs as any user.
 TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
 {
     const QByteArray table = "22 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n"
@@ -1907,7 +2022,26 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
                              "39 22 8:17 /team /mnt/my\\040team rw - ext4 /dev/sdb1 rw\n"
                              "40 22 8:17 /teamwork /mnt/teamwork rw - ext4 /dev/sdb1 rw\n"
                              "41 22 254:0 /home /mnt/homes rw - ext4 /dev/vda rw\n";
-    using Places = std::optional<std::vector<QByteArray>>;
+    // The disk of /srv, and mounts of other file systems that show its
+    // folders.
+    const QByteArray srv = "22 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                           "30 22 8:17 / /srv rw - ext4 /dev/sdb1 rw\n";
+    const QByteArray overlay = srv
+        + "50 22 0:40 / /merged rw,relatime - overlay overlay "
+          "rw,lowerdir=/srv/lower,upperdir=/srv/upper,workdir=/srv/work,uuid=on\n";
+    const QByteArray mirror = "52 22 0:41 / /pub/mirror rw,nosuid - fuse.bindfs /srv/team "
+                              "rw,user_id=0,group_id=0,default_permissions,allow_other\n";
+    using Places = std::optional<std::vector<PlaceMountedAgain>>;
+    const auto same = [](std::initializer_list<QByteArray> places) {
+        std::vector<PlaceMountedAgain> all;
+        for (const QByteArray& p : places)
+            all.push_back({p, {}, {}, {}, std::nullopt});
+        return Places{all};
+    };
+    const auto through = [](const QByteArray& place, const QByteArray& type, const QByteArray& mountPoint,
+                            const QByteArray& serverDecidesFrom = {}, std::optional<uid_t> onlyUser = std::nullopt) {
+        return PlaceMountedAgain{place, type, mountPoint, serverDecidesFrom, onlyUser};
+    };
     const struct Case {
         const char* what;
         QByteArray table;
@@ -1916,23 +2050,311 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
         Places places;
     } cases[] = {
         {"designs/ in the team's file system", table, 30, "/srv/team/designs",
-         Places{{"/mnt/all/team/designs", "/pub/d", "/mnt/my team/designs"}}},
-        {"the team folder itself", table, 30, "/srv/team", Places{{"/mnt/all/team", "/mnt/my team"}}},
-        {"a folder of the root file system", table, 22, "/home/a/designs", Places{{"/mnt/homes/a/designs"}}},
-        {"the root folder", table, 22, "/", Places{std::vector<QByteArray>{}}},
-        {"a folder of the root file system below a bind mount of /srv", table, 22, "/srv/x",
-         Places{{"/mnt/srv/x"}}},
+         same({"/mnt/all/team/designs", "/pub/d", "/mnt/my team/designs"})},
+        {"the team folder itself", table, 30, "/srv/team", same({"/mnt/all/team", "/mnt/my team"})},
+        {"a folder of the root file system", table, 22, "/home/a/designs", same({"/mnt/homes/a/designs"})},
+        {"the root folder", table, 22, "/", same({})},
+        {"a folder of the root file system below a bind mount of /srv", table, 22, "/srv/x", same({"/mnt/srv/x"})},
         {"the folder's mount not in the table", table, 99, "/srv/team/designs", std::nullopt},
         {"the folder not at its mount's place", table, 30, "/elsewhere/designs", std::nullopt},
         {"a table that cannot be read", "22 1 254:0\n", 22, "/home", std::nullopt},
+        {"designs/ in an overlay's upper folder", overlay, 30, "/srv/upper/designs",
+         Places{{through("/merged/designs", "overlay", "/merged")}}},
+        {"designs/ in an overlay's lower folder", overlay, 30, "/srv/lower/designs",
+         Places{{through("/merged/designs", "overlay", "/merged")}}},
+        {"the upper folder itself", overlay, 30, "/srv/upper", Places{{through("/merged", "overlay", "/merged")}}},
+        {"a folder in an overlay's work folder", overlay, 30, "/srv/work/x", same({})},
+        {"a folder beside the upper folder", overlay, 30, "/srv/uppermost/x", same({})},
+        {"designs/ in the overlay", overlay, 50, "/merged/designs",
+         Places{{through("/srv/lower/designs", "overlay", "/merged"), through("/srv/upper/designs", "overlay", "/merged")}}},
+        {"designs/ in the overlay, its upper folder mounted again",
+         overlay + "51 22 8:17 /upper /pub/up rw - ext4 /dev/sdb1 rw\n", 50, "/merged/designs",
+         Places{{through("/srv/lower/designs", "overlay", "/merged"), through("/srv/upper/designs", "overlay", "/merged"),
+                 through("/pub/up/designs", "overlay", "/merged")}}},
+        {"designs/ in the overlay mounted again", overlay + "51 22 0:40 / /pub/o rw - overlay overlay rw,upperdir=/srv/upper\n",
+         50, "/merged/designs",
+         Places{{PlaceMountedAgain{"/pub/o/designs", {}, {}, {}, std::nullopt},
+                 through("/srv/lower/designs", "overlay", "/merged"), through("/srv/upper/designs", "overlay", "/merged")}}},
+        {"an overlay of several lower folders, a ':' and a space in a name, data-only ones after '::'",
+         srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/srv/a\\134\\072b:/srv/my\\040base::/srv/data,"
+               "upperdir=/srv/up,workdir=/srv/w\n",
+         50, "/merged/d",
+         Places{{through("/srv/a:b/d", "overlay", "/merged"), through("/srv/my base/d", "overlay", "/merged"),
+                 through("/srv/data/d", "overlay", "/merged"), through("/srv/up/d", "overlay", "/merged")}}},
+        {"an overlay's lower folder given by a relative path", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=team\n",
+         30, "/srv/team/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
+        {"designs/ in an overlay of a relative lower folder", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=l/ABC\n",
+         50, "/merged/designs", Places{{through("l/ABC/designs", "overlay", "/merged")}}},
+        {"designs/ in a FUSE mirror's source", srv + mirror, 30, "/srv/team/designs",
+         Places{{through("/pub/mirror/designs", "fuse.bindfs", "/pub/mirror", "/pub/mirror")}}},
+        {"designs/ in a FUSE mirror only its user may enter",
+         srv + "52 22 0:41 / /home/b/mine rw - fuse.bindfs /srv/team rw,user_id=1000,group_id=1000\n", 30,
+         "/srv/team/designs", Places{{through("/home/b/mine/designs", "fuse.bindfs", "/home/b/mine", "/home/b/mine", 1000)}}},
+        {"designs/ in a FUSE mirror", srv + mirror, 52, "/pub/mirror/designs",
+         Places{{through("/srv/team/designs", "fuse.bindfs", "/pub/mirror")}}},
+        {"designs/ in the source of NFS from localhost and of sshfs to 127.0.0.1",
+         srv + "54 22 0:43 / /mnt/nfs rw - nfs4 localhost:/srv rw,vers=4.2\n"
+               "56 22 0:45 / /mnt/box rw - fuse.sshfs a@127.0.0.1:/srv/team rw,user_id=1000,group_id=1000\n",
+         30, "/srv/team/designs",
+         Places{{through("/mnt/box/designs", "fuse.sshfs", "/mnt/box", "/mnt/box", 1000),
+                 through("/mnt/nfs/team/designs", "nfs4", "/mnt/nfs", "/mnt/nfs")}}},
+        {"NFS from another machine, a FUSE mount of a device",
+         srv + "55 22 0:44 / /mnt/far rw - nfs4 fileserver:/srv rw\n"
+               "57 22 0:46 / /mnt/disk rw - fuseblk /dev/sdc1 rw,user_id=0,allow_other\n"
+               "58 22 0:47 / /mnt/dev rw - fuse /dev/fuse rw,user_id=0,allow_other\n",
+         30, "/srv/team/designs", same({})},
+        {"two mirrors of the root folder, each shown in the other", srv
+             + "60 22 0:48 / /m1 rw - fuse.bindfs / rw,user_id=0,allow_other\n"
+               "61 22 0:49 / /m2 rw - fuse.bindfs / rw,user_id=0,allow_other\n",
+         30, "/srv/x",
+         Places{{through("/m1/srv/x", "fuse.bindfs", "/m1", "/m1"), through("/m2/srv/x", "fuse.bindfs", "/m2", "/m2"),
+                 through("/m2/m1/srv/x", "fuse.bindfs", "/m2", "/m2"), through("/m1/m2/srv/x", "fuse.bindfs", "/m1", "/m1")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const Places places = zPlacesMountedAgain(c.table, c.mount, c.folder);
         ASSERT_EQ(places.has_value(), c.places.has_value());
         if (places) {
-            EXPECT_EQ(*places, *c.places);
+            ASSERT_EQ(places->size(), c.places->size());
+            for (size_t i = 0; i < places->size(); ++i) {
+                const PlaceMountedAgain& got = (*places)[i];
+                const PlaceMountedAgain& want = (*c.places)[i];
+                EXPECT_EQ(got.place, want.place) << i;
+                EXPECT_EQ(got.mountType, want.mountType) << i;
+                EXPECT_EQ(got.mountPoint, want.mountPoint) << i;
+                EXPECT_EQ(got.serverDecidesFrom, want.serverDecidesFrom) << i;
+                EXPECT_EQ(got.onlyUser, want.onlyUser) << i;
+            }
         }
+    }
+}
+
+// The ways a save looks at, asked for only as far as the decision needs
+// them: none where the owner stays, where the former owner keeps what it had
+// or has no account; the file's own path alone where the former owner may
+// pass it; the places the mount table shows one after the other, until one
+// the former owner may pass, and whether the table was read only after the
+// last. Runs as any user.
+TEST(SaveAccessRules, TheWaysAreLookedAtOnlyAsFarAsTheDecisionAsks)
+{
+    constexpr uid_t kA = 64942;
+    constexpr uid_t kSaver = 64944;
+    const PathFolder root{true, {0, 0, S_IFDIR | 0755}, {}};
+    const PathFolder open{true, {0, kG, S_IFDIR | 02775}, {}};
+    const PathFolder closed{true, {0, kG, S_IFDIR | 02770}, {}};
+    // The ways, counting what is asked of them.
+    class Counted final : public FileWaysLookup {
+    public:
+        explicit Counted(std::vector<WayToFolder> ways) : ways_(std::move(ways)) {}
+        const WayToFolder* way(size_t i) override
+        {
+            asked += std::to_string(i);
+            return i < ways_.size() ? &ways_[i] : nullptr;
+        }
+        bool mountsKnown() override
+        {
+            asked += 'm';
+            return true;
+        }
+        std::string asked;
+
+    private:
+        std::vector<WayToFolder> ways_;
+    };
+    const auto way = [&](const char* place, const PathFolder& last) { return WayToFolder{place, {root, last}}; };
+    const struct Case {
+        const char* what;
+        mode_t mode;
+        uid_t madeOwner;
+        int account;
+        std::vector<WayToFolder> ways;
+        std::string asked;
+        AccessLoser loser;
+    } cases[] = {
+        {"the owner stays", 0660, kA, 1, {way("/team", closed)}, "", AccessLoser::Nobody},
+        {"0666: the former owner keeps what everyone else has", 0666, kSaver, 1, {way("/team", closed)}, "",
+         AccessLoser::Nobody},
+        {"the former owner has no account", 0660, kSaver, 0, {way("/team", open)}, "", AccessLoser::Nobody},
+        {"the former owner may pass the file's path", 0660, kSaver, 1,
+         {way("/team", open), way("/a", open), way("/b", open)}, "0", AccessLoser::FormerOwner},
+        {"the former owner may pass the first place mounted again", 0660, kSaver, 1,
+         {way("/team", closed), way("/a", open), way("/b", open)}, "01", AccessLoser::FormerOwner},
+        {"the former owner may pass no way", 0660, kSaver, 1,
+         {way("/team", closed), way("/a", closed), way("/b", closed)}, "0123m", AccessLoser::Nobody},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const UserFacts facts{
+            [](uid_t, gid_t) { return 0; },
+            [&](uid_t) { return c.account; },
+            [](gid_t gid) { return gid == kG ? 1 : 0; },
+            [](gid_t) { return 1; },
+        };
+        Counted ways(c.ways);
+        const AccessStatus old{kA, kG, S_IFREG | c.mode};
+        const AccessStatus made{c.madeOwner, kG, S_IFREG | c.mode};
+        EXPECT_EQ(int(whoWouldLoseAccess(old, made, accessAclOf({}), ways, facts).loser), int(c.loser));
+        EXPECT_EQ(ways.asked, c.asked);
+    }
+}
+
+// A folder the former owner A cannot reach by its path (a folder on it only
+// its owner may pass), whose files a mount of another file system shows
+// where A may reach them, as the mount table tells it (this process's own
+// table, with the mount added as text): an overlay whose upper or lower
+// folder is the team folder, mounted where A may pass every folder to the
+// file; a bindfs mirror of the team folder where A may pass every folder to
+// its mount point, whose server decides the rest, with allow_other, or
+// mounted by A without it; the folder itself in an overlay whose upper
+// folder A may reach. The save of a member of G that gives the file another
+// owner is refused, naming the place, the mount and its type; it goes on
+// where A may not pass a folder on the way to the mount or to the file
+// there, where only another user may enter the FUSE mount, where the team
+// folder is only the overlay's work folder, and where the overlay's folder
+// A may reach does not hold the folder. The mount table is read
+// only where A's reach decides. Runs as any user.
+TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
+{
+    constexpr uid_t kA = 64942;
+    constexpr uid_t kSaver = 64944;
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QByteArray real = QFile::encodeName(QFileInfo(base.path()).canonicalFilePath());
+    ASSERT_EQ(::chmod(real.constData(), 0755), 0);
+    const auto make = [](const QByteArray& path, mode_t mode) {
+        return QDir().mkpath(QFile::decodeName(path)) && ::chmod(path.constData(), mode) == 0;
+    };
+    // The team folder, in a folder A may not pass.
+    const QByteArray team = real + "/closed/team";
+    const QByteArray designs = team + "/designs";
+    ASSERT_TRUE(make(designs, 02775));
+    ASSERT_TRUE(make(team, 0755));
+    ASSERT_TRUE(make(real + "/closed", 0700));
+    // Places A may reach, and places behind a folder A may not pass.
+    ASSERT_TRUE(make(real + "/open/merged/designs", 02775));
+    ASSERT_TRUE(make(real + "/open/judged/designs", 0700));
+    ASSERT_TRUE(make(real + "/open/mirror", 0755));
+    ASSERT_TRUE(make(real + "/open/shut/merged/designs", 02775));
+    ASSERT_TRUE(make(real + "/open/shut", 0700));
+    ASSERT_TRUE(make(real + "/open", 0755));
+
+    // This process's mount table, and the line of the folder's own mount.
+    QFile own(QStringLiteral("/proc/self/mountinfo"));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    const QByteArray table = own.readAll();
+    struct statx sx {};
+    ASSERT_EQ(::statx(AT_FDCWD, designs.constData(), 0, STATX_MNT_ID, &sx), 0);
+    ASSERT_TRUE(sx.stx_mask & STATX_MNT_ID);
+    QByteArray ownLine, ownPoint;
+    for (const QByteArray& line : table.split('\n'))
+        if (line.startsWith(QByteArray::number(sx.stx_mnt_id) + ' ')) {
+            ownLine = line;
+            ownPoint = line.split(' ').value(4);
+        }
+    ASSERT_FALSE(ownLine.isEmpty());
+    ASSERT_FALSE(ownPoint.contains('\\')) << "a mount point with escapes: " << ownPoint.constData();
+    // designs/ in an overlay (the folder's own mount taken for one) whose
+    // upper folder A may reach: the same place below it.
+    const QByteArray up = real + "/open/up";
+    const QByteArray inUp = up + designs.mid(ownPoint == "/" ? 0 : ownPoint.size());
+    ASSERT_TRUE(make(inUp, 02775));
+    // Its lower folder lacks designs/.
+    const QByteArray empty = real + "/open/empty";
+    ASSERT_TRUE(make(empty, 0755));
+    const QByteArray head = ownLine.left(ownLine.indexOf(" - "));
+    QByteArray tableOwnAsOverlay = table;
+    tableOwnAsOverlay.replace(ownLine, head + " - overlay overlay rw,lowerdir=" + empty + ",upperdir=" + up);
+    QByteArray tableOwnAsOverlayOfNothing = table;
+    tableOwnAsOverlayOfNothing.replace(ownLine, head + " - overlay overlay rw,lowerdir=" + empty + ",upperdir=" + real
+                                                    + "/open/shut/up");
+
+    const auto line = [](const QByteArray& mountPoint, const QByteArray& typeSourceOptions) {
+        return "1000001 1 0:999 / " + mountPoint + " rw,relatime - " + typeSourceOptions + '\n';
+    };
+    const QByteArray a = QByteArray::number(kA);
+    const struct Case {
+        const char* what;
+        QByteArray table;
+        AccessLoser loser;
+        QByteArray place;
+        QByteArray type;
+        QByteArray mountPoint;
+    } cases[] = {
+        {"no other mount", table, AccessLoser::Nobody, {}, {}, {}},
+        {"an overlay whose upper folder is the team folder", table
+             + line(real + "/open/merged", "overlay overlay rw,lowerdir=" + real + "/l,upperdir=" + team + ",workdir=" + real + "/w"),
+         AccessLoser::FormerOwner, real + "/open/merged/designs", "overlay", real + "/open/merged"},
+        {"an overlay whose lower folder is the team folder",
+         table + line(real + "/open/merged", "overlay overlay rw,lowerdir=" + real + "/x:" + team),
+         AccessLoser::FormerOwner, real + "/open/merged/designs", "overlay", real + "/open/merged"},
+        {"the overlay behind a folder A may not pass",
+         table + line(real + "/open/shut/merged", "overlay overlay rw,upperdir=" + team), AccessLoser::Nobody, {}, {}, {}},
+        {"the overlay's designs/ A may not pass",
+         table + line(real + "/open/judged", "overlay overlay rw,upperdir=" + team), AccessLoser::Nobody, {}, {}, {}},
+        {"the team folder the overlay's work folder",
+         table + line(real + "/open/merged", "overlay overlay rw,upperdir=" + real + "/u,workdir=" + team),
+         AccessLoser::Nobody, {}, {}, {}},
+        {"a bindfs mirror of the team folder for all",
+         table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=0,group_id=0,allow_other"),
+         AccessLoser::FormerOwner, real + "/open/mirror/designs", "fuse.bindfs", real + "/open/mirror"},
+        {"a bindfs mirror of the team folder that A mounted",
+         table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=" + a + ",group_id=0"),
+         AccessLoser::FormerOwner, real + "/open/mirror/designs", "fuse.bindfs", real + "/open/mirror"},
+        {"a bindfs mirror only another user may enter",
+         table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=0,group_id=0"), AccessLoser::Nobody,
+         {}, {}, {}},
+        {"a bindfs mirror behind a folder A may not pass",
+         table + line(real + "/open/shut/merged", "fuse.bindfs " + team + " rw,user_id=0,group_id=0,allow_other"),
+         AccessLoser::Nobody, {}, {}, {}},
+        {"designs/ in an overlay whose upper folder A may reach", tableOwnAsOverlay, AccessLoser::FormerOwner, inUp,
+         "overlay", ownPoint},
+        {"designs/ in an overlay whose lower folder lacks it, its upper folder one A may not reach",
+         tableOwnAsOverlayOfNothing, AccessLoser::Nobody, {}, {}, {}},
+    };
+    int read = 0;
+    const auto tableScope = qScopeGuard([] { setMountTableReader({}); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setMountTableReader([&read, &c] {
+            ++read;
+            return std::optional<QByteArray>(c.table);
+        });
+        const UserFacts facts{
+            [](uid_t, gid_t) { return 0; },
+            [](uid_t) { return 1; },
+            [](gid_t gid) { return gid == kG ? 1 : 0; },
+            [](gid_t) { return 1; },
+        };
+        const int dirFd = ::open(designs.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dirFd, 0);
+        const auto closeDir = qScopeGuard([dirFd] { ::close(dirFd); });
+        const AccessStatus old{kA, kG, S_IFREG | 0660};
+        const AccessStatus made{kSaver, kG, S_IFREG | 0660};
+        // 0666: A keeps what it had, and no way is looked at.
+        read = 0;
+        FolderWays unasked = waysToFolder(dirFd, designs);
+        EXPECT_EQ(int(whoWouldLoseAccess({kA, kG, S_IFREG | 0666}, {kSaver, kG, S_IFREG | 0666}, accessAclOf({}),
+                                         unasked, facts)
+                          .loser),
+                  int(AccessLoser::Nobody));
+        EXPECT_EQ(read, 0);
+        FolderWays ways = waysToFolder(dirFd, designs);
+        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf({}), ways, facts);
+        EXPECT_EQ(read, 1);
+        ASSERT_EQ(int(decision.loser), int(c.loser));
+        if (decision.loser != AccessLoser::FormerOwner)
+            continue;
+        EXPECT_EQ(int(decision.reach), int(FormerOwnerReach::MountedElsewhere));
+        EXPECT_EQ(decision.place, c.place);
+        EXPECT_EQ(decision.mountType, c.type);
+        EXPECT_EQ(decision.mountPoint, c.mountPoint);
+        const QString told = accessLossExplanation(QFile::decodeName(designs + "/db.krd"), decision, old, made);
+        EXPECT_TRUE(told.endsWith(QStringLiteral("'%1' cannot reach it by its folder's path, that folder's files are also "
+                                                 "at '%2', through the '%3' mount at '%4', where '%1' may reach it and "
+                                                 "would lose access to it. Nothing was saved.")
+                                      .arg(userLabel(kA), QFile::decodeName(c.place), QString::fromLatin1(c.type),
+                                           QFile::decodeName(c.mountPoint))))
+            << told.toStdString();
     }
 }
 
