@@ -46,6 +46,9 @@ public:
     // Answers a dialog as soon as it is up; where it is not given, or
     // answers false, the dialog is closed at once.
     std::function<bool(QDialog*)> answer;
+    // Dialogs are watched from the first sheet on; set, from the start (work
+    // that is no print: an import).
+    bool fromStart = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -65,7 +68,7 @@ protected:
             break;
         case QEvent::Show:
             if (auto* dialog = qobject_cast<QDialog*>(watched);
-                dialog && !sheets.isEmpty() && !qobject_cast<frmProg*>(dialog)) {
+                dialog && (fromStart || !sheets.isEmpty()) && !qobject_cast<frmProg*>(dialog)) {
                 dialogs << dialog->windowTitle();
                 auto* box = qobject_cast<QMessageBox*>(dialog);
                 texts << (box ? box->text() : QString());
