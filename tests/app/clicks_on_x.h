@@ -93,6 +93,25 @@ inline QString clickCancel(frmProg& progress)
     return xClick(place) ? QString() : QStringLiteral("the X server did not take the Cancel click");
 }
 
+// The close box the window manager drew on window's title bar, clicked
+// where the X server shows it; empty when it was, else why not (naming the
+// window over it).
+inline QString clickCloseBox(QWidget& window)
+{
+    const XTitleBar title = xTitleBar(&window);
+    if (title.closeBox.isEmpty())
+        return QStringLiteral("the window manager drew no close box on ") + window.windowTitle();
+    const QPoint place = title.closeBox.center();
+    if (!xShowsAt(&window, place)) {
+        QString over;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &window && w->isVisible() && w->frameGeometry().contains(place))
+                over += QStringLiteral(" \"") + w->windowTitle() + QLatin1Char('"');
+        return QStringLiteral("another window covers the close box of ") + window.windowTitle() + over;
+    }
+    return xClick(place) ? QString() : QStringLiteral("the X server did not take the close box click");
+}
+
 } // namespace korvath::test
 
 #endif

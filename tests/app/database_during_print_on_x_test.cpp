@@ -36,6 +36,7 @@
 // KORVATH_MULTIPRINT_VEHICLES vehicles where that is set (the measurement of
 // 400), else kVehicles, and its "measured:" line tells what happened, file
 // by file, and how many boxes came up.
+#include "core/errorreport.h"
 #include "core/ui/progressdialog.h"
 #include "database/database.h"
 #include "database/ui/mainwindow.h"
@@ -131,9 +132,19 @@ TEST(DatabaseCommandDuringMultiPrintOnX, PreferencesIsRefusedAndThePrintsCancelS
 
 TEST(DatabaseCommandDuringMultiPrintOnX, SearchIsRefusedAndThePrintsCancelStillStopsIt) { duringMultiPrint("Search"); }
 
+TEST(DatabaseCommandDuringMultiPrintOnX, PreferencesIsRefusedAndTheCloseBoxStillEndsThePrintAndTheProgram)
+{
+    duringMultiPrint("PreferencesThenTheCloseBox");
+}
+
 TEST(CommandDuringImportOnX, NewVehicleIsRefusedAndTheImportsCancelStillStopsIt) { duringImport("NewVehicle"); }
 
 TEST(CommandDuringImportOnX, PreferencesIsRefusedAndTheImportsCancelStillStopsIt) { duringImport("Preferences"); }
+
+TEST(CommandDuringImportOnX, NewVehicleIsRefusedAndTheCloseBoxStillEndsTheImportAndTheProgram)
+{
+    duringImport("NewVehicleThenTheCloseBox");
+}
 
 // ---- the child halves -----------------------------------------------------------
 
@@ -153,8 +164,10 @@ int vehiclesToPrint()
     return asked > 0 ? asked : kVehicles;
 }
 
-// What the user does once the command has been refused.
-enum class Then { WaitsForTheEnd, ClicksCancel };
+// What the user does once the command has been refused: waits for the
+// work's end, or, once the work has gone on beneath the refusal, clicks the
+// work's Cancel or the main window's close box with the refusal still up.
+enum class Then { WaitsForTheEnd, ClicksCancel, ClicksCloseBox };
 
 // A V2 database of count vehicles, "Vdt 1" to "Vdt <count>", and fighters
 // fighters, each with some equipment.
@@ -299,11 +312,12 @@ void commandDuringMultiPrint(const char* entry, Then then)
     };
 
     // The user's clicks, once the print has started its sheets: the command
-    // where the main window shows it; then, where the user clicks Cancel,
-    // once the print has gone on beneath the refusal, its Cancel.
-    enum class Step { Command, Refusal, Cancel, Done };
+    // where the main window shows it; then, once the print has gone on
+    // beneath the refusal, its Cancel or the close box (then).
+    enum class Step { Command, Refusal, Stop, Done };
     Step step = Step::Command;
     int sheetsAtClick = -1, sheetsAtCancel = -1;
+    qint64 stopAtMs = -1;
     QString missed;
     CommandClick click(*main, *chosen);
     std::unique_ptr<WhileProgressShows> look;
@@ -322,13 +336,14 @@ void commandDuringMultiPrint(const char* entry, Then then)
         case Step::Refusal:
             if (!onScreen(refusal))
                 return;
-            step = then == Then::ClicksCancel ? Step::Cancel : Step::Done;
+            step = then == Then::WaitsForTheEnd ? Step::Done : Step::Stop;
             return;
-        case Step::Cancel:
+        case Step::Stop:
             if (sheets < sheetsAtRefusal + kSheetsBeneathTheRefusal || !onScreen(refusal))
                 return;
-            missed = clickCancel(progress);
+            missed = then == Then::ClicksCancel ? clickCancel(progress) : clickCloseBox(*main);
             sheetsAtCancel = static_cast<int>(watch.sheets.size());
+            stopAtMs = watch.clock.elapsed();
             step = Step::Done;
             return;
         case Step::Done:
@@ -359,6 +374,7 @@ void commandDuringMultiPrint(const char* entry, Then then)
         ended.start();
     });
     const int result = runMainLoop(windows);
+    const qint64 endedAtMs = watch.clock.elapsed();
     look.reset();
     ASSERT_TRUE(missed.isEmpty()) << missed.toStdString();
     EXPECT_EQ(result, 0);
@@ -389,10 +405,13 @@ void commandDuringMultiPrint(const char* entry, Then then)
                 "to the program's end, %lld ms to read the sheets back)\n",
                 entry, triggered ? "and chosen" : "but not chosen", sheetsAtClick,
                 sheetsAtCancel < 0 ? ""
-                                   : qPrintable(QStringLiteral(", Cancel clicked after %1 sheets with the refusal up, "
-                                                               "%2 started after it")
+                                   : qPrintable(QStringLiteral(", %1 clicked after %2 sheets with the refusal up, %3 "
+                                                               "started after it, the program ended %4 ms after it")
+                                                    .arg(QLatin1String(then == Then::ClicksCancel ? "Cancel"
+                                                                                                  : "the close box"))
                                                     .arg(sheetsAtCancel)
-                                                    .arg(watch.sheets.size() - sheetsAtCancel)),
+                                                    .arg(watch.sheets.size() - sheetsAtCancel)
+                                                    .arg(endedAtMs - stopAtMs)),
                 count - neverPrinted, count, static_cast<int>(paths.size()), ofAnotherDatabase, outOfPlace,
                 neverPrinted,
                 static_cast<int>(watch.dialogs.size() + prompts.fake.shown.size()), fileDialogs, lists,
@@ -426,9 +445,9 @@ void commandDuringMultiPrint(const char* entry, Then then)
         if (onSheets[n] != QStringLiteral("Column %1").arg(n + 1))
             misplaced << QStringLiteral("file %1 holds \"%2\"").arg(n + 1).arg(onSheets[n]);
     EXPECT_TRUE(misplaced.isEmpty()) << misplaced.mid(0, 10).join(QStringLiteral("; ")).toStdString();
-    // The closing message counts them truly.
-    EXPECT_EQ(watch.dialogs.size(), 2) << watch.dialogs.join(QStringLiteral(", ")).toStdString();
     if (then == Then::WaitsForTheEnd) {
+        // The closing message counts them truly.
+        EXPECT_EQ(watch.dialogs.size(), 2) << watch.dialogs.join(QStringLiteral(", ")).toStdString();
         ASSERT_EQ(paths.size(), count);
         EXPECT_EQ(closingText, QStringLiteral("The record sheets have been saved into %1 files, the first one %2. "
                                               "Which unit is in which file is listed in the details.")
@@ -436,16 +455,26 @@ void commandDuringMultiPrint(const char* entry, Then then)
                                    .arg(pdf));
         return;
     }
-    // The Cancel clicked with the refusal up stopped the print at once.
-    ASSERT_GE(sheetsAtCancel, 0) << "the print ended before its Cancel was clicked";
-    EXPECT_LE(watch.sheets.size() - sheetsAtCancel, 1) << "sheets started after the Cancel click";
+    // The Cancel or the close box clicked with the refusal up stopped the
+    // print at once.
+    ASSERT_GE(sheetsAtCancel, 0) << "the print ended before the click";
+    EXPECT_LE(watch.sheets.size() - sheetsAtCancel, 1) << "sheets started after the click";
     EXPECT_LT(paths.size(), count);
     EXPECT_GE(paths.size(), sheetsAtCancel - 1);
-    EXPECT_TRUE(closingText.startsWith(QStringLiteral("The Multi-Print was stopped after %1 of %2 record sheets had "
-                                                      "been saved.")
-                                           .arg(paths.size())
-                                           .arg(count)))
-        << closingText.toStdString();
+    const QString stopped =
+        QStringLiteral("The Multi-Print was stopped after %1 of %2 record sheets had been saved.").arg(paths.size()).arg(count);
+    if (then == Then::ClicksCancel) {
+        // The closing message counts them truly.
+        EXPECT_EQ(watch.dialogs.size(), 2) << watch.dialogs.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(closingText.startsWith(stopped)) << closingText.toStdString();
+        return;
+    }
+    // The exit ends the program without a message to answer (a guard only:
+    // the bound is the count of sheets above); the log counts them.
+    EXPECT_TRUE(watch.closeFromWindowSystem);
+    EXPECT_EQ(watch.dialogs.size(), 1) << watch.dialogs.join(QStringLiteral(", ")).toStdString();
+    EXPECT_LT(endedAtMs - stopAtMs, timeLimitMs(10000));
+    EXPECT_TRUE(QString::fromLatin1(readFile(gLogFile())).contains(stopped));
 }
 
 TEST(DatabaseCommandDuringMultiPrintOnXChild, OpenDatabase) { commandDuringMultiPrint("mnuFileOpne", Then::WaitsForTheEnd); }
@@ -467,10 +496,16 @@ TEST(DatabaseCommandDuringMultiPrintOnXChild, Preferences) { commandDuringMultiP
 
 TEST(DatabaseCommandDuringMultiPrintOnXChild, Search) { commandDuringMultiPrint("mnuSearch", Then::ClicksCancel); }
 
+TEST(DatabaseCommandDuringMultiPrintOnXChild, PreferencesThenTheCloseBox)
+{
+    commandDuringMultiPrint("mnuSettings", Then::ClicksCloseBox);
+}
+
 // File -> Open V2 Database of a V2 database of kImportedUnits vehicles and
 // as many fighters; once it converts, the command clicked; once the import
-// has gone on beneath the refusal, its Cancel clicked with the refusal up.
-void commandDuringImport(const char* entry)
+// has gone on beneath the refusal, its Cancel or the main window's close box
+// clicked with the refusal up.
+void commandDuringImport(const char* entry, Then then)
 {
     if (!onXSession())
         GTEST_SKIP() << "the child half of a CommandDuringImportOnX test, run on a display of its own";
@@ -552,7 +587,7 @@ void commandDuringImport(const char* entry)
             // The import goes on beneath the refusal.
             if (value < atRefusal + kImportedUnits / 20 || !onScreen(refusal))
                 return;
-            missed = clickCancel(progress);
+            missed = then == Then::ClicksCancel ? clickCancel(progress) : clickCloseBox(*main);
             atCancel = value;
             cancelAtMs = watch.clock.elapsed();
             step = Step::Done;
@@ -568,16 +603,24 @@ void commandDuringImport(const char* entry)
         main->command(QStringLiteral("mnuFileOpenV2"))->trigger();
         importEndedMs = watch.clock.elapsed();
         look.reset();
-        main->close();
+        // The program is left as the user leaves it; after the close box,
+        // the exit it asked for ends it (else, at the limit, the test does).
+        if (then == Then::ClicksCloseBox && watch.closeAtMs >= 0)
+            QTimer::singleShot(timeLimitMs(10000), main, [main] { main->close(); });
+        else
+            main->close();
     });
     const int result = runMainLoop(windows);
+    const qint64 programEndedMs = watch.clock.elapsed();
     look.reset();
-    std::printf("measured: %s clicked during an import of %d units %s at %d, the refusal %s at %d, Cancel clicked "
-                "%s at %d; the import ended %lld ms after the Cancel click at %d (%lld ms after its start); %d "
-                "dialogs [%s], %d messages [%s]; %s; the database open afterwards %s\n",
+    std::printf("measured: %s clicked during an import of %d units %s at %d, the refusal %s at %d, %s clicked %s "
+                "at %d; the import ended %lld ms after that click at %d (%lld ms after its start), the program %lld "
+                "ms after it; %d dialogs [%s], %d messages [%s]; %s; the database open afterwards %s\n",
                 entry, maximum, triggered ? "and chosen" : "but not chosen", atClick, refusal ? "shown" : "never shown",
-                atRefusal, atCancel >= 0 ? "with the refusal up" : "never", atCancel,
+                atRefusal, then == Then::ClicksCancel ? "Cancel" : "the close box",
+                atCancel >= 0 ? "with the refusal up" : "never", atCancel,
                 cancelAtMs >= 0 ? importEndedMs - cancelAtMs : -1, atEnd, importEndedMs,
+                cancelAtMs >= 0 ? programEndedMs - cancelAtMs : -1,
                 static_cast<int>(watch.dialogs.size()), qPrintable(watch.dialogs.join(QStringLiteral(", "))),
                 static_cast<int>(prompts.fake.shown.size()), qPrintable(messagesShown(prompts)),
                 QFileInfo::exists(imported) ? "the import was written" : "nothing written",
@@ -594,18 +637,25 @@ void commandDuringImport(const char* entry)
     EXPECT_EQ(watch.texts[2], refusalOf(QStringLiteral("Open V2 Database")));
     EXPECT_EQ(watch.dialogs.size(), 3) << watch.dialogs.join(QStringLiteral(", ")).toStdString();
     EXPECT_EQ(prompts.fake.shown.size(), messagesBefore) << prompts.fake.shown.back().text.toStdString();
-    // The import went on beneath it, and its Cancel stopped it: nothing
-    // written, the database open the one before.
-    ASSERT_GE(atCancel, 0) << "the import ended before its Cancel was clicked";
+    // The import went on beneath it, and its Cancel or the exit stopped it:
+    // nothing written, the database open the one before; the exit ended the
+    // program (a guard only: the bound is that the import did not end).
+    ASSERT_GE(atCancel, 0) << "the import ended before the click";
+    if (then == Then::ClicksCloseBox) {
+        EXPECT_TRUE(watch.closeFromWindowSystem);
+        EXPECT_LT(programEndedMs - cancelAtMs, timeLimitMs(10000));
+    }
     EXPECT_LT(atEnd, maximum) << "the import went on to its end";
     EXPECT_FALSE(QFileInfo::exists(imported));
     EXPECT_EQ(gOpenDBFile, openBefore);
     EXPECT_EQ(readFile(units), unitsBytes);
 }
 
-TEST(CommandDuringImportOnXChild, NewVehicle) { commandDuringImport("mnuVhlNew"); }
+TEST(CommandDuringImportOnXChild, NewVehicle) { commandDuringImport("mnuVhlNew", Then::ClicksCancel); }
 
-TEST(CommandDuringImportOnXChild, Preferences) { commandDuringImport("mnuSettings"); }
+TEST(CommandDuringImportOnXChild, Preferences) { commandDuringImport("mnuSettings", Then::ClicksCancel); }
+
+TEST(CommandDuringImportOnXChild, NewVehicleThenTheCloseBox) { commandDuringImport("mnuVhlNew", Then::ClicksCloseBox); }
 
 #endif
 

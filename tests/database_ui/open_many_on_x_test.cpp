@@ -124,6 +124,7 @@ struct Try {
     bool progressAfterPrint = false;    // the opening's progress window still up after it
     int sheets = 0;                     // sheet files written
     bool askedAfterInput = false;       // a question came after the input
+    QStringList messages;               // other messages that waited for an answer
     QString missed;                     // why the input could not be made
 
     int openedAfterInput() const { return atEnd - atInput; }
@@ -257,11 +258,17 @@ protected:
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             // A question after the input (the opening went on to it) is
-            // answered No, so that the try ends.
+            // answered No, and a message after the Print's click is closed
+            // (noted), so that the try ends.
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                box && inputAt >= 0 && onScreen(box) && box->button(QMessageBox::No)) {
-                seen.askedAfterInput = true;
-                box->button(QMessageBox::No)->click();
+                onScreen(box) && (inputAt >= 0 || printAt >= 0)) {
+                if (QAbstractButton* no = box->button(QMessageBox::No); no && inputAt >= 0) {
+                    seen.askedAfterInput = true;
+                    no->click();
+                } else if (!no) {
+                    seen.messages << box->windowTitle();
+                    box->done(QMessageBox::Ok);
+                }
                 return;
             }
             frmProg* progress = widgetIndicators().progressDialog();
@@ -394,6 +401,8 @@ protected:
                    + what;
         if (t.askedAfterInput)
             what += QStringLiteral("; a question came after the input");
+        if (!t.messages.isEmpty())
+            what += QStringLiteral("; messages that waited: ") + t.messages.join(QStringLiteral(", "));
         if (!t.missed.isEmpty())
             what += QStringLiteral("; ") + t.missed;
         std::printf("measured: %s\n", qPrintable(what));
@@ -454,6 +463,7 @@ protected:
         // still open; nothing more is asked.
         EXPECT_LE(t.openedAfterInput(), 1);
         EXPECT_FALSE(t.askedAfterInput);
+        EXPECT_TRUE(t.messages.isEmpty()) << t.messages.join(QStringLiteral(", ")).toStdString();
         if (scenario.stop == Stop::ClickCloseBox) {
             // The program ends as soon as the opening has (a guard only: the
             // bound is the count above).
