@@ -23,16 +23,18 @@ namespace korvath::test {
 // A command chosen with the mouse where the main window shows it: its
 // toolbar button; its entry in the menu bar (Preferences, Search); or its
 // menu's title in the menu bar, then its entry once the menu is on the
-// screen (a menu opened while long work runs stays open).
+// screen (a menu opened while long work runs stays open). Or a button of
+// another window (an editor's Print).
 class CommandClick {
 public:
-    CommandClick(frmMain& main, QAction& command) : main_(main), command_(command)
+    CommandClick(frmMain& main, QAction& command) : main_(main), command_(&command)
     {
         button_ = main.TBarMain()->widgetForAction(&command);
         for (QAction* top : main.menuBar()->actions())
             if (top->menu() && top->menu()->actions().contains(&command))
                 menu_ = top->menu();
     }
+    CommandClick(frmMain& main, QWidget& button) : main_(main), button_(&button) {}
 
     // One step of the hand, each as soon as what it needs is on the screen;
     // true once the command itself has been clicked. missed() says why it
@@ -43,15 +45,15 @@ public:
             return true;
         if (button_) {
             const QPoint place = button_->mapToGlobal(button_->rect().center());
-            if (!xShowsAt(&main_, place))
-                missed_ = QStringLiteral("another window covers the toolbar button of ") + command_.objectName();
+            if (!xShowsAt(button_->window(), place))
+                missed_ = QStringLiteral("another window covers the button ") + button_->objectName();
             else
                 clicked(xClick(place));
             return done_ = true;
         }
         QMenuBar* bar = main_.menuBar();
         if (!menu_) {
-            clicked(xClick(bar->mapToGlobal(bar->actionGeometry(&command_).center())));
+            clicked(xClick(bar->mapToGlobal(bar->actionGeometry(command_).center())));
             return done_ = true;
         }
         if (!menuClicked_) {
@@ -61,7 +63,7 @@ public:
         }
         if (QApplication::activePopupWidget() != menu_ || !menu_->windowHandle() || !menu_->windowHandle()->isExposed())
             return false;
-        clicked(xClick(menu_->mapToGlobal(menu_->actionGeometry(&command_).center())));
+        clicked(xClick(menu_->mapToGlobal(menu_->actionGeometry(command_).center())));
         return done_ = true;
     }
     const QString& missed() const { return missed_; }
@@ -74,7 +76,7 @@ private:
     }
 
     frmMain& main_;
-    QAction& command_;
+    QAction* command_ = nullptr;
     QWidget* button_ = nullptr;
     QMenu* menu_ = nullptr;
     bool menuClicked_ = false;
@@ -88,8 +90,19 @@ inline QString clickCancel(frmProg& progress)
 {
     QPushButton* cancel = progress.PButCancel();
     const QPoint place = cancel->mapToGlobal(cancel->rect().center());
-    if (!xShowsAt(&progress, place))
-        return QStringLiteral("another window covers the progress window's Cancel");
+    if (!xShowsAt(&progress, place)) {
+        QString over;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &progress && w->isVisible() && w->frameGeometry().contains(place))
+                over += QStringLiteral(" \"%1\" at %2,%3 %4x%5")
+                            .arg(w->windowTitle())
+                            .arg(w->frameGeometry().x())
+                            .arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width())
+                            .arg(w->frameGeometry().height());
+        return QStringLiteral("another window covers the progress window's Cancel at %1,%2:").arg(place.x()).arg(place.y())
+               + over;
+    }
     return xClick(place) ? QString() : QStringLiteral("the X server did not take the Cancel click");
 }
 

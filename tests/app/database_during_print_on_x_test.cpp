@@ -39,6 +39,7 @@
 #include "core/errorreport.h"
 #include "core/ui/progressdialog.h"
 #include "database/database.h"
+#include "database/ui/databasecommands.h"
 #include "database/ui/mainwindow.h"
 #include "database/ui/unitlistdialog.h"
 #include "gui_app.h"
@@ -52,6 +53,7 @@
 #include "settings_scope.h"
 #include "test_support.h"
 #include "x_session.h"
+#include "vehicle_editor/frmvhl.h"
 #include "x_window.h"
 #include "../database/filebytes.h"
 
@@ -68,6 +70,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -131,6 +134,11 @@ TEST(DatabaseCommandDuringMultiPrintOnX, PreferencesIsRefusedAndThePrintsCancelS
 }
 
 TEST(DatabaseCommandDuringMultiPrintOnX, SearchIsRefusedAndThePrintsCancelStillStopsIt) { duringMultiPrint("Search"); }
+
+TEST(DatabaseCommandDuringMultiPrintOnX, AnEditorsPrintIsRefusedAndThePrintsCancelStillStopsIt)
+{
+    duringMultiPrint("AnEditorsPrint");
+}
 
 TEST(DatabaseCommandDuringMultiPrintOnX, PreferencesIsRefusedAndTheCloseBoxStillEndsThePrintAndTheProgram)
 {
@@ -263,10 +271,22 @@ void commandDuringMultiPrint(const char* entry, Then then)
     frmMain* main = program.main();
     main->zOpenDatabase(units);
     const QString openBefore = gOpenDBFile;
-    QAction* chosen = main->command(QLatin1String(entry));
-    ASSERT_TRUE(chosen);
+    // An editor's Print: of "Column 2", whose editor is open before the
+    // print starts; else a command of the main window.
+    const bool editorsPrint = QLatin1String(entry) == QLatin1String("PButPrint");
+    frmVhl* editor = nullptr;
+    if (editorsPrint) {
+        editor = qobject_cast<frmVhl*>(DatabaseCommands::instance()->zDoVehicleOpen(gVehicles[1]));
+        ASSERT_TRUE(editor);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(editor, static_cast<int>(timeLimitMs(10000))));
+    }
+    QAction* chosen = editorsPrint ? nullptr : main->command(QLatin1String(entry));
+    ASSERT_TRUE(editorsPrint || chosen);
     bool triggered = false;
-    QObject::connect(chosen, &QAction::triggered, [&] { triggered = true; });
+    if (chosen)
+        QObject::connect(chosen, &QAction::triggered, [&] { triggered = true; });
+    else
+        QObject::connect(editor->PButPrint, &QPushButton::clicked, [&] { triggered = true; });
 
     PrintWatch watch(main);
     int sheetsAtRefusal = -1;
@@ -319,7 +339,7 @@ void commandDuringMultiPrint(const char* entry, Then then)
     int sheetsAtClick = -1, sheetsAtCancel = -1;
     qint64 stopAtMs = -1;
     QString missed;
-    CommandClick click(*main, *chosen);
+    CommandClick click = chosen ? CommandClick(*main, *chosen) : CommandClick(*main, *editor->PButPrint);
     std::unique_ptr<WhileProgressShows> look;
     const auto atSheet = [&](frmProg& progress) {
         const int sheets = static_cast<int>(watch.sheets.size());
@@ -495,6 +515,8 @@ TEST(DatabaseCommandDuringMultiPrintOnXChild, NewVehicle) { commandDuringMultiPr
 TEST(DatabaseCommandDuringMultiPrintOnXChild, Preferences) { commandDuringMultiPrint("mnuSettings", Then::ClicksCancel); }
 
 TEST(DatabaseCommandDuringMultiPrintOnXChild, Search) { commandDuringMultiPrint("mnuSearch", Then::ClicksCancel); }
+
+TEST(DatabaseCommandDuringMultiPrintOnXChild, AnEditorsPrint) { commandDuringMultiPrint("PButPrint", Then::ClicksCancel); }
 
 TEST(DatabaseCommandDuringMultiPrintOnXChild, PreferencesThenTheCloseBox)
 {

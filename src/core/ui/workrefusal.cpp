@@ -2,6 +2,8 @@
 
 #include "core/work.h"
 #include "messageboxprompt.h"
+#include "progressdialog.h"
+#include "widgetindicators.h"
 #include "widgetutil.h"
 
 #include <QApplication>
@@ -44,6 +46,12 @@ void showRefusal(const RunningWork& work, bool andWait = true)
         ended->start(kWorkEndedCheckMs);
     }
     gRefusal->setText(workRunningText(work));
+    // The message sends the user to the work's progress window: it comes to
+    // the front as well, should the window clicked into for the refused
+    // command (an editor, raised by the window manager) have covered it and
+    // its Cancel. The message comes over it.
+    if (frmProg* progress = widgetIndicators().progressDialog(); progress && progress->isVisible())
+        progress->raise();
     gRefusal->show();
     if (andWait) {
         zFocusWindow(gRefusal);
