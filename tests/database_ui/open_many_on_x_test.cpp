@@ -124,7 +124,7 @@ struct Try {
     bool progressAfterPrint = false;    // the opening's progress window still up after it
     int sheets = 0;                     // sheet files written
     bool askedAfterInput = false;       // a question came after the input
-    QStringList messages;               // other messages that waited for an answer
+    QStringList messages;               // other windows that waited for an answer
     QString missed;                     // why the input could not be made
 
     int openedAfterInput() const { return atEnd - atInput; }
@@ -258,16 +258,17 @@ protected:
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             // A question after the input (the opening went on to it) is
-            // answered No, and a message after the Print's click is closed
-            // (noted), so that the try ends.
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                onScreen(box) && (inputAt >= 0 || printAt >= 0)) {
-                if (QAbstractButton* no = box->button(QMessageBox::No); no && inputAt >= 0) {
+            // answered No, and another window that waits for an answer after
+            // the Print's click is closed (noted), so that the try ends.
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                onScreen(modal) && !qobject_cast<frmProg*>(modal) && (inputAt >= 0 || printAt >= 0)) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                if (QAbstractButton* no = box ? box->button(QMessageBox::No) : nullptr; no && inputAt >= 0) {
                     seen.askedAfterInput = true;
                     no->click();
                 } else if (!no) {
-                    seen.messages << box->windowTitle();
-                    box->done(QMessageBox::Ok);
+                    seen.messages << modal->windowTitle();
+                    modal->done(QDialog::Rejected);
                 }
                 return;
             }
@@ -402,7 +403,7 @@ protected:
         if (t.askedAfterInput)
             what += QStringLiteral("; a question came after the input");
         if (!t.messages.isEmpty())
-            what += QStringLiteral("; messages that waited: ") + t.messages.join(QStringLiteral(", "));
+            what += QStringLiteral("; windows that waited: ") + t.messages.join(QStringLiteral(", "));
         if (!t.missed.isEmpty())
             what += QStringLiteral("; ") + t.missed;
         std::printf("measured: %s\n", qPrintable(what));
