@@ -13,7 +13,9 @@
 # cores). A build/ configured before keeps its generator (see configure.sh).
 # Run by root in a checkout that another user owns, it installs the
 # packages as root and builds as that user (scripts/as-tree-owner.sh), so
-# that the tree never changes owner.
+# that the tree never changes owner; root's side runs these scripts from a
+# copy of its own (scripts/root-reads-first.sh), the build the checkout's
+# own, as that user.
 set -euo pipefail
 . "$(dirname "$0")/root-reads-first.sh"
 profile=test

@@ -27,8 +27,10 @@
 # terminal and reports its session, terminal and environment, with the
 # suite and run.sh run by root on a terminal of their own.
 # Last, the project itself: in a real clone of this checkout owned by
-# another user, root runs the project's tests labelled root and run.sh,
-# after which every file of the clone is still that user's and the user's
+# another user, root runs the project's tests labelled root (skipped,
+# saying how to ask for them, until asked for by that user's name) and
+# run.sh (also after a build step the user planted in build/ rewrote every
+# script of the clone: none of them may run as root), after which every file of the clone is still that user's and the user's
 # own run of those tests passes (this checkout's build/ must be there: it
 # names the test binaries to build, and its compiler cache is reused); and
 # run.sh there on root's terminal, with a program planted in build/ in
@@ -667,8 +669,9 @@ unplant_step() {
 # unless KORVATH_CLONE_USER names one): built once as that user (only what
 # those tests and the program need, with the compiler cache this checkout's
 # build uses, if any), then root's test command's run of the tests labelled
-# root (scripts/run-suite.sh), root's run.sh (offscreen, then on displays
-# that are and are not the user's) and root's next build: not one file of
+# root (scripts/run-suite.sh: skipped, then asked for by the user's name),
+# root's run.sh (offscreen, after a planted build step rewrote the scripts,
+# then on displays that are and are not the user's) and root's next build: not one file of
 # the clone becomes root's, and the user's own run of those tests passes
 # after them.
 project_clone() {

@@ -20,6 +20,9 @@
 # user's, or no display at all (a text console, ssh without X), and no
 # offscreen platform asked for, it says so and names the command the user
 # runs instead.
+# Root there runs these scripts from a copy of its own, made before
+# anything runs as that user (scripts/root-reads-first.sh): nothing the
+# user's build writes runs as root.
 set -euo pipefail
 . "$(dirname "$0")/root-reads-first.sh"
 # Its messages show the checkout's path, which may be another user's

@@ -2,6 +2,10 @@
 # Installs what is missing, builds everything, and runs every test (windows
 # offscreen). JOBS sets the number of parallel build jobs and tests
 # (default: the number of cores).
+# Run by root in a checkout that another user owns, it builds as that user,
+# runs these scripts from a copy of its own (scripts/root-reads-first.sh),
+# and runs the tests labelled root, which that user's build made, only
+# with KORVATH_ROOT_TESTS naming that user (scripts/run-suite.sh).
 set -euo pipefail
 . "$(dirname "$0")/root-reads-first.sh"
 bash "$scripts/build.sh" test
