@@ -723,8 +723,9 @@ project_clone() {
   # (One command of root's, which reads what it runs as root before the
   # owner's configure runs; each of root's commands below starts anew.)
   # shellcheck disable=SC2086
-  (cd "$pclone" && bash scripts/as-tree-owner.sh bash -c 'bash scripts/configure.sh build "${@:2}" &&
-    cmake --build build --parallel "$1" --target korvath korvath_data korvath_sampledb '"$targets" _ "${JOBS:-$(nproc)}" "${opts[@]}") \
+  (cd "$pclone" && bash scripts/as-tree-owner.sh bash -c 'jobs=$1 targets=$2; shift 2; bash scripts/configure.sh build "$@" &&
+    cmake --build build --parallel "$jobs" --target korvath korvath_data korvath_sampledb $targets' _ \
+    "${JOBS:-$(nproc)}" "$(echo $targets)" "${opts[@]}") \
     >"$work/pclone-build.log" 2>&1 || { cat "$work/pclone-build.log"; expect "the clone of the project builds as $cowner" false; return; }
   echo "check-run-suite: the clone of the project built as $cowner in $((SECONDS - start)) s (targets: korvath, its data, $(echo $targets))"
 
