@@ -1,13 +1,13 @@
 // Vehicle -> Open with every row chosen, on a real X server under openbox:
 // after Yes to "… fill the screen. Open the other … as well?" the progress
 // window stays above the editors the work opens, with the keyboard, so that
-// its Cancel clicked 0.2 to 1.5 s after Yes, or Escape typed then, stops the
-// opening at once; the editors take the keyboard only once the work has
-// ended, the last one opened. The progress window belongs to the main window
-// (openbox keeps it over the main window), not to the program's hidden
-// leader window. (Each new editor came up over the progress window and took
-// the keyboard: the click meant for Cancel landed in an editor, and the
-// opening went on through every vehicle.)
+// its Cancel clicked 0.2 to 1.5 s after it came up, or Escape typed then,
+// stops the opening at once; the editors take the keyboard only once the
+// work has ended, the last one opened. The progress window belongs to the
+// main window (openbox keeps it over the main window), not to the program's
+// hidden leader window. (Each new editor came up over the progress window
+// and took the keyboard: the click meant for Cancel landed in an editor, and
+// the opening went on through every vehicle.)
 //
 // Each parent test starts Xvfb and openbox and runs its child half
 // (OpenManyOnXChild, kept out of the list of tests) on that display in a
@@ -66,8 +66,40 @@ struct Try {
     bool cancelShown = false;       // the X server showed Cancel where it was clicked
     bool keyboardWithProgress = false; // the X server gave the progress window the keyboard
     bool lastEditorHasKeyboard = false; // once the opening ended
+    int editorsGivenTheKeyboard = 0;    // by the X server while the progress window was up
+
 
     int openedAfterInput() const { return atEnd - atInput; }
+};
+
+// The times the X server gave the keyboard to an editor while the progress
+// window of the opening was on the screen (an editor that takes it, even for
+// a moment before the window manager hands it back, takes the keys meant
+// for the progress window's Cancel and Escape).
+class EditorsGivenTheKeyboard final : public QAbstractNativeEventFilter {
+public:
+    EditorsGivenTheKeyboard() { qApp->installNativeEventFilter(this); }
+    ~EditorsGivenTheKeyboard() override { qApp->removeNativeEventFilter(this); }
+    EditorsGivenTheKeyboard(const EditorsGivenTheKeyboard&) = delete;
+    EditorsGivenTheKeyboard& operator=(const EditorsGivenTheKeyboard&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_FOCUS_IN)
+            return false;
+        const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        frmProg* progress = widgetIndicators().progressDialog();
+        if (in->detail == XCB_NOTIFY_DETAIL_POINTER || !progress || !progress->isVisible())
+            return false;
+        for (const QWidget* window : loadedWindows())
+            if (qobject_cast<const frmVhl*>(window) && window->internalWinId()
+                && in->event == static_cast<xcb_window_t>(window->internalWinId()))
+                ++count;
+        return false;
+    }
+
+    int count = 0;
 };
 
 class OpenManyOnXChild : public RealEditorsOnX {
@@ -94,7 +126,8 @@ protected:
     static int vehicleEditors() { return static_cast<int>(editors<frmVhl>().size()); }
 
     // Vehicle -> Open with every row chosen; Yes clicked on the screenful
-    // question; delayMs later the opening stopped as stop says.
+    // question; delayMs after the progress window came up, the opening
+    // stopped as stop says.
     Try stopAfterYes(Stop stop, int delayMs)
     {
         Try seen;
@@ -114,7 +147,7 @@ protected:
         clock.start();
         enum class Stage { Question, Progress, Done };
         Stage stage = Stage::Question;
-        qint64 yesAt = -1, inputAt = -1;
+        qint64 upAt = -1, inputAt = -1;
         std::unique_ptr<QProcess> typist;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -126,12 +159,24 @@ protected:
                 seen.atQuestion = vehicleEditors();
                 stage = Stage::Progress;
                 EXPECT_TRUE(xClick(centreOf(box->button(QMessageBox::Yes))));
-                yesAt = clock.elapsed();
                 return;
             }
             case Stage::Progress: {
                 frmProg* progress = widgetIndicators().progressDialog();
-                if (!progress || !progress->isVisible() || clock.elapsed() - yesAt < delayMs)
+                if (!progress || !progress->isVisible())
+                    return;
+                // The user acts delayMs after the progress window came up:
+                // once the X server shows its Cancel and gives it the
+                // keyboard (on a busy machine the window manager takes its
+                // time over that, while the editors open). From then on,
+                // no editor the work opens may cover it or take the
+                // keyboard.
+                if (upAt < 0) {
+                    if (!xShowsAt(progress, centreOf(progress->PButCancel())) || xFocus() != xWindow(progress))
+                        return;
+                    upAt = clock.elapsed();
+                }
+                if (clock.elapsed() - upAt < delayMs)
                     return;
                 stage = Stage::Done;
                 seen.belongsToMain = xTransientFor(progress) == xWindow(main.get());
@@ -153,8 +198,10 @@ protected:
             }
         });
         watch.start(5);
+        EditorsGivenTheKeyboard keyboard;
         main->command(QStringLiteral("mnuVhlOpen"))->trigger();
         watch.stop();
+        seen.editorsGivenTheKeyboard = keyboard.count;
         seen.atEnd = vehicleEditors();
         if (inputAt >= 0)
             seen.endedAfterMs = clock.elapsed() - inputAt;
@@ -174,19 +221,21 @@ protected:
     void stopsTheOpening(Stop stop, std::initializer_list<int> delaysMs)
     {
         for (const int delayMs : delaysMs) {
-            SCOPED_TRACE(std::to_string(delayMs) + " ms after Yes");
+            SCOPED_TRACE(std::to_string(delayMs) + " ms after the progress window came up");
             const Try t = stopAfterYes(stop, delayMs);
-            std::printf("measured: %s %d ms after Yes: %d editors opened after it (%d at the question, %d at the "
-                        "input, %d at the end, of %d), the opening ended %lld ms after it; Cancel %s, the keyboard "
-                        "%s\n",
+            std::printf("measured: %s %d ms after the progress window came up: %d editors opened after it (%d at "
+                        "the question, %d at the input, %d at the end, of %d), the opening ended %lld ms after it; "
+                        "Cancel %s, the keyboard %s; an editor given the keyboard %d times\n",
                         stop == Stop::ClickCancel ? "Cancel clicked" : "Escape typed", delayMs, t.openedAfterInput(),
                         t.atQuestion, t.atInput, t.atEnd, kUnits, t.endedAfterMs,
-                        t.cancelShown ? "on top" : "covered", t.keyboardWithProgress ? "with it" : "elsewhere");
+                        t.cancelShown ? "on top" : "covered", t.keyboardWithProgress ? "with it" : "elsewhere",
+                        t.editorsGivenTheKeyboard);
             ASSERT_GT(t.atQuestion, 0) << "no question";
             ASSERT_GE(t.atInput, 0) << "the opening ended before the input";
             EXPECT_TRUE(t.belongsToMain);
             EXPECT_TRUE(t.cancelShown) << "an editor covers Cancel";
             EXPECT_TRUE(t.keyboardWithProgress) << "an editor took the keyboard";
+            EXPECT_EQ(t.editorsGivenTheKeyboard, 0) << "an editor opened by the work took the keyboard";
             // Stopped at once: the editor being opened as the input came
             // may still open.
             EXPECT_LE(t.openedAfterInput(), 1);

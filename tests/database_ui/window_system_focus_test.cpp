@@ -128,14 +128,19 @@ protected:
             auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate"));
             ASSERT_NE(create, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, static_cast<int>(timeLimitMs(10000))));
-            // The keys follow the click once the program has it: a window
-            // manager that gives the keyboard by a click holds the click
-            // until it has given it, and keys typed meanwhile go to the
-            // window that had the keyboard (the main window, blocked by the
-            // dialog), as they would from a user's keyboard.
-            QObject::connect(create, &QPushButton::pressed, &typing, [&] {
-                if (!typist)
-                    typist = xType(8, keys);
+            // The keys follow the click once the program has taken all of
+            // it, as a user's do: the button let go and the dialog gone (a
+            // window manager that gives the keyboard by a click holds the
+            // click until it has given it, and a key typed between the
+            // press and the release goes to the dialog, which still has the
+            // keyboard). The dialog's own handler of the click, connected
+            // before this one, has hidden it; the round trip to the X
+            // server puts that before the first key.
+            QObject::connect(create, &QPushButton::clicked, &typing, [&, dialog] {
+                if (typist)
+                    return;
+                EXPECT_NE(xFocus(), xWindow(dialog)) << "the dialog still has the keyboard";
+                typist = xType(8, keys);
             });
             ASSERT_TRUE(xClick(centreOf(create)));
         });
@@ -359,8 +364,8 @@ QString buttonName(QMessageBox::StandardButton button)
     }
 }
 
-// The next message box shown: when it came up, and which button answered it
-// and when.
+// The next message box shown: when it was shown, when the X server put it on
+// the screen, and which button answered it and when.
 class NextQuestion final : public QObject {
 public:
     NextQuestion()
@@ -378,12 +383,16 @@ public:
     QPointer<QMessageBox> box;
     QString title;
     qint64 shownAtMs = -1;
+    qint64 onScreenAtMs = -1; // -1: not yet
     QString answer; // the button that answered it; empty while none did
     qint64 answeredAtMs = -1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Expose && box && onScreenAtMs < 0 && watched == box->windowHandle()
+            && box->windowHandle()->isExposed())
+            onScreenAtMs = clock.elapsed();
         auto* shown = event->type() == QEvent::Show && !box ? qobject_cast<QMessageBox*>(watched) : nullptr;
         if (!shown)
             return false;
@@ -424,7 +433,8 @@ struct KeysOnQuestion {
     QString answeredByTheKeys;    // the button the keys typed on answered (empty: none)
     qint64 answeredAfterMs = -1;  // after the question was shown
     bool askingAfterTheKeys = false;
-    bool designKept = false;      // the editor open with its name
+    bool designKept = false;      // the editor open with its name as typed
+    QString editor;               // how it was: "closed", or shown or hidden with its name
     bool storedUnchanged = false; // the database file as it was
     int beeps = 0;
     QString answeredLater; // the button a key pressed a second after the question came answered
@@ -434,7 +444,8 @@ struct KeysOnQuestion {
         QString r = answeredByTheKeys.isEmpty()
             ? QStringLiteral("still asking, %1 beep(s)").arg(beeps)
             : QStringLiteral("answered %1 %2 ms after it was shown").arg(answeredByTheKeys).arg(answeredAfterMs);
-        r += designKept ? QStringLiteral(", the design kept") : QStringLiteral(", the design gone");
+        r += designKept ? QStringLiteral(", the design kept")
+                        : QStringLiteral(", the design gone (the editor ") + editor + QLatin1Char(')');
         r += storedUnchanged ? QStringLiteral(", the stored vehicles unchanged")
                              : QStringLiteral(", the stored vehicles changed");
         if (!answeredLater.isEmpty())
@@ -466,8 +477,11 @@ protected:
     }
 
     // In a new vehicle editor that has the keyboard: "Ab", the key that
-    // asks, and the keys typed on gapMs apart; then, where the question is
-    // still asking, "n" a second after it came up.
+    // asks, and the keys typed on gapMs apart (a second or more apart, as a
+    // user who reads it: the first of them that long after the question
+    // came on the screen, which on a busy machine may be long after the
+    // key that asked it); then, where the question is still asking, "n" a
+    // second after it came on the screen.
     KeysOnQuestion typeOn(const Asking& asking, int gapMs)
     {
         KeysOnQuestion seen;
@@ -484,11 +498,14 @@ protected:
         if (HasFatalFailure())
             return seen;
         const QByteArray stored = readFile(gOpenDBFile);
+        const bool reading = gapMs >= 1000;
         QString keys = QStringLiteral("Ab") + asking.key;
+        QString later; // typed once the question has been on the screen for gapMs
+        QString& on = reading ? later : keys;
         for (const QChar key : asking.typedOn) {
-            if (gapMs > kTyping)
-                keys += QStringLiteral("{wait %1}").arg(gapMs - kTyping);
-            keys += key;
+            if (gapMs > kTyping && !(reading && later.isEmpty()))
+                on += QStringLiteral("{wait %1}").arg(gapMs - kTyping);
+            on += key;
         }
         BoxesCountingBeeps onScreen;
         ScopedPrompt boxes(&onScreen);
@@ -504,27 +521,49 @@ protected:
             const qint64 now = question.clock.elapsed();
             switch (stage) {
             case Stage::Typing:
-                if (typist->state() == QProcess::NotRunning && presses.count >= expected) {
-                    stage = Stage::Settling;
-                    since = now;
+                if (typist->state() != QProcess::NotRunning || presses.count < expected)
+                    return;
+                if (!later.isEmpty()) {
+                    if (question.onScreenAtMs < 0 || now - question.onScreenAtMs < gapMs)
+                        return;
+                    typist = xType(kTyping, later);
+                    expected += xKeyPresses(later);
+                    later.clear();
+                    return;
                 }
+                stage = Stage::Settling;
+                since = now;
                 return;
-            case Stage::Settling:
+            case Stage::Settling: {
                 // A button's letter presses it, and clicks it a moment later.
-                if (now - since < 300)
+                // On a busy machine the question may come up after the last
+                // key: the moment is counted from then.
+                if (now - since < 300 || (question.shownAtMs < 0 && now - since < timeLimitMs(5000))
+                    || (question.shownAtMs >= 0 && now - question.shownAtMs < 300))
                     return;
                 seen.title = question.title;
                 seen.askingAfterTheKeys = question.asking();
                 seen.answeredByTheKeys = question.answer;
                 if (!question.answer.isEmpty())
                     seen.answeredAfterMs = question.answeredAtMs - question.shownAtMs;
-                seen.designKept = editor && editor->isVisible() && nameBox(editor)->text() == QStringLiteral("Ab");
+                // The design is there as typed: "Ab", and where the window
+                // manager passed its close on only after the next keys had
+                // come (Alt+F4 on a busy machine), those keys as well, typed
+                // into the editor before any question was there.
+                const QString typed = QStringLiteral("Ab") + asking.typedOn;
+                const QString name = editor ? nameBox(editor)->text() : QString();
+                seen.designKept = editor && editor->isVisible() && name.startsWith(QStringLiteral("Ab"))
+                    && typed.startsWith(name);
+                seen.editor = !editor ? QStringLiteral("closed")
+                                      : (editor->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                        + QStringLiteral(", named \"") + name + QLatin1Char('"');
                 seen.storedUnchanged = readFile(gOpenDBFile) == stored;
                 seen.beeps = onScreen.beeps;
                 stage = seen.askingAfterTheKeys ? Stage::Reading : Stage::Done;
                 return;
+            }
             case Stage::Reading:
-                if (now - question.shownAtMs < 1000)
+                if (question.onScreenAtMs < 0 || now - question.onScreenAtMs < 1000)
                     return;
                 typist = xType(0, QStringLiteral("n"));
                 expected += 1;
