@@ -38,15 +38,27 @@ namespace {
 
 // ---- the parent halves --------------------------------------------------------
 
-void runOnOpenbox(const char* child)
+void runOnXServer(XSession::Manager manager, const char* child)
 {
     ensureGuiApp();
-    runChildHalf(XSession::Manager::Openbox, QStringLiteral("OpenManyOnXChild.") + QLatin1String(child), 180000);
+    runChildHalf(manager, QStringLiteral("OpenManyOnXChild.") + QLatin1String(child), 180000);
 }
+
+void runOnOpenbox(const char* child) { runOnXServer(XSession::Manager::Openbox, child); }
 
 TEST(OpenManyOnX, CancelClickedAfterYesStopsTheOpening) { runOnOpenbox("CancelClickedAfterYesStopsTheOpening"); }
 
 TEST(OpenManyOnX, EscapeTypedAfterYesStopsTheOpening) { runOnOpenbox("EscapeTypedAfterYesStopsTheOpening"); }
+
+// Openbox gives no new window the keyboard while the user works in another
+// one; a window manager that activates every new window (the stand-in's
+// second mode) leaves it only where the window asks it to: the editors the
+// work opens must ask, or each takes the keyboard from the progress window
+// and comes up over its Cancel.
+TEST(OpenManyOnX, TheEditorsTheWorkOpensAskToBeShownWithoutTheKeyboard)
+{
+    runOnXServer(XSession::Manager::StandInActivatingNewWindows, "TheEditorsTheWorkOpensAskToBeShownWithoutTheKeyboard");
+}
 
 // ---- the child halves -----------------------------------------------------------
 
@@ -218,7 +230,9 @@ protected:
         return seen;
     }
 
-    void stopsTheOpening(Stop stop, std::initializer_list<int> delaysMs)
+    // activates: whether the window manager grants the program's request to
+    // activate a window (the last editor, once the work has ended).
+    void stopsTheOpening(Stop stop, std::initializer_list<int> delaysMs, bool activates = true)
     {
         for (const int delayMs : delaysMs) {
             SCOPED_TRACE(std::to_string(delayMs) + " ms after the progress window came up");
@@ -239,7 +253,9 @@ protected:
             // Stopped at once: the editor being opened as the input came
             // may still open.
             EXPECT_LE(t.openedAfterInput(), 1);
-            EXPECT_TRUE(t.lastEditorHasKeyboard);
+            if (activates) {
+                EXPECT_TRUE(t.lastEditorHasKeyboard);
+            }
         }
     }
 };
@@ -250,6 +266,12 @@ TEST_F(OpenManyOnXChild, CancelClickedAfterYesStopsTheOpening)
 }
 
 TEST_F(OpenManyOnXChild, EscapeTypedAfterYesStopsTheOpening) { stopsTheOpening(Stop::TypeEscape, {500}); }
+
+// Under the stand-in that activates new windows and grants no request.
+TEST_F(OpenManyOnXChild, TheEditorsTheWorkOpensAskToBeShownWithoutTheKeyboard)
+{
+    stopsTheOpening(Stop::ClickCancel, {800}, false);
+}
 
 #endif
 
