@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -84,10 +85,12 @@ struct Try {
     int openedAfterInput() const { return atEnd - atInput; }
 };
 
-// The times the X server gave the keyboard to an editor while the progress
-// window of the opening was on the screen (an editor that takes it, even for
-// a moment before the window manager hands it back, takes the keys meant
-// for the progress window's Cancel and Escape).
+// The times the X server gave the keyboard to an editor the work opened
+// while its progress window was on the screen (an editor that takes it, even
+// for a moment before the window manager hands it back, takes the keys meant
+// for the progress window's Cancel and Escape). The editors of the first
+// screenful, opened before the question, are not the work's: the program
+// takes the word of the X server about them late on a busy machine.
 class EditorsGivenTheKeyboard final : public QAbstractNativeEventFilter {
 public:
     EditorsGivenTheKeyboard() { qApp->installNativeEventFilter(this); }
@@ -106,12 +109,13 @@ public:
             return false;
         for (const QWidget* window : loadedWindows())
             if (qobject_cast<const frmVhl*>(window) && window->internalWinId()
-                && in->event == static_cast<xcb_window_t>(window->internalWinId()))
+                && in->event == static_cast<xcb_window_t>(window->internalWinId()) && !before.contains(window))
                 ++count;
         return false;
     }
 
     int count = 0;
+    QSet<const QWidget*> before; // the editors open when the question came
 };
 
 class OpenManyOnXChild : public RealEditorsOnX {
@@ -159,8 +163,9 @@ protected:
         clock.start();
         enum class Stage { Question, Progress, Done };
         Stage stage = Stage::Question;
-        qint64 upAt = -1, inputAt = -1;
+        qint64 upAt = -1, inputAt = -1, visibleAt = -1, yesAt = -1;
         std::unique_ptr<QProcess> typist;
+        EditorsGivenTheKeyboard keyboard;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             switch (stage) {
@@ -169,22 +174,41 @@ protected:
                 if (!box || !box->windowHandle() || !box->windowHandle()->isExposed())
                     return;
                 seen.atQuestion = vehicleEditors();
+                for (const frmVhl* editor : editors<frmVhl>())
+                    keyboard.before.insert(editor);
                 stage = Stage::Progress;
                 EXPECT_TRUE(xClick(centreOf(box->button(QMessageBox::Yes))));
+                yesAt = clock.elapsed();
                 return;
             }
             case Stage::Progress: {
                 frmProg* progress = widgetIndicators().progressDialog();
-                if (!progress || !progress->isVisible())
+                if (!progress || !progress->isVisible()) {
+                    // The question asks in a loop of its own, which no wait
+                    // of this test ends: a click on Yes that the window
+                    // system did not pass on (on a busy machine) is given
+                    // again.
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (box && clock.elapsed() - yesAt > 3000) {
+                        EXPECT_TRUE(xClick(centreOf(box->button(QMessageBox::Yes))));
+                        yesAt = clock.elapsed();
+                    }
                     return;
+                }
+                if (visibleAt < 0)
+                    visibleAt = clock.elapsed();
                 // The user acts delayMs after the progress window came up:
                 // once the X server shows its Cancel and gives it the
                 // keyboard (on a busy machine the window manager takes its
                 // time over that, while the editors open). From then on,
                 // no editor the work opens may cover it or take the
                 // keyboard.
+                // (A window that never comes up so is acted on after a
+                // while all the same, and the test fails below, rather than
+                // waiting for every editor.)
                 if (upAt < 0) {
-                    if (!xShowsAt(progress, centreOf(progress->PButCancel())) || xFocus() != xWindow(progress))
+                    if ((!xShowsAt(progress, centreOf(progress->PButCancel())) || xFocus() != xWindow(progress))
+                        && clock.elapsed() - visibleAt < timeLimitMs(5000))
                         return;
                     upAt = clock.elapsed();
                 }
@@ -210,7 +234,6 @@ protected:
             }
         });
         watch.start(5);
-        EditorsGivenTheKeyboard keyboard;
         main->command(QStringLiteral("mnuVhlOpen"))->trigger();
         watch.stop();
         seen.editorsGivenTheKeyboard = keyboard.count;

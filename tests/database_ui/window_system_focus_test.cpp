@@ -303,9 +303,38 @@ TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeybo
             std::vector<std::string> pressed;
             bool secondTyped = timing.second.isEmpty();
             bool done = false;
+            int clicks = 0;
+            QElapsedTimer clock;
+            clock.start();
+            qint64 clickedAtMs = -1;
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (done || typist->state() != QProcess::NotRunning || presses.count < expected)
+                auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (done) {
+                    // A click the window system did not pass on (on a busy
+                    // machine): the user clicks again, a few times.
+                    if (up && clicks < 3 && clock.elapsed() - clickedAtMs > 2000)
+                        if (QAbstractButton* cancel = up->button(QMessageBox::Cancel)) {
+                            EXPECT_TRUE(xClick(centreOf(cancel)));
+                            ++clicks;
+                            clickedAtMs = clock.elapsed();
+                        }
+                    return;
+                }
+                // The question asks in a loop of its own, which no wait of
+                // this test ends: where it never came to its click, it is
+                // answered here, and the test fails saying why.
+                if (up && clock.elapsed() > timeLimitMs(20000)) {
+                    ADD_FAILURE() << "the question still asks: " << presses.count << " of " << expected
+                                  << " key presses came, the typist "
+                                  << (typist->state() == QProcess::NotRunning ? "through" : "still typing")
+                                  << ", the box " << (up->windowHandle() && up->windowHandle()->isExposed() ? "" : "not ")
+                                  << "on the screen";
+                    done = true;
+                    up->done(QMessageBox::Cancel);
+                    return;
+                }
+                if (typist->state() != QProcess::NotRunning || presses.count < expected)
                     return;
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (!box) {
@@ -334,12 +363,16 @@ TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeybo
                         pressed.push_back(button->text().toStdString());
                 if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
                     EXPECT_TRUE(xClick(centreOf(cancel)));
+                    ++clicks;
+                    clickedAtMs = clock.elapsed();
                 }
             });
             watch.start(10);
             EXPECT_TRUE(
-                QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, timeLimitMs(20000)));
+                QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, timeLimitMs(30000)));
             watch.stop();
+            if (clicks > 1)
+                std::printf("measured: %s: Cancel answered after %d clicks\n", timing.what, clicks);
             EXPECT_EQ(asking, QStringLiteral("Save?"));
             EXPECT_EQ(pressed, std::vector<std::string>()) << "a key answered the question";
             ASSERT_TRUE(editor) << "the question was answered No: the design is gone";
