@@ -1204,6 +1204,87 @@ TEST_F(UnitDatabaseTest, CommandsAreRefusedWhileOneRuns)
     EXPECT_FALSE(db.busy());
 }
 
+// Long work that depends on the open database (a Multi-Print, an import, the
+// opening of many editors) holds a Work: meanwhile the database itself
+// refuses every operation that would replace it or delete from it, asking
+// nothing and changing nothing, whichever window the command came from; a
+// store still goes through. Once the work has ended, each goes through.
+TEST_F(UnitDatabaseTest, LongWorkKeepsTheDatabaseFromBeingReplacedOrDeletedFrom)
+{
+    const QString path = makeDatabase(QStringLiteral("work.krd"), {QStringLiteral("Alpha"), QStringLiteral("Bravo")});
+    const QString other = makeDatabase(QStringLiteral("other.krd"), {QStringLiteral("Other")});
+    const QString fresh = dir.file(QStringLiteral("new.krd"));
+    int converted = 0, produced = 0;
+    const UpgradeV1Function convert = [&](const QString&) {
+        ++converted;
+        return UpgradeV1Result::Converted;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"Open Database", [&] { return db.open(other); }},
+        {"New Database", [&] { return db.create(fresh); }},
+        {"Delete Vehicle", [&] { return db.remove<FakeVehicle>(0); }},
+        {"Upgrade Existing Database", [&] { return db.upgrade(other, convert); }},
+        {"an import that opens what it made", [&] {
+             return db.produceAndOpen([&] { ++produced; return other; }, QStringLiteral("Import"));
+         }},
+    };
+    const auto names = [this] {
+        QStringList n;
+        for (int i = 0; i < vehicles.count(); ++i)
+            n << vehicles[i].Name;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.open(path));
+        const QByteArray bytes = readFile(path);
+        const QStringList before = names();
+        fake.shown.clear();
+        {
+            const Db::Work printing(db, QStringLiteral("Multi-Print"));
+            {
+                // A second work started and ended meanwhile leaves the
+                // first one running.
+                const Db::Work importing(db, QStringLiteral("Import"));
+            }
+            ASSERT_TRUE(db.runningWork());
+            EXPECT_EQ(db.runningWork()->what, QStringLiteral("Multi-Print"));
+            EXPECT_FALSE(c.run());
+            EXPECT_TRUE(fake.shown.empty()) << fake.shown.front().title.toStdString();
+            EXPECT_EQ(openPath, path);
+            EXPECT_EQ(names(), before);
+            EXPECT_EQ(readFile(path), bytes);
+            EXPECT_FALSE(QFile::exists(fresh));
+            EXPECT_EQ(produced, 0);
+            EXPECT_EQ(converted, 0);
+            EXPECT_FALSE(db.busy());
+        }
+        EXPECT_FALSE(db.runningWork());
+        EXPECT_TRUE(c.run()) << "refused with no work running";
+        QFile::remove(fresh);
+    }
+    EXPECT_EQ(produced, 1);
+
+    // Work that reads units keeps those it reads: a store is not refused.
+    ASSERT_TRUE(db.open(path));
+    fake.shown.clear();
+    const Db::Work printing(db, QStringLiteral("Multi-Print"));
+    FakeVehicle charlie = vhl(QStringLiteral("Charlie"));
+    EXPECT_TRUE(db.store(charlie));
+    EXPECT_TRUE(fake.shown.empty());
+    UnitList<FakeVehicle> v;
+    UnitList<FakeFighter> f;
+    QString p;
+    Db reader(v, f, p);
+    ASSERT_TRUE(reader.open(path));
+    ASSERT_GE(v.count(), 1);
+    EXPECT_EQ(v[v.count() - 1].Name, QStringLiteral("Charlie"));
+}
+
 // Two programs with one database file: the test's db and a second database
 // object over lists of its own, as another program has them.
 class SharedDatabaseTest : public UnitDatabaseTest {

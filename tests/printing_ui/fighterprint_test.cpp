@@ -863,6 +863,58 @@ TEST_F(FighterPrintTest, MultiPrintGathersTheMessagesOfSeveralFightersIntoItsClo
         << details[1].toStdString();
 }
 
+// A message that another window shows while a Multi-Print lets window events
+// run between its sheets is that window's own: it is shown at once, over
+// the print, and never gathered into the print's closing message as if a
+// fighter's sheet had said it. The fighters' own messages still are.
+TEST_F(FighterPrintTest, AnotherWindowsMessageDuringAMultiPrintIsShownNotGathered)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    store(fighter("Arrow"));
+    store(fighter("Bolt", false));
+    store(fighter("Comet"));
+    store(fighter("Dart", false));
+    store(fighter("Ember"));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    RealIndicators real;
+    ProgressWatch watch;
+    const QString otherTitle = QStringLiteral("Search");
+    const QString otherText = QStringLiteral("No units match the criteria.");
+    size_t shownAtOnce = 0;
+    watch.atSheet = [&](const QString& title) {
+        if (title != QStringLiteral("Printing Comet"))
+            return;
+        // Another window's message, from an event let through while the
+        // print runs.
+        prompt().message(UserPrompt::Icon::Information, otherTitle, otherText, UserPrompt::Buttons::Ok);
+        shownAtOnce = prompts.fake.shown.size();
+    };
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
+
+    EXPECT_EQ(watch.titles, QStringList({"Printing Arrow", "Printing Comet", "Printing Ember"}));
+    EXPECT_EQ(shownAtOnce, 1u) << "the other window's message waited for the print";
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, otherTitle);
+    EXPECT_EQ(prompts.fake.shown[0].text, otherText);
+    const std::vector<std::pair<QString, QString>> saved = {
+        {"Arrow", pdf}, {"Comet", numberedPdfPath(pdf, 2)}, {"Ember", numberedPdfPath(pdf, 3)}};
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->text, multiPrintSavedText(saved)
+                                 + QStringLiteral(" There were messages about 2 of the units; they are listed in "
+                                                  "the details."));
+    EXPECT_FALSE(summary->details.contains(otherText)) << summary->details.toStdString();
+    EXPECT_EQ(summary->details, multiPrintSavedList(saved) + QStringLiteral("\n\n\"Bolt\": ")
+                                    + unallocatedSkipTitle() + QStringLiteral(": ")
+                                    + unallocatedSkipText(QStringLiteral("Bolt")) + QStringLiteral("\n\"Dart\": ")
+                                    + unallocatedSkipTitle() + QStringLiteral(": ")
+                                    + unallocatedSkipText(QStringLiteral("Dart")));
+}
+
 // A disk that fills during a Multi-Print into PDF files stops it: no later
 // sheet is begun, the refusal is told once, as the refusal it is, with how
 // many sheets were saved and where, and no name claimed for an unsaved
