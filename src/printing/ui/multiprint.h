@@ -116,6 +116,17 @@ std::unique_ptr<QMessageBox> stoppedSheetsBox(QWidget* owner, int printed, int t
 // "<unit>" cannot be saved in '<folder>': <why>." (why as a refusal tells
 // it, "the disk is full").
 QString multiPrintRefusedText(const QString& unitName, const QString& folder, const QString& why);
+// What follows it where the empty file claimed for that sheet could not be
+// removed (the disk turned read-only, say): "The empty file <path> made for
+// its sheet could not be removed."
+QString multiPrintClaimLeftText(const QString& path);
+
+// The start of the closing message of a multi-print stopped because the
+// printer could not take a sheet (gone, stopped, not accepting jobs): "The
+// record sheet of "<unit>" cannot be sent to the printer '<printer>':
+// <why>." (why as PrinterNotReady tells it, "the printer is gone"). What
+// follows counts the sheets sent to the printer.
+QString multiPrintNotSentText(const QString& unitName, const QString& printer, const QString& why);
 
 // The closing message's words for the messages of several units, and their
 // list (each unit's name, the message's title and text).
