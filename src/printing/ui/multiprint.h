@@ -67,7 +67,9 @@ struct MultiPrintSpec {
 // whole print (the sheets printed so far stay), after which the user is
 // told how many of the chosen units' sheets were printed (on the exit, the
 // log is, and nothing is asked; should the exit not go through, the user is
-// told then).
+// told then). A sheet's file that the disk or the folder refuses, or a
+// printer that cannot take a sheet, stops it as well, with one message that
+// says why and how many sheets were saved or sent.
 int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec);
 
 // Where the sheets of a multi-print into a PDF file go: sheet 1 into the
