@@ -274,9 +274,9 @@ QString multiPrintStoppedText(int printed, int total, bool toFiles,
 
 QString multiPrintStoppedLogText(int printed, int total, bool toFiles,
                                  const std::vector<std::pair<QString, QString>>& sheets,
-                                 const std::vector<MultiPrintNote>& notes)
+                                 const std::vector<MultiPrintNote>& notes, bool sent)
 {
-    QString text = stoppedText(printed, total, toFiles, sheets, ListIn::Log);
+    QString text = stoppedText(printed, total, toFiles, sheets, ListIn::Log, sent);
     if (!notes.empty())
         text += QStringLiteral("\r\nThere were messages about %1 of the units:\r\n").arg(unitsOf(notes))
             + multiPrintNotesList(notes).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -439,7 +439,8 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
         // the exit not go through (an editor's "Save?" answered Cancel), the
         // user is told as the Cancel would have told it.
         zWriteLog((ending.refused.isEmpty() ? QString() : ending.refused + QLatin1Char(' '))
-                  + multiPrintStoppedLogText(ending.printed, ending.total, ending.toFiles, ending.saved, ending.notes));
+                  + multiPrintStoppedLogText(ending.printed, ending.total, ending.toFiles, ending.saved, ending.notes,
+                                             ending.notSent));
         frmMain* main = qobject_cast<frmMain*>(owner);
         if (!main && DatabaseCommands::instance())
             main = &DatabaseCommands::instance()->mainWindow();

@@ -106,9 +106,11 @@ std::unique_ptr<QMessageBox> savedSheetsBox(QWidget* owner, const std::vector<st
 // with the list after it (multiPrintStoppedLogText).
 QString multiPrintStoppedText(int printed, int total, bool toFiles,
                               const std::vector<std::pair<QString, QString>>& sheets);
+// sent: stopped because the printer could not take a sheet; the count is
+// of the sheets sent to it.
 QString multiPrintStoppedLogText(int printed, int total, bool toFiles,
                                  const std::vector<std::pair<QString, QString>>& sheets,
-                                 const std::vector<MultiPrintNote>& notes = {});
+                                 const std::vector<MultiPrintNote>& notes = {}, bool sent = false);
 std::unique_ptr<QMessageBox> stoppedSheetsBox(QWidget* owner, int printed, int total, bool toFiles,
                                               const std::vector<std::pair<QString, QString>>& sheets,
                                               const std::vector<MultiPrintNote>& notes = {});
