@@ -103,6 +103,13 @@ int zOpenUnnamed(const char* dir, int flags, mode_t mode)
     return writeOps().openUnnamed ? writeOps().openUnnamed(dir, flags, mode) : ::open(dir, flags, mode);
 }
 
+int zAccessFile(const char* path, int mode)
+{
+    return writeOps().access ? writeOps().access(path, mode) : ::access(path, mode);
+}
+
+int zRemoveFile(const char* path) { return writeOps().remove ? writeOps().remove(path) : ::unlink(path); }
+
 bool zLockingUnsupported(int errnum) { return errnum == ENOLCK || errnum == EOPNOTSUPP || errnum == ENOSYS; }
 
 namespace {
@@ -430,10 +437,9 @@ int refusedTarget(const QByteArray& native, struct stat* st)
         if (S_ISDIR(st->st_mode))
             return EISDIR;
         // A file the user made read-only is left alone, even where the
-        // directory (or running as root) would let it be replaced.
-        if (zReadOnlyForUser(native, *st))
-            return EACCES;
-        return 0;
+        // directory (or running as root) would let it be replaced; a disk
+        // turned read-only is told as that (EROFS), not as the file's.
+        return zWriteRefusedFor(native, *st);
     }
     const int e = errno;
     *st = {};

@@ -181,6 +181,12 @@ struct FileWriteOps {
     // temporary name; a file system without user attributes answers
     // ENOTSUP.
     std::function<int(const char* path, const char* name, const void* value, size_t size, int flags)> setAttribute;
+    // access: the write test (W_OK) of a file a save would replace, before
+    // anything is made; a disk turned read-only answers EROFS.
+    std::function<int(const char* path, int mode)> access;
+    // unlink: the removal of the empty file a Multi-Print claimed for a
+    // sheet it did not save; a disk turned read-only answers EROFS.
+    std::function<int(const char* path)> remove;
 };
 void setFileWriteOps(FileWriteOps ops);
 
@@ -189,6 +195,10 @@ void setFileWriteOps(FileWriteOps ops);
 // (the default database's copy): 0 or a descriptor, or -1 with errno.
 int zCloseFile(int fd);
 int zOpenUnnamed(const char* dir, int flags, mode_t mode);
+// access(path, mode) and unlink(path) as the writer and the Multi-Print
+// make them (see FileWriteOps): 0, or -1 with errno.
+int zAccessFile(const char* path, int mode);
+int zRemoveFile(const char* path);
 
 // The file a save of path writes: path with every symbolic link on the way
 // to it followed, as far as each leads (a link to a folder that is missing
