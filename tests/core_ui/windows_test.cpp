@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace korvath;
 using korvath::test::onNextModal;
@@ -231,6 +232,50 @@ TEST(FileDialogs, CancelGivesAnEmptyTextAndAcceptGivesThePath)
     });
     EXPECT_EQ(zGetOpenFile(nullptr, "Open Database", "Korvath Databases (*.krd)|*.krd", 1, QString(), dir.path()),
               existing);
+}
+
+// Open Database's dialog hands a name that holds a symbolic link that leads
+// nowhere, or round in a loop, to the command, which tells what is there (the
+// toolkit's own "File not found" would say nothing of the link); a name that
+// holds nothing at all is still refused by the dialog, which stays open.
+TEST(FileDialogs, OpenTakesALinkThatLeadsNowhereAndRefusesANameThatHoldsNothing)
+{
+    test::ensureGuiApp();
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return QDir(dir.path()).filePath(QString::fromLatin1(name)); };
+    QFile(at("units.krd")).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::symlink("gone.krd", QFile::encodeName(at("dangling.krd")).constData()), 0);
+    ASSERT_EQ(::symlink("loop.krd", QFile::encodeName(at("loop.krd")).constData()), 0);
+    struct Case {
+        const char* name;
+        bool answered; // else refused by the dialog's own message
+    } cases[] = {{"units.krd", true}, {"dangling.krd", true}, {"loop.krd", true}, {"missing.krd", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString told;
+        onNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->selectFile(at(c.name));
+            // The dialog's own message, where it shows one, is read and closed.
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    told = box->text();
+                    box->done(QMessageBox::Ok);
+                }
+            });
+            closer.start(0);
+            QMetaObject::invokeMethod(dlg, "accept");
+            closer.stop();
+            if (dlg->isVisible())
+                dlg->reject();
+        });
+        const QString answer
+            = zGetOpenFile(nullptr, "Open Database", "Korvath Databases (*.krd)|*.krd", 1, QString(), dir.path());
+        EXPECT_EQ(answer, c.answered ? at(c.name) : QString());
+        EXPECT_EQ(told.isEmpty(), c.answered) << told.toStdString();
+    }
 }
 
 TEST(FileDialogs, FiltersMatchInAnyLetterCase)
