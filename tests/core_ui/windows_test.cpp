@@ -273,7 +273,7 @@ TEST(FileDialogs, OpenTakesALinkThatLeadsNowhereAndRefusesANameThatHoldsNothing)
         });
         const QString answer
             = zGetOpenFile(nullptr, "Open Database", "Korvath Databases (*.krd)|*.krd", 1, QString(), dir.path());
-        EXPECT_EQ(answer, c.answered ? at(c.name) : QString());
+        EXPECT_EQ(answer.toStdString(), c.answered ? at(c.name).toStdString() : std::string());
         EXPECT_EQ(told.isEmpty(), c.answered) << told.toStdString();
     }
 }
