@@ -1,13 +1,15 @@
 // The open of one database in a process of its own, as the program opens it
 // (File -> Open Database, or the open that follows an import): prints the
 // processor time (user and system) the open took, and the process's peak
-// resident size. With KORVATH_PROBE_NO_THP=1 the process runs without
+// resident size, and how much of its memory lay in transparent huge pages
+// after the open (AnonHugePages). With KORVATH_PROBE_NO_THP=1 the process runs without
 // transparent huge pages (prctl PR_SET_THP_DISABLE), for a comparison.
 //   korvath_open_probe PATH
 #include "core/prompt.h"
 #include "database/database.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,18 @@ double processorSeconds()
     struct timespec t {};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The process's anonymous memory in huge pages, in kB (-1 where unknown).
+long anonHugePagesKb()
+{
+    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("AnonHugePages:"))
+            return line.mid(14).trimmed().split(' ').value(0).toLong();
+    return -1;
 }
 
 } // namespace
@@ -53,8 +67,8 @@ int main(int argc, char** argv)
     const double took = processorSeconds() - started;
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("opened %d\nhuge_pages %s\nopen_processor_s %.3f\nfighters %d\npeak_MB %.1f\n", opened ? 1 : 0,
-                noHugePages ? "off" : "allowed", took, gFighters.count(),
-                double(usage.ru_maxrss) / 1024.0);
+    std::printf("opened %d\nhuge_pages %s\nopen_processor_s %.3f\nfighters %d\npeak_MB %.1f\nanon_huge_kB %ld\n",
+                opened ? 1 : 0, noHugePages ? "off" : "allowed", took, gFighters.count(),
+                double(usage.ru_maxrss) / 1024.0, anonHugePagesKb());
     return opened ? 0 : 1;
 }

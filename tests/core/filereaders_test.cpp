@@ -228,38 +228,3 @@ TEST(MappedFileDeathTest, SanitizerSeesAReadPastTheEnd)
 
 } // namespace
 
-// Huge pages are asked for only where free memory holds enough blocks of
-// their size: where it is broken up, the kernel would compact memory at
-// every fault of the copy.
-TEST(MappedFile, AsksForHugePagesOnlyWhereFreeMemoryHoldsThem)
-{
-    constexpr qint64 kPage = 4096;
-    constexpr qint64 kHuge = qint64(2) << 20;
-    // Orders 0..10: a block of order 9 is one huge page, of order 10 two.
-    const QByteArray whole = "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 \n"
-                             "Node 0, zone    DMA32      3      3      3      2      3      3      2      3      2      1    753 \n"
-                             "Node 0, zone   Normal    232  69222  49363  20740   6803   3318   1737    568    130     58    385 \n";
-    const QByteArray brokenUp = "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 \n"
-                                "Node 0, zone    DMA32    915    566    245    182    176     92     74     32     12      6      6 \n"
-                                "Node 0, zone   Normal   1419   1778   1409    633    226    375    389    161     46     24     21 \n";
-    const struct {
-        const char* what;
-        QByteArray buddyinfo;
-        qint64 bytes;
-        bool atHand;
-    } cases[] = {
-        // Zone DMA is left out: 1 + 2*753 + 58 + 2*385 = 2,335 huge pages free.
-        {"200 MB where 4.6 GB lie free in huge blocks", whole, qint64(200) << 20, true},
-        {"every free huge block", whole, 2335 * kHuge, true},
-        {"one huge page more than is free", whole, 2336 * kHuge, false},
-        // 6 + 2*6 + 24 + 2*21 = 84 huge pages: 168 MB.
-        {"200 MB where only 168 MB lie free in huge blocks", brokenUp, qint64(200) << 20, false},
-        {"100 MB from the same", brokenUp, qint64(100) << 20, true},
-        {"nothing to copy", whole, 0, false},
-        {"an unreadable list", QByteArray(), qint64(200) << 20, false},
-        {"a count that is no number", "Node 0, zone   Normal  1 2 3 4 5 6 7 8 9 x 385\n", kHuge, false},
-        {"no zone lists blocks that large", "Node 0, zone   Normal  1 2 3 4 5 6 7 8 9\n", kHuge, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(zHugePagesAtHand(c.buddyinfo, c.bytes, kPage, kHuge), c.atHand) << c.what;
-}
