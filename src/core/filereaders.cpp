@@ -192,7 +192,25 @@ QByteArray MappedFile::keep(qint64 n) const
         return buffer_;
     if (n <= 0)
         return QByteArray();
+    // A mapped file is large (kReadWholeBytes and more). Its copy's pages
+    // are made all at once, before the copy (small pages, as the copy's
+    // faults would make them: the same work without a fault per 4 KiB,
+    // which costs most of the open where faults are dear, as in some
+    // virtual machines). No huge pages are asked for: where the system
+    // must first clear fresh ones, they cost several times what small pages
+    // do. The request is a hint: a kernel without it answers EINVAL, and
+    // the copy then faults its pages in as it goes.
     QByteArray copy(n, Qt::Uninitialized);
+#ifdef MADV_POPULATE_WRITE
+    {
+        const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<uintptr_t>(copy.data());
+        const uintptr_t from = (start + page - 1) & ~(page - 1);
+        const uintptr_t to = (start + static_cast<uintptr_t>(n)) & ~(page - 1);
+        if (to > from)
+            static_cast<void>(::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE));
+    }
+#endif
     std::memcpy(copy.data(), data_, static_cast<size_t>(n));
     return copy;
 #endif

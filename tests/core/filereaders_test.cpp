@@ -13,7 +13,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <iostream>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -187,6 +191,68 @@ TEST(MappedFile, KeepsWhatItReadWithoutACopy)
     }
     EXPECT_EQ(kept, QByteArray("head")) << "the part kept outlives the mapping";
     QFile::remove(huge);
+}
+
+// The copy of a large (mapped) file has its pages made at once, before the
+// copy, not by a page fault per 4 KiB as the copy goes, which is most of the
+// open where faults are dear. The faults the copy takes in its own code are
+// counted (the system's count of the process's page faults, which leaves
+// out the pages the kernel makes at once; the mapped file's own faults are
+// taken before). Passed over where the system gives no count, where the
+// kernel cannot make pages at once (before 5.14), and in the sanitizer
+// builds, whose readers copy into buffers of their own.
+TEST(MappedFile, ALargeFilesCopyTakesNoFaultPerPage)
+{
+#if defined(KORVATH_EXACT_BUFFERS) || !defined(MADV_POPULATE_WRITE)
+    GTEST_SKIP() << "no pages made at once in this build";
+#else
+    ensureCoreApp();
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* probe = ::mmap(nullptr, static_cast<size_t>(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool populates = ::madvise(probe, static_cast<size_t>(page), MADV_POPULATE_WRITE) == 0;
+    ::munmap(probe, static_cast<size_t>(page));
+    if (!populates)
+        GTEST_SKIP() << "this kernel does not make pages at once (MADV_POPULATE_WRITE)";
+    struct perf_event_attr attr {};
+    attr.size = sizeof attr;
+    attr.type = PERF_TYPE_SOFTWARE;
+    attr.config = PERF_COUNT_SW_PAGE_FAULTS;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    const int counter = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+    if (counter < 0)
+        GTEST_SKIP() << "no count of page faults here (perf_event_open: " << std::strerror(errno) << ")";
+    const auto faults = [counter] {
+        long long n = -1;
+        return ::read(counter, &n, sizeof n) == sizeof n ? n : -1;
+    };
+    ScratchProgramDir dir;
+    const QString huge = dir.file(QStringLiteral("huge.bin"));
+    const qint64 size = kReadWholeBytes + 1;
+    if (!writeSparseFile(huge, "head", size)) {
+        ::close(counter);
+        GTEST_SKIP() << "no sparse files here";
+    }
+    MappedFile h;
+    ErrorInfo e;
+    ASSERT_TRUE(h.open(huge, &e));
+    // The mapped file's pages, read once, fault no more.
+    unsigned sum = 0;
+    for (qint64 at = 0; at < size; at += page)
+        sum += static_cast<unsigned char>(h.data()[at]);
+    const long long before = faults();
+    const QByteArray kept = h.keep(size);
+    const long long taken = faults() - before;
+    ::close(counter);
+    EXPECT_EQ(kept.left(4), QByteArray("head")) << sum;
+    const long long pages = size / page;
+    std::cout << "[ figure   ] the copy of " << size / (1 << 20) << " MiB took " << taken << " page faults ("
+              << pages << " pages)" << std::endl;
+    ASSERT_GE(before, 0);
+    EXPECT_LT(taken, pages / 16);
+    QFile::remove(huge);
+#endif
 }
 
 #if defined(KORVATH_EXACT_BUFFERS) && defined(__has_feature)
