@@ -262,19 +262,7 @@ TEST(FileDialogs, OpenDatabaseTakesALinkThatLeadsNowhereAndRefusesANameThatHolds
             auto* dlg = qobject_cast<QFileDialog*>(w);
             ASSERT_NE(dlg, nullptr);
             dlg->selectFile(at(c.name));
-            // The dialog's own message, where it shows one, is read and closed.
-            QTimer closer;
-            QObject::connect(&closer, &QTimer::timeout, [&] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    told = box->text();
-                    box->done(QMessageBox::Ok);
-                }
-            });
-            closer.start(0);
-            QMetaObject::invokeMethod(dlg, "accept");
-            closer.stop();
-            if (dlg->isVisible())
-                dlg->reject();
+            told = test::acceptReadingItsMessage(dlg);
         });
         const QString answer = zGetOpenFile(nullptr, "Open Database", "Korvath Databases (*.krd)|*.krd", 1, QString(),
                                             dir.path(), c.passLinksOn);

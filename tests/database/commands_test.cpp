@@ -18,10 +18,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -221,19 +219,7 @@ TEST_F(Commands, OpenDatabaseOfALinkThatLeadsNowhereIsToldByTheProgram)
         auto* dialog = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(dialog, nullptr);
         dialog->selectFile(link);
-        // The dialog's own message, where it shows one, is read and closed.
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                dialogSaid = box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        closer.start(0);
-        static_cast<QDialog*>(dialog)->accept();
-        closer.stop();
-        if (dialog->isVisible())
-            dialog->reject();
+        dialogSaid = test::acceptReadingItsMessage(dialog);
     });
     run("mnuFileOpne");
     EXPECT_TRUE(dialogSaid.isEmpty()) << dialogSaid.toStdString();
