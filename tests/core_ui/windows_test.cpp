@@ -23,6 +23,7 @@
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace korvath;
 using korvath::test::onNextModal;
@@ -372,6 +373,43 @@ TEST(FileDialogs, CancelGivesAnEmptyTextAndAcceptGivesThePath)
     });
     EXPECT_EQ(zGetOpenFile(nullptr, "Open Database", "Korvath Databases (*.krd)|*.krd", 1, QString(), dir.path()),
               existing);
+}
+
+// Open Database's dialog hands a name that holds a symbolic link that leads
+// nowhere, or round in a loop, to the command, which tells what is there (the
+// toolkit's own "File not found" would say nothing of the link); a name that
+// holds nothing at all is still refused by the dialog, which stays open, and
+// so is every such name in the other commands' dialogs, which do not pass
+// links on.
+TEST(FileDialogs, OpenDatabaseTakesALinkThatLeadsNowhereAndRefusesANameThatHoldsNothing)
+{
+    test::ensureGuiApp();
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return QDir(dir.path()).filePath(QString::fromLatin1(name)); };
+    QFile(at("units.krd")).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::symlink("gone.krd", QFile::encodeName(at("dangling.krd")).constData()), 0);
+    ASSERT_EQ(::symlink("loop.krd", QFile::encodeName(at("loop.krd")).constData()), 0);
+    struct Case {
+        const char* name;
+        bool passLinksOn; // Open Database's dialog
+        bool answered;    // else refused by the dialog's own message
+    } cases[] = {{"units.krd", true, true},     {"dangling.krd", true, true},   {"loop.krd", true, true},
+                 {"missing.krd", true, false},  {"units.krd", false, true},     {"dangling.krd", false, false},
+                 {"loop.krd", false, false},    {"missing.krd", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.passLinksOn ? ", Open Database" : ", another command"));
+        QString told;
+        onNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->selectFile(at(c.name));
+            told = test::acceptReadingItsMessage(dlg);
+        });
+        const QString answer = zGetOpenFile(nullptr, "Open Database", "Korvath Databases (*.krd)|*.krd", 1, QString(),
+                                            dir.path(), c.passLinksOn);
+        EXPECT_EQ(answer.toStdString(), c.answered ? at(c.name).toStdString() : std::string());
+        EXPECT_EQ(told.isEmpty(), c.answered) << told.toStdString();
+    }
 }
 
 TEST(FileDialogs, FiltersMatchInAnyLetterCase)
