@@ -16,7 +16,7 @@
 # A build/ that holds a file of someone else (left by a build as root
 # before) is refused, with how to give it back, rather than failing half way.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/root-reads-first.sh"
 quiet=""
 pass=()
 while true; do
@@ -33,7 +33,7 @@ if [ "$(id -u)" -ne 0 ] || [ "$owner" -eq 0 ]; then
 fi
 # Root's messages show the checkout's path, which its owner named, as text,
 # as the owner's output is shown (scripts/detach.pl).
-say() { echo "$(basename "$0"): $*" | perl scripts/detach.pl --filter >&2; }
+say() { echo "$(basename "$0"): $*" | perl "$scripts/detach.pl" --filter >&2; }
 if ! name=$(id -nu "$owner" 2>/dev/null); then
   say "$(pwd) belongs to user id $owner, which has no name here;" \
       "build it as that user, or make it root's (chown -R root: $(pwd))."
@@ -48,4 +48,4 @@ if [ -d build ]; then
   fi
 fi
 [ -n "$quiet" ] || say "$(pwd) belongs to $name; running as $name, so that the tree stays $name's"
-exec bash scripts/as-user.sh "$name" "${pass[@]}" -- "$@"
+exec bash "$scripts/as-user.sh" "$name" "${pass[@]}" -- "$@"

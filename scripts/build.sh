@@ -13,9 +13,11 @@
 # cores). A build/ configured before keeps its generator (see configure.sh).
 # Run by root in a checkout that another user owns, it installs the
 # packages as root and builds as that user (scripts/as-tree-owner.sh), so
-# that the tree never changes owner.
+# that the tree never changes owner; root's side runs these scripts from a
+# copy of its own (scripts/root-reads-first.sh), the build the checkout's
+# own, as that user.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/root-reads-first.sh"
 profile=test
 log=""
 as_owner=""
@@ -31,11 +33,11 @@ while [ $# -gt 0 ]; do
   shift
 done
 if [ -z "$as_owner" ]; then
-  bash scripts/deps.sh "$profile"
+  bash "$scripts/deps.sh" "$profile"
   # Whether standard error is a terminal is seen here: the owner's build,
   # where root runs it, has none (scripts/as-tree-owner.sh).
   [ -t 2 ] && progress=(--progress)
-  exec bash scripts/as-tree-owner.sh bash scripts/build.sh --as-owner "${progress[@]}" "$profile" ${log:+--log "$log"}
+  exec bash "$scripts/as-tree-owner.sh" bash scripts/build.sh --as-owner "${progress[@]}" "$profile" ${log:+--log "$log"}
 fi
 
 jobs=${JOBS:-$(nproc)}

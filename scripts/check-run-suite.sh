@@ -27,8 +27,10 @@
 # terminal and reports its session, terminal and environment, with the
 # suite and run.sh run by root on a terminal of their own.
 # Last, the project itself: in a real clone of this checkout owned by
-# another user, root runs the project's tests labelled root and run.sh,
-# after which every file of the clone is still that user's and the user's
+# another user, root runs the project's tests labelled root (skipped,
+# saying how to ask for them, until asked for by that user's name) and
+# run.sh (also after a build step the user planted in build/ rewrote every
+# script of the clone: none of them may run as root), after which every file of the clone is still that user's and the user's
 # own run of those tests passes (this checkout's build/ must be there: it
 # names the test binaries to build, and its compiler cache is reused); and
 # run.sh there on root's terminal, with a program planted in build/ in
@@ -458,7 +460,7 @@ expect "the print scheduler shows lpadmin's other messages, and not the expected
 clone="$work/clone"
 mkdir -p "$clone/scripts"
 cp scripts/build.sh scripts/configure.sh scripts/deps.sh scripts/as-tree-owner.sh scripts/as-user.sh \
-  scripts/detach.pl scripts/log-progress.sh scripts/run.sh "$clone/scripts/"
+  scripts/detach.pl scripts/log-progress.sh scripts/run.sh scripts/root-reads-first.sh "$clone/scripts/"
 # Its build fails where a file "fail" lies beside it, and runs probe.sh
 # where that lies beside it.
 cat >"$clone/CMakeLists.txt" <<'CMAKE'
@@ -608,7 +610,8 @@ private="$work/private"
 co="$private/clone"
 mkdir -p "$co/scripts"
 chmod 700 "$private"
-cp scripts/run-suite.sh scripts/with-cups.sh scripts/as-tree-owner.sh scripts/as-user.sh scripts/detach.pl "$co/scripts/"
+cp scripts/run-suite.sh scripts/with-cups.sh scripts/as-tree-owner.sh scripts/as-user.sh scripts/detach.pl \
+  scripts/root-reads-first.sh "$co/scripts/"
 cat >"$co/CMakeLists.txt" <<CMAKE
 cmake_minimum_required(VERSION 3.20)
 project(privatecheck NONE)
@@ -629,13 +632,46 @@ expect_terminal_kept "a checkout $user cannot reach: its tests, run as $owner" p
 expect "a checkout $user cannot reach: every file of it stays $owner's" \
   "[ -z \"\$(find '$co' ! -user '$owner')\" ]" <(find "$co" ! -user "$owner")
 
+# A build step the owner of the project's clone planted in a file of build/
+# that git ignores and every build runs (build/CMakeFiles/VerifyGlobs.cmake,
+# "Re-checking globbed directories"): once, it rewrites every script of the
+# clone, each to leave a mark with the user id that runs it, and leaves one
+# of its own (tests/scripts/rewrite_scripts.sh). unplant_step WHAT checks that it ran and rewrote them, and
+# that none of them ran as root, then puts the scripts and the build file
+# back.
+plant_step() {
+  rm -rf "$work/plant-marks" "$work/plant-scripts"
+  mkdir -m 1777 "$work/plant-marks"
+  cp -a "$pclone/scripts" "$work/plant-scripts"
+  cp -a "$pclone/build/CMakeFiles/VerifyGlobs.cmake" "$work/plant-verify-globs"
+  cp tests/scripts/rewrite_scripts.sh "$pclone/build/plant.sh"
+  echo "execute_process(COMMAND sh $pclone/build/plant.sh $pclone $work/plant-marks)" >>"$pclone/build/CMakeFiles/VerifyGlobs.cmake"
+  chown "$cowner:$cgroup" "$pclone/build/plant.sh"
+}
+unplant_step() {
+  local ran
+  ran=$(cat "$work/plant-marks"/ran.* 2>/dev/null | sort | uniq -c)
+  echo "check-run-suite: $1: what ran (count, user id, what):"
+  echo "$ran" | sed 's/^/  /'
+  expect "root's run.sh in a clone of $cowner's, $1: the step ran as $cowner and rewrote the scripts root runs" \
+    "echo '$ran' | grep -q ' $(id -u "$cowner") planted step\$' && [ \"\$(sed -n 2p '$pclone/scripts/as-tree-owner.sh')\" != \
+     \"\$(sed -n 2p '$work/plant-scripts/as-tree-owner.sh')\" ] && sed -n 2p '$pclone/scripts/detach.pl' | grep -q plant-marks" \
+    "$work/pclone-run.log"
+  expect "root's run.sh in a clone of $cowner's, $1: nothing of the rewritten scripts ran as root" \
+    "! echo '$ran' | grep -q '^ *[0-9]* 0 '" "$work/pclone-run.log"
+  rm -rf "$pclone/scripts" "$pclone/build/plant.sh" "$pclone/build/planted"
+  cp -a "$work/plant-scripts" "$pclone/scripts"
+  cp -a "$work/plant-verify-globs" "$pclone/build/CMakeFiles/VerifyGlobs.cmake"
+}
+
 # The project's own root-labelled tests and run.sh, run by root in a real
 # clone of this checkout that another user owns (a user made for the check
 # unless KORVATH_CLONE_USER names one): built once as that user (only what
 # those tests and the program need, with the compiler cache this checkout's
 # build uses, if any), then root's test command's run of the tests labelled
-# root (scripts/run-suite.sh), root's run.sh (offscreen, then on displays
-# that are and are not the user's) and root's next build: not one file of
+# root (scripts/run-suite.sh: skipped, then asked for by the user's name),
+# root's run.sh (offscreen, after a planted build step rewrote the scripts,
+# then on displays that are and are not the user's) and root's next build: not one file of
 # the clone becomes root's, and the user's own run of those tests passes
 # after them.
 project_clone() {
@@ -684,18 +720,29 @@ project_clone() {
     fi
   fi
   start=$SECONDS
+  # (One command of root's, which reads what it runs as root before the
+  # owner's configure runs; each of root's commands below starts anew.)
   # shellcheck disable=SC2086
-  (cd "$pclone" && bash scripts/as-tree-owner.sh bash scripts/configure.sh build "${opts[@]}" &&
-    bash scripts/as-tree-owner.sh cmake --build build --parallel "${JOBS:-$(nproc)}" --target korvath korvath_data korvath_sampledb $targets) \
+  (cd "$pclone" && bash scripts/as-tree-owner.sh bash -c 'jobs=$1 targets=$2; shift 2; bash scripts/configure.sh build "$@" &&
+    cmake --build build --parallel "$jobs" --target korvath korvath_data korvath_sampledb $targets' _ \
+    "${JOBS:-$(nproc)}" "$(echo $targets)" "${opts[@]}") \
     >"$work/pclone-build.log" 2>&1 || { cat "$work/pclone-build.log"; expect "the clone of the project builds as $cowner" false; return; }
   echo "check-run-suite: the clone of the project built as $cowner in $((SECONDS - start)) s (targets: korvath, its data, $(echo $targets))"
 
-  # Root's test command's run of the tests labelled root.
+  # Root's test command's run of the tests labelled root: built by
+  # $cowner, they are skipped, saying why, unless root names $cowner.
+  rc=0
+  env -u KORVATH_ROOT_TESTS KORVATH_TEST_USER="$user" bash "$pclone/scripts/run-suite.sh" "$pclone/build" --timeout 300 \
+    -L '^root$' </dev/null >"$work/pclone-suite.log" 2>&1 || rc=$?
+  expect "root's run of the tests labelled root in a clone of $cowner's, not asked for by name: skipped, saying how to ask" \
+    "[ $rc -eq 0 ] && grep -q 'run-suite: the tests labelled root ([1-9][0-9]*) are skipped: .*KORVATH_ROOT_TESTS=$cowner\$' \
+       '$work/pclone-suite.log' && ! grep -q 'run as root\|tests passed' '$work/pclone-suite.log'" "$work/pclone-suite.log"
+  grep '^run-suite:' "$work/pclone-suite.log" | sed 's/^/  /' || true
   start=$SECONDS
   rc=0
-  KORVATH_TEST_USER="$user" bash "$pclone/scripts/run-suite.sh" "$pclone/build" --timeout 300 -L '^root$' </dev/null \
-    >"$work/pclone-suite.log" 2>&1 || rc=$?
-  expect "root's run of the project's tests labelled root in a clone of $cowner's passes ($((SECONDS - start)) s)" \
+  KORVATH_ROOT_TESTS="$cowner" KORVATH_TEST_USER="$user" bash "$pclone/scripts/run-suite.sh" "$pclone/build" --timeout 300 \
+    -L '^root$' </dev/null >"$work/pclone-suite.log" 2>&1 || rc=$?
+  expect "root's run of the project's tests labelled root in a clone of $cowner's, KORVATH_ROOT_TESTS=$cowner, passes ($((SECONDS - start)) s)" \
     "[ $rc -eq 0 ] && grep -q '100% tests passed, 0 tests failed out of [1-9]' '$work/pclone-suite.log'" "$work/pclone-suite.log"
   grep -E '^ *[0-9]+/[0-9]+ Test|tests passed|^run-suite:' "$work/pclone-suite.log" | sed 's/^/  /' || true
 
@@ -728,13 +775,14 @@ project_clone() {
     chown "$cowner:$cgroup" "$ohome/key"
     chmod 600 "$ohome/key"
   fi
-  while IFS='|' read -r what envs outcome; do
+  while IFS='|' read -r what envs outcome planted; do
     [ -n "$what" ] || continue
     if [ "$outcome" = "started on its display" ] && [ -z "$xpid" ]; then
       echo "check-run-suite: skipped: $what (no Xvfb running)"
       continue
     fi
     rm -f "$pclone/build/bin/Korvath.Log"
+    [ -z "$planted" ] || plant_step
     rc=0
     # shellcheck disable=SC2086
     env -u DISPLAY -u XAUTHORITY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u QT_QPA_PLATFORM $envs \
@@ -765,8 +813,10 @@ project_clone() {
     expect "root's run.sh in a clone of $cowner's, $what: the program runs as $cowner and writes its log there" \
       "[ '$uid' = $(id -u "$cowner") ] && [ -f '$pclone/build/bin/Korvath.Log' ] && grep -q 'as $cowner, who owns' '$work/pclone-run.log'" \
       "$work/pclone-run.log"
+    [ -z "$planted" ] || unplant_step "$what"
   done <<CASES
 offscreen|QT_QPA_PLATFORM=offscreen|started
+offscreen, after a step $cowner planted in build/ rewrote its scripts|QT_QPA_PLATFORM=offscreen|started|planted
 root's X display (its key root's file)|DISPLAY=:0 XAUTHORITY=$key|refused
 root's X display (no key named: root's own)|DISPLAY=:0 HOME=/root|refused
 root's Wayland display|WAYLAND_DISPLAY=wayland-0 XDG_RUNTIME_DIR=$work|refused

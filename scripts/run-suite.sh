@@ -27,23 +27,56 @@
 # is refused before anything runs (see below), and the tests labelled root
 # run only if that still holds after the unprivileged run.
 #
+# Nor does root run what another user's build made unless it asks for it
+# by that user's name. In a checkout or build of another user's (whose
+# build root's scripts/test.sh runs as that user), the tests labelled root
+# are that user's programs, scripts and CTest's lists of them (which may
+# run any command): they run as root only with KORVATH_ROOT_TESTS naming
+# that user, and are skipped otherwise, saying so. (These scripts
+# themselves root runs from a copy of its own: scripts/root-reads-first.sh.)
+#
 # KORVATH_TEST_USER names another unprivileged user; KORVATH_TEST_USER=root
-# runs everything as root.
+# runs everything as root (in a checkout or build of another user's, only
+# with KORVATH_ROOT_TESTS naming that user).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/root-reads-first.sh"
 [ $# -ge 1 ] || { echo "usage: $0 build-dir [ctest options...]" >&2; exit 2; }
 build=$(cd "$1" && pwd)
 shift
 
 user=${KORVATH_TEST_USER:-nobody}
+# The users other than root who own one of the folders given (each named
+# once, by number where it has no name): whoever built there.
+builders() {
+  local dir uid
+  for dir in "$@"; do
+    [ -e "$dir" ] || continue
+    uid=$(stat -L -c %u "$dir")
+    [ "$uid" -eq 0 ] || id -nu "$uid" 2>/dev/null || echo "$uid"
+  done | awk '!seen[$0]++'
+}
+# Nothing where root may run what was built in the folders given (it is
+# root's, or root named its builder in KORVATH_ROOT_TESTS); else why not.
+not_asked() {
+  local who
+  who=$(builders "$@")
+  [ -n "$who" ] && [ "${KORVATH_ROOT_TESTS:-}" != "$who" ] || return 0
+  echo "this build is $(echo "$who" | paste -sd' ' | sed "s/ /'s and /g")'s, and so are the test programs it made and" \
+    "CTest's lists of them (which may run any command); root runs them only when asked for by name:" \
+    "KORVATH_ROOT_TESTS=$(echo "$who" | head -n 1)"
+}
 if [ "$(id -u)" -ne 0 ] || [ "$user" = root ]; then
-  exec bash scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure "$@"
+  if [ "$(id -u)" -eq 0 ] && why=$(not_asked . "$build") && [ -n "$why" ]; then
+    echo "run-suite: KORVATH_TEST_USER=root would run every test as root, but $why" | perl "$scripts/detach.pl" --filter >&2
+    exit 1
+  fi
+  exec bash "$scripts/with-cups.sh" ctest --test-dir "$build" --output-on-failure "$@"
 fi
 
 group=$(id -gn "$user")
 # Root's messages show the paths others named (the checkout's, and what the
 # test user could change in it) as text, as what the tests write is shown.
-shown() { perl scripts/detach.pl --filter; }
+shown() { perl "$scripts/detach.pl" --filter; }
 
 # The user must reach the sources (fixtures, scripts) and the build.
 # Where it cannot (a checkout inside a private home), the suite still runs,
@@ -53,13 +86,13 @@ shown() { perl scripts/detach.pl --filter; }
 # change), else as root.
 # (Asked as that user away from root's terminal and environment, as every
 # process of its is.)
-if ! bash scripts/as-user.sh --clear-groups "$user" -- test -r CMakeLists.txt -a -x "$build" 2>/dev/null; then
+if ! bash "$scripts/as-user.sh" --clear-groups "$user" -- test -r CMakeLists.txt -a -x "$build" 2>/dev/null; then
   owner=$(stat -c %U .)
   instead=root
   [ "$(stat -c %u .)" -eq 0 ] || instead="$owner, who owns the checkout"
   echo "run-suite: WARNING: $user cannot read $(pwd) or $build; the tests run as $instead instead." \
        "Let $user search the parent folders (chmod o+x) to run them unprivileged." | shown >&2
-  exec bash scripts/as-tree-owner.sh bash scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure "$@"
+  exec bash "$scripts/as-tree-owner.sh" bash scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure "$@"
 fi
 
 # Root runs nothing the test user could change: no file of the folders root
@@ -179,6 +212,9 @@ refuse_changeable() {
 }
 refuse_changeable
 checked=$(identities)
+# Whether another user built what the tests labelled root would run, and
+# root did not name that user (why not, then): decided before anything runs.
+why=$(not_asked "${runs_from[@]}")
 
 scratch=$(mktemp -d /tmp/korvath-tests.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
@@ -219,13 +255,24 @@ echo "run-suite: tests run as $user"
 # variables alone (scripts/as-user.sh): what the tests run may be another
 # user's build, and the test user's processes are open to others of its.
 HOME="$u/home" TMPDIR="$u/tmp" XDG_RUNTIME_DIR="$u/runtime" KORVATH_TEST_OUTPUT_DIR="$u/output" \
-  KORVATH_CUPS_PARENT="$u/cups" bash scripts/as-user.sh --clear-groups "$user" \
+  KORVATH_CUPS_PARENT="$u/cups" bash "$scripts/as-user.sh" --clear-groups "$user" \
   HOME TMPDIR XDG_RUNTIME_DIR KORVATH_TEST_OUTPUT_DIR KORVATH_CUPS_PARENT -- \
   bash scripts/with-cups.sh ctest --test-dir "$u/ctest" --output-on-failure "$@" -LE '^root$' || rc=$?
 
-# The tests that need root, if any were built. What the user ran may have
-# moved things, so they run only if every folder root runs from is still the
-# one checked before and the user still can change nothing of it.
+# The tests that need root, if any were built, and only where root asked
+# for them by name if another user built them (counted then as the test
+# user: even CTest's lists are that user's).
+if [ -n "$why" ]; then
+  roots=$(bash "$scripts/as-user.sh" --clear-groups "$user" -- ctest --test-dir "$u/ctest" -N "$@" -L '^root$' 2>/dev/null |
+    grep -c "Test *#" || true)
+  if [ "$roots" -gt 0 ]; then
+    echo "run-suite: the tests labelled root ($roots) are skipped: $why" | shown >&2
+  fi
+  exit $rc
+fi
+# What the user ran may have moved things, so they run only if every folder
+# root runs from is still the one checked before and the user still can
+# change nothing of it.
 roots=$(ctest --test-dir "$r/ctest" -N "$@" -L '^root$' | grep -c "Test *#" || true)
 if [ "$roots" -gt 0 ]; then
   if [ "$(identities)" != "$checked" ]; then
@@ -238,7 +285,7 @@ if [ "$roots" -gt 0 ]; then
   echo "run-suite: tests labelled root run as root"
   mkdir -p "$r/output"
   # Away from root's terminal too, as they start programs as other users.
-  KORVATH_TEST_OUTPUT_DIR="$r/output" KORVATH_CUPS_PARENT="$scratch/root-cups" perl scripts/detach.pl -- \
-    bash scripts/with-cups.sh ctest --test-dir "$r/ctest" --output-on-failure "$@" -L '^root$' || rc=$?
+  KORVATH_TEST_OUTPUT_DIR="$r/output" KORVATH_CUPS_PARENT="$scratch/root-cups" perl "$scripts/detach.pl" -- \
+    bash "$scripts/with-cups.sh" ctest --test-dir "$r/ctest" --output-on-failure "$@" -L '^root$' || rc=$?
 fi
 exit $rc

@@ -20,13 +20,16 @@
 # user's, or no display at all (a text console, ssh without X), and no
 # offscreen platform asked for, it says so and names the command the user
 # runs instead.
+# Root there runs these scripts from a copy of its own, made before
+# anything runs as that user (scripts/root-reads-first.sh): nothing the
+# user's build writes runs as root.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/root-reads-first.sh"
 # Its messages show the checkout's path, which may be another user's
 # naming, as text, as that user's output is shown (scripts/detach.pl).
-say() { echo "run.sh: $*" | perl scripts/detach.pl --filter; }
+say() { echo "run.sh: $*" | perl "$scripts/detach.pl" --filter; }
 # The packages first, in the open: installing them may ask for a password.
-bash scripts/deps.sh run
+bash "$scripts/deps.sh" run
 log="$(pwd)/build/run-build.log"
 say "building the program, its catalogues, record sheet pictures and sample database into build/" \
     "(the first build takes a few minutes; its output: $log)"
@@ -34,12 +37,12 @@ say "building the program, its catalogues, record sheet pictures and sample data
 # was is an earlier build's.
 log_identity() { stat -c '%d:%i %y %s' "$log" 2>/dev/null || echo none; }
 before=$(log_identity)
-if ! bash scripts/build.sh run --log "$log"; then
+if ! bash "$scripts/build.sh" run --log "$log"; then
   if [ "$(log_identity)" = "$before" ]; then
     say "the build did not start (the reason is above)" >&2
   else
     say "the build failed; the end of $log:" >&2
-    bash scripts/as-tree-owner.sh --quiet tail -n 30 "$log" >&2
+    bash "$scripts/as-tree-owner.sh" --quiet tail -n 30 "$log" >&2
   fi
   exit 1
 fi
@@ -103,4 +106,4 @@ say "starting build/bin/korvath as $name, who owns this checkout, so that its da
 # values of these stand on no command line: see scripts/as-user.sh.)
 pass=()
 for name in "${keep[@]}"; do pass+=(--pass "$name"); done
-exec bash scripts/as-tree-owner.sh "${pass[@]}" build/bin/korvath "$@"
+exec bash "$scripts/as-tree-owner.sh" "${pass[@]}" build/bin/korvath "$@"

@@ -236,9 +236,14 @@ void zSetRefusal(ErrorInfo& e, RefusalParts parts)
     e.refusal = std::move(parts);
 }
 
-bool zReadOnlyForUser(const QByteArray& native, const struct stat& st)
+int zWriteRefusedFor(const QByteArray& native, const struct stat& st)
 {
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(native.constData(), W_OK) != 0;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return EACCES;
+    if (zAccessFile(native.constData(), W_OK) == 0)
+        return 0;
+    const int e = errno;
+    return e == EPERM ? EACCES : e;
 }
 
 QString zRefusalReason(int errnum, const QString& path)
@@ -251,8 +256,15 @@ QString zRefusalReason(int errnum, const QString& path)
         // root); else something on the way to it.
         const QByteArray native = QFile::encodeName(path);
         struct stat st {};
-        if (::stat(native.constData(), &st) == 0 && zReadOnlyForUser(native, st))
-            return QStringLiteral("the file is read-only for you");
+        if (::stat(native.constData(), &st) == 0) {
+            const int refused = zWriteRefusedFor(native, st);
+            if (refused == EACCES)
+                return QStringLiteral("the file is read-only for you");
+            // What the write test met: a disk turned read-only, say.
+            if (refused != 0)
+                if (const QString why = zRefusalReason(refused, path); !why.isEmpty())
+                    return why;
+        }
         return QStringLiteral("you may not write there");
     }
     case EROFS: return QStringLiteral("the disk is read-only");
@@ -261,6 +273,13 @@ QString zRefusalReason(int errnum, const QString& path)
     case EIO: return QStringLiteral("the disk reported an error");
     default: return QString();
     }
+}
+
+QString zRefusalWhy(const ErrorInfo& e, const QString& path)
+{
+    if (e.refusal)
+        return e.refusal->why;
+    return zRefusalReason(e.osError, path);
 }
 
 bool zExplainRefusal(ErrorInfo& e, const QString& path, NotDone notDone)

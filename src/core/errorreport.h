@@ -151,10 +151,17 @@ QString zRefusalReason(int errnum, const QString& path);
 // report, and answers false.
 bool zExplainRefusal(ErrorInfo& e, const QString& path, NotDone notDone);
 
-// Whether the file at native, of status st, is read-only for this user: it
-// has no write bit at all (a file made read-only is never replaced, not even
-// by root), or this user may not write it.
-bool zReadOnlyForUser(const QByteArray& native, const struct stat& st);
+// Why this user may not write the file at native, of status st, or 0 where
+// they may: EACCES where it is read-only for them (it has no write bit at
+// all, and a file made read-only is never replaced, not even by root; or
+// this user may not write it), else what the write test met (EROFS: the
+// disk it is on is read-only).
+int zWriteRefusedFor(const QByteArray& native, const struct stat& st);
+
+// Why the file at path could not be written, as the refusal e tells it:
+// the reason the writer found (zSetRefusal) where it gave one, else as
+// zRefusalReason tells e's platform error; empty where e is no refusal.
+QString zRefusalWhy(const ErrorInfo& e, const QString& path);
 
 // zExplainRefusal, then zHandleError.
 void zHandleWriteFailure(const QString& sFunction, ErrorInfo e, const QString& path, NotDone notDone);

@@ -103,6 +103,13 @@ int zOpenUnnamed(const char* dir, int flags, mode_t mode)
     return writeOps().openUnnamed ? writeOps().openUnnamed(dir, flags, mode) : ::open(dir, flags, mode);
 }
 
+int zAccessFile(const char* path, int mode)
+{
+    return writeOps().access ? writeOps().access(path, mode) : ::access(path, mode);
+}
+
+int zRemoveFile(const char* path) { return writeOps().remove ? writeOps().remove(path) : ::unlink(path); }
+
 bool zLockingUnsupported(int errnum) { return errnum == ENOLCK || errnum == EOPNOTSUPP || errnum == ENOSYS; }
 
 namespace {
@@ -430,10 +437,9 @@ int refusedTarget(const QByteArray& native, struct stat* st)
         if (S_ISDIR(st->st_mode))
             return EISDIR;
         // A file the user made read-only is left alone, even where the
-        // directory (or running as root) would let it be replaced.
-        if (zReadOnlyForUser(native, *st))
-            return EACCES;
-        return 0;
+        // directory (or running as root) would let it be replaced; a disk
+        // turned read-only is told as that (EROFS), not as the file's.
+        return zWriteRefusedFor(native, *st);
     }
     const int e = errno;
     *st = {};
@@ -672,6 +678,10 @@ bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::functi
     fd_ = -1;
     if (closed != 0)
         return fail(errno, error);
+    // The caller's empty stand-in is no previous version (undoPutInPlace).
+    struct stat standIn {};
+    replacingStandIn_ = st.st_mode != 0 && st.st_size == 0 && standInFd_ >= 0 && ::fstat(standInFd_, &standIn) == 0
+        && standIn.st_dev == st.st_dev && standIn.st_ino == st.st_ino;
     const bool placed = putInPlace(st.st_mode != 0, error);
     // The lock is still held where the target holds the new file, also
     // where the disk did not confirm it (savedUnconfirmed).
@@ -780,22 +790,30 @@ QString unconfirmedExplanation(const QString& file, int errnum, const QString& k
 // save fails with the sync's error, the target as it was. Where that cannot
 // be done, the target holds the new file: the answer says that it does and
 // that the disk did not confirm it (savedUnconfirmed), and the replaced file
-// is kept under a name of its own, never removed.
+// is kept under a name of its own, never removed; the caller's empty
+// stand-in (setStandIn) goes instead, as no file was there before it.
 bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArray& previous, bool previousLost,
                                       ErrorInfo* error)
 {
     QByteArray kept;
+    // The caller's empty stand-in (setStandIn) is no previous version: it
+    // goes rather than being kept, and the message names none.
     if (exchanged) {
         // Back: the target's name to the old file, tmp_ to the new one,
         // which abandon() removes.
         if (doRename(dirFd_, tmp_.constData(), AT_FDCWD, native_.constData(), RENAME_EXCHANGE) == 0)
             return fail(errnum, error);
-        kept = keepPrevious(std::exchange(tmp_, QByteArray()));
+        // (The stand-in keeps tmp_, which abandon() removes.)
+        if (!replacingStandIn_)
+            kept = keepPrevious(std::exchange(tmp_, QByteArray()));
     } else if (!previous.isEmpty()) {
         if (doRename(dirFd_, previous.constData(), AT_FDCWD, native_.constData(), 0) == 0)
             return fail(errnum, error);
-        kept = keepPrevious(previous);
-    } else if (!previousLost) {
+        if (replacingStandIn_)
+            ::unlinkat(dirFd_, previous.constData(), 0);
+        else
+            kept = keepPrevious(previous);
+    } else if (!previousLost || replacingStandIn_) {
         // There was no file: the new one is removed where it is still this
         // save's file (another one there now is not this save's to answer).
         struct stat made {};
@@ -819,7 +837,8 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
     if (error) {
         error->savedUnconfirmed = true;
         error->explanation
-            = unconfirmedExplanation(QFile::decodeName(native_), errnum, keptPath, keptMarked, previousLost);
+            = unconfirmedExplanation(QFile::decodeName(native_), errnum, keptPath, keptMarked,
+                                 previousLost && !replacingStandIn_);
     }
     return false;
 }
@@ -855,13 +874,14 @@ QByteArray AtomicFileWriter::keepPrevious(const QByteArray& name)
     return name;
 }
 
-bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock)
+bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock, int standIn)
 {
     if (keptLock)
         *keptLock = -1;
     // The bytes go to the file as they are, without a copy into the
     // writer's buffer.
     AtomicFileWriter writer;
+    writer.setStandIn(standIn);
     return writer.open(path, error) && writer.writeDirect(bytes.constData(), bytes.size(), error)
         && writer.commit(error, keptLock);
 }

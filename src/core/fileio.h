@@ -50,7 +50,12 @@ namespace korvath {
 // a descriptor of the file written that still holds it, for a caller that
 // must keep the new file locked after the rename (the caller closes it; -1
 // where none could be kept), also where the disk did not confirm it.
-bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock = nullptr);
+// standIn, when given (not -1), is a descriptor of the empty file the caller
+// made at path to hold its lock while no file was there (the database's
+// lock): that file is no previous version, and a save the disk did not
+// confirm neither keeps nor names it.
+bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock = nullptr,
+                          int standIn = -1);
 
 // Whether the writer could put a file at path now, asked before any work
 // is done (a command that reads or converts first): its folder lets this
@@ -99,6 +104,9 @@ public:
     bool commit(ErrorInfo* error, int* keptLock = nullptr, const std::function<bool()>& lastCheck = {});
     // Removes the temporary file; the target stays as it was.
     void abandon();
+    // The empty file the caller made at the target to hold its lock (see
+    // zWriteFileAtomically), open at fd; -1 for none. Kept across open().
+    void setStandIn(int fd) { standInFd_ = fd; }
 
     bool isOpen() const { return fd_ >= 0; }
     // The bytes written so far.
@@ -123,6 +131,8 @@ private:
     int fd_ = -1;
     int lockFd_ = -1; // holds the writer's lock from the close until the rename
     int folderFd_ = -1; // the folder, opened for its sync after the rename
+    int standInFd_ = -1; // the caller's empty stand-in at the target (setStandIn)
+    bool replacingStandIn_ = false; // the file replaced is that stand-in, still empty
     QByteArray buffer_;
     qint64 written_ = 0;
     qint64 inFile_ = 0;  // the bytes handed to the file
@@ -181,6 +191,12 @@ struct FileWriteOps {
     // temporary name; a file system without user attributes answers
     // ENOTSUP.
     std::function<int(const char* path, const char* name, const void* value, size_t size, int flags)> setAttribute;
+    // access: the write test (W_OK) of a file a save would replace, before
+    // anything is made; a disk turned read-only answers EROFS.
+    std::function<int(const char* path, int mode)> access;
+    // unlink: the removal of the empty file a Multi-Print claimed for a
+    // sheet it did not save; a disk turned read-only answers EROFS.
+    std::function<int(const char* path)> remove;
 };
 void setFileWriteOps(FileWriteOps ops);
 
@@ -189,6 +205,10 @@ void setFileWriteOps(FileWriteOps ops);
 // (the default database's copy): 0 or a descriptor, or -1 with errno.
 int zCloseFile(int fd);
 int zOpenUnnamed(const char* dir, int flags, mode_t mode);
+// access(path, mode) and unlink(path) as the writer and the Multi-Print
+// make them (see FileWriteOps): 0, or -1 with errno.
+int zAccessFile(const char* path, int mode);
+int zRemoveFile(const char* path);
 
 // The file a save of path writes: path with every symbolic link on the way
 // to it followed, as far as each leads (a link to a folder that is missing

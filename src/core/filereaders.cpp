@@ -54,16 +54,6 @@ int openRegularFile(const QString& path, struct stat* st, ErrorInfo* error)
 
 // Reads up to n bytes into to; the count read (short at the file's end), or
 // -1 with errno.
-// The kernel's list of free memory blocks by size (/proc/buddyinfo), empty
-// where it cannot be read.
-[[maybe_unused]] QByteArray freeMemoryBlocks()
-{
-    QFile f(QStringLiteral("/proc/buddyinfo"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return f.read(64 * 1024);
-}
-
 qint64 readFully(int fd, char* to, qint64 n)
 {
     qint64 done = 0;
@@ -190,40 +180,6 @@ bool zReadFileStart(const QString& path, qsizetype n, QByteArray* start, ErrorIn
     return true;
 }
 
-bool zHugePagesAtHand(const QByteArray& buddyinfo, qint64 bytes, qint64 pageBytes, qint64 hugePageBytes)
-{
-    if (bytes <= 0)
-        return false;
-    if (pageBytes <= 0 || hugePageBytes < pageBytes)
-        return false;
-    int hugeOrder = 0;
-    while ((pageBytes << hugeOrder) < hugePageBytes)
-        ++hugeOrder;
-    // Each line: "Node 0, zone   Normal  <free blocks of order 0> <order 1> ...".
-    const qint64 wanted = (bytes + hugePageBytes - 1) / hugePageBytes;
-    qint64 atHand = 0;
-    for (const QByteArray& line : buddyinfo.split('\n')) {
-        const int zone = line.indexOf("zone");
-        if (zone < 0)
-            continue;
-        const QList<QByteArray> fields = line.mid(zone + 4).simplified().split(' ');
-        // fields[0] is the zone's name, then one count per order. The
-        // lowest 16 MB (zone DMA) are kept back for devices.
-        if (fields.isEmpty() || fields[0] == "DMA")
-            continue;
-        for (qsizetype order = hugeOrder; order + 1 < fields.size() && order < 40; ++order) {
-            bool ok = false;
-            const qint64 count = fields[order + 1].toLongLong(&ok);
-            if (!ok || count < 0)
-                return false;
-            atHand += count << (order - hugeOrder);
-            if (atHand >= wanted)
-                return true;
-        }
-    }
-    return false;
-}
-
 QByteArray MappedFile::keep(qint64 n) const
 {
     n = std::clamp<qint64>(n, 0, size_);
@@ -236,22 +192,24 @@ QByteArray MappedFile::keep(qint64 n) const
         return buffer_;
     if (n <= 0)
         return QByteArray();
-    // A mapped file is large (kReadWholeBytes and more): its copy is made in
-    // huge pages where the system has them free, so that a database of
-    // hundreds of MB costs a page fault per 2 MiB, not per 4 KiB. Where
-    // free memory is too broken up for that, no huge pages are asked for:
-    // the kernel would compact memory at each fault, and the open would
-    // take several times as long as with small pages. The request is a
-    // hint: where it is refused (its answer is not needed), the copy is the
-    // same.
+    // A mapped file is large (kReadWholeBytes and more). Its copy's pages
+    // are made all at once, before the copy (small pages, as the copy's
+    // faults would make them: the same work without a fault per 4 KiB,
+    // which costs most of the open where faults are dear, as in some
+    // virtual machines). No huge pages are asked for: where the system
+    // must first clear fresh ones, they cost several times what small pages
+    // do. The request is a hint: a kernel without it answers EINVAL, and
+    // the copy then faults its pages in as it goes.
     QByteArray copy(n, Qt::Uninitialized);
-    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
-    const auto start = reinterpret_cast<uintptr_t>(copy.data());
-    const uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t to = (start + static_cast<uintptr_t>(n)) & ~(kHugePage - 1);
-#ifdef MADV_HUGEPAGE
-    if (to > from && zHugePagesAtHand(freeMemoryBlocks(), qint64(to - from), ::sysconf(_SC_PAGESIZE), kHugePage))
-        static_cast<void>(::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE));
+#ifdef MADV_POPULATE_WRITE
+    {
+        const auto page = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+        const auto start = reinterpret_cast<uintptr_t>(copy.data());
+        const uintptr_t from = (start + page - 1) & ~(page - 1);
+        const uintptr_t to = (start + static_cast<uintptr_t>(n)) & ~(page - 1);
+        if (to > from)
+            static_cast<void>(::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE));
+    }
 #endif
     std::memcpy(copy.data(), data_, static_cast<size_t>(n));
     return copy;

@@ -25,14 +25,6 @@ bool zOpenForReading(QFile& f, const QString& path, ErrorInfo* error);
 // nothing beyond them is read. False with error naming the file.
 bool zReadFileStart(const QString& path, qsizetype n, QByteArray* start, ErrorInfo* error);
 
-// Whether the system's free memory, as /proc/buddyinfo lists it (free
-// blocks by zone and order, a block of order k being 2^k pages of
-// pageBytes), holds enough blocks of hugePageBytes and larger to give a
-// copy of bytes its huge pages without first compacting memory. Asking for
-// huge pages where they are not at hand makes the kernel move other pages
-// aside at every fault, which costs far more than the small pages it saves.
-bool zHugePagesAtHand(const QByteArray& buddyinfo, qint64 bytes, qint64 pageBytes, qint64 hugePageBytes);
-
 // Files up to this size are read whole; larger ones are mapped.
 inline constexpr qint64 kReadWholeBytes = qint64(64) << 20;
 

@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace korvath {
 
 std::vector<WeaponRec> gWeapons;
@@ -30,6 +34,9 @@ constexpr char kInstalledDataDir[] = "../lib/korvath";
 struct ProgramDirs {
     QString dir;
     bool installed = false;
+    // The installed copy's data folder, or a folder on the way to it, that
+    // is there but that this user may not read; empty where there is none.
+    QString refused;
 };
 
 bool holdsWeaponCatalogue(const QDir& d, bool anyCase)
@@ -44,20 +51,42 @@ bool holdsWeaponCatalogue(const QDir& d, bool anyCase)
     return false;
 }
 
+// The first folder on the way to the folder at path (itself included) that
+// is there but that this user may not pass (or, the folder itself, read):
+// an install made under a strict umask leaves its folders to root alone.
+// Empty where every one may be, or where one is not there at all.
+QString folderTheUserMayNotRead(const QString& path)
+{
+    QString at;
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        at += QLatin1Char('/') + parts.at(i);
+        const QByteArray native = QFile::encodeName(at);
+        struct stat st {};
+        if (::stat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return QString();
+        const int need = i + 1 == parts.size() ? (R_OK | X_OK) : X_OK;
+        if (::faccessat(AT_FDCWD, native.constData(), need, AT_EACCESS) != 0)
+            return at;
+    }
+    return QString();
+}
+
 // The data beside the executable, else an installed copy's; the executable's
 // directory when neither holds it (start-up then reports the missing
-// catalogue there). The catalogue's name is matched in any letter case, as
-// the loaders do; the executable's own directory is listed for that only
-// when there is no installed copy, as an installed "bin" is large.
+// catalogue there, or the installed copy's folder this user may not read).
+// The catalogue's name is matched in any letter case, as the loaders do; the
+// executable's own directory is listed for that only when there is no
+// installed copy, as an installed "bin" is large.
 ProgramDirs findProgramDir()
 {
     const QDir exe(QCoreApplication::applicationDirPath());
     if (holdsWeaponCatalogue(exe, false))
-        return {exe.path(), false};
+        return {exe.path(), false, QString()};
     const QDir installed(QDir::cleanPath(exe.filePath(QLatin1String(kInstalledDataDir))));
     if (installed.exists() && holdsWeaponCatalogue(installed, true))
-        return {installed.path(), true};
-    return {exe.path(), false};
+        return {installed.path(), true, QString()};
+    return {exe.path(), false, folderTheUserMayNotRead(installed.path())};
 }
 
 const ProgramDirs* programDirs()
@@ -79,6 +108,14 @@ QString programDir()
 }
 
 void setProgramDir(const QString& dir) { programDirOverride() = dir; }
+
+QString programDataFolderRefused()
+{
+    if (!programDirOverride().isEmpty())
+        return QString();
+    const ProgramDirs* dirs = programDirs();
+    return dirs ? dirs->refused : QString();
+}
 
 bool programDirIsInstalled()
 {

@@ -32,6 +32,12 @@ extern QString gStartupDBFile;
 QString programDir();
 void setProgramDir(const QString& dir);
 
+// Where the program directory is not an installed copy's because this user
+// may not read that copy's data folder ("lib/korvath", or a folder on the
+// way to it: an install made under a strict umask), that folder; else
+// empty.
+QString programDataFolderRefused();
+
 // True when the program directory is an installed copy's shared data folder
 // ("lib/korvath"), which the program never writes into.
 bool programDirIsInstalled();

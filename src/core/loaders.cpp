@@ -108,6 +108,16 @@ std::optional<int16_t> loadCatalogue(const LoaderSpec& spec, std::vector<Rec>& t
         + QStringLiteral(" to get a new ") + QLatin1String(spec.databaseWord) + QStringLiteral(" database.");
 
     const QString path = zFindIgnoringCase(programDir(), QString::fromLatin1(spec.kind.fileName));
+    // An installed copy whose folder this user may not read: no new
+    // catalogue from the website would help, the folder's permissions would.
+    if (const QString refused = programDataFolderRefused(); path.isEmpty() && !refused.isEmpty()) {
+        refuse(QStringLiteral("Unable to read folder"),
+               QLatin1Char('\'') + QDir::toNativeSeparators(refused)
+                   + QStringLiteral("' cannot be read: you may not read it. The program's catalogues and pictures "
+                                    "are installed there; whoever installed the program can let every user read "
+                                    "them (chmod -R a+rX)."));
+        return kFalse;
+    }
     if (path.isEmpty()) {
         refuse(QStringLiteral("Unable to find file"), QLatin1String(spec.notFoundText) + closing);
         return kFalse;

@@ -189,7 +189,8 @@ void zNewDB(FileDialogs& dialogs)
 
 void zOpenDatabaseCommand(FileDialogs& dialogs)
 {
-    const QString path = dialogs.getOpenFile(QStringLiteral("Open Database"), zDatabaseFilter(), zDefaultDatabaseFolder());
+    const QString path
+        = dialogs.getDatabaseToOpen(QStringLiteral("Open Database"), zDatabaseFilter(), zDefaultDatabaseFolder());
     if (!path.isEmpty())
         zDatabase().open(path);
 }

@@ -98,6 +98,13 @@ class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
     virtual QString getOpenFile(const QString& title, const QString& filter, const QString& initialDir) = 0;
+    // The database Open Database opens: as getOpenFile, but a name that
+    // holds a symbolic link that leads nowhere (or round in a loop) is
+    // answered too, so that the open tells what is there.
+    virtual QString getDatabaseToOpen(const QString& title, const QString& filter, const QString& initialDir)
+    {
+        return getOpenFile(title, filter, initialDir);
+    }
     virtual QString getSaveFile(const QString& title, const QString& filter, const QString& initialDir) = 0;
     // A file to be made or replaced: an existing name or a new one, taken as
     // typed (no extension added) and without asking about overwriting.

@@ -42,9 +42,11 @@ QString zResolveExistingFile(const QString& path)
 
 namespace {
 
-// What the name at path holds where it is no file (see
-// zRefuseOpeningNonFile); empty for a file, or where nothing is there.
-QString whatIsThere(const QString& path)
+// Why the name at path cannot be opened, where it is no fault of the
+// program (see zRefuseOpeningNonFile); empty for a file that may be read,
+// or where nothing is there. readError: the platform's error of the read
+// that failed, 0 for none.
+QString whatIsThere(const QString& path, int readError)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat named {};
@@ -52,6 +54,8 @@ QString whatIsThere(const QString& path)
         return QString();
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) {
+        if (S_ISLNK(named.st_mode) && errno == ELOOP)
+            return QStringLiteral("it is a symbolic link that leads round in a loop");
         if (!S_ISLNK(named.st_mode) || (errno != ENOENT && errno != ENOTDIR))
             return QString();
         QByteArray target(static_cast<qsizetype>(named.st_size > 0 ? named.st_size : 255) + 1, Qt::Uninitialized);
@@ -61,8 +65,10 @@ QString whatIsThere(const QString& path)
         return QStringLiteral("it is a symbolic link to '") + QDir::toNativeSeparators(QFile::decodeName(target.left(n)))
             + QStringLiteral("', which does not exist");
     }
+    // Another user's file that this user may not read (mode 0600 in a
+    // shared folder, say).
     if (S_ISREG(st.st_mode))
-        return QString();
+        return readError == EACCES || readError == EPERM ? QStringLiteral("you may not read it") : QString();
     if (S_ISDIR(st.st_mode))
         return QStringLiteral("it is a folder, not a file");
     if (S_ISFIFO(st.st_mode))
@@ -77,7 +83,7 @@ QString whatIsThere(const QString& path)
 bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error)
 {
     const QString named = zReplacedFilePath(path);
-    const QString what = whatIsThere(named);
+    const QString what = whatIsThere(named, error.osError);
     if (what.isEmpty())
         return false;
     ErrorInfo told = error.number != 0 ? error : zFileError(err::PathFileAccessError, path);
@@ -330,7 +336,9 @@ bool DatabaseLock::replaceFile(const QString& path, const QByteArray& bytes, Err
     if (fd_ < 0)
         return zWriteFileAtomically(path, bytes, error);
     int written = -1;
-    const bool replaced = zWriteFileAtomically(path, bytes, error, &written);
+    // The empty file this lock made in place of a database not there yet
+    // is no previous version of it.
+    const bool replaced = zWriteFileAtomically(path, bytes, error, &written, made_ ? fd_ : -1);
     // The file replaced is out of every other program's reach now (also
     // where the disk did not confirm it); the lock the writer holds on the
     // new one is kept instead.

@@ -51,9 +51,13 @@ QString zResolveExistingFile(const QString& path);
 // and what it is: "'<name>' cannot be opened in '<folder>': it is a named
 // pipe, not a file. Nothing was opened." (a folder, a socket and a device
 // alike), or, for a symbolic link that leads nowhere, "... it is a
-// symbolic link to '<target>', which does not exist. ...". The file and
-// folder named are those the name leads to (zReplacedFilePath). False, and
-// nothing told, where path is a file or nothing is at its name.
+// symbolic link to '<target>', which does not exist. ...", for one that
+// leads round in a loop "... it is a symbolic link that leads round in a
+// loop. ...", and for a file the reading was refused (error's platform
+// error EACCES: another user's file this user may not read) "... you may
+// not read it. ...". The file and folder named are those the name leads to
+// (zReplacedFilePath). False, and nothing told, where path is a file that
+// may be read or nothing is at its name.
 bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error = ErrorInfo());
 
 // True when a and b name the same file, compared ignoring letter case.

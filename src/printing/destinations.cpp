@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <string>
 #include <unistd.h>
 
 namespace korvath::printing {
@@ -109,6 +111,19 @@ bool notReadyStatus(ipp_status_t s)
         || s == IPP_STATUS_ERROR_DEVICE || s == IPP_STATUS_ERROR_TEMPORARY;
 }
 
+// Why a printer cannot print, for the status the print system answered
+// (PrinterNotReady::why).
+std::string notReadyWhy(ipp_status_t s)
+{
+    switch (s) {
+    case IPP_STATUS_ERROR_NOT_FOUND: return "the printer is gone";
+    case IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS: return "the printer is not accepting jobs";
+    case IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED: return "the printer is stopped";
+    case IPP_STATUS_ERROR_SERVICE_UNAVAILABLE: return "the print system cannot be reached";
+    default: return "the printer cannot print";
+    }
+}
+
 } // namespace
 
 QString pdfFileDestinationName() { return QStringLiteral("PDF file"); }
@@ -175,15 +190,24 @@ void checkPrinterReady(const QString& name)
 {
     const QByteArray n = name.toUtf8();
     cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, n.constData(), nullptr);
-    if (!dest)
-        throw PrinterNotReady("The printer " + n.toStdString() + " cannot be reached");
+    if (!dest) {
+        // A scheduler that answered has no such queue (deleted, say);
+        // otherwise none answered.
+        const ipp_status_t s = cupsLastError();
+        throw PrinterNotReady("The printer " + n.toStdString() + " cannot be reached",
+                              s == IPP_STATUS_OK || s == IPP_STATUS_ERROR_NOT_FOUND
+                                  ? notReadyWhy(IPP_STATUS_ERROR_NOT_FOUND)
+                                  : notReadyWhy(IPP_STATUS_ERROR_SERVICE_UNAVAILABLE));
+    }
     const QString state = option(dest, "printer-state");
     const QString accepting = option(dest, "printer-is-accepting-jobs");
     cupsFreeDests(1, dest);
     if (state == QLatin1String("5"))
-        throw PrinterNotReady("The printer " + n.toStdString() + " is stopped");
+        throw PrinterNotReady("The printer " + n.toStdString() + " is stopped",
+                              notReadyWhy(IPP_STATUS_ERROR_PRINTER_IS_DEACTIVATED));
     if (accepting == QLatin1String("false"))
-        throw PrinterNotReady("The printer " + n.toStdString() + " is not accepting jobs");
+        throw PrinterNotReady("The printer " + n.toStdString() + " is not accepting jobs",
+                              notReadyWhy(IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS));
 }
 
 QPageSize::PageSizeId destinationPaper(const QString& name)
@@ -276,7 +300,7 @@ void sendToPrinter(const QString& name, const QString& pdf, const QString& title
     if (job == 0) {
         const ipp_status_t s = cupsLastError();
         if (notReadyStatus(s))
-            throw PrinterNotReady(cupsLastErrorString());
+            throw PrinterNotReady(cupsLastErrorString(), notReadyWhy(s));
         throw std::runtime_error(cupsLastErrorString());
     }
 }
@@ -306,7 +330,16 @@ void sendPdfToPrinter(const QString& name, const QByteArray& pdf, const QString&
 
 std::unique_ptr<SheetSurface> PrinterTarget::open()
 {
-    checkPrinterReady(name_);
+    notReady_->clear();
+    const auto noting = [](const std::shared_ptr<QString>& notReady, const std::function<void()>& step) {
+        try {
+            step();
+        } catch (const PrinterNotReady& e) {
+            *notReady = QString::fromStdString(e.why());
+            throw;
+        }
+    };
+    noting(notReady_, [this] { checkPrinterReady(name_); });
     const QString name = name_, title = title_;
     const std::optional<int> quality = quality_;
     // A paper chosen for the sheet goes with the job; without one the sheet
@@ -314,7 +347,9 @@ std::unique_ptr<SheetSurface> PrinterTarget::open()
     const std::optional<QPageSize::PageSizeId> paper = paper_;
     auto surface = std::make_unique<PainterSurface>(
         paper_.value_or(destinationPaper(name_)),
-        [name, title, quality, paper](const QByteArray& pdf) { sendPdfToPrinter(name, pdf, title, quality, paper); },
+        [name, title, quality, paper, noting, notReady = notReady_](const QByteArray& pdf) {
+            noting(notReady, [&] { sendPdfToPrinter(name, pdf, title, quality, paper); });
+        },
         title_);
     surface->setCopies(copies_);
     return surface;

@@ -84,8 +84,12 @@ public:
     // Each job prints its sheet this many times, as pages of the one job.
     void setCopies(int copies) { copies_ = copies; }
     const QString& name() const { return name_; }
+    // Why the printer could not take the last sheet (PrinterNotReady::why:
+    // "the printer is gone"); empty where nothing of the kind stopped it.
+    const QString& notReady() const { return *notReady_; }
 private:
     QString name_;
+    std::shared_ptr<QString> notReady_ = std::make_shared<QString>();
     std::optional<int> quality_;
     QString title_;
     std::optional<QPageSize::PageSizeId> paper_;

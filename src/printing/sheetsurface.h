@@ -19,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace korvath::printing {
@@ -27,7 +28,15 @@ namespace korvath::printing {
 // system cannot be reached). Sheets report it as "Error 482".
 class PrinterNotReady : public std::runtime_error {
 public:
-    explicit PrinterNotReady(const std::string& what) : std::runtime_error(what) {}
+    explicit PrinterNotReady(const std::string& what, std::string why = "the printer cannot print")
+        : std::runtime_error(what), why_(std::move(why))
+    {
+    }
+    // Why, as a message tells it after naming the printer ("the printer is
+    // gone").
+    const std::string& why() const { return why_; }
+private:
+    std::string why_;
 };
 
 // How a picture meets the page beneath it: a plain copy, or a bitwise AND

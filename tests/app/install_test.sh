@@ -29,12 +29,19 @@
 # version's install put (bin/korvath and the desktop entry among them,
 # which the earlier list names too) is still there.
 #
+# strict-umask: the read-only-prefix case with the install made under
+# umask 077 (root's, say): every folder and file it puts is readable by
+# everyone all the same, and the program starts for another user. Run as
+# root, the folder lib/korvath is then made root's alone (0700), as an
+# install that did not see to it left it, and the program, started as
+# nobody, logs that it may not read that folder, naming it.
+#
 # The install runs as the build tree's owner (run as root in a clone of
 # another user's, the user's own install as that user, all of it): it
 # writes its list of what it installed (install_manifest.txt) into the
 # tree, which must stay its owner's.
 #
-#   install_test.sh <cmake> <build dir> <source dir> read-only-prefix|users-own|earlier-install
+#   install_test.sh <cmake> <build dir> <source dir> read-only-prefix|users-own|earlier-install|strict-umask
 set -euo pipefail
 cmake=$1
 build=$2
@@ -176,12 +183,19 @@ if [ "$case" = users-own ] || [ "$case" = earlier-install ]; then
   echo "install test: passed"
   exit 0
 fi
-[ "$case" = read-only-prefix ] || fail "no such case: $case"
+[ "$case" = read-only-prefix ] || [ "$case" = strict-umask ] || fail "no such case: $case"
 
 prefix=$work/prefix
 owners_folder "$prefix"
-(cd "$work" && "${as_owner[@]}" env HOME="$prefix" "$cmake" --install "$build" --prefix "$prefix") >"$work/install.out" 2>&1 ||
+install_umask=$(umask)
+[ "$case" = read-only-prefix ] || install_umask=077
+(cd "$work" && umask "$install_umask" && "${as_owner[@]}" env HOME="$prefix" "$cmake" --install "$build" --prefix "$prefix") >"$work/install.out" 2>&1 ||
   { cat "$work/install.out"; fail "the install failed"; }
+if [ "$case" = strict-umask ]; then
+  closed=$(cd "$prefix" && find . \( \( -type d ! -perm -a=rx \) -o \( -type f ! -perm -a=r \) \) -printf '  %m %p\n')
+  [ -z "$closed" ] || fail "installed under umask 077, not readable by everyone:
+$closed"
+fi
 [ -x "$prefix/bin/korvath" ] || fail "no bin/korvath"
 for f in lib/korvath/weapons.bin lib/korvath/armorloc.bin lib/korvath/intloc.bin lib/korvath/convdata.bin \
          lib/korvath/krp/ad002.krp lib/korvath/sample/Korvath.KRD share/applications/korvath.desktop; do
@@ -212,6 +226,26 @@ head -c 40 "$log" | grep -q "^Logging initialized for The Korvath v" || fail "th
 [ "$(wc -l <"$log")" -eq 1 ] || { cat "$log"; fail "something was logged at start-up"; }
 written=$(find "$prefix" -newer "$work/stamp")
 [ -z "$written" ] || fail "written under the prefix: $written"
+
+if [ "$case" = strict-umask ] && [ "$(id -u)" -eq 0 ]; then
+  # lib/korvath as an install under umask 077 left it before: nobody's
+  # start says which folder it may not read.
+  chmod 700 "$prefix/lib/korvath"
+  told="'$prefix/lib/korvath' cannot be read: you may not read it."
+  "${as_user[@]}" "${run_env[@]}" QT_QPA_PLATFORM=offscreen "$prefix/bin/korvath" >"$work/out" 2>&1 &
+  pid=$!
+  for _ in $(seq 600); do
+    grep -qF "$told" "$log" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  pid=
+  chmod 755 "$prefix/lib/korvath"
+  grep -qF "$told" "$log" || { cat "$log" "$work/out"; fail "a start as nobody did not log: $told"; }
+  echo "install test: logged: $(grep -F "$told" "$log")"
+fi
 
 if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
   "${as_user[@]}" "${run_env[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '

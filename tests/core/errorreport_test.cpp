@@ -1,5 +1,6 @@
 #include "core/errorreport.h"
 #include "core/fileerrors.h"
+#include "core/fileio.h"
 #include "core/numeric.h"
 #include "test_support.h"
 
@@ -96,6 +97,8 @@ TEST_F(Log, AWriteTheFileOrDiskRefusedIsToldAsARefusal)
     dir.write("kept.krd", "units");
     ASSERT_TRUE(QFile::setPermissions(kept, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const QString missing = dir.file("new.krd");
+    const QString writable = dir.file("open.krd");
+    dir.write("open.krd", "units");
     const QString folder = QDir::toNativeSeparators(dir.path());
     struct Case {
         const char* what;
@@ -103,6 +106,9 @@ TEST_F(Log, AWriteTheFileOrDiskRefusedIsToldAsARefusal)
         QString path;
         NotDone notDone;
         QString told; // empty: the problem report
+        // The disk turned read-only since the refusal: its write test
+        // answers EROFS.
+        bool diskTurnedReadOnly = false;
     } cases[] = {
         {"a file read-only for you", EACCES, kept, NotDone::Saved,
          "'kept.krd' cannot be saved in '" + folder + "': the file is read-only for you. Nothing was saved; the file "
@@ -123,12 +129,29 @@ TEST_F(Log, AWriteTheFileOrDiskRefusedIsToldAsARefusal)
         {"a read-only disk", EROFS, kept, NotDone::Saved,
          "'kept.krd' cannot be saved in '" + folder + "': the disk is read-only. Nothing was saved; the file is as it "
                                                       "was."},
+        {"a file you may write, on a disk turned read-only", EACCES, writable, NotDone::Saved,
+         "'open.krd' cannot be saved in '" + folder + "': the disk is read-only. Nothing was saved; the file is as it "
+                                                      "was.",
+         true},
         {"a bad descriptor (a fault)", EBADF, kept, NotDone::Saved, QString()},
         {"a bad argument (a fault)", EINVAL, kept, NotDone::Saved, QString()},
         {"no platform error", 0, kept, NotDone::Saved, QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        struct ReadOnlyDisk {
+            explicit ReadOnlyDisk(bool on)
+            {
+                FileWriteOps ops;
+                if (on)
+                    ops.access = [](const char*, int) {
+                        errno = EROFS;
+                        return -1;
+                    };
+                setFileWriteOps(std::move(ops));
+            }
+            ~ReadOnlyDisk() { setFileWriteOps({}); }
+        } readOnly(c.diskTurnedReadOnly);
         prompt.fake.shown.clear();
         const qsizetype logged = readBytes(path()).size();
         const ErrorInfo e = c.errnum != 0 ? zFileErrorFromErrno(c.errnum, c.path)

@@ -24,6 +24,7 @@
 #include <sys/xattr.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace korvath;

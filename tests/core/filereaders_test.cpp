@@ -13,7 +13,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <future>
+#include <iostream>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -189,6 +193,68 @@ TEST(MappedFile, KeepsWhatItReadWithoutACopy)
     QFile::remove(huge);
 }
 
+// The copy of a large (mapped) file has its pages made at once, before the
+// copy, not by a page fault per 4 KiB as the copy goes, which is most of the
+// open where faults are dear. The faults the copy takes in its own code are
+// counted (the system's count of the process's page faults, which leaves
+// out the pages the kernel makes at once; the mapped file's own faults are
+// taken before). Passed over where the system gives no count, where the
+// kernel cannot make pages at once (before 5.14), and in the sanitizer
+// builds, whose readers copy into buffers of their own.
+TEST(MappedFile, ALargeFilesCopyTakesNoFaultPerPage)
+{
+#if defined(KORVATH_EXACT_BUFFERS) || !defined(MADV_POPULATE_WRITE)
+    GTEST_SKIP() << "no pages made at once in this build";
+#else
+    ensureCoreApp();
+    const long page = ::sysconf(_SC_PAGESIZE);
+    void* probe = ::mmap(nullptr, static_cast<size_t>(page), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool populates = ::madvise(probe, static_cast<size_t>(page), MADV_POPULATE_WRITE) == 0;
+    ::munmap(probe, static_cast<size_t>(page));
+    if (!populates)
+        GTEST_SKIP() << "this kernel does not make pages at once (MADV_POPULATE_WRITE)";
+    struct perf_event_attr attr {};
+    attr.size = sizeof attr;
+    attr.type = PERF_TYPE_SOFTWARE;
+    attr.config = PERF_COUNT_SW_PAGE_FAULTS;
+    attr.exclude_kernel = 1;
+    attr.exclude_hv = 1;
+    const int counter = static_cast<int>(::syscall(SYS_perf_event_open, &attr, 0, -1, -1, PERF_FLAG_FD_CLOEXEC));
+    if (counter < 0)
+        GTEST_SKIP() << "no count of page faults here (perf_event_open: " << std::strerror(errno) << ")";
+    const auto faults = [counter] {
+        long long n = -1;
+        return ::read(counter, &n, sizeof n) == sizeof n ? n : -1;
+    };
+    ScratchProgramDir dir;
+    const QString huge = dir.file(QStringLiteral("huge.bin"));
+    const qint64 size = kReadWholeBytes + 1;
+    if (!writeSparseFile(huge, "head", size)) {
+        ::close(counter);
+        GTEST_SKIP() << "no sparse files here";
+    }
+    MappedFile h;
+    ErrorInfo e;
+    ASSERT_TRUE(h.open(huge, &e));
+    // The mapped file's pages, read once, fault no more.
+    unsigned sum = 0;
+    for (qint64 at = 0; at < size; at += page)
+        sum += static_cast<unsigned char>(h.data()[at]);
+    const long long before = faults();
+    const QByteArray kept = h.keep(size);
+    const long long taken = faults() - before;
+    ::close(counter);
+    EXPECT_EQ(kept.left(4), QByteArray("head")) << sum;
+    const long long pages = size / page;
+    std::cout << "[ figure   ] the copy of " << size / (1 << 20) << " MiB took " << taken << " page faults ("
+              << pages << " pages)" << std::endl;
+    ASSERT_GE(before, 0);
+    EXPECT_LT(taken, pages / 16);
+    QFile::remove(huge);
+#endif
+}
+
 #if defined(KORVATH_EXACT_BUFFERS) && defined(__has_feature)
 #if __has_feature(address_sanitizer)
 // In sanitizer builds a reader's buffer ends exactly where the file does,
@@ -228,38 +294,3 @@ TEST(MappedFileDeathTest, SanitizerSeesAReadPastTheEnd)
 
 } // namespace
 
-// Huge pages are asked for only where free memory holds enough blocks of
-// their size: where it is broken up, the kernel would compact memory at
-// every fault of the copy.
-TEST(MappedFile, AsksForHugePagesOnlyWhereFreeMemoryHoldsThem)
-{
-    constexpr qint64 kPage = 4096;
-    constexpr qint64 kHuge = qint64(2) << 20;
-    // Orders 0..10: a block of order 9 is one huge page, of order 10 two.
-    const QByteArray whole = "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 \n"
-                             "Node 0, zone    DMA32      3      3      3      2      3      3      2      3      2      1    753 \n"
-                             "Node 0, zone   Normal    232  69222  49363  20740   6803   3318   1737    568    130     58    385 \n";
-    const QByteArray brokenUp = "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3 \n"
-                                "Node 0, zone    DMA32    915    566    245    182    176     92     74     32     12      6      6 \n"
-                                "Node 0, zone   Normal   1419   1778   1409    633    226    375    389    161     46     24     21 \n";
-    const struct {
-        const char* what;
-        QByteArray buddyinfo;
-        qint64 bytes;
-        bool atHand;
-    } cases[] = {
-        // Zone DMA is left out: 1 + 2*753 + 58 + 2*385 = 2,335 huge pages free.
-        {"200 MB where 4.6 GB lie free in huge blocks", whole, qint64(200) << 20, true},
-        {"every free huge block", whole, 2335 * kHuge, true},
-        {"one huge page more than is free", whole, 2336 * kHuge, false},
-        // 6 + 2*6 + 24 + 2*21 = 84 huge pages: 168 MB.
-        {"200 MB where only 168 MB lie free in huge blocks", brokenUp, qint64(200) << 20, false},
-        {"100 MB from the same", brokenUp, qint64(100) << 20, true},
-        {"nothing to copy", whole, 0, false},
-        {"an unreadable list", QByteArray(), qint64(200) << 20, false},
-        {"a count that is no number", "Node 0, zone   Normal  1 2 3 4 5 6 7 8 9 x 385\n", kHuge, false},
-        {"no zone lists blocks that large", "Node 0, zone   Normal  1 2 3 4 5 6 7 8 9\n", kHuge, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(zHugePagesAtHand(c.buddyinfo, c.bytes, kPage, kHuge), c.atHand) << c.what;
-}

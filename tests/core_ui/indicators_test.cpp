@@ -258,7 +258,12 @@ TEST_F(Indicators, CancelForTheExitHoldsForEveryDialogUntilTurnedOff)
     EXPECT_TRUE(zProgressCancelled()) << "a dialog opened after the exit";
     EXPECT_EQ(zUpdateProgress("", 1), kFalse);
     zCloseProgress();
+    // Work whose window is gone (or never came) stops as well.
+    EXPECT_TRUE(zProgressCancelled()) << "work without a window";
+    EXPECT_EQ(zUpdateProgress("", 1), kFalse);
     widgetIndicators().cancelEveryProgress(false);
+    EXPECT_FALSE(zProgressCancelled());
+    EXPECT_EQ(zUpdateProgress("", 1), kTrue);
     zOpenProgress("Converting", "", 10);
     EXPECT_FALSE(zProgressCancelled());
     EXPECT_EQ(zUpdateProgress("", 1), kTrue);

@@ -8,6 +8,7 @@
 #include "message_owners.h"
 
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,10 +18,12 @@
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace korvath;
 using korvath::test::onNextModal;
@@ -258,6 +261,92 @@ TEST(MessageBoxPrompt, AQuestionAtStakeTakesNoKeyUntilItCouldBeRead)
     }
 }
 
+// The time to read a question at stake runs from the moment it is on the
+// screen, and is long enough to read it: a key a quarter of a second after
+// the question came on the screen is dropped (with a beep), and so is one
+// typed as it comes on the screen a second after the window system was asked
+// to show it (a busy window system, a window manager that maps it late).
+// Either way the question asks on, and a click answers it.
+TEST(MessageBoxPrompt, AQuestionAtStakeIsReadFromWhenItIsOnTheScreen)
+{
+    test::ensureGuiApp();
+    test::BoxesCountingBeeps onScreen;
+    const ScopedPrompt scope(&onScreen);
+    struct Case {
+        const char* what;
+        int exposedAfterMs; // after the box is shown
+        int keyAfterMs;     // after it is on the screen
+    };
+    const Case cases[] = {
+        {"a key a quarter of a second after the question came on the screen", 0, 250},
+        {"a key as the question comes on the screen, a second after it was shown", 1000, 0},
+    };
+    // A key the machine sent later than this after the question came on the
+    // screen proves nothing (it stalled meanwhile): the case is tried again.
+    constexpr qint64 kConclusiveMs = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool conclusive = false;
+        for (int attempt = 0; attempt < 10 && !conclusive; ++attempt) {
+            onScreen.beeps = 0;
+            // Watches the next question: holds the window system back
+            // before it puts the box on the screen, and types once it has.
+            class Watch final : public QObject {
+            public:
+                explicit Watch(const Case& c) : c_(c) { qApp->installEventFilter(this); }
+                ~Watch() override { qApp->removeEventFilter(this); }
+                QPointer<QMessageBox> box;
+                qint64 keySentAfterMs = -1; // after the question came on the screen
+                bool askingAfterTheKey = false;
+
+            protected:
+                bool eventFilter(QObject* receiver, QEvent* event) override
+                {
+                    if (event->type() == QEvent::Show && !box && qobject_cast<QMessageBox*>(receiver)) {
+                        box = static_cast<QMessageBox*>(receiver);
+                        QThread::msleep(static_cast<unsigned long>(c_.exposedAfterMs));
+                    } else if (event->type() == QEvent::Expose && box && !onScreen_.isValid()
+                               && receiver == box->windowHandle() && box->windowHandle()->isExposed()) {
+                        onScreen_.start();
+                        QTimer::singleShot(c_.keyAfterMs, this, [this] { typeAndLook(); });
+                    }
+                    return false;
+                }
+
+            private:
+                void typeAndLook()
+                {
+                    if (!box)
+                        return;
+                    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box.data(), Qt::Key_N);
+                    keySentAfterMs = onScreen_.elapsed();
+                    // A button's letter presses it, and clicks it a moment
+                    // later.
+                    QTest::qWait(200);
+                    askingAfterTheKey = box && box->isVisible();
+                    if (askingAfterTheKey)
+                        QTest::mouseClick(box->button(QMessageBox::Cancel), Qt::LeftButton);
+                }
+
+                const Case& c_;
+                QElapsedTimer onScreen_;
+            } watch(c);
+            const WorkAtStake stake;
+            const UserPrompt::Answer answer = prompt().message(
+                UserPrompt::Icon::Question, "Save?", "Not yet saved. Save it?", UserPrompt::Buttons::YesNoCancel);
+            ASSERT_GE(watch.keySentAfterMs, 0) << "the question never came on the screen";
+            conclusive = watch.keySentAfterMs < kConclusiveMs;
+            if (!conclusive)
+                continue;
+            EXPECT_TRUE(watch.askingAfterTheKey) << "the key, " << watch.keySentAfterMs
+                                                 << " ms after the question came on the screen, answered it";
+            EXPECT_EQ(answer, UserPrompt::Answer::Cancel);
+            EXPECT_EQ(onScreen.beeps, 1);
+        }
+        EXPECT_TRUE(conclusive) << "the machine never sent the key in time";
+    }
+}
+
 TEST(FileDialogs, CancelGivesAnEmptyTextAndAcceptGivesThePath)
 {
     test::ensureGuiApp();
@@ -284,6 +373,43 @@ TEST(FileDialogs, CancelGivesAnEmptyTextAndAcceptGivesThePath)
     });
     EXPECT_EQ(zGetOpenFile(nullptr, "Open Database", "Korvath Databases (*.krd)|*.krd", 1, QString(), dir.path()),
               existing);
+}
+
+// Open Database's dialog hands a name that holds a symbolic link that leads
+// nowhere, or round in a loop, to the command, which tells what is there (the
+// toolkit's own "File not found" would say nothing of the link); a name that
+// holds nothing at all is still refused by the dialog, which stays open, and
+// so is every such name in the other commands' dialogs, which do not pass
+// links on.
+TEST(FileDialogs, OpenDatabaseTakesALinkThatLeadsNowhereAndRefusesANameThatHoldsNothing)
+{
+    test::ensureGuiApp();
+    QTemporaryDir dir;
+    const auto at = [&](const char* name) { return QDir(dir.path()).filePath(QString::fromLatin1(name)); };
+    QFile(at("units.krd")).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::symlink("gone.krd", QFile::encodeName(at("dangling.krd")).constData()), 0);
+    ASSERT_EQ(::symlink("loop.krd", QFile::encodeName(at("loop.krd")).constData()), 0);
+    struct Case {
+        const char* name;
+        bool passLinksOn; // Open Database's dialog
+        bool answered;    // else refused by the dialog's own message
+    } cases[] = {{"units.krd", true, true},     {"dangling.krd", true, true},   {"loop.krd", true, true},
+                 {"missing.krd", true, false},  {"units.krd", false, true},     {"dangling.krd", false, false},
+                 {"loop.krd", false, false},    {"missing.krd", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.passLinksOn ? ", Open Database" : ", another command"));
+        QString told;
+        onNextModal([&](QWidget* w) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dlg, nullptr);
+            dlg->selectFile(at(c.name));
+            told = test::acceptReadingItsMessage(dlg);
+        });
+        const QString answer = zGetOpenFile(nullptr, "Open Database", "Korvath Databases (*.krd)|*.krd", 1, QString(),
+                                            dir.path(), c.passLinksOn);
+        EXPECT_EQ(answer.toStdString(), c.answered ? at(c.name).toStdString() : std::string());
+        EXPECT_EQ(told.isEmpty(), c.answered) << told.toStdString();
+    }
 }
 
 TEST(FileDialogs, FiltersMatchInAnyLetterCase)

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace korvath {
 namespace {
@@ -203,6 +204,31 @@ TEST_F(Commands, NewAndOpenDatabaseThroughTheFileDialog)
     answerFileDialog(path, QStringLiteral("Open Database"));
     run("mnuFileOpne");
     EXPECT_EQ(gVehicles.count(), 2);
+}
+
+// File -> Open Database of a symbolic link that leads nowhere: the dialog
+// hands it on, and the program tells what is at the name (not the dialog's
+// own "File not found"); the open database stays open.
+TEST_F(Commands, OpenDatabaseOfALinkThatLeadsNowhereIsToldByTheProgram)
+{
+    const QString path = openDatabase({QStringLiteral("Alpha")});
+    const QString link = dir.file(QStringLiteral("dangling.krd"));
+    ASSERT_EQ(::symlink("gone.krd", QFile::encodeName(link).constData()), 0);
+    QString dialogSaid;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(link);
+        dialogSaid = test::acceptReadingItsMessage(dialog);
+    });
+    run("mnuFileOpne");
+    EXPECT_TRUE(dialogSaid.isEmpty()) << dialogSaid.toStdString();
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title.toStdString(), "Not opened");
+    EXPECT_EQ(prompts.fake.shown[0].text.toStdString(),
+              "'dangling.krd' cannot be opened in '" + QDir::toNativeSeparators(dir.path()).toStdString()
+                  + "': it is a symbolic link to 'gone.krd', which does not exist. Nothing was opened.");
+    EXPECT_EQ(gOpenDBFile, path);
 }
 
 // A name without an extension gets ".KRD"; a name with one keeps it.

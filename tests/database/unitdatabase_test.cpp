@@ -370,6 +370,16 @@ TEST_F(UnitDatabaseTest, WhatIsNoFileAtTheNameIsToldAsARefusalAtOpen)
          "'folder.krd' cannot be opened in '" + here + "': it is a folder, not a file. Nothing was opened."},
         {"a symbolic link to a device", "device.krd", linkTo("/dev/null"),
          "'null' cannot be opened in '/dev': it is a device, not a file. Nothing was opened."},
+        {"a symbolic link to itself", "loop.krd", linkTo("loop.krd"),
+         "'loop.krd' cannot be opened in '" + here
+             + "': it is a symbolic link that leads round in a loop. Nothing was opened."},
+        {"two symbolic links that lead to each other", "round.krd",
+         [](const QString& p) {
+             return ::symlink("round2.krd", QFile::encodeName(p).constData()) == 0
+                 && ::symlink("round.krd", QFile::encodeName(QFileInfo(p).dir().filePath(QStringLiteral("round2.krd"))).constData()) == 0;
+         },
+         "'round.krd' cannot be opened in '" + here
+             + "': it is a symbolic link that leads round in a loop. Nothing was opened."},
         {"nothing", "missing.krd", [](const QString&) { return true; }, QString()},
     };
     for (const Case& c : cases) {
@@ -397,6 +407,38 @@ TEST_F(UnitDatabaseTest, WhatIsNoFileAtTheNameIsToldAsARefusalAtOpen)
         EXPECT_TRUE(entry.startsWith(QStringLiteral("zOpenDatabase refused: ") + c.told + QStringLiteral(" ["))) << entry.toStdString();
         EXPECT_FALSE(entry.contains(QStringLiteral("may now be unstable"))) << entry.toStdString();
     }
+}
+
+// Another user's database that this user may not read (mode 0600 in a
+// shared folder) is no fault of the program either: the open tells it as
+// the refusal it is, naming the file, and the open database stays open.
+// Run as root, the file is root's and the open is the user nobody's (the
+// suite runs it so); run as anyone else, it is the user's own file, which
+// the user may write but not read.
+TEST_F(UnitDatabaseTest, ADatabaseTheUserMayNotReadIsToldAsARefusalAtOpen)
+{
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared.path()).constData(), 0755), 0);
+    const QString good = QDir(shared.path()).filePath(QStringLiteral("good.krd"));
+    const QString secret = QDir(shared.path()).filePath(QStringLiteral("secret.krd"));
+    ASSERT_TRUE(QFile::copy(makeDatabase(QStringLiteral("good.krd"), {QStringLiteral("Kept")}), good));
+    ASSERT_TRUE(QFile::copy(makeDatabase(QStringLiteral("secret.krd"), {QStringLiteral("Hidden")}), secret));
+    ASSERT_EQ(::chmod(QFile::encodeName(good).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(secret).constData(), ::geteuid() == 0 ? 0600 : 0200), 0);
+    const std::string seen = test::asNobody([&]() -> std::string {
+        if (!db.open(good) || !fake.shown.empty())
+            return "the readable database did not open";
+        const bool opened = db.open(secret);
+        std::string out = opened ? "opened; " : "not opened; ";
+        for (const auto& shown : fake.shown)
+            out += shown.title.toStdString() + ": " + shown.text.toStdString() + "; ";
+        return out + "open: " + QFileInfo(openPath).fileName().toStdString() + " holding "
+            + (vehicles.count() == 1 ? vehicles[0].Name.toStdString() : std::string("?"));
+    });
+    EXPECT_EQ(seen, "not opened; Not opened: 'secret.krd' cannot be opened in '"
+                        + QDir::toNativeSeparators(shared.path()).toStdString()
+                        + "': you may not read it. Nothing was opened.; open: good.krd holding Kept");
 }
 
 TEST_F(UnitDatabaseTest, FileFoundWhateverItsLetterCase)
@@ -1204,6 +1246,87 @@ TEST_F(UnitDatabaseTest, CommandsAreRefusedWhileOneRuns)
     EXPECT_FALSE(db.busy());
 }
 
+// Long work that depends on the open database (a Multi-Print, an import, the
+// opening of many editors) holds a Work: meanwhile the database itself
+// refuses every operation that would replace it or delete from it, asking
+// nothing and changing nothing, whichever window the command came from; a
+// store still goes through. Once the work has ended, each goes through.
+TEST_F(UnitDatabaseTest, LongWorkKeepsTheDatabaseFromBeingReplacedOrDeletedFrom)
+{
+    const QString path = makeDatabase(QStringLiteral("work.krd"), {QStringLiteral("Alpha"), QStringLiteral("Bravo")});
+    const QString other = makeDatabase(QStringLiteral("other.krd"), {QStringLiteral("Other")});
+    const QString fresh = dir.file(QStringLiteral("new.krd"));
+    int converted = 0, produced = 0;
+    const UpgradeV1Function convert = [&](const QString&) {
+        ++converted;
+        return UpgradeV1Result::Converted;
+    };
+    struct Case {
+        const char* what;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"Open Database", [&] { return db.open(other); }},
+        {"New Database", [&] { return db.create(fresh); }},
+        {"Delete Vehicle", [&] { return db.remove<FakeVehicle>(0); }},
+        {"Upgrade Existing Database", [&] { return db.upgrade(other, convert); }},
+        {"an import that opens what it made", [&] {
+             return db.produceAndOpen([&] { ++produced; return other; }, QStringLiteral("Import"));
+         }},
+    };
+    const auto names = [this] {
+        QStringList n;
+        for (int i = 0; i < vehicles.count(); ++i)
+            n << vehicles[i].Name;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.open(path));
+        const QByteArray bytes = readFile(path);
+        const QStringList before = names();
+        fake.shown.clear();
+        {
+            const Db::Work printing(db, QStringLiteral("Multi-Print"));
+            {
+                // A second work started and ended meanwhile leaves the
+                // first one running.
+                const Db::Work importing(db, QStringLiteral("Import"));
+            }
+            ASSERT_TRUE(db.runningWork());
+            EXPECT_EQ(db.runningWork()->what, QStringLiteral("Multi-Print"));
+            EXPECT_FALSE(c.run());
+            EXPECT_TRUE(fake.shown.empty()) << fake.shown.front().title.toStdString();
+            EXPECT_EQ(openPath, path);
+            EXPECT_EQ(names(), before);
+            EXPECT_EQ(readFile(path), bytes);
+            EXPECT_FALSE(QFile::exists(fresh));
+            EXPECT_EQ(produced, 0);
+            EXPECT_EQ(converted, 0);
+            EXPECT_FALSE(db.busy());
+        }
+        EXPECT_FALSE(db.runningWork());
+        EXPECT_TRUE(c.run()) << "refused with no work running";
+        QFile::remove(fresh);
+    }
+    EXPECT_EQ(produced, 1);
+
+    // Work that reads units keeps those it reads: a store is not refused.
+    ASSERT_TRUE(db.open(path));
+    fake.shown.clear();
+    const Db::Work printing(db, QStringLiteral("Multi-Print"));
+    FakeVehicle charlie = vhl(QStringLiteral("Charlie"));
+    EXPECT_TRUE(db.store(charlie));
+    EXPECT_TRUE(fake.shown.empty());
+    UnitList<FakeVehicle> v;
+    UnitList<FakeFighter> f;
+    QString p;
+    Db reader(v, f, p);
+    ASSERT_TRUE(reader.open(path));
+    ASSERT_GE(v.count(), 1);
+    EXPECT_EQ(v[v.count() - 1].Name, QStringLiteral("Charlie"));
+}
+
 // Two programs with one database file: the test's db and a second database
 // object over lists of its own, as another program has them.
 class SharedDatabaseTest : public UnitDatabaseTest {
@@ -1848,6 +1971,59 @@ TEST_F(SharedDatabaseTest, AnUnconfirmedDeleteLeavesTheListAsTheFile)
     run([](const QString& n) { return ftr(n); }, fighters, "fighters");
 }
 
+// The first save of a new database replaces the empty file the lock made
+// in its place: where the disk did not confirm it, that file is no previous
+// version. The message names none, and nothing is kept beside the database,
+// whether the file system exchanges two files, gives the replaced one a
+// second name first, or has neither (then the save is taken back, as for
+// any new file). A database that was there keeps its previous version.
+TEST_F(SharedDatabaseTest, ANewDatabasesUnconfirmedFirstSaveNamesNoPreviousVersion)
+{
+    struct Case {
+        const char* what;
+        bool exists;
+        bool exchange; // the file system exchanges two files
+        bool links;    // it gives a file a second name
+        const char* title;
+        QStringList left; // in the folder afterwards
+        QStringList inFile;
+        bool namesPrevious;
+    } cases[] = {
+        {"new, exchanged", false, true, true, "Saved, not confirmed", {"db.krd"}, {"New"}, false},
+        {"new, a second name first", false, false, true, "Saved, not confirmed", {"db.krd"}, {"New"}, false},
+        {"new, neither", false, false, false, "Not saved", {}, {}, false},
+        {"there, exchanged", true, true, true, "Saved, not confirmed", {"db.krd", "db.krd.korvath-previous"},
+         {"Alpha", "New"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir scratch;
+        ASSERT_TRUE(scratch.isValid());
+        const QString path = QDir(scratch.path()).filePath(QStringLiteral("db.krd"));
+        ASSERT_TRUE(db.create(path));
+        if (c.exists) {
+            FakeVehicle first = vhl(QStringLiteral("Alpha"));
+            ASSERT_TRUE(db.store(first));
+        }
+        fake.shown.clear();
+        FakeVehicle u = vhl(QStringLiteral("New"));
+        {
+            test::ScopedUnconfirmedSaves faults(c.exchange, c.links);
+            db.store(u);
+        }
+        ASSERT_EQ(fake.shown.size(), 1u) << titlesOf(fake).join(QStringLiteral(", ")).toStdString();
+        EXPECT_EQ(fake.shown[0].title, QString::fromLatin1(c.title)) << fake.shown[0].text.toStdString();
+        EXPECT_EQ(fake.shown[0].text.contains(QStringLiteral("previous version")), c.namesPrevious)
+            << fake.shown[0].text.toStdString();
+        EXPECT_EQ(QDir(scratch.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                 QDir::Name),
+                  c.left);
+        if (!c.inFile.isEmpty()) {
+            EXPECT_EQ(namesInFile(path), c.inFile);
+        }
+    }
+}
+
 TEST_F(SharedDatabaseTest, AFileTheOtherProgramLeftUnreadableIsNotReplaced)
 {
     const QString path = makeDatabase(QStringLiteral("broken.krd"), {QStringLiteral("Alpha")});
@@ -1925,6 +2101,8 @@ TEST_F(SharedDatabaseTest, TheLockHoldsTheFileItsHolderWroteUntilItLetsGo)
             test::ScopedUnconfirmedSaves faults;
             EXPECT_FALSE(holder.replaceFile(path, written, &error));
             ASSERT_TRUE(error.savedUnconfirmed) << error.description.toStdString();
+            EXPECT_EQ(error.explanation.contains(QStringLiteral("previous version")), c.exists)
+                << error.explanation.toStdString();
         } else {
             ASSERT_TRUE(holder.replaceFile(path, written, &error)) << error.description.toStdString();
         }
@@ -1937,7 +2115,9 @@ TEST_F(SharedDatabaseTest, TheLockHoldsTheFileItsHolderWroteUntilItLetsGo)
         QStringList expected = before;
         if (!c.exists)
             expected << QString::fromLatin1(c.name);
-        if (c.unconfirmed)
+        // The empty file made in place of a new database is no previous
+        // version: nothing of it is kept.
+        if (c.unconfirmed && c.exists)
             expected << QString::fromLatin1(c.name) + QStringLiteral(".korvath-previous");
         expected.sort();
         EXPECT_EQ(entries(), expected);

@@ -595,17 +595,26 @@ TEST_F(UnitDialogsTest, NewVehicleCreationRule)
     }
 }
 
-TEST_F(UnitDialogsTest, NewDialogsCloseOnlyThroughTheirButtons)
+// The window system's close request is refused; Cancel, clicked or typed
+// as Escape, closes it with nothing made. (Escape did nothing at all.)
+TEST_F(UnitDialogsTest, NewDialogsCloseOnlyThroughCancelClickedOrTypedAsEscape)
 {
-    frmNFtr dialog;
-    onNextModal([&](QWidget*) {
-        dialog.close();
-        QTest::keyClick(&dialog, Qt::Key_Escape);
-        EXPECT_TRUE(dialog.isVisible());
-        QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
-    });
-    EXPECT_FALSE(dialog.showModal());
-    EXPECT_EQ(dialog.wCancel, kTrue);
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel clicked");
+        frmNFtr dialog;
+        onNextModal([&](QWidget*) {
+            dialog.close();
+            EXPECT_TRUE(dialog.isVisible());
+            if (escape)
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            else
+                QTest::mouseClick(dialog.PButCancel(), Qt::LeftButton);
+            EXPECT_FALSE(dialog.isVisible());
+            leaveIfOpen(dialog);
+        });
+        EXPECT_FALSE(dialog.showModal());
+        EXPECT_EQ(dialog.wCancel, kTrue);
+    }
 }
 
 TEST_F(UnitDialogsTest, NewFighterDialogListsFollowTheBase)

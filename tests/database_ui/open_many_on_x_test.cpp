@@ -1,13 +1,13 @@
 // Vehicle -> Open with every row chosen, on a real X server under openbox:
 // after Yes to "… fill the screen. Open the other … as well?" the progress
 // window stays above the editors the work opens, with the keyboard, so that
-// its Cancel clicked 0.2 to 1.5 s after Yes, or Escape typed then, stops the
-// opening at once; the editors take the keyboard only once the work has
-// ended, the last one opened. The progress window belongs to the main window
-// (openbox keeps it over the main window), not to the program's hidden
-// leader window. (Each new editor came up over the progress window and took
-// the keyboard: the click meant for Cancel landed in an editor, and the
-// opening went on through every vehicle.)
+// its Cancel clicked 0.2 to 1.5 s after it came up, or Escape typed then,
+// stops the opening at once; the editors take the keyboard only once the
+// work has ended, the last one opened. The progress window belongs to the
+// main window (openbox keeps it over the main window), not to the program's
+// hidden leader window. (Each new editor came up over the progress window
+// and took the keyboard: the click meant for Cancel landed in an editor, and
+// the opening went on through every vehicle.)
 //
 // While the editors open after Yes, an editor's Print clicked is refused with
 // the non-modal message that names the opening: no sheet is printed, and the
@@ -38,6 +38,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QWindow>
@@ -57,15 +58,27 @@ namespace {
 
 // ---- the parent halves --------------------------------------------------------
 
-void runOnOpenbox(const char* child)
+void runOnXServer(XSession::Manager manager, const char* child)
 {
     ensureGuiApp();
-    runChildHalf(XSession::Manager::Openbox, QStringLiteral("OpenManyOnXChild.") + QLatin1String(child), 180000);
+    runChildHalf(manager, QStringLiteral("OpenManyOnXChild.") + QLatin1String(child), 180000);
 }
+
+void runOnOpenbox(const char* child) { runOnXServer(XSession::Manager::Openbox, child); }
 
 TEST(OpenManyOnX, CancelClickedAfterYesStopsTheOpening) { runOnOpenbox("CancelClickedAfterYesStopsTheOpening"); }
 
 TEST(OpenManyOnX, EscapeTypedAfterYesStopsTheOpening) { runOnOpenbox("EscapeTypedAfterYesStopsTheOpening"); }
+
+// Openbox gives no new window the keyboard while the user works in another
+// one; a window manager that activates every new window (the stand-in's
+// second mode) leaves it only where the window asks it to: the editors the
+// work opens must ask, or each takes the keyboard from the progress window
+// and comes up over its Cancel.
+TEST(OpenManyOnX, TheEditorsTheWorkOpensAskToBeShownWithoutTheKeyboard)
+{
+    runOnXServer(XSession::Manager::StandInActivatingNewWindows, "TheEditorsTheWorkOpensAskToBeShownWithoutTheKeyboard");
+}
 
 TEST(OpenManyOnX, AnEditorsPrintIsRefusedAndTheOpeningsCancelStillStopsIt)
 {
@@ -119,6 +132,7 @@ struct Try {
     bool cancelShown = false;       // the X server showed Cancel where it was clicked
     bool keyboardWithProgress = false; // the X server gave the progress window the keyboard
     bool lastEditorHasKeyboard = false; // once the opening ended
+    int editorsGivenTheKeyboard = 0;    // by the X server while the progress window was up
     bool printClicked = false;          // an editor's Print took the click
     QString refusal;                    // the message shown for it, on the screen
     bool progressAfterPrint = false;    // the opening's progress window still up after it
@@ -128,6 +142,39 @@ struct Try {
     QString missed;                     // why the input could not be made
 
     int openedAfterInput() const { return atEnd - atInput; }
+};
+
+// The times the X server gave the keyboard to an editor the work opened
+// while its progress window was on the screen (an editor that takes it, even
+// for a moment before the window manager hands it back, takes the keys meant
+// for the progress window's Cancel and Escape). The editors of the first
+// screenful, opened before the question, are not the work's: the program
+// takes the word of the X server about them late on a busy machine.
+class EditorsGivenTheKeyboard final : public QAbstractNativeEventFilter {
+public:
+    EditorsGivenTheKeyboard() { qApp->installNativeEventFilter(this); }
+    ~EditorsGivenTheKeyboard() override { qApp->removeNativeEventFilter(this); }
+    EditorsGivenTheKeyboard(const EditorsGivenTheKeyboard&) = delete;
+    EditorsGivenTheKeyboard& operator=(const EditorsGivenTheKeyboard&) = delete;
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if (type != "xcb_generic_event_t" || (event->response_type & 0x7f) != XCB_FOCUS_IN)
+            return false;
+        const auto* in = reinterpret_cast<const xcb_focus_in_event_t*>(event);
+        frmProg* progress = widgetIndicators().progressDialog();
+        if (in->detail == XCB_NOTIFY_DETAIL_POINTER || !progress || !progress->isVisible())
+            return false;
+        for (const QWidget* window : loadedWindows())
+            if (qobject_cast<const frmVhl*>(window) && window->internalWinId()
+                && in->event == static_cast<xcb_window_t>(window->internalWinId()) && !before.contains(window))
+                ++count;
+        return false;
+    }
+
+    int count = 0;
+    QSet<const QWidget*> before; // the editors open when the question came
 };
 
 // Every sheet into a PDF file in a folder of the test's own.
@@ -190,9 +237,10 @@ protected:
     }
 
     // Vehicle -> Open with every row chosen; the user's input as scenario
-    // says: Yes clicked on the screenful question, delayMs later an editor's
-    // Print clicked first where it says so, then the opening stopped as it
-    // says (the close box: also before the question).
+    // says: Yes clicked on the screenful question, delayMs after the progress
+    // window came up an editor's Print clicked first where it says so, then
+    // the opening stopped as it says (the close box: also before the
+    // question).
     Try openAndStop(const Scenario& scenario)
     {
         Try seen;
@@ -206,7 +254,8 @@ protected:
         bool unloaded = false;
         QElapsedTimer clock;
         clock.start();
-        qint64 yesAt = -1, inputAt = -1, unloadedAt = -1, printAt = -1;
+        qint64 yesAt = -1, visibleAt = -1, upAt = -1, inputAt = -1, unloadedAt = -1, printAt = -1;
+        EditorsGivenTheKeyboard keyboard;
         QObject::connect(main.get(), &frmMain::unloaded, main.get(), [&] {
             unloaded = true;
             unloadedAt = clock.elapsed();
@@ -222,7 +271,7 @@ protected:
             }
         });
         std::set<frmVhl*> watched; // the editors whose Print was clicked
-        enum class Stage { Question, Print, Refusal, Stop, Done };
+        enum class Stage { Question, Up, Print, Refusal, Stop, Done };
         Stage stage = scenario.beforeQuestion ? Stage::Stop : Stage::Question;
         std::unique_ptr<QProcess> typist;
         const auto stopNow = [&] {
@@ -279,16 +328,49 @@ protected:
                 if (!onScreen(box))
                     return;
                 seen.atQuestion = vehicleEditors();
-                stage = scenario.printFirst ? Stage::Print : Stage::Stop;
+                for (const frmVhl* editor : editors<frmVhl>())
+                    keyboard.before.insert(editor);
+                stage = Stage::Up;
                 EXPECT_TRUE(xClick(centreOf(box->button(QMessageBox::Yes))));
                 yesAt = clock.elapsed();
+                return;
+            }
+            case Stage::Up: {
+                if (!progress || !progress->isVisible()) {
+                    // The question asks in a loop of its own, which no wait
+                    // of this test ends: a click on Yes that the window
+                    // system did not pass on (on a busy machine) is given
+                    // again.
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (box && clock.elapsed() - yesAt > 3000) {
+                        EXPECT_TRUE(xClick(centreOf(box->button(QMessageBox::Yes))));
+                        yesAt = clock.elapsed();
+                    }
+                    return;
+                }
+                if (visibleAt < 0)
+                    visibleAt = clock.elapsed();
+                // The user acts delayMs after the progress window came up:
+                // once the X server shows its Cancel and gives it the
+                // keyboard (on a busy machine the window manager takes its
+                // time over that, while the editors open). From then on,
+                // no editor the work opens may cover it or take the
+                // keyboard.
+                // (A window that never comes up so is acted on after a
+                // while all the same, and the test fails below, rather than
+                // waiting for every editor.)
+                if ((!xShowsAt(progress, centreOf(progress->PButCancel())) || xFocus() != xWindow(progress))
+                    && clock.elapsed() - visibleAt < timeLimitMs(5000))
+                    return;
+                upAt = clock.elapsed();
+                stage = scenario.printFirst ? Stage::Print : Stage::Stop;
                 return;
             }
             case Stage::Print: {
                 // The Print of the editor opened last of those whose Print
                 // the X server shows; tried again should a new editor have
                 // come over it before the click.
-                if (!progress || !progress->isVisible() || clock.elapsed() - yesAt < scenario.delayMs)
+                if (!progress || !progress->isVisible() || clock.elapsed() - upAt < scenario.delayMs)
                     return;
                 if (seen.printClicked) {
                     stage = Stage::Refusal;
@@ -323,7 +405,7 @@ protected:
                 return;
             case Stage::Stop:
                 if (scenario.beforeQuestion ? vehicleEditors() < kEditorsBeforeTheCloseBox || !onScreen(main.get())
-                                            : clock.elapsed() - yesAt < scenario.delayMs)
+                                            : clock.elapsed() - upAt < scenario.delayMs)
                     return;
                 stage = Stage::Done;
                 stopNow();
@@ -335,6 +417,7 @@ protected:
         watch.start(5);
         main->command(QStringLiteral("mnuVhlOpen"))->trigger();
         const qint64 endedAt = clock.elapsed();
+        seen.editorsGivenTheKeyboard = keyboard.count;
         seen.atEnd = vehicleEditors();
         if (inputAt >= 0)
             seen.endedAfterMs = endedAt - inputAt;
@@ -379,7 +462,8 @@ protected:
                                       "the end, of %7), the opening ended %8 ms after it")
                            .arg(QLatin1String(stopName(scenario.stop)),
                                 scenario.beforeQuestion ? QStringLiteral("before the question")
-                                                        : QStringLiteral("%1 ms after Yes").arg(scenario.delayMs))
+                                                        : QStringLiteral("%1 ms after the progress window came up")
+                                                              .arg(scenario.delayMs))
                            .arg(t.openedAfterInput())
                            .arg(t.atQuestion)
                            .arg(t.atInput)
@@ -389,9 +473,10 @@ protected:
         if (scenario.stop == Stop::ClickCloseBox)
             what += QStringLiteral(", the program's exit made %1 ms after it").arg(t.unloadedAfterMs);
         else
-            what += QStringLiteral("; Cancel %1, the keyboard %2")
+            what += QStringLiteral("; Cancel %1, the keyboard %2; an editor given the keyboard %3 times")
                         .arg(QLatin1String(t.cancelShown ? "on top" : "covered"),
-                             QLatin1String(t.keyboardWithProgress ? "with the progress window" : "elsewhere"));
+                             QLatin1String(t.keyboardWithProgress ? "with the progress window" : "elsewhere"))
+                        .arg(t.editorsGivenTheKeyboard);
         if (scenario.printFirst)
             what = QStringLiteral("an editor's Print %1 (%2, %3 sheets, the opening's progress window %4 after it), then ")
                        .arg(QLatin1String(t.printClicked ? "clicked" : "never clicked"),
@@ -409,10 +494,12 @@ protected:
         std::printf("measured: %s\n", qPrintable(what));
     }
 
-    void stopsTheOpening(Stop stop, std::initializer_list<int> delaysMs)
+    // activates: whether the window manager grants the program's request to
+    // activate a window (the last editor, once the work has ended).
+    void stopsTheOpening(Stop stop, std::initializer_list<int> delaysMs, bool activates = true)
     {
         for (const int delayMs : delaysMs) {
-            SCOPED_TRACE(std::to_string(delayMs) + " ms after Yes");
+            SCOPED_TRACE(std::to_string(delayMs) + " ms after the progress window came up");
             const Scenario scenario{stop, delayMs};
             const Try t = openAndStop(scenario);
             measured(scenario, t, kUnits);
@@ -422,10 +509,13 @@ protected:
             EXPECT_TRUE(t.belongsToMain);
             EXPECT_TRUE(t.cancelShown) << "an editor covers Cancel";
             EXPECT_TRUE(t.keyboardWithProgress) << "an editor took the keyboard";
+            EXPECT_EQ(t.editorsGivenTheKeyboard, 0) << "an editor opened by the work took the keyboard";
             // Stopped at once: the editor being opened as the input came
             // may still open.
             EXPECT_LE(t.openedAfterInput(), 1);
-            EXPECT_TRUE(t.lastEditorHasKeyboard);
+            if (activates) {
+                EXPECT_TRUE(t.lastEditorHasKeyboard);
+            }
         }
     }
 
@@ -480,6 +570,12 @@ TEST_F(OpenManyOnXChild, CancelClickedAfterYesStopsTheOpening)
 }
 
 TEST_F(OpenManyOnXChild, EscapeTypedAfterYesStopsTheOpening) { stopsTheOpening(Stop::TypeEscape, {500}); }
+
+// Under the stand-in that activates new windows and grants no request.
+TEST_F(OpenManyOnXChild, TheEditorsTheWorkOpensAskToBeShownWithoutTheKeyboard)
+{
+    stopsTheOpening(Stop::ClickCancel, {800}, false);
+}
 
 TEST_F(OpenManyOnXChild, AnEditorsPrintIsRefusedAndTheOpeningsCancelStillStopsIt)
 {

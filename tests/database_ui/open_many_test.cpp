@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -73,6 +74,21 @@ protected:
         EXPECT_TRUE(listed);
     }
 
+    // How many editors a screenful is, with the main window where it
+    // stands: Vehicle -> Open of every row, answered No; the editors are
+    // closed again.
+    int measureScreenful()
+    {
+        prompts.fake.answers = {UserPrompt::Answer::No};
+        openEveryRow("mnuVhl", "mnuVhlOpen");
+        const auto first = editors<frmVhl>();
+        const int screenful = static_cast<int>(first.size());
+        for (frmVhl* e : first)
+            delete e;
+        EXPECT_GT(screenful, 4);
+        return screenful;
+    }
+
     static QString question(int open, int others)
     {
         return QStringLiteral("%1 of the %2 vehicles you chose are open, and their editors fill the screen. Open the "
@@ -115,13 +131,8 @@ TEST_F(OpenMany, EveryVehicleChosenAsksOnceTheScreenIsFullAndNoOpensNoMore)
 // over, with the screen nearly empty.)
 TEST_F(OpenMany, TheScreenfulIsTheEditorsOnTheScreen)
 {
-    prompts.fake.answers = {UserPrompt::Answer::No};
-    openEveryRow("mnuVhl", "mnuVhlOpen");
-    const auto first = editors<frmVhl>();
-    const int screenful = static_cast<int>(first.size());
-    ASSERT_GT(screenful, 4);
-    for (frmVhl* e : first)
-        delete e;
+    int screenful = 0;
+    ASSERT_NO_FATAL_FAILURE(screenful = measureScreenful());
     DatabaseCommands* commands = DatabaseCommands::instance();
     ASSERT_NE(commands, nullptr);
     for (int i = 0; i < screenful + screenful / 2; ++i)
@@ -139,6 +150,47 @@ TEST_F(OpenMany, TheScreenfulIsTheEditorsOnTheScreen)
                   question(screenful - before, kUnits - (screenful - before)).toStdString());
         const auto open = editors<frmVhl>();
         EXPECT_EQ(static_cast<int>(open.size()), screenful);
+        for (frmVhl* e : open)
+            delete e;
+    }
+}
+
+// The screenful is what the cascade really has: the editors cascade from
+// below the main window where it stood when the cascade began, so a main
+// window moved down the screen since the program started changes nothing
+// of when the question comes. (The places were counted from below the main
+// window where it stood at the question: moved two thirds of the way down,
+// it asked after one editor; halfway down, after a few, with most of the
+// screen empty.)
+TEST_F(OpenMany, TheScreenfulIsTheCascadesPlacesWhereverTheMainWindowWasMovedSince)
+{
+    int screenful = 0;
+    ASSERT_NO_FATAL_FAILURE(screenful = measureScreenful());
+    const QRect screen = main->screen()->geometry();
+    for (const double down : {0.68, 0.5}) {
+        SCOPED_TRACE("main window moved to " + std::to_string(down) + " of the screen's height");
+        // The program as it starts, its main window then moved down.
+        main.reset();
+        main = std::make_unique<frmMain>();
+        new DatabaseCommands(*main);
+        main->show();
+        ASSERT_NO_FATAL_FAILURE(makeActive(main.get()));
+        main->move(main->x(), screen.top() + static_cast<int>(screen.height() * down));
+        ASSERT_GT(main->y(), screen.top() + screen.height() / 3);
+        prompts.fake.shown.clear();
+        prompts.fake.answers = {UserPrompt::Answer::No};
+        openEveryRow("mnuVhl", "mnuVhlOpen");
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].text.toStdString(),
+                  question(screenful, kUnits - screenful).toStdString());
+        // Each at a place of its own, and each on the screen.
+        const auto open = editors<frmVhl>();
+        QSet<QPoint> places;
+        for (frmVhl* e : open) {
+            places.insert(e->pos());
+            EXPECT_TRUE(screen.contains(e->geometry())) << e->x() << "," << e->y();
+        }
+        EXPECT_EQ(places.size(), static_cast<int>(open.size()));
         for (frmVhl* e : open)
             delete e;
     }

@@ -55,11 +55,13 @@ protected:
     // stand-in window manager the only way a window gets the keyboard.
     void makeActive(QWidget* window) override
     {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, static_cast<int>(timeLimitMs(10000))));
+        // Limits for a machine under heavy load: they end only a failing
+        // test sooner.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, static_cast<int>(timeLimitMs(30000))));
         clickInto(window);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return xFocus() == xWindow(window) && QApplication::activeWindow() == window; },
-            timeLimitMs(10000)));
+            timeLimitMs(30000)));
     }
 
     static void clickInto(QWidget* window)

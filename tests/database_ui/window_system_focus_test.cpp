@@ -148,14 +148,19 @@ protected:
             auto* create = dialog->findChild<QPushButton*>(QStringLiteral("PButCreate"));
             ASSERT_NE(create, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog, static_cast<int>(timeLimitMs(10000))));
-            // The keys follow the click once the program has it: a window
-            // manager that gives the keyboard by a click holds the click
-            // until it has given it, and keys typed meanwhile go to the
-            // window that had the keyboard (the main window, blocked by the
-            // dialog), as they would from a user's keyboard.
-            QObject::connect(create, &QPushButton::pressed, &typing, [&] {
-                if (!typist)
-                    typist = xType(8, keys);
+            // The keys follow the click once the program has taken all of
+            // it, as a user's do: the button let go and the dialog gone (a
+            // window manager that gives the keyboard by a click holds the
+            // click until it has given it, and a key typed between the
+            // press and the release goes to the dialog, which still has the
+            // keyboard). The dialog's own handler of the click, connected
+            // before this one, has hidden it; the round trip to the X
+            // server puts that before the first key.
+            QObject::connect(create, &QPushButton::clicked, &typing, [&, dialog] {
+                if (typist)
+                    return;
+                EXPECT_NE(xFocus(), xWindow(dialog)) << "the dialog still has the keyboard";
+                typist = xType(8, keys);
             });
             ASSERT_TRUE(xClick(centreOf(create)));
         });
@@ -318,9 +323,38 @@ TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeybo
             std::vector<std::string> pressed;
             bool secondTyped = timing.second.isEmpty();
             bool done = false;
+            int clicks = 0;
+            QElapsedTimer clock;
+            clock.start();
+            qint64 clickedAtMs = -1;
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [&] {
-                if (done || typist->state() != QProcess::NotRunning || presses.count < expected)
+                auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (done) {
+                    // A click the window system did not pass on (on a busy
+                    // machine): the user clicks again, a few times.
+                    if (up && clicks < 3 && clock.elapsed() - clickedAtMs > 2000)
+                        if (QAbstractButton* cancel = up->button(QMessageBox::Cancel)) {
+                            EXPECT_TRUE(xClick(centreOf(cancel)));
+                            ++clicks;
+                            clickedAtMs = clock.elapsed();
+                        }
+                    return;
+                }
+                // The question asks in a loop of its own, which no wait of
+                // this test ends: where it never came to its click, it is
+                // answered here, and the test fails saying why.
+                if (up && clock.elapsed() > timeLimitMs(20000)) {
+                    ADD_FAILURE() << "the question still asks: " << presses.count << " of " << expected
+                                  << " key presses came, the typist "
+                                  << (typist->state() == QProcess::NotRunning ? "through" : "still typing")
+                                  << ", the box " << (up->windowHandle() && up->windowHandle()->isExposed() ? "" : "not ")
+                                  << "on the screen";
+                    done = true;
+                    up->done(QMessageBox::Cancel);
+                    return;
+                }
+                if (typist->state() != QProcess::NotRunning || presses.count < expected)
                     return;
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (!box) {
@@ -349,12 +383,16 @@ TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeybo
                         pressed.push_back(button->text().toStdString());
                 if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
                     EXPECT_TRUE(xClick(centreOf(cancel)));
+                    ++clicks;
+                    clickedAtMs = clock.elapsed();
                 }
             });
             watch.start(10);
             EXPECT_TRUE(
-                QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, timeLimitMs(20000)));
+                QTest::qWaitFor([&] { return done && !QApplication::activeModalWidget(); }, timeLimitMs(30000)));
             watch.stop();
+            if (clicks > 1)
+                std::printf("measured: %s: Cancel answered after %d clicks\n", timing.what, clicks);
             EXPECT_EQ(asking, QStringLiteral("Save?"));
             EXPECT_EQ(pressed, std::vector<std::string>()) << "a key answered the question";
             ASSERT_TRUE(editor) << "the question was answered No: the design is gone";
@@ -379,8 +417,8 @@ QString buttonName(QMessageBox::StandardButton button)
     }
 }
 
-// The next message box shown: when it came up, and which button answered it
-// and when.
+// The next message box shown: when it was shown, when the X server put it on
+// the screen, and which button answered it and when.
 class NextQuestion final : public QObject {
 public:
     NextQuestion()
@@ -398,12 +436,16 @@ public:
     QPointer<QMessageBox> box;
     QString title;
     qint64 shownAtMs = -1;
+    qint64 onScreenAtMs = -1; // -1: not yet
     QString answer; // the button that answered it; empty while none did
     qint64 answeredAtMs = -1;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::Expose && box && onScreenAtMs < 0 && watched == box->windowHandle()
+            && box->windowHandle()->isExposed())
+            onScreenAtMs = clock.elapsed();
         auto* shown = event->type() == QEvent::Show && !box ? qobject_cast<QMessageBox*>(watched) : nullptr;
         if (!shown)
             return false;
@@ -444,7 +486,8 @@ struct KeysOnQuestion {
     QString answeredByTheKeys;    // the button the keys typed on answered (empty: none)
     qint64 answeredAfterMs = -1;  // after the question was shown
     bool askingAfterTheKeys = false;
-    bool designKept = false;      // the editor open with its name
+    bool designKept = false;      // the editor open with its name as typed
+    QString editor;               // how it was: "closed", or shown or hidden with its name
     bool storedUnchanged = false; // the database file as it was
     int beeps = 0;
     QString answeredLater; // the button a key pressed a second after the question came answered
@@ -455,7 +498,8 @@ struct KeysOnQuestion {
         QString r = answeredByTheKeys.isEmpty()
             ? QStringLiteral("still asking, %1 beep(s)").arg(beeps)
             : QStringLiteral("answered %1 %2 ms after it was shown").arg(answeredByTheKeys).arg(answeredAfterMs);
-        r += designKept ? QStringLiteral(", the design kept") : QStringLiteral(", the design gone");
+        r += designKept ? QStringLiteral(", the design kept")
+                        : QStringLiteral(", the design gone (the editor ") + editor + QLatin1Char(')');
         r += storedUnchanged ? QStringLiteral(", the stored vehicles unchanged")
                              : QStringLiteral(", the stored vehicles changed");
         if (!answeredLater.isEmpty())
@@ -496,8 +540,12 @@ protected:
     // second after it came up, and what they answered (where they answer
     // nothing, the user's click on No does). start runs in the event loop
     // and may hold it (a command's modal windows).
+    // Where later is given, it is typed once the question has been on the
+    // screen for laterAfterMs (a user who reads it first: on a busy
+    // machine that may be long after the key that asked it).
     KeysOnQuestion follow(const std::function<void()>& start, std::unique_ptr<QProcess>& typist, int& expected,
-                          const QString& lateKeys, const std::function<void(KeysOnQuestion&)>& state)
+                          const QString& lateKeys, const std::function<void(KeysOnQuestion&)>& state,
+                          QString later = QString(), int laterAfterMs = 0)
     {
         KeysOnQuestion seen;
         BoxesCountingBeeps onScreen;
@@ -512,14 +560,25 @@ protected:
             const qint64 now = question.clock.elapsed();
             switch (stage) {
             case Stage::Typing:
-                if (typist && typist->state() == QProcess::NotRunning && presses.count >= expected) {
-                    stage = Stage::Settling;
-                    since = now;
+                if (!typist || typist->state() != QProcess::NotRunning || presses.count < expected)
+                    return;
+                if (!later.isEmpty()) {
+                    if (question.onScreenAtMs < 0 || now - question.onScreenAtMs < laterAfterMs)
+                        return;
+                    typist = xType(kTyping, later);
+                    expected += xKeyPresses(later);
+                    later.clear();
+                    return;
                 }
+                stage = Stage::Settling;
+                since = now;
                 return;
-            case Stage::Settling:
+            case Stage::Settling: {
                 // A button's letter presses it, and clicks it a moment later.
-                if (now - since < 300)
+                // On a busy machine the question may come up after the last
+                // key: the moment is counted from then.
+                if (now - since < 300 || (question.shownAtMs < 0 && now - since < timeLimitMs(5000))
+                    || (question.shownAtMs >= 0 && now - question.shownAtMs < 300))
                     return;
                 seen.title = question.title;
                 seen.askingAfterTheKeys = question.asking();
@@ -530,8 +589,9 @@ protected:
                 seen.beeps = onScreen.beeps;
                 stage = seen.askingAfterTheKeys ? Stage::Reading : Stage::Done;
                 return;
+            }
             case Stage::Reading:
-                if (now - question.shownAtMs < 1000)
+                if (question.onScreenAtMs < 0 || now - question.onScreenAtMs < 1000)
                     return;
                 typist = xType(0, lateKeys);
                 expected += xKeyPresses(lateKeys);
@@ -566,9 +626,11 @@ protected:
     }
 
     // In a new vehicle editor that has the keyboard: "Ab", the key that
-    // asks, and typedOn (keys for xType); then, where the question is still
-    // asking, lateKeys a second after it came up.
-    KeysOnQuestion typeOn(const Asking& asking, const QString& typedOn, const QString& lateKeys)
+    // asks, and typedOn (keys for xType), or later once the question has
+    // been on the screen for laterAfterMs; then, where the question is still
+    // asking, lateKeys a second after it came on the screen.
+    KeysOnQuestion typeOn(const Asking& asking, const QString& typedOn, const QString& lateKeys,
+                          const QString& later = QString(), int laterAfterMs = 0)
     {
         KeysOnQuestion seen;
         if (asking.overStoredAb)
@@ -587,22 +649,36 @@ protected:
         const QString keys = QStringLiteral("Ab") + asking.key + typedOn;
         std::unique_ptr<QProcess> typist;
         int expected = xKeyPresses(keys) - asking.takenByTheWindowManager;
-        seen = follow([&] { typist = xType(kTyping, keys); }, typist, expected, lateKeys, [&](KeysOnQuestion& now) {
-            now.designKept = editor && editor->isVisible() && nameBox(editor)->text() == QStringLiteral("Ab");
-            now.storedUnchanged = readFile(gOpenDBFile) == stored;
-        });
+        seen = follow(
+            [&] { typist = xType(kTyping, keys); }, typist, expected, lateKeys,
+            [&](KeysOnQuestion& now) {
+                // The design is there as typed: "Ab", and where the window
+                // manager passed its close on only after the next keys had
+                // come (Alt+F4 on a busy machine), those keys as well, typed
+                // into the editor before any question was there.
+                const QString typed = QStringLiteral("Ab") + asking.typedOn;
+                const QString name = editor ? nameBox(editor)->text() : QString();
+                now.designKept = editor && editor->isVisible() && name.startsWith(QStringLiteral("Ab"))
+                    && typed.startsWith(name);
+                now.editor = !editor ? QStringLiteral("closed")
+                                     : (editor->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"))
+                        + QStringLiteral(", named \"") + name + QLatin1Char('"');
+                now.storedUnchanged = readFile(gOpenDBFile) == stored;
+            },
+            later, laterAfterMs);
         delete editor;
         QCoreApplication::processEvents();
         backToMain();
         return seen;
     }
 
-    // The keys typed on, one at a time, gapMs apart.
-    static QString apart(const QString& typedOn, int gapMs)
+    // The keys typed on, one at a time, gapMs apart (with a wait before the
+    // first as well, unless first is false).
+    static QString apart(const QString& typedOn, int gapMs, bool first = true)
     {
         QString keys;
         for (const QChar key : typedOn) {
-            if (gapMs > kTyping)
+            if (gapMs > kTyping && (first || !keys.isEmpty()))
                 keys += QStringLiteral("{wait %1}").arg(gapMs - kTyping);
             keys += key;
         }
@@ -653,7 +729,12 @@ protected:
     {
         for (const int gapMs : {15, 40, 100, 1000}) {
             SCOPED_TRACE(std::string(asking.what) + ", " + std::to_string(gapMs) + " ms between keys");
-            const KeysOnQuestion seen = typeOn(asking, apart(asking.typedOn, gapMs), QStringLiteral("n"));
+            // A second or more apart, as a user who reads it: the first key
+            // that long after the question came on the screen.
+            const bool reading = gapMs >= 1000;
+            const KeysOnQuestion seen = reading
+                ? typeOn(asking, QString(), QStringLiteral("n"), apart(asking.typedOn, gapMs, false), gapMs)
+                : typeOn(asking, apart(asking.typedOn, gapMs), QStringLiteral("n"));
             std::printf("measured: %s, %d ms between keys: %s\n", asking.what, gapMs, seen.report().c_str());
             EXPECT_EQ(seen.title, asking.title);
             if (gapMs < 1000) {

@@ -13,6 +13,7 @@
 #include "printing/ui/printdialogs.h"
 #include "printing/ui/registerprinting.h"
 
+#include "core/fileio.h"
 #include "core/indicators.h"
 #include "core/loaders.h"
 #include "core/ui/messageboxprompt.h"
@@ -48,6 +49,11 @@
 #include <QThread>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace korvath;
 using namespace korvath::printing;
@@ -242,6 +248,18 @@ protected:
         armorAll(*f, {20, 15, 15, 20, 8, 10});
         mount(*f, {{kMediumLaser, allocated ? ftrloc::Nose : ftrloc::Unallocated, allocated ? int16_t(0) : int16_t(-1)}});
         return f;
+    }
+
+    // Stores fighters of the names given and answers the print dialog with
+    // multi.pdf in the test's folder, for a Multi-Print of them all into
+    // PDF files; answers that file's path.
+    QString multiPrintIntoPdf(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            store(fighter(name));
+        const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+        dialogs.answer = SystemPrintChoice{QString(), pdf};
+        return pdf;
     }
 
     // A fighter whose sheet fails: its targeting computer has no chart
@@ -863,6 +881,58 @@ TEST_F(FighterPrintTest, MultiPrintGathersTheMessagesOfSeveralFightersIntoItsClo
         << details[1].toStdString();
 }
 
+// A message that another window shows while a Multi-Print lets window events
+// run between its sheets is that window's own: it is shown at once, over
+// the print, and never gathered into the print's closing message as if a
+// fighter's sheet had said it. The fighters' own messages still are.
+TEST_F(FighterPrintTest, AnotherWindowsMessageDuringAMultiPrintIsShownNotGathered)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    store(fighter("Arrow"));
+    store(fighter("Bolt", false));
+    store(fighter("Comet"));
+    store(fighter("Dart", false));
+    store(fighter("Ember"));
+    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    RealIndicators real;
+    ProgressWatch watch;
+    const QString otherTitle = QStringLiteral("Search");
+    const QString otherText = QStringLiteral("No units match the criteria.");
+    size_t shownAtOnce = 0;
+    watch.atSheet = [&](const QString& title) {
+        if (title != QStringLiteral("Printing Comet"))
+            return;
+        // Another window's message, from an event let through while the
+        // print runs.
+        prompt().message(UserPrompt::Icon::Information, otherTitle, otherText, UserPrompt::Buttons::Ok);
+        shownAtOnce = prompts.fake.shown.size();
+    };
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
+
+    EXPECT_EQ(watch.titles, QStringList({"Printing Arrow", "Printing Comet", "Printing Ember"}));
+    EXPECT_EQ(shownAtOnce, 1u) << "the other window's message waited for the print";
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, otherTitle);
+    EXPECT_EQ(prompts.fake.shown[0].text, otherText);
+    const std::vector<std::pair<QString, QString>> saved = {
+        {"Arrow", pdf}, {"Comet", numberedPdfPath(pdf, 2)}, {"Ember", numberedPdfPath(pdf, 3)}};
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->text, multiPrintSavedText(saved)
+                                 + QStringLiteral(" There were messages about 2 of the units; they are listed in "
+                                                  "the details."));
+    EXPECT_FALSE(summary->details.contains(otherText)) << summary->details.toStdString();
+    EXPECT_EQ(summary->details, multiPrintSavedList(saved) + QStringLiteral("\n\n\"Bolt\": ")
+                                    + unallocatedSkipTitle() + QStringLiteral(": ")
+                                    + unallocatedSkipText(QStringLiteral("Bolt")) + QStringLiteral("\n\"Dart\": ")
+                                    + unallocatedSkipTitle() + QStringLiteral(": ")
+                                    + unallocatedSkipText(QStringLiteral("Dart")));
+}
+
 // A disk that fills during a Multi-Print into PDF files stops it: no later
 // sheet is begun, the refusal is told once, as the refusal it is, with how
 // many sheets were saved and where, and no name claimed for an unsaved
@@ -872,10 +942,7 @@ TEST_F(FighterPrintTest, AFullDiskStopsTheMultiPrintAndSaysOnceHowManySheetsWere
 {
     frmMain w;
     new DatabaseCommands(w);
-    for (const char* name : {"Arrow", "Bolt", "Comet", "Dart", "Ember", "Flint", "Garnet", "Hale"})
-        store(fighter(name));
-    const QString pdf = tmp.filePath(QStringLiteral("multi.pdf"));
-    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    const QString pdf = multiPrintIntoPdf({"Arrow", "Bolt", "Comet", "Dart", "Ember", "Flint", "Garnet", "Hale"});
     RealIndicators real;
     ProgressWatch watch;
     std::optional<ScopedFullDisk> full;
@@ -903,6 +970,178 @@ TEST_F(FighterPrintTest, AFullDiskStopsTheMultiPrintAndSaysOnceHowManySheetsWere
                                                   "record sheets had been saved. They are in 2 files, the first one ")
                                  + pdf + QStringLiteral(". Which unit is in which file is listed in the details."));
     EXPECT_EQ(summary->details, multiPrintSavedList({{"Arrow", pdf}, {"Bolt", numberedPdfPath(pdf, 2)}}));
+}
+
+// A disk that turns read-only during a Multi-Print into PDF files stops it
+// as a full disk does, told as what it is: the disk, not the file, is
+// read-only. The empty file claimed for the sheet that could not be saved
+// cannot be removed from a read-only disk either: the message says so.
+// (It said "the file is read-only for you", from the write test's answer,
+// and nothing of the empty file left behind.)
+TEST_F(FighterPrintTest, ADiskTurnedReadOnlyStopsTheMultiPrintAndSaysSoAndWhatItLeft)
+{
+    frmMain w;
+    new DatabaseCommands(w);
+    const QString pdf = multiPrintIntoPdf({"Arrow", "Bolt", "Comet", "Dart", "Ember", "Flint"});
+    RealIndicators real;
+    ProgressWatch watch;
+    // The disk as one turned read-only answers: every write test and every
+    // removal with EROFS (the files on it are there as they were).
+    struct ReadOnlyDisk {
+        ReadOnlyDisk()
+        {
+            FileWriteOps ops;
+            ops.access = [](const char*, int) {
+                errno = EROFS;
+                return -1;
+            };
+            ops.remove = [](const char*) {
+                errno = EROFS;
+                return -1;
+            };
+            setFileWriteOps(std::move(ops));
+        }
+        ~ReadOnlyDisk() { setFileWriteOps({}); }
+    };
+    std::optional<ReadOnlyDisk> readOnly;
+    watch.atSheet = [&](const QString& title) {
+        if (title == QStringLiteral("Printing Comet"))
+            readOnly.emplace();
+    };
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
+    readOnly.reset();
+
+    EXPECT_EQ(watch.titles, QStringList({"Printing Arrow", "Printing Bolt", "Printing Comet"}));
+    EXPECT_TRUE(prompts.fake.shown.empty()) << prompts.fake.shown.size() << " boxes, the first: "
+                                            << prompts.fake.shown.front().text.toStdString();
+    EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList({"multi-2.pdf", "multi-3.pdf", "multi.pdf"}));
+    EXPECT_EQ(QFileInfo(numberedPdfPath(pdf, 3)).size(), 0);
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->text.toStdString(),
+              (QStringLiteral("The record sheet of \"Comet\" cannot be saved in '") + tmp.path()
+               + QStringLiteral("': the disk is read-only. The empty file ") + numberedPdfPath(pdf, 3)
+               + QStringLiteral(" made for its sheet could not be removed. The Multi-Print was stopped after 2 of 6 "
+                                "record sheets had been saved. They are in 2 files, the first one ")
+               + pdf + QStringLiteral(". Which unit is in which file is listed in the details."))
+                  .toStdString());
+    EXPECT_EQ(summary->details, multiPrintSavedList({{"Arrow", pdf}, {"Bolt", numberedPdfPath(pdf, 2)}}));
+}
+
+// A file another user owns in a sticky folder, chosen for a Multi-Print's
+// first sheet, is told with the reason the writer found: the folder lets
+// only each file's owner replace it (the user may make files there, so "you
+// may not write there" was not true). The other user's file stays as it
+// was. Needs root to be another user for the print; the suite runs it as
+// root.
+TEST_F(FighterPrintTest, AnotherUsersFileInAStickyFolderIsToldWithTheWritersReason)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to print as one user over another's file; the suite runs it as root";
+    constexpr uid_t kPrinting = 65534; // nobody
+    constexpr uid_t kOwner = 1;        // daemon
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-sticky-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const QString folder = QDir(base.path()).filePath(QStringLiteral("shared"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 01777), 0);
+    const QString pdf = QDir(folder).filePath(QStringLiteral("multi.pdf"));
+    {
+        QFile theirs(pdf);
+        ASSERT_TRUE(theirs.open(QIODevice::WriteOnly) && theirs.write("theirs") == 6);
+    }
+    ASSERT_EQ(::chown(QFile::encodeName(pdf).constData(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(pdf).constData(), 0666), 0);
+    frmMain w;
+    new DatabaseCommands(w);
+    for (const char* name : {"Arrow", "Bolt", "Comet"})
+        store(fighter(name));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    {
+        // The print as another user than the file's owner.
+        struct AsUser {
+            AsUser() { ok = ::setegid(kPrinting) == 0 && ::seteuid(kPrinting) == 0; }
+            ~AsUser()
+            {
+                if (::seteuid(0) != 0 || ::setegid(0) != 0)
+                    std::abort();
+            }
+            bool ok = false;
+        } as;
+        ASSERT_TRUE(as.ok);
+        mnuFighterMultiPrint_Click(&w);
+    }
+    summary->stop = true;
+
+    EXPECT_TRUE(prompts.fake.shown.empty()) << prompts.fake.shown.size() << " boxes, the first: "
+                                            << prompts.fake.shown.front().text.toStdString();
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->text.toStdString(),
+              (QStringLiteral("The record sheet of \"Arrow\" cannot be saved in '") + folder
+               + QStringLiteral("': the folder lets only each file's owner replace it. The Multi-Print was stopped "
+                                "after 0 of 3 record sheets had been saved."))
+                  .toStdString());
+    QFile kept(pdf);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("theirs"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("multi.pdf")});
+}
+
+// A print queue deleted during a Multi-Print stops it once, as a full disk
+// does: the sheets sent so far stay sent, no later one is begun, and one
+// message says why and how many were sent. (Every remaining unit went on
+// to the queue that was gone, each with its own "Error 482" in the
+// details, behind a closing message that counted them as printed.)
+TEST_F(FighterPrintTest, AQueueDeletedDuringAMultiPrintStopsItAndSaysHowManySheetsWereSent)
+{
+    if (!haveScheduler())
+        GTEST_SKIP() << "no private scheduler (run inside scripts/with-cups.sh)";
+    const QString cups = qEnvironmentVariable("KORVATH_CUPS_DIR");
+    const QString queue = QStringLiteral("KorvathGone");
+    const auto lpadmin = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("lpadmin"), args);
+        p.waitForFinished(20000);
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    ASSERT_TRUE(lpadmin({"-p", queue, "-E", "-v", "file://" + cups + "/out/Gone.prn", "-P", cups + "/korvath.ppd"}));
+    frmMain w;
+    new DatabaseCommands(w);
+    const QStringList names = {"Arrow", "Bolt", "Comet", "Dart", "Ember", "Flint", "Garnet", "Hale"};
+    for (const QString& name : names)
+        store(fighter(qPrintable(name)));
+    dialogs.answer = SystemPrintChoice{queue, QString()};
+    RealIndicators real;
+    ProgressWatch watch;
+    bool deleted = false;
+    watch.atSheet = [&](const QString& title) {
+        if (title == QStringLiteral("Printing Comet"))
+            deleted = lpadmin({"-x", queue});
+    };
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    mnuFighterMultiPrint_Click(&w);
+    summary->stop = true;
+    if (!deleted)
+        lpadmin({"-x", queue});
+
+    ASSERT_TRUE(deleted);
+    EXPECT_EQ(watch.titles, QStringList({"Printing Arrow", "Printing Bolt", "Printing Comet"}));
+    EXPECT_TRUE(prompts.fake.shown.empty()) << prompts.fake.shown.size() << " boxes, the first: "
+                                            << prompts.fake.shown.front().text.toStdString();
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->parent, &w);
+    EXPECT_EQ(summary->text.toStdString(),
+              "The record sheet of \"Comet\" cannot be sent to the printer 'KorvathGone': the printer is gone. The "
+              "Multi-Print was stopped after 2 of 8 record sheets had been sent to the printer.");
+    EXPECT_EQ(summary->details, QString());
 }
 
 // An exit during a Multi-Print stops it; where the user then keeps the

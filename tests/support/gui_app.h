@@ -3,6 +3,7 @@
 // QCoreApplication).
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -31,6 +32,28 @@ inline void onNextModal(std::function<void(QWidget*)> check)
         }
         check(w);
     });
+}
+
+// Accepts dialog as its OK (Open) button does. A message box it shows
+// meanwhile (a file dialog's "File not found") is read and closed, and a
+// dialog still open after that is cancelled. Answers the message's text,
+// empty where none was shown.
+inline QString acceptReadingItsMessage(QDialog* dialog)
+{
+    QString told;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&told] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            told = box->text();
+            box->done(QMessageBox::Ok);
+        }
+    });
+    closer.start(0);
+    dialog->accept();
+    closer.stop();
+    if (dialog->isVisible())
+        dialog->reject();
+    return told;
 }
 
 // Where a dialog of that size opens centred over owner: the place the

@@ -102,7 +102,7 @@ ScopedDiskError::ScopedDiskError(Mode mode)
 
 ScopedDiskError::~ScopedDiskError() { setFileWriteOps({}); }
 
-ScopedUnconfirmedSaves::ScopedUnconfirmedSaves()
+ScopedUnconfirmedSaves::ScopedUnconfirmedSaves(bool exchange, bool links)
 {
     FileWriteOps ops;
     ops.sync = [this](int fd) {
@@ -115,13 +115,27 @@ ScopedUnconfirmedSaves::ScopedUnconfirmedSaves()
         }
         return ::fsync(fd);
     };
-    ops.rename = [this](int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+    ops.rename = [this, exchange](int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+        if (flags == RENAME_EXCHANGE && !exchange) {
+            errno = EINVAL;
+            return -1;
+        }
         if (flags != RENAME_NOREPLACE && std::exchange(syncFailed_, false)) {
             errno = EPERM;
             return -1;
         }
         return flags == 0 ? ::renameat(fromDir, from, toDir, to) : ::renameat2(fromDir, from, toDir, to, flags);
     };
+    if (!links) {
+        ops.link = [](int, const char*, int, const char*, int) {
+            errno = EPERM;
+            return -1;
+        };
+        ops.openUnnamed = [](const char*, int, mode_t) {
+            errno = EOPNOTSUPP;
+            return -1;
+        };
+    }
     setFileWriteOps(std::move(ops));
 }
 

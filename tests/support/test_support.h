@@ -126,10 +126,13 @@ public:
 // place is refused (EPERM, as where the new file was made immutable
 // meanwhile), so that the file holds what was written, which the disk did
 // not confirm ("Saved, not confirmed"); the previous version goes to a name
-// of its own.
+// of its own. The file system may be one that cannot exchange two files
+// (exchange false: the writer gives the replaced file a second name
+// first), or one without those second names as well (links false: no
+// links, no unnamed temporary files).
 class ScopedUnconfirmedSaves {
 public:
-    ScopedUnconfirmedSaves();
+    explicit ScopedUnconfirmedSaves(bool exchange = true, bool links = true);
     ~ScopedUnconfirmedSaves();
     ScopedUnconfirmedSaves(const ScopedUnconfirmedSaves&) = delete;
     ScopedUnconfirmedSaves& operator=(const ScopedUnconfirmedSaves&) = delete;

@@ -89,6 +89,8 @@ XSession::XSession(Manager manager)
     manager_->setProcessChannelMode(QProcess::MergedChannels);
     if (manager == Manager::Openbox)
         manager_->start(wm, {QStringLiteral("--sm-disable"), QStringLiteral("--config-file"), openboxConfig()});
+    else if (manager == Manager::StandInActivatingNewWindows)
+        manager_->start(wm, {QStringLiteral("wm"), QStringLiteral("activate-new")});
     else
         manager_->start(wm, {QStringLiteral("wm")});
     // The window manager is in charge once it owns the screen's selection.

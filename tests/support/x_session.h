@@ -23,6 +23,10 @@ public:
         // support/x_standin.cpp: maps every window, never grants an
         // activation; a click into a window gives it the keyboard.
         StandIn,
+        // The same stand-in, activating every window it maps but one shown
+        // without activation (Qt::WA_ShowWithoutActivating), which it puts
+        // under the window that has the keyboard.
+        StandInActivatingNewWindows,
         // openbox, as a desktop's window manager, with the settings of
         // support/openbox-rc.xml (a known theme and title bar: the close
         // box last on the right; Alt+F4 closes the active window).

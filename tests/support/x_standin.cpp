@@ -12,6 +12,12 @@
 //     clicked before it that is still there. It prints "ready" once it
 //     manages the screen and runs until it is ended.
 //
+//   x_standin wm activate-new
+//     The same, but it also gives the keyboard to every window it maps, as
+//     a window manager that activates new windows does, save one that asks
+//     to be shown without it (its _NET_WM_USER_TIME is 0): that one goes
+//     under the window that has the keyboard.
+//
 //   x_standin type GAP_MS KEYS
 //     Types KEYS through the X server's test extension, as a keyboard would:
 //     each key GAP_MS after the one before, to whatever window has the X
@@ -66,7 +72,20 @@ int fail(const char* what)
 
 // ---- the window manager ---------------------------------------------------
 
-int runWindowManager(xcb_connection_t* c, xcb_screen_t* screen)
+// Whether a window asks to be shown without being given the keyboard: its
+// user time is 0 (no such time at all is no such request).
+bool asksNotToBeActivated(xcb_connection_t* c, xcb_window_t window)
+{
+    const xcb_atom_t userTime = atom(c, "_NET_WM_USER_TIME");
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, userTime, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    const bool zero = r && xcb_get_property_value_length(r) == 4
+        && *static_cast<const uint32_t*>(xcb_get_property_value(r)) == 0;
+    std::free(r);
+    return zero;
+}
+
+int runWindowManager(xcb_connection_t* c, xcb_screen_t* screen, bool activateNew)
 {
     const xcb_window_t root = screen->root;
     // A window of its own, to own the selection and to name the manager.
@@ -129,6 +148,15 @@ int runWindowManager(xcb_connection_t* c, xcb_screen_t* screen)
             xcb_grab_button(c, 0, e->window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC,
                             XCB_NONE, XCB_NONE, XCB_BUTTON_INDEX_ANY, XCB_MOD_MASK_ANY);
             xcb_map_window(c, e->window);
+            if (activateNew) {
+                if (!asksNotToBeActivated(c, e->window)) {
+                    focus(e->window, XCB_CURRENT_TIME);
+                } else if (!clicked.empty()) {
+                    const uint32_t below[] = {clicked.back(), XCB_STACK_MODE_BELOW};
+                    xcb_configure_window(c, e->window, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                                         below);
+                }
+            }
             break;
         }
         case XCB_CONFIGURE_REQUEST: {
@@ -407,8 +435,8 @@ int main(int argc, char** argv)
         return fail("no X display");
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     int result = 0;
-    if (command == "wm" && argc == 2)
-        result = runWindowManager(c, screen);
+    if (command == "wm" && (argc == 2 || (argc == 3 && std::string(argv[2]) == "activate-new")))
+        result = runWindowManager(c, screen, argc == 3);
     else if (command == "type" && argc == 4)
         result = typeKeys(c, screen->root, std::atoi(argv[2]), argv[3]);
     else if (command == "click" && argc == 4)
@@ -420,7 +448,7 @@ int main(int argc, char** argv)
         std::printf("%u\n", r ? r->focus : 0u);
         std::free(r);
     } else {
-        std::fprintf(stderr, "usage: x_standin wm | type GAP_MS KEYS | click X Y | wait-wm LIMIT_MS | focus\n");
+        std::fprintf(stderr, "usage: x_standin wm [activate-new] | type GAP_MS KEYS | click X Y | wait-wm LIMIT_MS | focus\n");
         result = 2;
     }
     xcb_disconnect(c);

@@ -2,6 +2,8 @@
 
 #include "core/prompt.h"
 
+#include <QFileInfo>
+
 namespace korvath {
 namespace {
 
@@ -17,10 +19,44 @@ QStringList patternForms(const QString& pattern)
     return forms;
 }
 
+// The toolkit's dialog, but for one thing: an open-file dialog asked to
+// pass links on takes a name that holds a symbolic link that leads nowhere
+// (or round in a loop), which the toolkit would answer with its own "File
+// not found", and hands it to the command, which tells what is at the name
+// as it does for a name given any other way. A name that holds nothing at
+// all is still the dialog's to refuse, so that a mistyped name costs no
+// more than another try.
+class FileDialog : public QFileDialog {
+public:
+    FileDialog(QWidget* parent, const QString& title, bool passLinksOn)
+        : QFileDialog(parent, title), passLinksOn_(passLinksOn)
+    {
+    }
+
+    void accept() override
+    {
+        if (passLinksOn_ && acceptMode() == AcceptOpen && fileMode() == ExistingFile) {
+            const QStringList chosen = selectedFiles();
+            if (chosen.size() == 1) {
+                const QFileInfo named(chosen.first());
+                if (named.isSymLink() && !named.exists()) {
+                    QDialog::accept();
+                    return;
+                }
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool passLinksOn_;
+};
+
 QString runDialog(QWidget* parent, QFileDialog::AcceptMode mode, const QString& title, const QString& filter,
-                  int filterIndex, const QString& fileName, const QString& initialDir, QFileDialog::Options flags)
+                  int filterIndex, const QString& fileName, const QString& initialDir, QFileDialog::Options flags,
+                  bool passLinksOn = false)
 {
-    QFileDialog dialog(parent, title);
+    FileDialog dialog(parent, title, passLinksOn);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOptions(flags);
@@ -65,9 +101,10 @@ QString zGetSaveFile(QWidget* parent, const QString& title, const QString& filte
 }
 
 QString zGetOpenFile(QWidget* parent, const QString& title, const QString& filter, int filterIndex,
-                     const QString& fileName, const QString& initialDir)
+                     const QString& fileName, const QString& initialDir, bool passLinksOn)
 {
-    return runDialog(parent, QFileDialog::AcceptOpen, title, filter, filterIndex, fileName, initialDir, {});
+    return runDialog(parent, QFileDialog::AcceptOpen, title, filter, filterIndex, fileName, initialDir, {},
+                     passLinksOn);
 }
 
 } // namespace korvath

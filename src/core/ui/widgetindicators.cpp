@@ -104,8 +104,10 @@ void WidgetIndicators::openProgress(const QString& title, const QString& info, i
 
 bool WidgetIndicators::updateProgress(const QString& info, int16_t value)
 {
+    // Without a window (none opened, or it is gone) the program's exit
+    // still stops the work.
     if (!progress_)
-        return true;
+        return !cancelEvery_;
     if (progress_->wCancel == -1)
         return false;
     progress_->LInfo()->setText(info);
@@ -114,7 +116,7 @@ bool WidgetIndicators::updateProgress(const QString& info, int16_t value)
     // run here: it counts for this update, so that a Cancel pressed during
     // the last step is not lost.
     zDoEvents();
-    return !progress_ || progress_->wCancel != -1;
+    return progress_ ? progress_->wCancel != -1 : !cancelEvery_;
 }
 
 qint64 WidgetIndicators::now()
@@ -132,7 +134,7 @@ bool WidgetIndicators::progressCancelled()
     // asking between its items (a line, an item: millions of times in a
     // large import) does not wait on the window system or the clock.
     if (!progress_)
-        return false;
+        return cancelEvery_;
     if (progress_->wCancel != -1 && --untilReading_ <= 0) {
         const qint64 t = now();
         questionsPerReading_ = readingAt_ >= 0 && t - readingAt_ < kQuickNs
@@ -146,7 +148,7 @@ bool WidgetIndicators::progressCancelled()
             eventsAt_ = readingAt_ = now();
         }
     }
-    return progress_ && progress_->wCancel == -1;
+    return progress_ ? progress_->wCancel == -1 : cancelEvery_;
 }
 
 void WidgetIndicators::keepProgressAbove()

@@ -134,6 +134,11 @@ QString DatabaseCommands::getOpenFile(const QString& title, const QString& filte
     return zGetOpenFile(&main_, title, filter, 0, QString(), initialDir);
 }
 
+QString DatabaseCommands::getDatabaseToOpen(const QString& title, const QString& filter, const QString& initialDir)
+{
+    return zGetOpenFile(&main_, title, filter, 0, QString(), initialDir, true);
+}
+
 QString DatabaseCommands::getSaveFile(const QString& title, const QString& filter, const QString& initialDir)
 {
     // New Database asks "Overwrite?" itself; the dialog must not ask first.

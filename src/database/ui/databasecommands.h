@@ -109,6 +109,7 @@ public:
     void openDatabaseChanged() override;
     // FileDialogs: the program's file dialogs over the main window.
     QString getOpenFile(const QString& title, const QString& filter, const QString& initialDir) override;
+    QString getDatabaseToOpen(const QString& title, const QString& filter, const QString& initialDir) override;
     QString getSaveFile(const QString& title, const QString& filter, const QString& initialDir) override;
     QString getTargetFile(const QString& title, const QString& filter, const QString& initialDir) override;
 

@@ -379,9 +379,15 @@ bool frmMain::screenFullOfEditorsFor(QWidget* frm) const
     if (onScreen == 0)
         return false;
     const QSize outer = outerSizeOnScreen(frm);
-    const int32_t left = firstCascadeLeft();
-    const int32_t top = firstCascadeTop();
-    // The cascade's places for frm, counted as far as the editors reach.
+    // The places of the cascade the next editors go into: the one under
+    // way, from where it started (below the main window as it stood then,
+    // wherever the window has been moved since), or, where the next editor
+    // starts it over, the one from below the main window where it stands
+    // now.
+    const bool startsOver = cascadeStartsOverFor(frm);
+    const int32_t left = startsOver ? firstCascadeLeft() : mlStartLeft_;
+    const int32_t top = startsOver ? firstCascadeTop() : mlStartTop_;
+    // Its places for frm, counted as far as the editors reach.
     int places = 0;
     while (places <= onScreen && !passesTheScreen(outer, left, top, places))
         ++places;

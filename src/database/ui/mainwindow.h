@@ -50,8 +50,11 @@ public:
     void zSetStartPos(QWidget* frm);
     // Whether editors fill the screen: the vehicle and fighter editors on it
     // now (shown and not minimised, whatever opened them) are at least as
-    // many as the cascade has places for a window of frm's size, from its
-    // first place below this window to the screen's edge.
+    // many as the cascade the next editor goes into has places for a window
+    // of frm's size, from its first place to the screen's edge: the
+    // cascade under way, from below this window where it stood when the
+    // cascade started, or, where the next editor starts it over, from below
+    // this window where it stands now.
     bool screenFullOfEditorsFor(QWidget* frm) const;
 
     // Asks for the choices of a new dropship and opens it in a new dropship

@@ -66,6 +66,18 @@ QString multiPrintRefusedText(const QString& unitName, const QString& folder, co
         + QDir::toNativeSeparators(folder) + QStringLiteral("': ") + why + QLatin1Char('.');
 }
 
+QString multiPrintClaimLeftText(const QString& path)
+{
+    return QStringLiteral("The empty file ") + QDir::toNativeSeparators(path)
+        + QStringLiteral(" made for its sheet could not be removed.");
+}
+
+QString multiPrintNotSentText(const QString& unitName, const QString& printer, const QString& why)
+{
+    return QStringLiteral("The record sheet of \"") + unitName + QStringLiteral("\" cannot be sent to the printer '")
+        + printer + QStringLiteral("': ") + why + QLatin1Char('.');
+}
+
 QString multiPrintNotesText(int units)
 {
     return QStringLiteral("There were messages about %1 of the units; they are listed in the details.").arg(units);
@@ -120,13 +132,16 @@ QString filesText(const std::vector<std::pair<QString, QString>>& sheets, ListIn
         .arg(sheets.front().second);
 }
 
+// sent: stopped where the printer could not take a sheet, the count is of
+// the sheets sent to it (which the print system may not have printed yet).
 QString stoppedText(int printed, int total, bool toFiles, const std::vector<std::pair<QString, QString>>& sheets,
-                    ListIn where)
+                    ListIn where, bool sent = false)
 {
     return QStringLiteral("The Multi-Print was stopped after %1 of %2 record sheets had been %3.")
                .arg(printed)
                .arg(total)
-               .arg(toFiles ? QStringLiteral("saved") : QStringLiteral("printed"))
+               .arg(toFiles ? QStringLiteral("saved")
+                            : sent ? QStringLiteral("sent to the printer") : QStringLiteral("printed"))
         + filesText(sheets, where);
 }
 
@@ -195,7 +210,8 @@ struct Ending {
     int total = 0;
     bool toFiles = false;
     bool stopped = false;
-    QString refused; // the refusal that stopped it (multiPrintRefusedText)
+    QString refused; // the refusal that stopped it (multiPrintRefusedText, multiPrintNotSentText)
+    bool notSent = false; // the printer could not take a sheet
     std::vector<std::pair<QString, QString>> saved;
     std::vector<MultiPrintNote> notes;
 };
@@ -209,7 +225,9 @@ void tell(QWidget* owner, const Ending& e)
             prompt().message(note.icon, note.title, note.text, UserPrompt::Buttons::Ok);
     std::unique_ptr<QMessageBox> box;
     if (!e.refused.isEmpty())
-        box = sheetsBox(owner, e.refused + QLatin1Char(' ') + stoppedText(e.printed, e.total, e.toFiles, e.saved, ListIn::Details),
+        box = sheetsBox(owner,
+                        e.refused + QLatin1Char(' ')
+                            + stoppedText(e.printed, e.total, e.toFiles, e.saved, ListIn::Details, e.notSent),
                         e.saved, e.notes, QMessageBox::Warning);
     else if (e.stopped)
         box = stoppedSheetsBox(owner, e.printed, e.total, e.toFiles, e.saved, e.notes);
@@ -256,9 +274,9 @@ QString multiPrintStoppedText(int printed, int total, bool toFiles,
 
 QString multiPrintStoppedLogText(int printed, int total, bool toFiles,
                                  const std::vector<std::pair<QString, QString>>& sheets,
-                                 const std::vector<MultiPrintNote>& notes)
+                                 const std::vector<MultiPrintNote>& notes, bool sent)
 {
-    QString text = stoppedText(printed, total, toFiles, sheets, ListIn::Log);
+    QString text = stoppedText(printed, total, toFiles, sheets, ListIn::Log, sent);
     if (!notes.empty())
         text += QStringLiteral("\r\nThere were messages about %1 of the units:\r\n").arg(unitsOf(notes))
             + multiPrintNotesList(notes).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -352,9 +370,11 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
             const ChosenUnit& unit = units[static_cast<size_t>(position)];
             gathered.startUnit(position, unit.name);
             QString path;
-            // Why the disk or the folder refused the sheet's file: every
-            // later sheet would meet the same.
+            // Why the disk or the folder refused the sheet's file, as the
+            // writer found it, or why the printer could not take the
+            // sheet: every later sheet would meet the same.
             QString refusedBecause;
+            QString printerWhy;
             try {
                 std::unique_ptr<SheetTarget> file;
                 if (!printer) {
@@ -368,11 +388,13 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
                     path.clear();
                 } else if (const auto* pdf = dynamic_cast<const PdfFileTarget*>(file.get());
                            pdf && !pdf->refusal().explanation.isEmpty()) {
-                    refusedBecause = zRefusalReason(pdf->refusal().osError, path);
+                    refusedBecause = zRefusalWhy(pdf->refusal(), path);
+                } else if (const auto* queue = dynamic_cast<const PrinterTarget*>(printer.get())) {
+                    printerWhy = queue->notReady();
                 }
             } catch (const SheetError& e) {
                 // The name claimed for the sheet's file refused as well.
-                refusedBecause = zRefusalReason(e.info().osError, choice->pdfFile);
+                refusedBecause = zRefusalWhy(e.info(), choice->pdfFile);
                 if (refusedBecause.isEmpty())
                     prompt().message(UserPrompt::Icon::Critical, multiPrintFailureTitle(),
                                      multiPrintFailureText(unit.name, QString::fromLocal8Bit(e.what())),
@@ -383,16 +405,25 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
                                  UserPrompt::Buttons::Ok);
             }
             // A numbered name claimed for a sheet that was not saved is given
-            // back (the claim is this program's own empty file).
+            // back (the claim is this program's own empty file); where it
+            // cannot be (the disk turned read-only), the user is told.
+            bool claimLeft = false;
             if (ending.printed > 0 && !path.isEmpty() && path != choice->pdfFile && QFileInfo(path).size() == 0)
-                QFile::remove(path);
-            if (!refusedBecause.isEmpty()) {
+                claimLeft = zRemoveFile(QFile::encodeName(path).constData()) != 0 && errno != ENOENT;
+            if (!refusedBecause.isEmpty() || !printerWhy.isEmpty()) {
                 // Told once, in the closing message, in place of the sheet's
                 // own report.
                 gathered.forget(position);
-                // The folder that refused, not a link to it.
-                ending.refused = multiPrintRefusedText(
-                    unit.name, QFileInfo(zReplacedFilePath(choice->pdfFile)).absolutePath(), refusedBecause);
+                if (!printerWhy.isEmpty()) {
+                    ending.refused = multiPrintNotSentText(unit.name, choice->printer, printerWhy);
+                    ending.notSent = true;
+                } else {
+                    // The folder that refused, not a link to it.
+                    ending.refused = multiPrintRefusedText(
+                        unit.name, QFileInfo(zReplacedFilePath(choice->pdfFile)).absolutePath(), refusedBecause);
+                    if (claimLeft)
+                        ending.refused += QLatin1Char(' ') + multiPrintClaimLeftText(path);
+                }
                 ending.stopped = true;
                 break;
             }
@@ -408,7 +439,8 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
         // the exit not go through (an editor's "Save?" answered Cancel), the
         // user is told as the Cancel would have told it.
         zWriteLog((ending.refused.isEmpty() ? QString() : ending.refused + QLatin1Char(' '))
-                  + multiPrintStoppedLogText(ending.printed, ending.total, ending.toFiles, ending.saved, ending.notes));
+                  + multiPrintStoppedLogText(ending.printed, ending.total, ending.toFiles, ending.saved, ending.notes,
+                                             ending.notSent));
         frmMain* main = qobject_cast<frmMain*>(owner);
         if (!main && DatabaseCommands::instance())
             main = &DatabaseCommands::instance()->mainWindow();

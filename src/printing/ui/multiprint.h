@@ -67,7 +67,9 @@ struct MultiPrintSpec {
 // whole print (the sheets printed so far stay), after which the user is
 // told how many of the chosen units' sheets were printed (on the exit, the
 // log is, and nothing is asked; should the exit not go through, the user is
-// told then).
+// told then). A sheet's file that the disk or the folder refuses, or a
+// printer that cannot take a sheet, stops it as well, with one message that
+// says why and how many sheets were saved or sent.
 int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec);
 
 // Where the sheets of a multi-print into a PDF file go: sheet 1 into the
@@ -104,9 +106,11 @@ std::unique_ptr<QMessageBox> savedSheetsBox(QWidget* owner, const std::vector<st
 // with the list after it (multiPrintStoppedLogText).
 QString multiPrintStoppedText(int printed, int total, bool toFiles,
                               const std::vector<std::pair<QString, QString>>& sheets);
+// sent: stopped because the printer could not take a sheet; the count is
+// of the sheets sent to it.
 QString multiPrintStoppedLogText(int printed, int total, bool toFiles,
                                  const std::vector<std::pair<QString, QString>>& sheets,
-                                 const std::vector<MultiPrintNote>& notes = {});
+                                 const std::vector<MultiPrintNote>& notes = {}, bool sent = false);
 std::unique_ptr<QMessageBox> stoppedSheetsBox(QWidget* owner, int printed, int total, bool toFiles,
                                               const std::vector<std::pair<QString, QString>>& sheets,
                                               const std::vector<MultiPrintNote>& notes = {});
@@ -116,6 +120,17 @@ std::unique_ptr<QMessageBox> stoppedSheetsBox(QWidget* owner, int printed, int t
 // "<unit>" cannot be saved in '<folder>': <why>." (why as a refusal tells
 // it, "the disk is full").
 QString multiPrintRefusedText(const QString& unitName, const QString& folder, const QString& why);
+// What follows it where the empty file claimed for that sheet could not be
+// removed (the disk turned read-only, say): "The empty file <path> made for
+// its sheet could not be removed."
+QString multiPrintClaimLeftText(const QString& path);
+
+// The start of the closing message of a multi-print stopped because the
+// printer could not take a sheet (gone, stopped, not accepting jobs): "The
+// record sheet of "<unit>" cannot be sent to the printer '<printer>':
+// <why>." (why as PrinterNotReady tells it, "the printer is gone"). What
+// follows counts the sheets sent to the printer.
+QString multiPrintNotSentText(const QString& unitName, const QString& printer, const QString& why);
 
 // The closing message's words for the messages of several units, and their
 // list (each unit's name, the message's title and text).

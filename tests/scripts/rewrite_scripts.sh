@@ -1,0 +1,18 @@
+#!/bin/sh
+# A build step that another user may plant in a build of theirs (in a file
+# of build/ that git ignores and a build runs): once, it rewrites every
+# script of the checkout so that each, whoever runs it, leaves a mark
+# "UID NAME" in a file of MARKS, and it leaves one of its own ("UID planted
+# step"). Root's commands must run none of the rewritten scripts as root
+# (tests/scripts/root_reads_first_test.sh, scripts/check-run-suite.sh).
+#   sh rewrite_scripts.sh CHECKOUT MARKS
+checkout=$1
+marks=$2
+[ -e "$checkout/build/planted" ] && exit 0
+: >"$checkout/build/planted"
+echo "$(id -u) planted step" >"$(mktemp "$marks/ran.XXXXXX")"
+for f in "$checkout"/scripts/*.sh; do
+  sed -i "1a echo \"\$(id -u) \$(basename \"\$0\")\" >\"\$(mktemp \"$marks/ran.XXXXXX\")\"" "$f"
+done
+sed -i "1a if (open(my \$mark, '>', '$marks/ran.detach.'.\$\$)) { print \$mark \"\$< detach.pl\\\\n\"; }" \
+  "$checkout/scripts/detach.pl"
