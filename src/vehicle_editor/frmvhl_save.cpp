@@ -7,8 +7,9 @@
 #include "vehicle/ui/vehiclecostreport.h"
 #include "vehicle/ui/vehiclestats.h"
 
-#include "core/cp1252.h"
 #include "database/database.h"
+
+#include "core/cp1252.h"
 #include "core/ui/typeahead.h"
 #include "core/ui/workrefusal.h"
 #include "core/rules.h"

@@ -19,6 +19,7 @@ namespace {
 constexpr int kWorkEndedCheckMs = 100;
 
 QPointer<QMessageBox> gRefusal;
+QPointer<QTimer> gWorkEnded; // looks, while the refusal is up, whether the work has ended
 
 // andWait: the window system's activation is waited for (zFocusWindow),
 // which lets events run; not inside another window's loop, where an event
@@ -37,14 +38,18 @@ void showRefusal(const RunningWork& work, bool andWait = true)
         // Modal, it would hold the work and the program's exit until it is
         // answered.
         gRefusal->setWindowModality(Qt::NonModal);
-        // Once the work has ended, what it says no longer holds.
-        auto* ended = new QTimer(gRefusal);
-        QObject::connect(ended, &QTimer::timeout, gRefusal, [] {
-            if (!zRunningWork() && gRefusal && gRefusal->isVisible())
-                gRefusal->close();
+        // Once the work has ended, what it says no longer holds. Looked at
+        // only while the message is up.
+        gWorkEnded = new QTimer(gRefusal);
+        gWorkEnded->setInterval(kWorkEndedCheckMs);
+        QObject::connect(gWorkEnded, &QTimer::timeout, gRefusal, [] {
+            if (gRefusal->isVisible() && zRunningWork())
+                return;
+            gWorkEnded->stop();
+            gRefusal->close();
         });
-        ended->start(kWorkEndedCheckMs);
     }
+    gWorkEnded->start();
     gRefusal->setText(workRunningText(work));
     // The message sends the user to the work's progress window: it comes to
     // the front as well, should the window clicked into for the refused
@@ -61,11 +66,6 @@ void showRefusal(const RunningWork& work, bool andWait = true)
     }
 }
 
-bool waitsForAnAnswer(const QWidget* w)
-{
-    return w->isWindow() && (w->isModal() || w->testAttribute(Qt::WA_ShowModal));
-}
-
 class WorkGuard final : public QObject {
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
@@ -73,7 +73,8 @@ protected:
         if (event->type() != QEvent::Show || !receiver->isWidgetType())
             return false;
         auto* dialog = qobject_cast<QDialog*>(receiver);
-        if (!dialog || !waitsForAnAnswer(dialog) || !zEventsRunBeneathWork())
+        // A dialog that waits for an answer: modal (exec() makes it so).
+        if (!dialog || !dialog->isModal() || !zEventsRunBeneathWork())
             return false;
         const std::optional<RunningWork> work = zRunningWork();
         if (!work)

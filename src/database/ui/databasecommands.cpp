@@ -151,23 +151,15 @@ QString DatabaseCommands::getTargetFile(const QString& title, const QString& fil
     return zGetSaveFile(&main_, title, filter, 0, QString(), initialDir, QFileDialog::DontConfirmOverwrite);
 }
 
-void DatabaseCommands::mnuFileNew_Click()
-{
-    if (!zRefuseWhileWorkRuns())
-        zNewDB(*this);
-}
+// While long work runs, the main window refuses each of these commands, and
+// those below, before they run (frmMain::runCommand). Where the database is
+// busy all the same, it is with an operation of its own (a save whose
+// question is up), and the command does nothing.
+void DatabaseCommands::mnuFileNew_Click() { zNewDB(*this); }
 
-void DatabaseCommands::mnuFileOpne_Click()
-{
-    if (!zRefuseWhileWorkRuns())
-        zOpenDatabaseCommand(*this);
-}
+void DatabaseCommands::mnuFileOpne_Click() { zOpenDatabaseCommand(*this); }
 
-void DatabaseCommands::mnuFileUpgDB_Click()
-{
-    if (!zRefuseWhileWorkRuns())
-        zUpgradeDBCommand(*this);
-}
+void DatabaseCommands::mnuFileUpgDB_Click() { zUpgradeDBCommand(*this); }
 
 template <class U>
 void DatabaseCommands::showEditor(QWidget* window, const U* unit)
@@ -232,7 +224,7 @@ std::unique_ptr<TypeAhead> DatabaseCommands::askNewUnit(NewUnitChoice* choice)
 
 void DatabaseCommands::zNewVehicle()
 {
-    if (!vehicleEditorFactory() || zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
+    if (!vehicleEditorFactory() || zDatabase().busy())
         return;
     NewUnitChoice c;
     std::unique_ptr<TypeAhead> typed = askNewUnit<frmNVhl>(&c);
@@ -245,7 +237,7 @@ void DatabaseCommands::zNewVehicle()
 
 void DatabaseCommands::zOpenVehicle()
 {
-    if (!vehicleEditorFactory() || zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
+    if (!vehicleEditorFactory() || zDatabase().busy())
         return;
     frmVOpen& dialog = vehicleList();
     UnitListDialog::BusyPointerRelease pointer(dialog);
@@ -358,7 +350,7 @@ QWidget* DatabaseCommands::zDoVehicleOpen(const Vehicle& vhl)
 
 void DatabaseCommands::zNewFighter()
 {
-    if (!fighterEditorFactory() || zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
+    if (!fighterEditorFactory() || zDatabase().busy())
         return;
     NewUnitChoice c;
     std::unique_ptr<TypeAhead> typed = askNewUnit<frmNFtr>(&c);
@@ -371,7 +363,7 @@ void DatabaseCommands::zNewFighter()
 
 void DatabaseCommands::zOpenFighter()
 {
-    if (!fighterEditorFactory() || zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
+    if (!fighterEditorFactory() || zDatabase().busy())
         return;
     frmFOpen& dialog = fighterList();
     UnitListDialog::BusyPointerRelease pointer(dialog);
@@ -413,17 +405,16 @@ void DatabaseCommands::deleteUnit(Dialog& dialog, const QString& caption)
 
 void DatabaseCommands::zDeleteVehicle()
 {
-    // Refused while long work runs (a Multi-Print, an import letting window
-    // events through), with a message, or while another operation runs,
-    // before the list is brought up to date under the busy pointer.
-    if (zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
+    // Not while another operation runs, before the list is brought up to
+    // date under the busy pointer.
+    if (zDatabase().busy())
         return;
     deleteUnit<Vehicle>(vehicleList(), QStringLiteral("Delete Vehicle"));
 }
 
 void DatabaseCommands::zDeleteFighter()
 {
-    if (zRefuseWhileWorkRuns() || zRefuseWhileDatabaseBusy(zDatabase().busy()))
+    if (zDatabase().busy())
         return;
     deleteUnit<Fighter>(fighterList(), QStringLiteral("Delete Fighter"));
 }

@@ -455,6 +455,15 @@ bool frmMain::Form_Unload()
 
 bool frmMain::exitWaitsForWork() const { return exitAfterWork_->isActive(); }
 
+namespace {
+
+// Whether work runs that the exit must wait for: beneath the event being
+// handled, or registered as long work (the opening of many editors takes a
+// close request also where it lets no window events run itself).
+bool workGoesOn() { return zWorkRunsBeneath() || zRunningWork(); }
+
+} // namespace
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
     // Exit chosen (or the window closed) while work runs beneath it: the
@@ -462,7 +471,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     // nothing, a print ends), and the exit is made once the work has
     // returned. Closing the windows under the work instead would leave it
     // to run on with no window, and the program with it.
-    if (zWorkRunsBeneath() || zRunningWork()) {
+    if (workGoesOn()) {
         event->ignore();
         widgetIndicators().cancelEveryProgress(true);
         exitAfterWork_->start();
@@ -485,7 +494,7 @@ void frmMain::tellIfTheExitIsCancelled(std::function<void()> tell) { tellIfExitC
 
 void frmMain::exitAfterWork()
 {
-    if (zWorkRunsBeneath() || zRunningWork())
+    if (workGoesOn())
         return; // asked again at the next tick
     exitAfterWork_->stop();
     widgetIndicators().cancelEveryProgress(false);
