@@ -395,6 +395,11 @@ void commandDuringMultiPrint(const char* entry, Then then)
     });
     const int result = runMainLoop(windows);
     const qint64 endedAtMs = watch.clock.elapsed();
+    // After the close box, the program may end between two looks, the last
+    // made in the moment between the print's end and the exit: what counts
+    // is whether the refusal is still up now that the program has ended.
+    if (then == Then::ClicksCloseBox)
+        refusalStayed = refusal && refusal->isVisible();
     look.reset();
     ASSERT_TRUE(missed.isEmpty()) << missed.toStdString();
     EXPECT_EQ(result, 0);
