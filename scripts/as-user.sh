@@ -20,7 +20,9 @@
 #   JOBS, CI, and this project's own settings (KORVATH_*)
 #   the build's: CC, CXX, CFLAGS, CXXFLAGS, CPPFLAGS, LDFLAGS,
 #     CMAKE_GENERATOR, CMAKE_BUILD_PARALLEL_LEVEL, and the compiler cache's
-#     (CCACHE_*)
+#     (CCACHE_*), but for its remote storage (CCACHE_REMOTE_STORAGE, and
+#     CCACHE_SECONDARY_STORAGE as it was called before), whose addresses
+#     may hold root's password
 #   the tests': CTEST_OUTPUT_ON_FAILURE, CTEST_PARALLEL_LEVEL, and the
 #     sanitizers' options (ASAN_OPTIONS, UBSAN_OPTIONS, LSAN_OPTIONS)
 #   Qt's: QT_QPA_PLATFORM (offscreen, say), QT_SCALE_FACTOR,
@@ -54,6 +56,7 @@ home=$(getent passwd "$user" | cut -d: -f6)
 passed=()
 while IFS= read -r name; do
   case $name in
+    CCACHE_REMOTE_STORAGE | CCACHE_SECONDARY_STORAGE) ;;
     PATH | TZ | LANG | LANGUAGE | LC_* | JOBS | CI | KORVATH_* | \
       CC | CXX | CFLAGS | CXXFLAGS | CPPFLAGS | LDFLAGS | CMAKE_GENERATOR | CMAKE_BUILD_PARALLEL_LEVEL | CCACHE_* | \
       CTEST_OUTPUT_ON_FAILURE | CTEST_PARALLEL_LEVEL | ASAN_OPTIONS | UBSAN_OPTIONS | LSAN_OPTIONS | \

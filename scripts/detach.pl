@@ -111,6 +111,7 @@ if (@ARGV && $ARGV[0] eq '--filter') {
   exit 0;
 }
 my @passed = qw(INT TERM HUP QUIT);
+whole() if @ARGV && $ARGV[0] eq '--whole';
 my ($init, $names);
 if (@ARGV && $ARGV[0] eq '--init') {
   $init = 1;
@@ -297,6 +298,85 @@ if ($got && $code == 128 + POSIX->can("SIG$got")->()) {
   kill $got, $$;
 }
 exit $code;
+
+# --whole: root's own command in a checkout of another user's (started so
+# by scripts/root-reads-first.sh, in place of the script root started, so
+# that this process is the one root's shell waits for, and kills). Whatever
+# ends this process, SIGKILL included, ends every process the command
+# started, root's and the user's: the command runs in a process namespace
+# whose first process the kernel kills as this process goes (the parent
+# death signal), and the end of that first process ends every other process
+# in the namespace, those of the namespaces made inside it too. Where the
+# system refuses a process namespace, the command alone gets that signal,
+# and what it started may outlive it. Signals passed on: terminate and
+# hang-up always, interrupt and quit only where they did not come from the
+# terminal to the whole job (this process outside the terminal's
+# foreground), since the command has those already. It ends as the
+# command does, with its status.
+sub whole {
+  shift @ARGV;
+  shift @ARGV if @ARGV && $ARGV[0] eq '--';
+  @ARGV or die "usage: $0 --whole [--] COMMAND [ARGS...]\n";
+  require 'syscall.ph';
+  # The processes forked from now on are of a new process namespace; the
+  # first is its first process.
+  my $namespace = syscall(&SYS_unshare, 0x20000000) == 0; # CLONE_NEWPID
+  pipe(my $alive_r, my $alive_w) or die "detach: pipe: $!\n";
+  my $child = fork() // die "detach: fork: $!\n";
+  if ($child == 0) {
+    close $alive_w;
+    syscall(&SYS_prctl, 1, 9, 0, 0, 0) == 0 # PR_SET_PDEATHSIG, SIGKILL
+      or do { print STDERR "detach: prctl: $!\n"; _exit(127) };
+    # Gone before the signal was set: its end of the pipe is closed.
+    _exit(137) if IO::Select->new($alive_r)->can_read(0);
+    close $alive_r;
+    if ($namespace) {
+      # A /proc of the namespace's own, in a mount namespace of its own
+      # that mounts made outside still reach (each a step that may be
+      # refused, in which case the host's /proc stays).
+      if (syscall(&SYS_unshare, 0x00020000) == 0 # CLONE_NEWNS
+          && syscall(&SYS_mount, my $none = 'none', my $root = '/', my $none2 = 'none', 16384 | 524288, 0) == 0) {
+        syscall(&SYS_mount, my $proc = 'proc', my $at = '/proc', my $type = 'proc', 2 | 4 | 8, 0);
+      }
+      no warnings qw(exec);
+      exec { $^X } $^X, $0, '--init', '--', @ARGV;
+    } else {
+      $SIG{$_} = 'DEFAULT' for @passed;
+      no warnings qw(exec);
+      exec { $ARGV[0] } @ARGV;
+    }
+    print STDERR "detach: cannot run $ARGV[0]: $!\n";
+    _exit(127);
+  }
+  # The command: the first process's child in the namespace.
+  my $command = sub {
+    return $child unless $namespace;
+    open(my $fh, '<', "/proc/$child/task/$child/children") or return;
+    my ($pid) = split ' ', (<$fh> // '');
+    return $pid;
+  };
+  my $from_terminal = sub {
+    open(my $tty, '<', '/dev/tty') or return 0;
+    my $foreground = POSIX::tcgetpgrp(fileno $tty);
+    return defined $foreground && $foreground == getpgrp();
+  };
+  my $got;
+  for my $sig (@passed) {
+    $SIG{$sig} = sub {
+      return if ($sig eq 'INT' || $sig eq 'QUIT') && $from_terminal->();
+      $got = $sig;
+      my $pid = $command->();
+      kill $sig, $pid if $pid;
+    };
+  }
+  waitpid($child, 0);
+  my $code = status_code($?);
+  if ($got && $code == 128 + POSIX->can("SIG$got")->()) {
+    $SIG{$got} = 'DEFAULT';
+    kill $got, $$;
+  }
+  exit $code;
+}
 
 # The processes of session $sid that have not ended.
 sub session_members {

@@ -16,9 +16,13 @@
 # keeps others from moving it), and the script starts again from its copy
 # there, with the checkout as its working folder; the copies call each
 # other, and stay in that folder (no path of the user's is followed again).
-# A process of root's removes the copy once the command has ended, however
-# it ended: it waits for the end of a pipe that only root's side of the
-# command holds (scripts/detach.pl closes it for whatever runs as the
+# The script goes on from its copy under scripts/detach.pl --whole, which
+# stays the process root started: whatever ends it (Ctrl-C, a kill, a
+# SIGKILL) ends every process the command started, root's and the user's,
+# at once (a process namespace whose first process the kernel ends with
+# it). A process of root's removes the copy once the command has ended,
+# however it ended: it waits for the end of a pipe that only root's side of
+# the command holds (scripts/detach.pl closes it for whatever runs as the
 # user). (A script the shell sources is read whole before it runs; one it
 # runs is read as it goes, which is why the copy is made here.)
 if [ -n "${KORVATH_ROOT_COPY:-}" ] && [ "$(cd "$(dirname "$0")" && pwd -P)" = "$KORVATH_ROOT_COPY/scripts" ]; then
@@ -41,6 +45,10 @@ else
       [ -f "$root_copy_file" ] || continue
       cp -L -- "$root_copy_file" "$KORVATH_ROOT_COPY/scripts/" || exit 1
     done
-    exec "$BASH" "$KORVATH_ROOT_COPY/scripts/$(basename "$0")" "$@"
+    # In place of this process, so that its end, however it comes (a
+    # SIGKILL included), ends everything the command starts, root's and the
+    # user's (scripts/detach.pl --whole).
+    exec perl "$KORVATH_ROOT_COPY/scripts/detach.pl" --whole -- \
+      "$BASH" "$KORVATH_ROOT_COPY/scripts/$(basename "$0")" "$@"
   fi
 fi

@@ -3,15 +3,15 @@
 # (scripts/with-cups.sh):
 #   scripts/run-suite.sh BUILD_DIR [ctest options...]
 #
-# A user runs the tests as themselves. Run as root (as CI does), the suite
-# runs as the unprivileged user nobody instead: root passes every permission
-# check and keeps its printer options elsewhere than a user does, so a suite
-# run as root never takes the branches real users take. Tests labelled
-# "root" need root on purpose; they alone run as root, in a second run after
-# the first. Either run is away from root's terminal (a session of its own
-# without one, output shown as text: scripts/detach.pl), and the
-# unprivileged one gets a named set of root's environment variables alone
-# (scripts/as-user.sh), as does a run as the checkout's owner (below).
+# A user runs the tests as themselves. Run as root (as CI does) in a
+# checkout and build of root's own, the suite runs as the unprivileged user
+# nobody instead: root passes every permission check and keeps its printer
+# options elsewhere than a user does, so a suite run as root never takes
+# the branches real users take. Tests labelled "root" need root on purpose;
+# they alone run as root, in a second run after the first. Either run is
+# away from root's terminal (a session of its own without one, output shown
+# as text: scripts/detach.pl), and the unprivileged one gets a named set of
+# root's environment variables alone (scripts/as-user.sh).
 #
 # The build tree is never handed over: the unprivileged run only reads it
 # (it must be readable by everyone, as a umask of 022 makes it), and it
@@ -27,17 +27,18 @@
 # is refused before anything runs (see below), and the tests labelled root
 # run only if that still holds after the unprivileged run.
 #
-# Nor does root run what another user's build made unless it asks for it
-# by that user's name. In a checkout or build of another user's (whose
-# build root's scripts/test.sh runs as that user), the tests labelled root
-# are that user's programs, scripts and CTest's lists of them (which may
-# run any command): they run as root only with KORVATH_ROOT_TESTS naming
-# that user, and are skipped otherwise, saying so. (These scripts
-# themselves root runs from a copy of its own: scripts/root-reads-first.sh.)
+# In a checkout or build of another user's, root uses its own rights for
+# nothing of that user's: the tests run as that user, in that user's build,
+# as that user's own run would, and root reads and copies nothing of it.
+# The tests labelled root are that user's programs, scripts and CTest's
+# lists of them (which may run any command): they run as root only with
+# KORVATH_ROOT_TESTS naming that user, and are skipped otherwise, saying
+# so. (These scripts themselves root runs from a copy of its own:
+# scripts/root-reads-first.sh.)
 #
 # KORVATH_TEST_USER names another unprivileged user; KORVATH_TEST_USER=root
-# runs everything as root (in a checkout or build of another user's, only
-# with KORVATH_ROOT_TESTS naming that user).
+# runs everything as root (refused in a checkout or build of another
+# user's).
 set -euo pipefail
 . "$(dirname "$0")/root-reads-first.sh"
 [ $# -ge 1 ] || { echo "usage: $0 build-dir [ctest options...]" >&2; exit 2; }
@@ -65,34 +66,90 @@ not_asked() {
     "CTest's lists of them (which may run any command); root runs them only when asked for by name:" \
     "KORVATH_ROOT_TESTS=$(echo "$who" | head -n 1)"
 }
-if [ "$(id -u)" -ne 0 ] || [ "$user" = root ]; then
-  if [ "$(id -u)" -eq 0 ] && why=$(not_asked . "$build") && [ -n "$why" ]; then
-    echo "run-suite: KORVATH_TEST_USER=root would run every test as root, but $why" | perl "$scripts/detach.pl" --filter >&2
+if [ "$(id -u)" -ne 0 ]; then
+  exec bash "$scripts/with-cups.sh" ctest --test-dir "$build" --output-on-failure "$@"
+fi
+# Root's messages show the paths others named (the checkout's, and what the
+# test user could change in it) as text, as what the tests write is shown.
+shown() { perl "$scripts/detach.pl" --filter; }
+
+# Root in a checkout or build of another user's uses its own rights for
+# nothing of that user's: whose they are is told by the owners of the two
+# folders alone, and from then on everything of them is read and run as
+# that user. The tests run as that user, in that user's build, as that
+# user's own run would; root copies nothing of it (a file of the build may
+# be a symbolic link to a file only root may read). The tests labelled root
+# are that user's programs and lists too: they run as root only where root
+# named that user, and then root's copy of CTest's lists is read as that
+# user, file by file.
+theirs=$(builders . "$build")
+if [ -n "$theirs" ]; then
+  if [ "$(echo "$theirs" | wc -l)" -gt 1 ]; then
+    echo "run-suite: $(pwd) and $build belong to $(echo "$theirs" | paste -sd' ' | sed "s/ / and /g");" \
+      "run the tests as one of them." | shown >&2
+    exit 1
+  fi
+  owner=$theirs
+  if [ "$user" = root ]; then
+    echo "run-suite: KORVATH_TEST_USER=root would run every test of $owner's build as root; the tests run as" \
+      "$owner, and KORVATH_ROOT_TESTS=$owner runs those labelled root as root." | shown >&2
+    exit 1
+  fi
+  uid=$(id -u "$owner")
+  gid=$(id -g "$owner")
+  echo "run-suite: $(pwd) is $owner's: the tests run as $owner" | shown
+  rc=0
+  bash "$scripts/as-user.sh" "$owner" -- \
+    bash scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure "$@" -LE '^root$' || rc=$?
+  roots=$(bash "$scripts/as-user.sh" "$owner" -- ctest --test-dir "$build" -N "$@" -L '^root$' 2>/dev/null |
+    grep -c "Test *#" || true)
+  [ "$roots" -gt 0 ] || exit $rc
+  if why=$(not_asked . "$build") && [ -n "$why" ]; then
+    echo "run-suite: the tests labelled root ($roots) are skipped: $why" | shown >&2
+    exit $rc
+  fi
+  # Asked for by name: root's copy of CTest's lists (CTest writes beside the
+  # lists it reads), in a folder of root's alone that goes with root's
+  # copy of the scripts, each list read as $owner.
+  scratch=$(mktemp -d "${KORVATH_ROOT_COPY:-/tmp}/korvath-tests.XXXXXX")
+  trap 'rm -rf "$scratch"' EXIT
+  chmod 700 "$scratch"
+  mkdir "$scratch/ctest" "$scratch/output" "$scratch/cups"
+  while IFS= read -r list; do
+    # Only names a build gives its lists: no "..", nothing but plain
+    # characters.
+    [[ $list =~ ^(\./)?([A-Za-z0-9_.+-]+/)*CTestTestfile\.cmake$ ]] && [[ $list != *..* ]] || continue
+    mkdir -p "$scratch/ctest/$(dirname "$list")"
+    # A session of its own, with no terminal and nothing of root's
+    # environment: the reading process is $owner's.
+    setsid env -i setpriv --reuid="$uid" --regid="$gid" --init-groups -- cat -- "$build/$list" \
+      </dev/null >"$scratch/ctest/$list" 2>/dev/null || rm -f "$scratch/ctest/$list"
+  done < <(bash "$scripts/as-user.sh" "$owner" -- find "$build" -name CTestTestfile.cmake -type f -printf '%P\n')
+  echo "run-suite: tests labelled root run as root ($owner's build, asked for by KORVATH_ROOT_TESTS=$owner)" | shown
+  KORVATH_TEST_OUTPUT_DIR="$scratch/output" KORVATH_CUPS_PARENT="$scratch/cups" perl "$scripts/detach.pl" -- \
+    bash "$scripts/with-cups.sh" ctest --test-dir "$scratch/ctest" --output-on-failure "$@" -L '^root$' || rc=$?
+  exit $rc
+fi
+
+# Root's own checkout and build.
+if [ "$user" = root ]; then
+  if why=$(not_asked . "$build") && [ -n "$why" ]; then
+    echo "run-suite: KORVATH_TEST_USER=root would run every test as root, but $why" | shown >&2
     exit 1
   fi
   exec bash "$scripts/with-cups.sh" ctest --test-dir "$build" --output-on-failure "$@"
 fi
 
 group=$(id -gn "$user")
-# Root's messages show the paths others named (the checkout's, and what the
-# test user could change in it) as text, as what the tests write is shown.
-shown() { perl "$scripts/detach.pl" --filter; }
-
 # The user must reach the sources (fixtures, scripts) and the build.
-# Where it cannot (a checkout inside a private home), the suite still runs,
-# with a warning, rather than not at all: as the checkout's owner where that
-# is another user (as that user's own run does, skipping what needs root;
-# root writing into the tree would leave files there that the owner cannot
-# change), else as root.
+# Where it cannot (a checkout of root's in a folder others may not enter),
+# the suite still runs, with a warning, rather than not at all: as root.
 # (Asked as that user away from root's terminal and environment, as every
 # process of its is.)
 if ! bash "$scripts/as-user.sh" --clear-groups "$user" -- test -r CMakeLists.txt -a -x "$build" 2>/dev/null; then
-  owner=$(stat -c %U .)
-  instead=root
-  [ "$(stat -c %u .)" -eq 0 ] || instead="$owner, who owns the checkout"
-  echo "run-suite: WARNING: $user cannot read $(pwd) or $build; the tests run as $instead instead." \
+  echo "run-suite: WARNING: $user cannot read $(pwd) or $build; the tests run as root instead." \
        "Let $user search the parent folders (chmod o+x) to run them unprivileged." | shown >&2
-  exec bash "$scripts/as-tree-owner.sh" bash scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure "$@"
+  exec bash "$scripts/with-cups.sh" ctest --test-dir "$build" --output-on-failure "$@"
 fi
 
 # Root runs nothing the test user could change: no file of the folders root
@@ -109,7 +166,7 @@ uid=$(id -u "$user")
 gid=$(id -g "$user")
 checkout=$(pwd -P)
 runs_from=("$checkout" "$build")
-if [ -f "$build/CMakeCache.txt" ]; then
+if [ -f "$build/CMakeCache.txt" ] && [ ! -L "$build/CMakeCache.txt" ] && [ "$(stat -c %u "$build/CMakeCache.txt")" -eq 0 ]; then
   for key in CMAKE_HOME_DIRECTORY CMAKE_CACHEFILE_DIR; do
     dir=$(sed -n "s/^$key:INTERNAL=//p" "$build/CMakeCache.txt" | head -n 1)
     [ -z "$dir" ] || runs_from+=("$dir")
