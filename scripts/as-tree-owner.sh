@@ -40,7 +40,8 @@ if ! name=$(id -nu "$owner" 2>/dev/null); then
   exit 1
 fi
 if [ -d build ]; then
-  other=$(find build ! -user "$owner" -print -quit 2>/dev/null || true)
+  # Looked for as the owner: root reads nothing of the owner's tree.
+  other=$(bash "$scripts/as-user.sh" "$name" -- find build ! -user "$owner" -print -quit 2>/dev/null || true)
   if [ -n "$other" ]; then
     say "$(pwd) belongs to $name, but $other in it is $(stat -c %U "$other")'s" \
         "(a build as another user left it). Give it back before building: chown -R $name: $(pwd)/build"

@@ -40,10 +40,17 @@ else
       echo "$(basename "$0"): cannot make a folder of root's alone for its copy of the scripts" >&2
       exit 1
     fi
-    # Each file as it is now (a symbolic link: the file it leads to).
+    # Each file as it is now. A symbolic link is copied as the link, and
+    # refused: root follows no link of the user's (one could lead to a file
+    # only root may read).
     for root_copy_file in scripts/*; do
-      [ -f "$root_copy_file" ] || continue
-      cp -L -- "$root_copy_file" "$KORVATH_ROOT_COPY/scripts/" || exit 1
+      [ -f "$root_copy_file" ] || [ -L "$root_copy_file" ] || continue
+      cp -P -- "$root_copy_file" "$KORVATH_ROOT_COPY/scripts/" || exit 1
+      if [ -L "$KORVATH_ROOT_COPY/scripts/${root_copy_file#scripts/}" ]; then
+        echo "$(basename "$0"): $root_copy_file is a symbolic link; root runs no link of another user's checkout" |
+          perl -pe 's/[^\t\n\x20-\x7e]/?/g' >&2
+        exit 1
+      fi
     done
     # In place of this process, so that its end, however it comes (a
     # SIGKILL included), ends everything the command starts, root's and the
