@@ -99,7 +99,9 @@ if [ -n "$theirs" ]; then
   gid=$(id -g "$owner")
   echo "run-suite: $(pwd) is $owner's: the tests run as $owner" | shown
   rc=0
-  bash "$scripts/as-user.sh" "$owner" -- \
+  # (The scratch folders a run of root's gives its tests are not the
+  # owner's: the owner's run makes its own, as it does alone.)
+  env -u KORVATH_CUPS_PARENT -u KORVATH_TEST_OUTPUT_DIR bash "$scripts/as-user.sh" "$owner" -- \
     bash scripts/with-cups.sh ctest --test-dir "$build" --output-on-failure "$@" -LE '^root$' || rc=$?
   roots=$(bash "$scripts/as-user.sh" "$owner" -- ctest --test-dir "$build" -N "$@" -L '^root$' 2>/dev/null |
     grep -c "Test *#" || true)
@@ -109,25 +111,28 @@ if [ -n "$theirs" ]; then
     exit $rc
   fi
   # Asked for by name: root's copy of CTest's lists (CTest writes beside the
-  # lists it reads), in a folder of root's alone that goes with root's
-  # copy of the scripts, each list read as $owner.
-  scratch=$(mktemp -d "${KORVATH_ROOT_COPY:-/tmp}/korvath-tests.XXXXXX")
+  # lists it reads), in a folder of root's alone, each list read as
+  # $owner. (The print scheduler's folder beside it is open to all: its
+  # programs run as their own users.)
+  scratch=$(mktemp -d /tmp/korvath-tests.XXXXXX)
   trap 'rm -rf "$scratch"' EXIT
-  chmod 700 "$scratch"
-  mkdir "$scratch/ctest" "$scratch/output" "$scratch/cups"
+  chmod 755 "$scratch"
+  mkdir -m 700 "$scratch/root"
+  mkdir "$scratch/root/ctest" "$scratch/root/output"
+  mkdir -m 755 "$scratch/cups"
   while IFS= read -r list; do
     # Only names a build gives its lists: no "..", nothing but plain
     # characters.
     [[ $list =~ ^(\./)?([A-Za-z0-9_.+-]+/)*CTestTestfile\.cmake$ ]] && [[ $list != *..* ]] || continue
-    mkdir -p "$scratch/ctest/$(dirname "$list")"
+    mkdir -p "$scratch/root/ctest/$(dirname "$list")"
     # A session of its own, with no terminal and nothing of root's
     # environment: the reading process is $owner's.
     setsid env -i setpriv --reuid="$uid" --regid="$gid" --init-groups -- cat -- "$build/$list" \
-      </dev/null >"$scratch/ctest/$list" 2>/dev/null || rm -f "$scratch/ctest/$list"
+      </dev/null >"$scratch/root/ctest/$list" 2>/dev/null || rm -f "$scratch/root/ctest/$list"
   done < <(bash "$scripts/as-user.sh" "$owner" -- find "$build" -name CTestTestfile.cmake -type f -printf '%P\n')
   echo "run-suite: tests labelled root run as root ($owner's build, asked for by KORVATH_ROOT_TESTS=$owner)" | shown
-  KORVATH_TEST_OUTPUT_DIR="$scratch/output" KORVATH_CUPS_PARENT="$scratch/cups" perl "$scripts/detach.pl" -- \
-    bash "$scripts/with-cups.sh" ctest --test-dir "$scratch/ctest" --output-on-failure "$@" -L '^root$' || rc=$?
+  KORVATH_TEST_OUTPUT_DIR="$scratch/root/output" KORVATH_CUPS_PARENT="$scratch/cups" perl "$scripts/detach.pl" -- \
+    bash "$scripts/with-cups.sh" ctest --test-dir "$scratch/root/ctest" --output-on-failure "$@" -L '^root$' || rc=$?
   exit $rc
 fi
 
