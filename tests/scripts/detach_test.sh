@@ -51,14 +51,15 @@ check() {
 # What the command leaves running, ended each way: a child that closed its
 # output and ignores the signals passed on, and one in a session of its
 # own, each up before the command goes on. Each case "what | how the
-# command ends".
+# command ends | detach.pl's mode": its own, and --whole, in which root's
+# own command runs (scripts/root-reads-first.sh).
 namespace=""
 unshare --pid --fork --kill-child --mount-proc --propagation slave true 2>/dev/null && namespace=1
 leftovers() {
-  local what how pid left
-  while IFS='|' read -r what how; do
+  local what how mode pid left
+  while IFS='|' read -r what how mode; do
     rm -f "$work"/up.* "$work/ready"
-    perl "$detach" sh -c '
+    perl "$detach" $mode sh -c '
       (trap "" INT TERM HUP; exec </dev/null >/dev/null 2>&1; : >"$1/up.1"; exec sleep "1$2.1") &
       setsid sh -c "exec </dev/null >/dev/null 2>&1; : >\"\$1/up.2\"; exec sleep 1\$2.2" _ "$1" "$2" &
       until [ -e "$1/up.1" ] && [ -e "$1/up.2" ]; do sleep 0.05; done
@@ -87,6 +88,9 @@ leftovers() {
 detach.pl whose command ended by itself|itself
 detach.pl interrupted (Ctrl-C)|interrupted
 detach.pl killed with SIGKILL|killed
+detach.pl --whole whose command ended by itself|itself|--whole
+detach.pl --whole interrupted|interrupted|--whole
+detach.pl --whole killed with SIGKILL|killed|--whole
 CASES
 }
 if [ "$only" = leftovers ]; then
