@@ -14,6 +14,7 @@
 #include "database/ui/unitlistdialog.h"
 #include "legacy/ui/legacycommands.h"
 #include "printing/ui/fighterprint.h"
+#include "printing/ui/frmpvhl.h"
 #include "printing/ui/printdialogs.h"
 #include "printing/ui/vehicleprint.h"
 #include "printing/ui/registerprinting.h"
@@ -36,6 +37,7 @@
 #include "test_support.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -357,6 +359,63 @@ TEST_F(DatabaseDuringWork, EveryCommandThatWouldReplaceDeleteOrPrintIsRefusedDur
     EXPECT_FALSE(QFile::exists(sheets.pdf)) << "no Multi-Print ran inside the import";
     ASSERT_FALSE(prompts.fake.shown.empty());
     EXPECT_EQ(prompts.fake.shown.front().text, QStringLiteral("Please select the name for the new database..."));
+}
+
+// A sheet's print from an editor (into a PDF file here) is long work as
+// well: its progress window lets window events run from the first step to
+// the last, and every command of the main window chosen meanwhile is refused
+// as during a Multi-Print, before it asks anything. (Without it, the
+// commands' file dialogs, lists and windows opened over the sheet, and a
+// Multi-Print asked its own question over it.)
+TEST_F(DatabaseDuringWork, EveryCommandIsRefusedWhileASheetPrints)
+{
+    const Vehicle* vehicle = nullptr;
+    for (int i = 0; i < gVehicles.count() && !vehicle; ++i)
+        if (!gVehicles.isBlank(i) && gVehicles[i].VhlType != 7)
+            vehicle = &gVehicles[i];
+    ASSERT_TRUE(vehicle);
+    const std::unique_ptr<Fighter> fighter = zCopyFighter(gFighters[0]);
+    struct Case {
+        const char* what;
+        bool vehicleEditor;
+        const char* pdf;
+        std::function<void(QWidget* editor)> print;
+    };
+    const Case cases[] = {
+        {"a vehicle's sheet", true, "vehicle.pdf", [&](QWidget* editor) { printing::CmdPrintVehicle(*vehicle, editor); }},
+        {"a fighter's sheet", false, "fighter.pdf", [&](QWidget* editor) { printing::CmdPrintFighter(*fighter, editor); }},
+    };
+    const std::vector<const char*> commands = everyCommand();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        outcomes.clear();
+        roundsAfter = 0;
+        sheets.pdf = tmp.filePath(QLatin1String(c.pdf));
+        Answers answers;
+        // A vehicle's print options: into a PDF file.
+        answers.script.push_back([](QWidget* w) {
+            auto* options = qobject_cast<printing::frmPVhl*>(w);
+            if (!options)
+                return false;
+            options->cmboPrinters->setCurrentIndex(options->cmboPrinters->findText(QStringLiteral("PDF file")));
+            options->PButOK_Click();
+            return true;
+        });
+        if (!c.vehicleEditor)
+            answers.script.clear();
+        QWidget* editor = newEditor(c.vehicleEditor);
+        chooseDuring(commands, answers);
+        c.print(editor);
+        look.reset();
+
+        expectRefused(commands.size(),
+                      QStringLiteral("Print is running. Wait until it has finished, or stop it with Cancel in its "
+                                     "progress window, and then try again."));
+        EXPECT_TRUE(answers.script.empty()) << "the print options never came";
+        // The sheet, and the database as it was.
+        EXPECT_TRUE(QFile::exists(sheets.pdf));
+        EXPECT_EQ(test::readFile(units), unitsBytes);
+    }
 }
 
 } // namespace
