@@ -71,11 +71,13 @@ struct SheetsInto final : printing::PrintDialogs {
 
 // Answers the modal windows as they come up: those the work itself asks for
 // (its unit list, its file dialogs) from a script, in order; any other one
-// is noted, as a command that asked something, and closed.
+// is noted, as a command that asked something, and closed. One refused as
+// it showed is noted apart: the command that made it ran.
 class Answers : public QObject {
 public:
     std::deque<std::function<bool(QWidget*)>> script;
     QStringList asked;
+    QStringList refusedAsShown;
 
     Answers() { qApp->installEventFilter(this); }
     ~Answers() override { qApp->removeEventFilter(this); }
@@ -90,6 +92,8 @@ protected:
         QTimer::singleShot(0, this, [this, up] {
             // A window refused as it showed (one long work at a time)
             // never came on the screen: nothing was asked.
+            if (up && up->testAttribute(Qt::WA_DontShowOnScreen))
+                refusedAsShown << up->windowTitle();
             if (!up || up->testAttribute(Qt::WA_DontShowOnScreen) || !up->isVisible())
                 return;
             if (!script.empty() && script.front()(up)) {
@@ -158,6 +162,10 @@ protected:
         QString refusal;
         QStringList asked;
         bool sameDatabase = false;
+        // A command of the main window's: refused at the one gate of its
+        // commands (frmMain::runCommand), before it ran.
+        bool mainWindows = false;
+        QStringList refusedAsShown;
     };
     // A command of the main window's by its name, or another way in (an
     // editor's Print) by what it calls.
@@ -180,7 +188,9 @@ protected:
                 Outcome o;
                 o.command = QLatin1String(name);
                 const qsizetype before = answers.asked.size();
+                const qsizetype refusedBefore = answers.refusedAsShown.size();
                 const size_t toldBefore = prompts.fake.shown.size();
+                o.mainWindows = !run;
                 if (run) {
                     run();
                 } else {
@@ -192,7 +202,7 @@ protected:
                 // A message through the prompt is a modal box in the program.
                 for (size_t i = toldBefore; i < prompts.fake.shown.size(); ++i)
                     o.asked << prompts.fake.shown[i].title;
-                o.asked = answers.asked.mid(before);
+                o.asked += answers.asked.mid(before);
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (auto* box = qobject_cast<QMessageBox*>(w);
                         box && box->isVisible() && box->windowTitle() == QStringLiteral("Work in progress")) {
@@ -201,12 +211,14 @@ protected:
                         box->close();
                     }
                 o.sameDatabase = gOpenDBFile == QFileInfo(units).absoluteFilePath();
+                o.refusedAsShown = answers.refusedAsShown.mid(refusedBefore);
                 outcomes.push_back(o);
             }
         });
     }
     // Each command was refused with text, asked nothing and left the
-    // database open as it was.
+    // database open as it was; one of the main window's before it ran, so
+    // that it made no window of its own either.
     void expectRefused(size_t commands, const QString& text)
     {
         ASSERT_EQ(outcomes.size(), commands) << "the work let no window events run";
@@ -215,6 +227,11 @@ protected:
             EXPECT_EQ(o.refusal.toStdString(), text.toStdString());
             EXPECT_TRUE(o.asked.isEmpty()) << "asked: " << o.asked.join(QStringLiteral(", ")).toStdString();
             EXPECT_TRUE(o.sameDatabase);
+            if (o.mainWindows) {
+                EXPECT_TRUE(o.refusedAsShown.isEmpty())
+                    << "it ran, and its window was refused only as it showed: "
+                    << o.refusedAsShown.join(QStringLiteral(", ")).toStdString();
+            }
         }
     }
     // Runs the work that command starts, choosing commands while it runs.
