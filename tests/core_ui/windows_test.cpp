@@ -10,6 +10,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -154,13 +155,28 @@ QString typedText(Qt::Key key)
     }
 }
 
+// A key event as the window system sends it, at the time it gives (ms),
+// as QTest sends one: a shortcut first, then the key.
+void sendKeyAt(QWidget* to, bool press, Qt::Key key, Qt::KeyboardModifiers modifiers, bool repeat, quint64 at)
+{
+    QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiers, typedText(key), repeat);
+    event.setTimestamp(at);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    if (press && qt_sendShortcutOverrideEvent(to, static_cast<ulong>(at), key, modifiers, typedText(key), repeat))
+        return;
+    qApp->notify(to, &event);
+}
+
 // A question whose answer can discard or replace work takes no key pressed
 // before the user could read it: the key is dropped with a beep and the
 // question asks on; a click answers it at once, and a key pressed anew once
-// it has been on the screen for kQuestionReadingMs. A key held down answers
-// nothing however long it is held: the window system's repeat of it and its
-// release are dropped, also where it was down before the question came (its
-// press went to another window). Another question takes keys at once.
+// it has been on the screen for kQuestionReadingMs. Escape is no exception
+// (it would answer Cancel). A key held down answers nothing however long it
+// is held: the window system's repeat of it is dropped, also where the
+// window system does not mark it as a repeat (the release and the press it
+// sends for it come at one time), and its release clicks nothing, also
+// where it was down before the question came (its press went to another
+// window). Another question takes keys at once.
 TEST(MessageBoxPrompt, AQuestionAtStakeTakesNoKeyUntilItCouldBeRead)
 {
     test::ensureGuiApp();
@@ -171,6 +187,9 @@ TEST(MessageBoxPrompt, AQuestionAtStakeTakesNoKeyUntilItCouldBeRead)
         No,         // pressed and released as soon as the question is shown
         FromShown,  // pressed as soon as it is shown, held past the reading time
         FromBefore, // down before it was shown: only its repeats and release reach it
+        // As FromShown, its repeats not marked as such: each a release and a
+        // press at one time.
+        FromShownUnmarked,
     };
     struct Case {
         const char* what;
@@ -200,6 +219,16 @@ TEST(MessageBoxPrompt, AQuestionAtStakeTakesNoKeyUntilItCouldBeRead)
          Then::Return, false, UserPrompt::Answer::Yes},
         {"Space held from before it was shown: its release clicks no button", true, Qt::Key_Space, Qt::NoModifier,
          Held::FromBefore, 0, Then::ClickNo, false, UserPrompt::Answer::No},
+        {"Space held past the reading time: its release clicks no button", true, Qt::Key_Space, Qt::NoModifier,
+         Held::FromShown, 1, Then::ClickNo, false, UserPrompt::Answer::No},
+        {"a letter held past the reading time, its repeats not marked, then pressed anew", true, Qt::Key_N,
+         Qt::NoModifier, Held::FromShownUnmarked, 1, Then::LetterN, false, UserPrompt::Answer::No},
+        {"Escape, then a click at once", true, Qt::Key_Escape, Qt::NoModifier, Held::No, 1, Then::ClickNo, false,
+         UserPrompt::Answer::No},
+        {"Escape held past the reading time, then Return", true, Qt::Key_Escape, Qt::NoModifier, Held::FromShown, 1,
+         Then::Return, false, UserPrompt::Answer::Yes},
+        {"Escape held from before it was shown, then Return", true, Qt::Key_Escape, Qt::NoModifier,
+         Held::FromBefore, 0, Then::Return, false, UserPrompt::Answer::Yes},
         {"a question not at stake: the letter answers it", false, Qt::Key_N, Qt::NoModifier, Held::No, 0,
          Then::Nothing, false, UserPrompt::Answer::No},
     };
@@ -212,10 +241,14 @@ TEST(MessageBoxPrompt, AQuestionAtStakeTakesNoKeyUntilItCouldBeRead)
             QPointer<QMessageBox> box = qobject_cast<QMessageBox*>(w);
             ASSERT_TRUE(box);
             const auto focus = [&]() -> QWidget* { return box->focusWidget() ? box->focusWidget() : box.data(); };
+            // The window system's time of the key events sent with one.
+            quint64 at = 1000;
             if (c.held == Held::No)
                 QTest::keyClick(focus(), c.key, c.modifiers);
             else if (c.held == Held::FromShown)
                 QTest::keyPress(focus(), c.key, c.modifiers);
+            else if (c.held == Held::FromShownUnmarked)
+                sendKeyAt(focus(), true, c.key, c.modifiers, false, at);
             // A button's letter presses it, and clicks it a moment later.
             QTest::qWait(200);
             askingAfterTheKey = box && box->isVisible();
@@ -226,13 +259,25 @@ TEST(MessageBoxPrompt, AQuestionAtStakeTakesNoKeyUntilItCouldBeRead)
                 // it (a release and a press, each marked as a repeat) until
                 // it is let go.
                 QTest::qWait(kQuestionReadingMs);
+                const bool marked = c.held != Held::FromShownUnmarked;
                 for (int i = 0; i < 10 && box && box->isVisible(); ++i) {
-                    QTest::simulateEvent(focus(), false, c.key, c.modifiers, typedText(c.key), true);
-                    QTest::simulateEvent(focus(), true, c.key, c.modifiers, typedText(c.key), true);
+                    at += 30;
+                    if (marked) {
+                        QTest::simulateEvent(focus(), false, c.key, c.modifiers, typedText(c.key), true);
+                        QTest::simulateEvent(focus(), true, c.key, c.modifiers, typedText(c.key), true);
+                    } else {
+                        sendKeyAt(focus(), false, c.key, c.modifiers, false, at);
+                        if (box && box->isVisible())
+                            sendKeyAt(focus(), true, c.key, c.modifiers, false, at);
+                    }
                     QTest::qWait(30);
                 }
-                if (box && box->isVisible())
-                    QTest::keyRelease(focus(), c.key, c.modifiers);
+                if (box && box->isVisible()) {
+                    if (marked)
+                        QTest::keyRelease(focus(), c.key, c.modifiers);
+                    else
+                        sendKeyAt(focus(), false, c.key, c.modifiers, false, at + 30);
+                }
                 QTest::qWait(200);
                 askingAfterItWasReleased = box && box->isVisible();
                 if (!askingAfterItWasReleased)

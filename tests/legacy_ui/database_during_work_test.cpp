@@ -14,6 +14,7 @@
 #include "database/ui/unitlistdialog.h"
 #include "legacy/ui/legacycommands.h"
 #include "printing/ui/fighterprint.h"
+#include "printing/ui/frmpvhl.h"
 #include "printing/ui/printdialogs.h"
 #include "printing/ui/vehicleprint.h"
 #include "printing/ui/registerprinting.h"
@@ -36,6 +37,7 @@
 #include "test_support.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
@@ -69,11 +71,13 @@ struct SheetsInto final : printing::PrintDialogs {
 
 // Answers the modal windows as they come up: those the work itself asks for
 // (its unit list, its file dialogs) from a script, in order; any other one
-// is noted, as a command that asked something, and closed.
+// is noted, as a command that asked something, and closed. One refused as
+// it showed is noted apart: the command that made it ran.
 class Answers : public QObject {
 public:
     std::deque<std::function<bool(QWidget*)>> script;
     QStringList asked;
+    QStringList refusedAsShown;
 
     Answers() { qApp->installEventFilter(this); }
     ~Answers() override { qApp->removeEventFilter(this); }
@@ -88,6 +92,8 @@ protected:
         QTimer::singleShot(0, this, [this, up] {
             // A window refused as it showed (one long work at a time)
             // never came on the screen: nothing was asked.
+            if (up && up->testAttribute(Qt::WA_DontShowOnScreen))
+                refusedAsShown << up->windowTitle();
             if (!up || up->testAttribute(Qt::WA_DontShowOnScreen) || !up->isVisible())
                 return;
             if (!script.empty() && script.front()(up)) {
@@ -156,6 +162,10 @@ protected:
         QString refusal;
         QStringList asked;
         bool sameDatabase = false;
+        // A command of the main window's: refused at the one gate of its
+        // commands (frmMain::runCommand), before it ran.
+        bool mainWindows = false;
+        QStringList refusedAsShown;
     };
     // A command of the main window's by its name, or another way in (an
     // editor's Print) by what it calls.
@@ -178,7 +188,9 @@ protected:
                 Outcome o;
                 o.command = QLatin1String(name);
                 const qsizetype before = answers.asked.size();
+                const qsizetype refusedBefore = answers.refusedAsShown.size();
                 const size_t toldBefore = prompts.fake.shown.size();
+                o.mainWindows = !run;
                 if (run) {
                     run();
                 } else {
@@ -190,7 +202,7 @@ protected:
                 // A message through the prompt is a modal box in the program.
                 for (size_t i = toldBefore; i < prompts.fake.shown.size(); ++i)
                     o.asked << prompts.fake.shown[i].title;
-                o.asked = answers.asked.mid(before);
+                o.asked += answers.asked.mid(before);
                 for (QWidget* w : QApplication::topLevelWidgets())
                     if (auto* box = qobject_cast<QMessageBox*>(w);
                         box && box->isVisible() && box->windowTitle() == QStringLiteral("Work in progress")) {
@@ -199,12 +211,14 @@ protected:
                         box->close();
                     }
                 o.sameDatabase = gOpenDBFile == QFileInfo(units).absoluteFilePath();
+                o.refusedAsShown = answers.refusedAsShown.mid(refusedBefore);
                 outcomes.push_back(o);
             }
         });
     }
     // Each command was refused with text, asked nothing and left the
-    // database open as it was.
+    // database open as it was; one of the main window's before it ran, so
+    // that it made no window of its own either.
     void expectRefused(size_t commands, const QString& text)
     {
         ASSERT_EQ(outcomes.size(), commands) << "the work let no window events run";
@@ -213,6 +227,11 @@ protected:
             EXPECT_EQ(o.refusal.toStdString(), text.toStdString());
             EXPECT_TRUE(o.asked.isEmpty()) << "asked: " << o.asked.join(QStringLiteral(", ")).toStdString();
             EXPECT_TRUE(o.sameDatabase);
+            if (o.mainWindows) {
+                EXPECT_TRUE(o.refusedAsShown.isEmpty())
+                    << "it ran, and its window was refused only as it showed: "
+                    << o.refusedAsShown.join(QStringLiteral(", ")).toStdString();
+            }
         }
     }
     // Runs the work that command starts, choosing commands while it runs.
@@ -357,6 +376,63 @@ TEST_F(DatabaseDuringWork, EveryCommandThatWouldReplaceDeleteOrPrintIsRefusedDur
     EXPECT_FALSE(QFile::exists(sheets.pdf)) << "no Multi-Print ran inside the import";
     ASSERT_FALSE(prompts.fake.shown.empty());
     EXPECT_EQ(prompts.fake.shown.front().text, QStringLiteral("Please select the name for the new database..."));
+}
+
+// A sheet's print from an editor (into a PDF file here) is long work as
+// well: its progress window lets window events run from the first step to
+// the last, and every command of the main window chosen meanwhile is refused
+// as during a Multi-Print, before it asks anything. (Without it, the
+// commands' file dialogs, lists and windows opened over the sheet, and a
+// Multi-Print asked its own question over it.)
+TEST_F(DatabaseDuringWork, EveryCommandIsRefusedWhileASheetPrints)
+{
+    const Vehicle* vehicle = nullptr;
+    for (int i = 0; i < gVehicles.count() && !vehicle; ++i)
+        if (!gVehicles.isBlank(i) && gVehicles[i].VhlType != 7)
+            vehicle = &gVehicles[i];
+    ASSERT_TRUE(vehicle);
+    const std::unique_ptr<Fighter> fighter = zCopyFighter(gFighters[0]);
+    struct Case {
+        const char* what;
+        bool vehicleEditor;
+        const char* pdf;
+        std::function<void(QWidget* editor)> print;
+    };
+    const Case cases[] = {
+        {"a vehicle's sheet", true, "vehicle.pdf", [&](QWidget* editor) { printing::CmdPrintVehicle(*vehicle, editor); }},
+        {"a fighter's sheet", false, "fighter.pdf", [&](QWidget* editor) { printing::CmdPrintFighter(*fighter, editor); }},
+    };
+    const std::vector<const char*> commands = everyCommand();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        outcomes.clear();
+        roundsAfter = 0;
+        sheets.pdf = tmp.filePath(QLatin1String(c.pdf));
+        Answers answers;
+        // A vehicle's print options: into a PDF file.
+        answers.script.push_back([](QWidget* w) {
+            auto* options = qobject_cast<printing::frmPVhl*>(w);
+            if (!options)
+                return false;
+            options->cmboPrinters->setCurrentIndex(options->cmboPrinters->findText(QStringLiteral("PDF file")));
+            options->PButOK_Click();
+            return true;
+        });
+        if (!c.vehicleEditor)
+            answers.script.clear();
+        QWidget* editor = newEditor(c.vehicleEditor);
+        chooseDuring(commands, answers);
+        c.print(editor);
+        look.reset();
+
+        expectRefused(commands.size(),
+                      QStringLiteral("Print is running. Wait until it has finished, or stop it with Cancel in its "
+                                     "progress window, and then try again."));
+        EXPECT_TRUE(answers.script.empty()) << "the print options never came";
+        // The sheet, and the database as it was.
+        EXPECT_TRUE(QFile::exists(sheets.pdf));
+        EXPECT_EQ(test::readFile(units), unitsBytes);
+    }
 }
 
 } // namespace

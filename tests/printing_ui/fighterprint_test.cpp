@@ -14,6 +14,7 @@
 #include "printing/ui/registerprinting.h"
 
 #include "core/fileio.h"
+#include "core/work.h"
 #include "core/indicators.h"
 #include "core/loaders.h"
 #include "core/ui/messageboxprompt.h"
@@ -508,23 +509,53 @@ TEST_F(FighterPrintTest, TheEditorMayCloseWhileItsSheetPrints)
 TEST_F(FighterPrintTest, OnePrintAtATime)
 {
     // A print command started while a sheet prints (its progress steps let
-    // window events through) is refused before any dialog.
+    // window events through) is refused before any dialog: an editor's
+    // Print by its own check, which tells of the sheet; the main window's
+    // Multi-Print, chosen as the user chooses it, by the gate of the main
+    // window's commands, which names the print that runs as long work (as
+    // every sheet prints).
     frmMain w;
     new DatabaseCommands(w);
+    registerPrinting(w);
     store(fighter("Arrow"));
     const auto f = fighter("Hawk");
     RecordingTarget target;
-    SheetJob job(target, QStringLiteral("Other"), {QStringLiteral("zPrintFighter")});
-    job.run([&](SheetJob&) {
-        CmdPrintFighter(*f, nullptr);
-        mnuFighterMultiPrint_Click(&w);
-    });
-    EXPECT_EQ(dialogs.shown, 0);
-    ASSERT_EQ(prompts.fake.shown.size(), 2u);
-    for (const auto& m : prompts.fake.shown) {
-        EXPECT_EQ(m.title, printingBusyTitle());
-        EXPECT_EQ(m.text, printingBusyText());
+    {
+        SheetJob job(target, QStringLiteral("Other"), {QStringLiteral("zPrintFighter")});
+        job.run([&](SheetJob&) { CmdPrintFighter(*f, nullptr); });
     }
+    EXPECT_EQ(dialogs.shown, 0);
+    ASSERT_EQ(prompts.fake.shown.size(), 1u);
+    EXPECT_EQ(prompts.fake.shown[0].title, printingBusyTitle());
+    EXPECT_EQ(prompts.fake.shown[0].text, printingBusyText());
+
+    // Any window that would wait over the sheet is noted and closed.
+    QStringList asked;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&asked] {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            asked << modal->windowTitle();
+            modal->reject();
+        }
+    });
+    closer.start(0);
+    {
+        const LongWork printing(QStringLiteral("Print"));
+        SheetJob job(target, QStringLiteral("Other"), {QStringLiteral("zPrintFighter")});
+        job.run([&](SheetJob&) { w.command(QStringLiteral("mnuFighterMultiPrint"))->trigger(); });
+    }
+    closer.stop();
+    EXPECT_EQ(asked, QStringList());
+    EXPECT_EQ(dialogs.shown, 0);
+    EXPECT_EQ(prompts.fake.shown.size(), 1u);
+    QString refusal;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top);
+            box && box->isVisible() && box->windowTitle() == workRunningTitle()) {
+            refusal = box->text();
+            box->close();
+        }
+    EXPECT_EQ(refusal, workRunningText(RunningWork{QStringLiteral("Print")}));
 }
 
 TEST_F(FighterPrintTest, PrintGoesToTheQueueChosenInTheDialog)

@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMessageBox>
-#include <QSet>
 #include <QWindow>
 
 #include <optional>
@@ -69,11 +68,13 @@ bool isModifier(int key)
 // window system shows it (it may give it the keyboard a few ms after the key
 // that asked it, while the user is still typing). A key pressed earlier is
 // dropped with a beep. A key held down answers nothing either: the window
-// system's auto-repeat of it is dropped, whenever it comes, as is its
-// release, so that a key that was down when the question came (Return that
-// chose a row in a list, "n" typed on after Alt+C), held past the reading
-// time, neither answers it nor clicks the button that has the focus. Escape
-// follows the same rule. A modifier alone passes; it answers nothing.
+// system's auto-repeat of it is dropped, whenever it comes, so that a key
+// that was down when the question came (Return that chose a row in a list,
+// "n" typed on after Alt+C), held past the reading time, does not answer
+// it. Its release passes: nothing in the box acts on the release of a key
+// whose press it did not take (a button clicks as Space is released only
+// where it took Space's press). Escape follows the same rule: it would
+// answer Cancel. A modifier alone passes; it answers nothing.
 class KeysBeforeReading final : public QObject {
 public:
     explicit KeysBeforeReading(QWidget& box) : box_(box) { qApp->installEventFilter(this); }
@@ -117,21 +118,17 @@ protected:
             event->accept();
             return true;
         case QEvent::KeyPress:
-            if (pressedAnew(*key)) {
-                down_.insert(key->key());
+            if (pressedAnew(*key))
                 return false;
-            }
             // One beep for a key pressed too early, none for each repeat.
             if (!repeated(*key))
                 prompt().beep();
             return true;
         default:
-            // The release of a key held down: only that of a press the
-            // question took passes (a button clicks as Space is released).
-            if (key->isAutoRepeat())
-                return true;
+            // A release: its time tells the window system's repeat where
+            // the press that comes with it is not marked as one.
             released_[key->key()] = key->timestamp();
-            return !down_.remove(key->key());
+            return false;
         }
     }
 
@@ -155,8 +152,6 @@ private:
     QWidget& box_;
     QElapsedTimer shown_;
     bool exposed_ = false;
-    // The keys whose press the question took and that are still down.
-    QSet<int> down_;
     // When each key was last released.
     QHash<int, quint64> released_;
 };

@@ -20,8 +20,8 @@ constexpr int kQuestionReadingMs = 500;
 // pressed before then is dropped with a beep, and the question asks on. A
 // click answers it at once, as a key pressed anew does afterwards; a key held
 // down answers nothing however long it is held (the window system's repeat
-// of it and its release are dropped), also one that was down before the
-// question came.
+// of it is dropped, and its release clicks nothing), also one that was down
+// before the question came.
 class MessageBoxPrompt final : public UserPrompt {
 public:
     Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override;

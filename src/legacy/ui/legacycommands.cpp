@@ -18,8 +18,10 @@ void installLegacySupport() { legacy::installUpgradeV1(); }
 void bindLegacyCommands(frmMain& main)
 {
     main.bindCommand(QStringLiteral("mnuFileOpenV2"), [] {
+        // Refused while other work runs by the main window's gate for its
+        // commands (frmMain::runCommand), the one way in.
         DatabaseCommands* dialogs = DatabaseCommands::instance();
-        if (!dialogs || zRefuseWhileWorkRuns())
+        if (!dialogs)
             return;
         // A failure nobody below reported still reaches the user.
         try {

@@ -317,13 +317,15 @@ QString freshPdfPath(const QString& chosen, int sheet)
 
 int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
 {
+    // Reached only through the main window's command, whose gate
+    // (frmMain::runCommand) has refused it while long work runs: an import,
+    // another Multi-Print, a sheet's print (every sheet prints within long
+    // work).
     // The list, brought up to date, holds the busy pointer until it shows:
     // a message in its place comes under the normal pointer.
     const bool empty = spec.isEmpty && spec.isEmpty();
-    if ((SheetJob::busy() || zDatabase().runningWork() || empty) && spec.dialog)
+    if (empty && spec.dialog)
         spec.dialog->releaseBusyPointer();
-    if (refuseWhilePrinting(parent) || zRefuseWhileWorkRuns())
-        return 0;
     if (empty) {
         prompt().message(UserPrompt::Icon::Information, spec.emptyTitle, spec.emptyText, UserPrompt::Buttons::Ok);
         return 0;
