@@ -4,6 +4,7 @@
 // processes that have other users' credentials.
 #include "core/accesslist.h"
 #include "core/fileio.h"
+#include "core/mounttable.h"
 #include "core/saveaccess.h"
 #include "accesslist_bytes.h"
 #include "test_support.h"
@@ -2039,8 +2040,14 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
         return Places{all};
     };
     const auto through = [](const QByteArray& place, const QByteArray& type, const QByteArray& mountPoint,
-                            const QByteArray& serverDecidesFrom = {}, std::optional<uid_t> onlyUser = std::nullopt) {
-        return PlaceMountedAgain{place, type, mountPoint, serverDecidesFrom, onlyUser};
+                            const QByteArray& serverDecidesFrom = {}, std::optional<uid_t> onlyUser = std::nullopt,
+                            bool untold = false) {
+        return PlaceMountedAgain{place, type, mountPoint, serverDecidesFrom, onlyUser, untold};
+    };
+    // A place the table does not tell (see PlaceMountedAgain::untold).
+    const auto untold = [](const QByteArray& place, const QByteArray& type, const QByteArray& mountPoint,
+                           const QByteArray& serverDecidesFrom = {}, std::optional<uid_t> onlyUser = std::nullopt) {
+        return PlaceMountedAgain{place, type, mountPoint, serverDecidesFrom, onlyUser, true};
     };
     const struct Case {
         const char* what;
@@ -2084,7 +2091,38 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
         {"an overlay's lower folder given by a relative path", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=team\n",
          30, "/srv/team/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
         {"designs/ in an overlay of a relative lower folder", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=l/ABC\n",
-         50, "/merged/designs", Places{{through("l/ABC/designs", "overlay", "/merged")}}},
+         50, "/merged/designs", Places{{untold("l/ABC/designs", "overlay", "/merged")}}},
+        {"designs/ in a container's root overlay of relative layers",
+         "600 1 0:60 / / rw - overlay overlay rw,lowerdir=l/ABC:l/DEF,upperdir=0a1b/diff,workdir=0a1b/work\n", 600,
+         "/designs", same({})},
+        {"designs/ in an overlay's upper folder with a ':' as typed",
+         srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/srv/lo,upperdir=/srv/te:/team,workdir=/srv/w\n",
+         30, "/srv/te:/team/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
+        {"designs/ in the overlay of lowerdir+ and datadir+ folders with ':' and '\\'",
+         srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/srv/lo:/wer,lowerdir+=/srv/lo\\134wer,"
+               "datadir+=/srv/d:ata,upperdir=/srv/up,workdir=/srv/w\n",
+         50, "/merged/designs",
+         Places{{through("/srv/lo:/wer/designs", "overlay", "/merged"), through("/srv/lo\\wer/designs", "overlay", "/merged"),
+                 through("/srv/d:ata/designs", "overlay", "/merged"), through("/srv/up/designs", "overlay", "/merged")}}},
+        {"designs/ in a lowerdir+ folder with '\\'",
+         srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/srv/lo\\134wer,upperdir=/srv/up,workdir=/srv/w\n",
+         30, "/srv/lo\\wer/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
+        {"designs/ in a mirror's source folder with a ':'",
+         srv + "52 22 0:41 / /pub/mirror rw - fuse /srv/te:am rw,user_id=0,group_id=0,allow_other\n", 30,
+         "/srv/te:am/designs", Places{{through("/pub/mirror/designs", "fuse", "/pub/mirror", "/pub/mirror")}}},
+        {"a mirror that names no source folder",
+         srv + "52 22 0:41 / /pub/mirror rw - fuse.bindfs bindfs rw,user_id=0,group_id=0,allow_other\n", 30,
+         "/srv/team/designs", Places{{untold("/pub/mirror", "fuse.bindfs", "/pub/mirror", "/pub/mirror")}}},
+        {"a mirror that names no source folder, mounted by a user for itself",
+         srv + "52 22 0:41 / /home/b/mine rw - fuse.bindfs bindfs rw,user_id=1000,group_id=1000\n", 30,
+         "/srv/team/designs", Places{{untold("/home/b/mine", "fuse.bindfs", "/home/b/mine", "/home/b/mine", 1000)}}},
+        {"designs/ in a mirror that names no source folder",
+         srv + "52 22 0:41 / /pub/mirror rw - fuse.bindfs bindfs rw,user_id=0,group_id=0,allow_other\n", 52,
+         "/pub/mirror/designs", Places{{untold("", "fuse.bindfs", "/pub/mirror")}}},
+        {"a desktop's own FUSE mounts",
+         srv + "90 22 0:50 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=1000,group_id=1000\n"
+               "91 22 0:51 / /run/user/1000/doc rw - fuse.portal portal rw,user_id=1000,group_id=1000\n",
+         30, "/srv/team/designs", same({})},
         {"designs/ in a FUSE mirror's source", srv + mirror, 30, "/srv/team/designs",
          Places{{through("/pub/mirror/designs", "fuse.bindfs", "/pub/mirror", "/pub/mirror")}}},
         {"designs/ in a FUSE mirror only its user may enter",
@@ -2124,6 +2162,7 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
                 EXPECT_EQ(got.mountPoint, want.mountPoint) << i;
                 EXPECT_EQ(got.serverDecidesFrom, want.serverDecidesFrom) << i;
                 EXPECT_EQ(got.onlyUser, want.onlyUser) << i;
+                EXPECT_EQ(got.untold, want.untold) << i;
             }
         }
     }
@@ -2198,6 +2237,65 @@ TEST(SaveAccessRules, TheWaysAreLookedAtOnlyAsFarAsTheDecisionAsks)
     }
 }
 
+// The save's own lookup of the ways (waysToFolder, as the writer makes it,
+// over this process's real mount table) reads the table only where the
+// decision asks for a way beyond the folder's own path: not where the
+// former owner keeps what it had, nor where it may pass every folder of the
+// file's own path (the save is refused by that path alone); once where it
+// may not. Runs as any user.
+TEST(SaveAccessRules, ASavesLookupReadsTheMountTableOnlyWhereTheFilesOwnPathDoesNotDecide)
+{
+    constexpr uid_t kA = 64942;
+    constexpr uid_t kSaver = 64944;
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QByteArray real = QFile::encodeName(QFileInfo(base.path()).canonicalFilePath());
+    ASSERT_EQ(::chmod(real.constData(), 0755), 0);
+    const auto make = [](const QByteArray& path, mode_t mode) {
+        return QDir().mkpath(QFile::decodeName(path)) && ::chmod(path.constData(), mode) == 0;
+    };
+    ASSERT_TRUE(make(real + "/open/team/designs", 02775));
+    ASSERT_TRUE(make(real + "/closed/team/designs", 02775));
+    ASSERT_TRUE(make(real + "/closed", 0700));
+    int read = 0;
+    const auto tableScope = qScopeGuard([] { setMountTableReader({}); });
+    setMountTableReader([&read] {
+        ++read;
+        return zReadOwnMountTable();
+    });
+    const UserFacts facts{
+        [](uid_t, gid_t) { return 0; },
+        [](uid_t) { return 1; },
+        [](gid_t gid) { return gid == kG ? 1 : 0; },
+        [](gid_t) { return 1; },
+    };
+    const struct Case {
+        const char* what;
+        QByteArray folder;
+        mode_t mode;
+        int reads;
+    } cases[] = {
+        {"A keeps what it had (0666)", real + "/closed/team/designs", 0666, 0},
+        {"A may pass every folder of the file's path", real + "/open/team/designs", 0660, 0},
+        {"A may not pass a folder of the file's path", real + "/closed/team/designs", 0660, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int dirFd = ::open(c.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dirFd, 0);
+        const auto closeDir = qScopeGuard([dirFd] { ::close(dirFd); });
+        read = 0;
+        FolderWays ways = waysToFolder(dirFd, c.folder);
+        const SaveAccessDecision decision = whoWouldLoseAccess({kA, kG, S_IFREG | c.mode}, {kSaver, kG, S_IFREG | c.mode},
+                                                               accessAclOf({}), ways, facts);
+        EXPECT_EQ(read, c.reads);
+        if (c.reads == 0 && c.mode == 0660) {
+            EXPECT_EQ(int(decision.loser), int(AccessLoser::FormerOwner));
+            EXPECT_EQ(int(decision.reach), int(FormerOwnerReach::ByItsPath));
+        }
+    }
+}
+
 // A folder the former owner A cannot reach by its path (a folder on it only
 // its owner may pass), whose files a mount of another file system shows
 // where A may reach them, as the mount table tells it (this process's own
@@ -2267,6 +2365,13 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
     QByteArray tableOwnAsOverlayOfNothing = table;
     tableOwnAsOverlayOfNothing.replace(ownLine, head + " - overlay overlay rw,lowerdir=" + empty + ",upperdir=" + real
                                                     + "/open/shut/up");
+    // designs/ in a mirror that names no source folder; in an overlay of
+    // layers given by relative paths (left out where the overlay is the
+    // namespace's root, as a container's is).
+    QByteArray tableOwnAsUntoldMirror = table;
+    tableOwnAsUntoldMirror.replace(ownLine, head + " - fuse.bindfs bindfs rw,user_id=0,group_id=0,allow_other");
+    QByteArray tableOwnAsRelativeOverlay = table;
+    tableOwnAsRelativeOverlay.replace(ownLine, head + " - overlay overlay rw,lowerdir=lo,upperdir=up,workdir=wk");
 
     const auto line = [](const QByteArray& mountPoint, const QByteArray& typeSourceOptions) {
         return "1000001 1 0:999 / " + mountPoint + " rw,relatime - " + typeSourceOptions + '\n';
@@ -2279,8 +2384,33 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
         QByteArray place;
         QByteArray type;
         QByteArray mountPoint;
+        FormerOwnerReach reach = FormerOwnerReach::MountedElsewhere;
     } cases[] = {
         {"no other mount", table, AccessLoser::Nobody, {}, {}, {}},
+        {"a bindfs mirror that names no source folder, for all",
+         table + line(real + "/open/mirror", "fuse.bindfs bindfs rw,user_id=0,group_id=0,allow_other"),
+         AccessLoser::FormerOwner, real + "/open/mirror", "fuse.bindfs", real + "/open/mirror",
+         FormerOwnerReach::MountUntold},
+        {"a bindfs mirror that names no source folder, mounted by A",
+         table + line(real + "/open/mirror", "fuse.bindfs bindfs rw,user_id=" + a + ",group_id=0"),
+         AccessLoser::FormerOwner, real + "/open/mirror", "fuse.bindfs", real + "/open/mirror",
+         FormerOwnerReach::MountUntold},
+        {"a bindfs mirror that names no source folder, only another user may enter",
+         table + line(real + "/open/mirror", "fuse.bindfs bindfs rw,user_id=0,group_id=0"), AccessLoser::Nobody, {},
+         {}, {}},
+        {"a bindfs mirror that names no source folder, behind a folder A may not pass",
+         table + line(real + "/open/shut/merged", "fuse.bindfs bindfs rw,user_id=0,group_id=0,allow_other"),
+         AccessLoser::Nobody, {}, {}, {}},
+        {"A's desktop's own FUSE mounts",
+         table + line(real + "/open/mirror", "fuse.gvfsd-fuse gvfsd-fuse rw,user_id=" + a + ",group_id=" + a)
+             + line(real + "/open/merged", "fuse.portal portal rw,user_id=" + a + ",group_id=" + a),
+         AccessLoser::Nobody, {}, {}, {}},
+        {"designs/ in a bindfs mirror that names no source folder", tableOwnAsUntoldMirror, AccessLoser::FormerOwner,
+         {}, "fuse.bindfs", ownPoint, FormerOwnerReach::MountUntold},
+        {"designs/ in an overlay of layers given by relative paths", tableOwnAsRelativeOverlay,
+         ownPoint == "/" ? AccessLoser::Nobody : AccessLoser::FormerOwner,
+         (ownPoint == "/" ? QByteArray() : "lo" + designs.mid(ownPoint.size())), "overlay", ownPoint,
+         FormerOwnerReach::MountUntold},
         {"an overlay whose upper folder is the team folder", table
              + line(real + "/open/merged", "overlay overlay rw,lowerdir=" + real + "/l,upperdir=" + team + ",workdir=" + real + "/w"),
          AccessLoser::FormerOwner, real + "/open/merged/designs", "overlay", real + "/open/merged"},
@@ -2344,11 +2474,20 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
         ASSERT_EQ(int(decision.loser), int(c.loser));
         if (decision.loser != AccessLoser::FormerOwner)
             continue;
-        EXPECT_EQ(int(decision.reach), int(FormerOwnerReach::MountedElsewhere));
+        EXPECT_EQ(int(decision.reach), int(c.reach));
         EXPECT_EQ(decision.place, c.place);
         EXPECT_EQ(decision.mountType, c.type);
         EXPECT_EQ(decision.mountPoint, c.mountPoint);
         const QString told = accessLossExplanation(QFile::decodeName(designs + "/db.krd"), decision, old, made);
+        if (c.reach == FormerOwnerReach::MountUntold) {
+            EXPECT_TRUE(told.endsWith(QStringLiteral("'%1' cannot reach it by its folder's path, the mount table does "
+                                                     "not tell which folder the '%2' mount at '%3' shows, so '%1' may "
+                                                     "reach it by another way and may lose access to it. Nothing was "
+                                                     "saved.")
+                                          .arg(userLabel(kA), QString::fromLatin1(c.type), QFile::decodeName(c.mountPoint))))
+                << told.toStdString();
+            continue;
+        }
         EXPECT_TRUE(told.endsWith(QStringLiteral("'%1' cannot reach it by its folder's path, that folder's files are also "
                                                  "at '%2', through the '%3' mount at '%4', where '%1' may reach it and "
                                                  "would lose access to it. Nothing was saved.")
