@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <iostream>
@@ -659,6 +660,9 @@ struct TeamCase {
     // system: that mount's type and mount point.
     QString mountType{};
     QString mountPoint{};
+    // Whether the mount table does not tell which folder that mount shows
+    // (a mirror that names no source, an overlay's relative layers).
+    bool untold = false;
 };
 
 // What the saves of a team table came to: the counts and the table's rows.
@@ -683,7 +687,8 @@ struct TeamTally {
 // before it tells the outcome. Root is left out of the losers (root never
 // loses access).
 void saveTeamCases(const QString& base, const std::vector<User>& world, Former former, std::vector<TeamCase>& cases,
-                   const QByteArray& before, const QByteArray& after, TeamTally* tally)
+                   const QByteArray& before, const QByteArray& after, TeamTally* tally,
+                   const std::function<void()>& afterSaves = {})
 {
     const User& owner = world[kOwner];
     const std::vector<std::pair<size_t, const char*>> tried = {
@@ -728,6 +733,10 @@ void saveTeamCases(const QString& base, const std::vector<User>& world, Former f
             answer += replaceWithoutCheck(c.twin, owner.uid, c.mode, {}, after);
         return answer;
     }));
+    // (An overlay shows a change made to its lower folder once it is
+    // mounted again.)
+    if (afterSaves)
+        afterSaves();
     const std::vector<QByteArray> can = triesOfEach(anyPath, true);
     for (const auto& [u, label] : tried)
         ASSERT_EQ(can[u].size(), qsizetype(anyPath.size()));
@@ -779,7 +788,11 @@ void saveTeamCases(const QString& base, const std::vector<User>& world, Former f
                 // A reaches it only where its folder is mounted again.
                 EXPECT_FALSE(c.place.isEmpty()) << c.told.toStdString();
                 EXPECT_TRUE(c.told.contains(owned)) << c.told.toStdString();
-                const QString why = c.mountType.isEmpty()
+                const QString why = c.untold
+                    ? QStringLiteral("the mount table does not tell which folder the '%1' mount at '%2' shows, so "
+                                     "'%3' may reach it by another way and may lose access to it. Nothing was saved.")
+                          .arg(c.mountType, QDir::toNativeSeparators(c.mountPoint), a)
+                    : c.mountType.isEmpty()
                     ? QStringLiteral("that folder is also mounted at '%1', where '%2' may reach it and would lose "
                                      "access to it. Nothing was saved.")
                           .arg(QDir::toNativeSeparators(c.place), a)
@@ -847,7 +860,7 @@ bool makeRootsFolder(const QString& path, gid_t group, mode_t mode)
 // saveTeamCases.
 template<typename Make>
 void saveTeamTable(const QString& base, const QByteArray& before, const QByteArray& after, TeamTally* tally,
-                   Make makeCases)
+                   Make makeCases, const std::function<void()>& afterSaves = {})
 {
     for (const auto& former : kFormers) {
         SCOPED_TRACE(former.what);
@@ -859,7 +872,7 @@ void saveTeamTable(const QString& base, const QByteArray& before, const QByteArr
         ASSERT_TRUE(makeRootsFolder(half, 0, 0711));
         std::vector<TeamCase> cases;
         ASSERT_NO_FATAL_FAILURE(makeCases(former, world[kOwner].uid, half, cases));
-        ASSERT_NO_FATAL_FAILURE(saveTeamCases(base, world, former.former, cases, before, after, tally));
+        ASSERT_NO_FATAL_FAILURE(saveTeamCases(base, world, former.former, cases, before, after, tally, afterSaves));
     }
 }
 
@@ -944,6 +957,56 @@ public:
         made_.push_back(at);
         return true;
     }
+    // Mounts an overlay with the options as given (the folders' names as
+    // typed) at place: false with errno where that is refused. Relative
+    // folders are found from the working folder from, where given; again:
+    // one that mountOverlaysAgain mounts again (a read-only one: an upper
+    // folder is not shared with a mount still held).
+    bool overlayOf(const QByteArray& options, const QString& place, const QString& from = {}, bool again = false)
+    {
+        const QByteArray at = QFile::encodeName(QFileInfo(place).absoluteFilePath());
+        const QString was = QDir::currentPath();
+        if (!from.isEmpty() && !QDir::setCurrent(from))
+            return false;
+        const bool made = ::mount("overlay", at.constData(), "overlay", 0, options.constData()) == 0;
+        const int e = errno;
+        if (!from.isEmpty())
+            QDir::setCurrent(was);
+        errno = e;
+        if (!made)
+            return false;
+        made_.push_back(at);
+        if (again)
+            overlays_.push_back({options, at});
+        return true;
+    }
+    // Mounts each overlay made with overlayOf to be mounted again, so that it shows what
+    // was changed in its folders since (as a new mount would).
+    bool mountOverlaysAgain()
+    {
+        for (const auto& [options, at] : overlays_)
+            if (::umount2(at.constData(), MNT_DETACH) != 0
+                || ::mount("overlay", at.constData(), "overlay", 0, options.constData()) != 0)
+                return false;
+        return true;
+    }
+    // A bindfs mirror of the folder at place, for all users (allow_other):
+    // false where bindfs is not there or the mount is refused.
+    bool bindfs(const QString& folder, const QString& place)
+    {
+        const QByteArray at = QFile::encodeName(place);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execlp("bindfs", "bindfs", "-o", "allow_other", QFile::encodeName(folder).constData(), at.constData(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return false;
+        made_.push_back(at);
+        return true;
+    }
     // Shows the folder at place too: false with errno where that is refused.
     bool bind(const QString& folder, const QString& place)
     {
@@ -956,6 +1019,7 @@ public:
 
 private:
     std::vector<QByteArray> made_;
+    std::vector<std::pair<QByteArray, QByteArray>> overlays_;
 };
 
 // A team's database db.krd of the user A and the group G (0660) in a
@@ -1137,6 +1201,189 @@ TEST(SaveAccess, AFormerOwnerWhoMayReachTheFilesThroughAnOverlayStopsTheSave)
         }
     });
     printTeamTable(tally, "former owner | team folder root:G (the upper folder) | saved through");
+}
+
+// A team's database of the user A and the group G (0660) in designs/
+// (root:G 2775) of a team folder (root:G 0755) whose name holds what the
+// kernel and the overlay escape, shown again by a mount of another file
+// system: A a member of G, A having left G, or A a user id without an
+// account (see saveTeamCases). The mounts:
+// - an overlay whose upper folder is the team folder '.../te:/team', typed
+//   so and typed '.../te\:/team', mounted where only G and root may pass: A
+//   saves through the team folder, a member and root through the overlay;
+// - a read-only overlay whose lowerdir+ folder is the team folder
+//   '.../lo:/wer' or '.../lo\wer', in a folder only G and root may pass,
+//   mounted where anyone may pass (A reads the files through it): a member
+//   and root save through the team folder (the overlay is mounted again
+//   before the tries after the saves, as it shows a change of its lower
+//   folder only so);
+// - an overlay mounted from a working folder with relative option paths,
+//   its upper folder the team folder: as the first;
+// - a bindfs mirror (allow_other) of the team folder 'Team Designs' (bindfs
+//   then names no source) or 'te:am', mounted where only G and root may
+//   pass: a member and root save through the mirror; A reaches the files
+//   through the team folder.
+// So a member's save that would take the file from A, who may reach it by
+// the other way, is refused, naming the right folder (or saying that the
+// table does not tell which folder the mount shows); root's goes on. The
+// table is printed ("[ table    ]"). Needs root; skipped where overlays
+// cannot be mounted, and the bindfs rows left out where bindfs is missing
+// (it is in scripts/deps.sh's test profile), saying so.
+TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users and mount; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-escapes-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    BindMounts mounts;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    const QString real = QFileInfo(base.path()).canonicalFilePath();
+    ASSERT_FALSE(real.isEmpty());
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+    const auto at = [](const QString& folder, const QString& name) { return QDir(folder).filePath(name); };
+    {
+        const QString probe = at(real, QStringLiteral("probe"));
+        for (const char* name : {"l", "u", "w", "m"})
+            ASSERT_TRUE(QDir().mkpath(at(probe, QString::fromLatin1(name))));
+        if (!mounts.overlay(at(probe, QStringLiteral("l")), at(probe, QStringLiteral("u")), at(probe, QStringLiteral("w")),
+                            at(probe, QStringLiteral("m"))))
+            GTEST_SKIP() << "overlay mounts are refused here: " << std::strerror(errno);
+    }
+    bool haveBindfs = false;
+    {
+        const QString probe = at(real, QStringLiteral("bindfs-probe"));
+        ASSERT_TRUE(QDir().mkpath(at(probe, QStringLiteral("s"))) && QDir().mkpath(at(probe, QStringLiteral("m"))));
+        haveBindfs = mounts.bindfs(at(probe, QStringLiteral("s")), at(probe, QStringLiteral("m")));
+    }
+    const std::string bindfsNote = haveBindfs ? "" : "; bindfs is missing or refused here: its rows are left out";
+
+    enum class Layout { Upper, UpperEscaped, LowerColon, LowerBackslash, Relative, MirrorSpace, MirrorColon };
+    const struct {
+        Layout layout;
+        const char* what;
+    } layouts[] = {
+        {Layout::Upper, "overlay, upperdir=.../te:/team"},
+        {Layout::UpperEscaped, "overlay, upperdir=.../te\\:/team"},
+        {Layout::LowerColon, "overlay, lowerdir+=.../lo:/wer"},
+        {Layout::LowerBackslash, "overlay, lowerdir+=.../lo\\wer"},
+        {Layout::Relative, "overlay of relative paths, upperdir=layers/team"},
+        {Layout::MirrorSpace, "bindfs of .../Team Designs"},
+        {Layout::MirrorColon, "bindfs of .../te:am"},
+    };
+    TeamTally tally;
+    saveTeamTable(
+        real, before, after, &tally,
+        [&](const auto& former, uid_t owner, const QString& half, std::vector<TeamCase>& cases) {
+            for (const auto& l : layouts) {
+                const bool mirror = l.layout == Layout::MirrorSpace || l.layout == Layout::MirrorColon;
+                if (mirror && !haveBindfs)
+                    continue;
+                const QString tree = at(half, QString::number(int(l.layout)));
+                const QString layers = at(tree, QStringLiteral("layers"));
+                const QString view = at(tree, QStringLiteral("view"));
+                const QString open = at(tree, QStringLiteral("open"));
+                const QString hidden = at(tree, QStringLiteral("hidden"));
+                ASSERT_TRUE(makeRootsFolder(tree, 0, 0711));
+                ASSERT_TRUE(makeRootsFolder(layers, 0, 0755));
+                ASSERT_TRUE(makeRootsFolder(view, kG, 0770));
+                ASSERT_TRUE(makeRootsFolder(open, 0, 0755));
+                ASSERT_TRUE(makeRootsFolder(hidden, kG, 0770));
+                // The team folder, and where the mount shows it.
+                QString team;
+                switch (l.layout) {
+                case Layout::Upper:
+                case Layout::UpperEscaped:
+                    ASSERT_TRUE(makeRootsFolder(at(layers, QStringLiteral("te:")), 0, 0755));
+                    team = at(at(layers, QStringLiteral("te:")), QStringLiteral("team"));
+                    break;
+                case Layout::LowerColon:
+                    ASSERT_TRUE(makeRootsFolder(at(hidden, QStringLiteral("lo:")), 0, 0755));
+                    team = at(at(hidden, QStringLiteral("lo:")), QStringLiteral("wer"));
+                    break;
+                case Layout::LowerBackslash:
+                    team = at(hidden, QStringLiteral("lo\\wer"));
+                    break;
+                case Layout::Relative:
+                    team = at(layers, QStringLiteral("team"));
+                    break;
+                case Layout::MirrorSpace:
+                    team = at(layers, QStringLiteral("Team Designs"));
+                    break;
+                case Layout::MirrorColon:
+                    team = at(layers, QStringLiteral("te:am"));
+                    break;
+                }
+                ASSERT_TRUE(makeRootsFolder(team, kG, 0755));
+                const QString inTeam = at(team, QStringLiteral("designs"));
+                ASSERT_TRUE(makeRootsFolder(inTeam, kG, 02775));
+                const bool lower = l.layout == Layout::LowerColon || l.layout == Layout::LowerBackslash;
+                const std::vector<size_t> savers = lower || mirror ? std::vector<size_t>{kMember, kRoot}
+                                                                   : std::vector<size_t>{kOwner, kMember, kRoot};
+                for (const size_t saver : savers)
+                    for (const QString& name : {QStringLiteral("db-%1.krd"), QStringLiteral("db-%1-twin.krd")}) {
+                        const QString p = at(inTeam, name.arg(saver));
+                        ASSERT_TRUE(makeFile(p, before, owner)) << std::strerror(errno);
+                        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0660), 0);
+                    }
+                const QString merged = at(lower ? open : view, mirror ? QStringLiteral("mirror") : QStringLiteral("merged"));
+                ASSERT_TRUE(makeRootsFolder(merged, 0, 0755));
+                const QString lowerDir = at(layers, QStringLiteral("lower"));
+                const QString work = at(layers, QStringLiteral("work"));
+                ASSERT_TRUE(makeRootsFolder(lowerDir, 0, 0755));
+                ASSERT_TRUE(makeRootsFolder(work, 0, 0700));
+                const QByteArray nativeTeam = QFile::encodeName(team);
+                QString type = QStringLiteral("overlay");
+                bool untold = false;
+                switch (l.layout) {
+                case Layout::Upper:
+                case Layout::UpperEscaped: {
+                    QByteArray typed = nativeTeam;
+                    if (l.layout == Layout::UpperEscaped)
+                        typed.replace(":", "\\:");
+                    ASSERT_TRUE(mounts.overlayOf("lowerdir=" + QFile::encodeName(lowerDir) + ",upperdir=" + typed
+                                                     + ",workdir=" + QFile::encodeName(work),
+                                                 merged))
+                        << std::strerror(errno);
+                    break;
+                }
+                case Layout::LowerColon:
+                case Layout::LowerBackslash:
+                    ASSERT_TRUE(mounts.overlayOf("lowerdir+=" + nativeTeam + ",lowerdir+=" + QFile::encodeName(lowerDir),
+                                                 merged, {}, true))
+                        << std::strerror(errno);
+                    break;
+                case Layout::Relative:
+                    ASSERT_TRUE(mounts.overlayOf("lowerdir=layers/lower,upperdir=layers/team,workdir=layers/work", merged,
+                                                 tree))
+                        << std::strerror(errno);
+                    untold = true;
+                    break;
+                case Layout::MirrorSpace:
+                case Layout::MirrorColon:
+                    ASSERT_TRUE(mounts.bindfs(team, merged));
+                    type = l.layout == Layout::MirrorSpace ? QStringLiteral("fuse.bindfs") : QStringLiteral("fuse");
+                    untold = l.layout == Layout::MirrorSpace;
+                    break;
+                }
+                const QString inMount = at(merged, QStringLiteral("designs"));
+                for (const size_t saver : savers) {
+                    // A saves through the team folder; the others through the
+                    // mount, but for a lower folder, which they save directly.
+                    const bool throughTeam = saver == kOwner || lower;
+                    const QString folder = throughTeam ? inTeam : inMount;
+                    TeamCase c{saver, 0660, at(folder, QStringLiteral("db-%1.krd").arg(saver)),
+                               at(folder, QStringLiteral("db-%1-twin.krd").arg(saver)), throughTeam ? inMount : inTeam,
+                               std::string(former.what) + " | " + l.what + " | "
+                                   + (throughTeam ? "the team folder" : "the mount"),
+                               false, {}, type, merged, untold && !throughTeam};
+                    cases.push_back(c);
+                }
+            }
+        },
+        [&mounts] { ASSERT_TRUE(mounts.mountOverlaysAgain()) << std::strerror(errno); });
+    printTeamTable(tally, "former owner | mount | saved through", bindfsNote);
 }
 
 // The user nobody's own file of a group that the system's group database
