@@ -2556,8 +2556,15 @@ TEST(SaveAccessRules, ASavesLookupReadsTheMountTableOnlyWhereTheFilesOwnPathDoes
 // where A may not pass a folder on the way to the mount or to the file
 // there, where only another user may enter the FUSE mount, where the team
 // folder is only the overlay's work folder, and where the overlay's folder
-// A may reach does not hold the folder. The mount table is read
-// only where A's reach decides. Runs as any user.
+// A may reach does not hold the folder. A bindfs mirror that names no source
+// folder (as bindfs shows one whose name holds a space) may show the team
+// folder: its mount point counts where A may pass to it and enter it, and
+// designs/ inside such a mirror, or inside an overlay of layers given by
+// relative paths, counts as having another way that cannot be told; the
+// refusal says that the table does not tell which folder the mount shows. A
+// desktop's own FUSE mounts of A (gvfsd-fuse, the document portal) show no
+// folder of this machine. The mount table is read only where A's reach
+// decides. Runs as any user.
 TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
 {
     constexpr uid_t kA = 64942;
