@@ -10,7 +10,8 @@ namespace korvath {
 namespace {
 
 // The path without empty and "." names and without a trailing '/' (an
-// absolute path stays absolute; ".." is left as it stands).
+// absolute path stays absolute; ".." is left as it stands; a relative path
+// of nothing but those names is ".", the working folder it was found from).
 QByteArray cleanPath(const QByteArray& path)
 {
     QByteArray clean;
@@ -21,7 +22,9 @@ QByteArray cleanPath(const QByteArray& path)
             clean += '/';
         clean += name;
     }
-    return clean.isEmpty() && path.startsWith('/') ? QByteArray("/") : clean;
+    if (clean.isEmpty() && !path.isEmpty())
+        return path.startsWith('/') ? QByteArray("/") : QByteArray(".");
+    return clean;
 }
 
 // An overlay's folder list (lowerdir: folders split by ':', "::" before

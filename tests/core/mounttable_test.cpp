@@ -141,6 +141,9 @@ TEST(MountTable, EachOverlayOptionNamesItsFoldersAsTheOverlayReadsIt)
         {"lowerdir+", "/srv/lo:/wer", {"/srv/lo:/wer"}},
         {"lowerdir+", "/srv/lo\\wer", {"/srv/lo\\wer"}},
         {"datadir+", "/srv/d\\:a:ta", {"/srv/d\\:a:ta"}},
+        {"lowerdir", ".:./:/srv/./a/.", {".", ".", "/srv/a"}},
+        {"upperdir", "./", {"."}},
+        {"lowerdir+", ".", {"."}},
         {"redirect_dir", "/srv/x", {}},
         {"lowerdir", "", {}},
     };
