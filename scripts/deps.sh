@@ -6,7 +6,8 @@
 #     run    what building and starting the program needs
 #     test   that, and what the tests, the benchmarks and the private print
 #            scheduler need (the default; losetup and mkfs.ext2 for the
-#            writer's test on a failing disk, run as root; the X test
+#            writer's test on a failing disk, run as root; bindfs for the
+#            save's test of mirrors on real mounts, run as root; the X test
 #            extension's headers and openbox for the window tests on a
 #            virtual X server)
 # Packages named after the profile are added (the screenshot scripts add
@@ -26,7 +27,7 @@ if [ "$profile" = test ]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     poppler-utils xvfb xauth python3 libxcb-xtest0-dev openbox
     cups cups-client
-    mount e2fsprogs
+    mount e2fsprogs bindfs
   )
 fi
 packages+=("$@")

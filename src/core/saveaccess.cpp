@@ -1,5 +1,7 @@
 #include "saveaccess.h"
 
+#include "mounttable.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -43,24 +45,6 @@ MountTableReader& mountTableReader()
 {
     static MountTableReader read;
     return read;
-}
-
-// The text of /proc/self/mountinfo, or nothing where it cannot be read.
-std::optional<QByteArray> readOwnMountTable()
-{
-    QByteArray mountinfo;
-    const int fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    char buf[65536];
-    ssize_t got;
-    while ((got = ::read(fd, buf, sizeof buf)) > 0 || (got < 0 && errno == EINTR))
-        if (got > 0)
-            mountinfo.append(buf, got);
-    ::close(fd);
-    if (got < 0)
-        return std::nullopt;
-    return mountinfo;
 }
 
 NameServiceCalls& nameServiceCalls()
@@ -336,7 +320,10 @@ FormerOwnersReach formerOwnersReach(uid_t owner, FileWaysLookup& ways, const Use
     // owner may pass.
     for (size_t i = 1; const WayToFolder* way = ways.way(i); ++i)
         if (mayPass(owner, *way, memberOf) != 0)
-            return {true, account < 0 ? FormerOwnerReach::UserDatabaseUnread : FormerOwnerReach::MountedElsewhere,
+            return {true,
+                    account < 0  ? FormerOwnerReach::UserDatabaseUnread
+                    : way->untold ? FormerOwnerReach::MountUntold
+                                  : FormerOwnerReach::MountedElsewhere,
                     way};
     if (byItsPath < 0)
         return untold(FormerOwnerReach::PathUntold);
@@ -468,191 +455,6 @@ bool isAtOrBelow(const QByteArray& path, const QByteArray& root, QByteArray* res
     return false;
 }
 
-// A path as the mount table writes it: a space, tab, newline and backslash
-// as \ and three octal digits.
-QByteArray unescapeMountPath(const QByteArray& field)
-{
-    QByteArray path;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const char c = field.at(i);
-        if (c == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = digits.size() == 3;
-            for (const char d : digits)
-                ok = ok && d >= '0' && d <= '7';
-            if (ok) {
-                path += char(digits.toInt(nullptr, 8));
-                i += 3;
-                continue;
-            }
-        }
-        path += c;
-    }
-    return path;
-}
-
-// What a mount shows of other folders: nothing beyond its own file system;
-// an overlay's upper and lower folders; a FUSE or network mount's source
-// folder, whose file server decides who may pass the folders it shows.
-enum class MountKind { OwnFileSystem, Overlay, FileServer };
-
-// A line of the mount table: its id, its file system's device, the folder
-// of the file system it shows (root) and where it shows it; for an overlay,
-// a FUSE or a network mount, its type, the folders of this machine whose
-// files it shows (absolute, or relative as the table gives them) and, for a
-// FUSE mount only one user may enter, that user.
-struct MountEntry {
-    int id = 0;
-    QByteArray device;
-    QByteArray root;
-    QByteArray mountPoint;
-    MountKind kind = MountKind::OwnFileSystem;
-    QByteArray type;
-    std::vector<QByteArray> sources;
-    std::optional<uid_t> onlyUser;
-};
-
-// The path without empty and "." names and without a trailing '/' (an
-// absolute path stays absolute; ".." is left as it stands).
-QByteArray cleanPath(const QByteArray& path)
-{
-    QByteArray clean;
-    for (const QByteArray& name : path.split('/')) {
-        if (name.isEmpty() || name == ".")
-            continue;
-        if (!clean.isEmpty() || path.startsWith('/'))
-            clean += '/';
-        clean += name;
-    }
-    return clean.isEmpty() && path.startsWith('/') ? QByteArray("/") : clean;
-}
-
-// An overlay's folder list (lowerdir: folders split by ':', "::" before
-// data-only folders), each '\' taking the next character as it stands.
-std::vector<QByteArray> overlayFolders(const QByteArray& value)
-{
-    std::vector<QByteArray> folders;
-    QByteArray folder;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        if (value.at(i) == '\\' && i + 1 < value.size()) {
-            folder += value.at(++i);
-        } else if (value.at(i) == ':') {
-            if (!folder.isEmpty())
-                folders.push_back(cleanPath(folder));
-            folder.clear();
-        } else {
-            folder += value.at(i);
-        }
-    }
-    if (!folder.isEmpty())
-        folders.push_back(cleanPath(folder));
-    return folders;
-}
-
-// Whether host names this machine by its loopback address or name.
-bool isLoopbackHost(QByteArray host)
-{
-    if (host.startsWith('[') && host.endsWith(']'))
-        host = host.mid(1, host.size() - 2);
-    return host == "localhost" || host == "localhost.localdomain" || host == "ip6-localhost" || host == "::1"
-        || host.startsWith("127.");
-}
-
-// The folders of this machine a FUSE or network mount's source names: a
-// path (or paths joined by ':', as a FUSE union gives them), or a path on
-// this machine by its loopback name ("localhost:/srv", "user@127.0.0.1:/srv").
-// A device's path names no folder.
-std::vector<QByteArray> localSourceFolders(const QByteArray& source)
-{
-    std::vector<QByteArray> folders;
-    const auto add = [&folders](const QByteArray& path) {
-        if (path.startsWith('/') && !path.startsWith("/dev/"))
-            folders.push_back(cleanPath(path));
-    };
-    if (source.startsWith('/')) {
-        for (const QByteArray& part : source.split(':'))
-            add(part);
-        return folders;
-    }
-    const qsizetype colon = source.indexOf(":/");
-    if (colon > 0) {
-        QByteArray host = source.left(colon);
-        host = host.mid(host.lastIndexOf('@') + 1);
-        if (isLoopbackHost(host))
-            add(source.mid(colon + 1));
-    }
-    return folders;
-}
-
-// The mount's kind and what it shows, from its type, source and options
-// (super: the file system's own, as the table writes them).
-void readMountSources(MountEntry* e, const QByteArray& source, const QByteArray& super)
-{
-    const QList<QByteArray> options = super.split(',');
-    if (e->type == "overlay") {
-        e->kind = MountKind::Overlay;
-        // The work folder holds the overlay's own passing files, none it
-        // shows.
-        for (const QByteArray& raw : options) {
-            const QByteArray option = unescapeMountPath(raw);
-            const qsizetype is = option.indexOf('=');
-            const QByteArray key = option.left(is);
-            if (is > 0 && (key == "upperdir" || key == "lowerdir" || key == "lowerdir+" || key == "datadir+"))
-                for (QByteArray& folder : overlayFolders(option.mid(is + 1)))
-                    e->sources.push_back(std::move(folder));
-        }
-        return;
-    }
-    const bool fuse = e->type == "fuse" || e->type.startsWith("fuse.");
-    if (!fuse && e->type != "nfs" && e->type != "nfs4")
-        return;
-    e->sources = localSourceFolders(unescapeMountPath(source));
-    if (e->sources.empty())
-        return;
-    e->kind = MountKind::FileServer;
-    // A FUSE mount without allow_other lets in the user who mounted it alone.
-    if (fuse && !options.contains("allow_other"))
-        for (const QByteArray& option : options)
-            if (option.startsWith("user_id=")) {
-                bool ok = false;
-                const uint uid = option.mid(8).toUInt(&ok);
-                if (ok)
-                    e->onlyUser = uid_t(uid);
-            }
-}
-
-std::optional<std::vector<MountEntry>> parseMountTable(const QByteArray& mountinfo)
-{
-    std::vector<MountEntry> entries;
-    for (const QByteArray& line : mountinfo.split('\n')) {
-        if (line.isEmpty())
-            continue;
-        // id, parent id, major:minor, root, mount point, options, optional
-        // fields, "-", type, source, the file system's options.
-        const QList<QByteArray> fields = line.split(' ');
-        if (fields.size() < 5)
-            return std::nullopt;
-        MountEntry e;
-        bool ok = false;
-        e.id = fields[0].toInt(&ok);
-        if (!ok || !fields[2].contains(':'))
-            return std::nullopt;
-        e.device = fields[2];
-        e.root = unescapeMountPath(fields[3]);
-        e.mountPoint = unescapeMountPath(fields[4]);
-        const qsizetype dash = fields.indexOf("-", 6);
-        if (dash > 0 && dash + 3 < fields.size()) {
-            e.type = fields[dash + 1];
-            readMountSources(&e, fields[dash + 2], fields[dash + 3]);
-        }
-        // A root that is no folder (a namespace's file, "net:[...]") shows
-        // no folder of another file system.
-        if (e.root.startsWith('/'))
-            entries.push_back(std::move(e));
-    }
-    return entries;
-}
-
 // The folder above the path (absolute, clean); "/" above "/".
 QByteArray parentOf(const QByteArray& path)
 {
@@ -677,6 +479,8 @@ public:
                 else
                     byRelativeSource_[source.mid(source.lastIndexOf('/') + 1)].push_back({i, source});
             }
+            if (e.sourceUntold)
+                untoldMirrors_.push_back(i);
         }
         // Each place found leads to a few more at most, but mounts that
         // show each other's sources may lead on without end (until PATH_MAX);
@@ -688,7 +492,14 @@ public:
     // there were more than the limit.
     bool findFrom(const QByteArray& path, size_t mount)
     {
-        queue_.push_back({path, mount, {}, {}, {}});
+        queue_.push_back({path, mount, {}, {}, {}, false});
+        // A mirror whose source the table does not name may show the folder
+        // anywhere in it: its mount point is a way whose file server decides
+        // the rest.
+        const Item first = queue_.front();
+        for (const size_t i : untoldMirrors_)
+            if (i != mount)
+                add(table_[i].mountPoint, i, first, i, true);
         for (size_t next = 0; next < queue_.size(); ++next) {
             if (queue_.size() > limit_)
                 return false;
@@ -708,6 +519,7 @@ private:
         QByteArray viaType;
         QByteArray viaPoint;
         std::vector<size_t> crossed; // the mounts of other file systems passed
+        bool untold; // a place that shows the folder's files the table does not name
     };
     static constexpr size_t kNone = size_t(-1);
 
@@ -722,12 +534,15 @@ private:
         }
     }
 
-    void add(const QByteArray& place, size_t mount, const Item& from, size_t crossing)
+    // Adds the place (untold: one that may show the folder's files where the
+    // table does not tell; so is one given by a relative path).
+    void add(const QByteArray& place, size_t mount, const Item& from, size_t crossing, bool untold = false)
     {
         if (place.size() >= PATH_MAX || seen_.contains(place))
             return;
         seen_.insert(place);
-        Item item{place, mount, from.viaType, from.viaPoint, from.crossed};
+        untold = untold || !place.startsWith('/');
+        Item item{place, mount, from.viaType, from.viaPoint, from.crossed, untold};
         if (crossing != kNone) {
             item.viaType = table_[crossing].type;
             item.viaPoint = table_[crossing].mountPoint;
@@ -735,7 +550,7 @@ private:
         }
         if (item.mount == kNone && place.startsWith('/'))
             item.mount = mountOf(place);
-        PlaceMountedAgain found{place, item.viaType, item.viaPoint, {}, std::nullopt};
+        PlaceMountedAgain found{place, item.viaType, item.viaPoint, {}, std::nullopt, untold};
         if (item.mount != kNone && table_[item.mount].kind == MountKind::FileServer) {
             found.serverDecidesFrom = table_[item.mount].mountPoint;
             found.onlyUser = table_[item.mount].onlyUser;
@@ -760,9 +575,14 @@ private:
 
     void lookFrom(const Item& item)
     {
-        if (item.mount == kNone)
+        if (item.mount == kNone || item.untold)
             return;
         const MountEntry& own = table_[item.mount];
+        // A folder in a mirror whose source the table does not name shows
+        // the files of a folder it cannot tell: a way that cannot be looked
+        // at.
+        if (own.sourceUntold && !crossed(item, item.mount))
+            add(QByteArray(), kNone, item, item.mount, true);
         QByteArray rest;
         if (!isAtOrBelow(item.place, own.mountPoint, &rest))
             return;
@@ -810,6 +630,7 @@ private:
     QSet<QByteArray> seen_;
     QSet<QByteArray> seenInFileSystem_;
     std::vector<Item> queue_;
+    std::vector<size_t> untoldMirrors_;
     size_t limit_ = 0;
 };
 
@@ -867,7 +688,7 @@ int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t
 std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
                                                                   const QByteArray& path)
 {
-    std::optional<std::vector<MountEntry>> table = parseMountTable(mountinfo);
+    std::optional<std::vector<MountEntry>> table = zParseMountTable(mountinfo);
     if (!table)
         return std::nullopt;
     const auto own = std::find_if(table->begin(), table->end(), [mountId](const MountEntry& e) { return e.id == mountId; });
@@ -945,6 +766,12 @@ QString accessLossExplanation(const QString& path, const SaveAccessDecision& dec
                 + QStringLiteral(" cannot reach it by its folder's path, that folder is also mounted at '")
                 + QDir::toNativeSeparators(QFile::decodeName(decision.place)) + QStringLiteral("', where ")
                 + former + QStringLiteral(" may reach it and would lose access to it. Nothing was saved.");
+        case FormerOwnerReach::MountUntold:
+            return where + owner + QStringLiteral("though ") + former
+                + QStringLiteral(" cannot reach it by its folder's path, the mount table does not tell which folder the '")
+                + QString::fromLocal8Bit(decision.mountType) + QStringLiteral("' mount at '")
+                + QDir::toNativeSeparators(QFile::decodeName(decision.mountPoint)) + QStringLiteral("' shows, so ")
+                + former + QStringLiteral(" may reach it by another way and may lose access to it. Nothing was saved.");
         case FormerOwnerReach::UserDatabaseUnread:
             return where + owner + QStringLiteral("whether ") + former
                 + QStringLiteral(" would lose access to it cannot be told, as the user database cannot be read. "
@@ -1069,7 +896,7 @@ const WayToFolder* FolderWays::way(size_t i)
         struct statx sx {};
         if (::statx(dirFd_, "", AT_EMPTY_PATH, STATX_MNT_ID, &sx) != 0 || !(sx.stx_mask & STATX_MNT_ID))
             return nullptr;
-        const std::optional<QByteArray> mountinfo = mountTableReader() ? mountTableReader()() : readOwnMountTable();
+        const std::optional<QByteArray> mountinfo = mountTableReader() ? mountTableReader()() : zReadOwnMountTable();
         if (!mountinfo)
             return nullptr;
         std::optional<std::vector<PlaceMountedAgain>> places
@@ -1081,7 +908,7 @@ const WayToFolder* FolderWays::way(size_t i)
     }
     while (ways_.size() <= i && ways_.size() <= places_.size()) {
         const PlaceMountedAgain& p = places_[ways_.size() - 1];
-        ways_.push_back({p.place, foldersOn(p.place, &p), p.mountType, p.mountPoint});
+        ways_.push_back({p.place, foldersOn(p.place, &p), p.mountType, p.mountPoint, p.untold});
     }
     return i < ways_.size() ? &ways_[i] : nullptr;
 }

@@ -122,12 +122,14 @@ struct PathFolder {
 // from the root passes, the root first and that folder last. Where the way
 // reaches the folder's files through a mount of another file system that
 // shows them (see zPlacesMountedAgain), that mount's type and mount point;
-// else both are empty.
+// else both are empty. untold: a way the mount table does not tell (see
+// PlaceMountedAgain).
 struct WayToFolder {
     QByteArray place;
     std::vector<PathFolder> folders;
     QByteArray mountType{};
     QByteArray mountPoint{};
+    bool untold = false;
 };
 
 // The ways to the folder that holds the file, as the save found them. The
@@ -177,13 +179,17 @@ int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t
 // below it cannot be judged from their modes) and, where only one user may
 // enter that mount at all (a FUSE mount without allow_other), that user. A
 // place that is no absolute path (an overlay's folder given by a relative
-// path) cannot be looked at.
+// path) cannot be looked at. untold: a place that may show the folder's
+// files where the table does not tell which folder it shows: a relative
+// place; the mount point of a mirror whose source the table does not name;
+// and, for a folder in such a mirror, a place that is no path (its source).
 struct PlaceMountedAgain {
     QByteArray place;
     QByteArray mountType;
     QByteArray mountPoint;
     QByteArray serverDecidesFrom;
     std::optional<uid_t> onlyUser;
+    bool untold = false;
 };
 
 // Where the mount table (mountinfo: the text of /proc/self/mountinfo) shows
@@ -203,7 +209,14 @@ struct PlaceMountedAgain {
 // another file system once on the way to a place (so mounts that show each
 // other end). An overlay's work folder shows none of its files. A source the
 // table gives by a relative path counts where it names the last folders of
-// a folder on the way (as from a working folder above it). A place longer
+// a folder on the way (as from a working folder above it); a place in it is
+// relative, and cannot be looked at (but an overlay that is the namespace's
+// root, a container's, has its layers outside what the namespace shows:
+// those it names by a relative path are left out). A mirror whose source the
+// table does not name (see MountEntry::sourceUntold) may show the folder:
+// its mount point is a place, and for a folder in it, so is the source it
+// does not name (a place that is no path). The table is read as
+// zParseMountTable reads it. A place longer
 // than a path may be (PATH_MAX) is left out, as it cannot be opened by its
 // name. Nothing where the table cannot be read or does not show that mount
 // at path, nor past 64 places for each line of the table and 4,096 more.
@@ -217,11 +230,14 @@ enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
 // Why a former owner counts as one who would lose access to the file: it
 // may reach the file by its own path; by that path it cannot, but its
 // folder is mounted again at a place where it may, or where that cannot be
-// told; or whether it can reach the file cannot be told: the user database
-// cannot be read, a folder on the way or a membership that decides whether
-// it may pass one cannot be told, or the mount table that would show
-// another way cannot be read.
-enum class FormerOwnerReach { ByItsPath, MountedElsewhere, UserDatabaseUnread, PathUntold, MountsUnread };
+// told; by that path it cannot, but a mount may show its folder's files
+// where the mount table does not tell (MountUntold: a mirror whose source it
+// does not name, an overlay's folder given by a relative path); or whether
+// it can reach the file cannot be told: the user database cannot be read, a
+// folder on the way or a membership that decides whether it may pass one
+// cannot be told, or the mount table that would show another way cannot be
+// read.
+enum class FormerOwnerReach { ByItsPath, MountedElsewhere, UserDatabaseUnread, PathUntold, MountsUnread, MountUntold };
 
 struct SaveAccessDecision {
     AccessLoser loser = AccessLoser::Nobody;
@@ -233,7 +249,8 @@ struct SaveAccessDecision {
     // Where the loser is the former owner: why, and for MountedElsewhere the
     // place where the folder is mounted again and, where that place shows its
     // files through a mount of another file system, that mount's type and
-    // mount point (see WayToFolder).
+    // mount point (see WayToFolder); for MountUntold, the mount's type and
+    // mount point.
     FormerOwnerReach reach = FormerOwnerReach::ByItsPath;
     QByteArray place;
     QByteArray mountType;

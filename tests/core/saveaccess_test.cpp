@@ -4,6 +4,7 @@
 // processes that have other users' credentials.
 #include "core/accesslist.h"
 #include "core/fileio.h"
+#include "core/mounttable.h"
 #include "core/saveaccess.h"
 #include "accesslist_bytes.h"
 #include "test_support.h"
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <iostream>
@@ -658,6 +660,9 @@ struct TeamCase {
     // system: that mount's type and mount point.
     QString mountType{};
     QString mountPoint{};
+    // Whether the mount table does not tell which folder that mount shows
+    // (a mirror that names no source, an overlay's relative layers).
+    bool untold = false;
 };
 
 // What the saves of a team table came to: the counts and the table's rows.
@@ -682,7 +687,8 @@ struct TeamTally {
 // before it tells the outcome. Root is left out of the losers (root never
 // loses access).
 void saveTeamCases(const QString& base, const std::vector<User>& world, Former former, std::vector<TeamCase>& cases,
-                   const QByteArray& before, const QByteArray& after, TeamTally* tally)
+                   const QByteArray& before, const QByteArray& after, TeamTally* tally,
+                   const std::function<void()>& afterSaves = {})
 {
     const User& owner = world[kOwner];
     const std::vector<std::pair<size_t, const char*>> tried = {
@@ -727,6 +733,10 @@ void saveTeamCases(const QString& base, const std::vector<User>& world, Former f
             answer += replaceWithoutCheck(c.twin, owner.uid, c.mode, {}, after);
         return answer;
     }));
+    // (An overlay shows a change made to its lower folder once it is
+    // mounted again.)
+    if (afterSaves)
+        afterSaves();
     const std::vector<QByteArray> can = triesOfEach(anyPath, true);
     for (const auto& [u, label] : tried)
         ASSERT_EQ(can[u].size(), qsizetype(anyPath.size()));
@@ -778,7 +788,11 @@ void saveTeamCases(const QString& base, const std::vector<User>& world, Former f
                 // A reaches it only where its folder is mounted again.
                 EXPECT_FALSE(c.place.isEmpty()) << c.told.toStdString();
                 EXPECT_TRUE(c.told.contains(owned)) << c.told.toStdString();
-                const QString why = c.mountType.isEmpty()
+                const QString why = c.untold
+                    ? QStringLiteral("the mount table does not tell which folder the '%1' mount at '%2' shows, so "
+                                     "'%3' may reach it by another way and may lose access to it. Nothing was saved.")
+                          .arg(c.mountType, QDir::toNativeSeparators(c.mountPoint), a)
+                    : c.mountType.isEmpty()
                     ? QStringLiteral("that folder is also mounted at '%1', where '%2' may reach it and would lose "
                                      "access to it. Nothing was saved.")
                           .arg(QDir::toNativeSeparators(c.place), a)
@@ -846,7 +860,7 @@ bool makeRootsFolder(const QString& path, gid_t group, mode_t mode)
 // saveTeamCases.
 template<typename Make>
 void saveTeamTable(const QString& base, const QByteArray& before, const QByteArray& after, TeamTally* tally,
-                   Make makeCases)
+                   Make makeCases, const std::function<void()>& afterSaves = {})
 {
     for (const auto& former : kFormers) {
         SCOPED_TRACE(former.what);
@@ -858,7 +872,7 @@ void saveTeamTable(const QString& base, const QByteArray& before, const QByteArr
         ASSERT_TRUE(makeRootsFolder(half, 0, 0711));
         std::vector<TeamCase> cases;
         ASSERT_NO_FATAL_FAILURE(makeCases(former, world[kOwner].uid, half, cases));
-        ASSERT_NO_FATAL_FAILURE(saveTeamCases(base, world, former.former, cases, before, after, tally));
+        ASSERT_NO_FATAL_FAILURE(saveTeamCases(base, world, former.former, cases, before, after, tally, afterSaves));
     }
 }
 
@@ -943,6 +957,56 @@ public:
         made_.push_back(at);
         return true;
     }
+    // Mounts an overlay with the options as given (the folders' names as
+    // typed) at place: false with errno where that is refused. Relative
+    // folders are found from the working folder from, where given; again:
+    // one that mountOverlaysAgain mounts again (a read-only one: an upper
+    // folder is not shared with a mount still held).
+    bool overlayOf(const QByteArray& options, const QString& place, const QString& from = {}, bool again = false)
+    {
+        const QByteArray at = QFile::encodeName(QFileInfo(place).absoluteFilePath());
+        const QString was = QDir::currentPath();
+        if (!from.isEmpty() && !QDir::setCurrent(from))
+            return false;
+        const bool made = ::mount("overlay", at.constData(), "overlay", 0, options.constData()) == 0;
+        const int e = errno;
+        if (!from.isEmpty())
+            QDir::setCurrent(was);
+        errno = e;
+        if (!made)
+            return false;
+        made_.push_back(at);
+        if (again)
+            overlays_.push_back({options, at});
+        return true;
+    }
+    // Mounts each overlay made with overlayOf to be mounted again, so that it shows what
+    // was changed in its folders since (as a new mount would).
+    bool mountOverlaysAgain()
+    {
+        for (const auto& [options, at] : overlays_)
+            if (::umount2(at.constData(), MNT_DETACH) != 0
+                || ::mount("overlay", at.constData(), "overlay", 0, options.constData()) != 0)
+                return false;
+        return true;
+    }
+    // A bindfs mirror of the folder at place, for all users (allow_other):
+    // false where bindfs is not there or the mount is refused.
+    bool bindfs(const QString& folder, const QString& place)
+    {
+        const QByteArray at = QFile::encodeName(place);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::execlp("bindfs", "bindfs", "-o", "allow_other", QFile::encodeName(folder).constData(), at.constData(),
+                     static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            return false;
+        made_.push_back(at);
+        return true;
+    }
     // Shows the folder at place too: false with errno where that is refused.
     bool bind(const QString& folder, const QString& place)
     {
@@ -955,6 +1019,7 @@ public:
 
 private:
     std::vector<QByteArray> made_;
+    std::vector<std::pair<QByteArray, QByteArray>> overlays_;
 };
 
 // A team's database db.krd of the user A and the group G (0660) in a
@@ -1136,6 +1201,189 @@ TEST(SaveAccess, AFormerOwnerWhoMayReachTheFilesThroughAnOverlayStopsTheSave)
         }
     });
     printTeamTable(tally, "former owner | team folder root:G (the upper folder) | saved through");
+}
+
+// A team's database of the user A and the group G (0660) in designs/
+// (root:G 2775) of a team folder (root:G 0755) whose name holds what the
+// kernel and the overlay escape, shown again by a mount of another file
+// system: A a member of G, A having left G, or A a user id without an
+// account (see saveTeamCases). The mounts:
+// - an overlay whose upper folder is the team folder '.../te:/team', typed
+//   so and typed '.../te\:/team', mounted where only G and root may pass: A
+//   saves through the team folder, a member and root through the overlay;
+// - a read-only overlay whose lowerdir+ folder is the team folder
+//   '.../lo:/wer' or '.../lo\wer', in a folder only G and root may pass,
+//   mounted where anyone may pass (A reads the files through it): a member
+//   and root save through the team folder (the overlay is mounted again
+//   before the tries after the saves, as it shows a change of its lower
+//   folder only so);
+// - an overlay mounted from a working folder with relative option paths,
+//   its upper folder the team folder: as the first;
+// - a bindfs mirror (allow_other) of the team folder 'Team Designs' (bindfs
+//   then names no source) or 'te:am', mounted where only G and root may
+//   pass: a member and root save through the mirror; A reaches the files
+//   through the team folder.
+// So a member's save that would take the file from A, who may reach it by
+// the other way, is refused, naming the right folder (or saying that the
+// table does not tell which folder the mount shows); root's goes on. The
+// table is printed ("[ table    ]"). Needs root; skipped where overlays
+// cannot be mounted, and the bindfs rows left out where bindfs is missing
+// (it is in scripts/deps.sh's test profile), saying so.
+TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users and mount; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-escapes-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    BindMounts mounts;
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    const QString real = QFileInfo(base.path()).canonicalFilePath();
+    ASSERT_FALSE(real.isEmpty());
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+    const auto at = [](const QString& folder, const QString& name) { return QDir(folder).filePath(name); };
+    {
+        const QString probe = at(real, QStringLiteral("probe"));
+        for (const char* name : {"l", "u", "w", "m"})
+            ASSERT_TRUE(QDir().mkpath(at(probe, QString::fromLatin1(name))));
+        if (!mounts.overlay(at(probe, QStringLiteral("l")), at(probe, QStringLiteral("u")), at(probe, QStringLiteral("w")),
+                            at(probe, QStringLiteral("m"))))
+            GTEST_SKIP() << "overlay mounts are refused here: " << std::strerror(errno);
+    }
+    bool haveBindfs = false;
+    {
+        const QString probe = at(real, QStringLiteral("bindfs-probe"));
+        ASSERT_TRUE(QDir().mkpath(at(probe, QStringLiteral("s"))) && QDir().mkpath(at(probe, QStringLiteral("m"))));
+        haveBindfs = mounts.bindfs(at(probe, QStringLiteral("s")), at(probe, QStringLiteral("m")));
+    }
+    const std::string bindfsNote = haveBindfs ? "" : "; bindfs is missing or refused here: its rows are left out";
+
+    enum class Layout { Upper, UpperEscaped, LowerColon, LowerBackslash, Relative, MirrorSpace, MirrorColon };
+    const struct {
+        Layout layout;
+        const char* what;
+    } layouts[] = {
+        {Layout::Upper, "overlay, upperdir=.../te:/team"},
+        {Layout::UpperEscaped, "overlay, upperdir=.../te\\:/team"},
+        {Layout::LowerColon, "overlay, lowerdir+=.../lo:/wer"},
+        {Layout::LowerBackslash, "overlay, lowerdir+=.../lo\\wer"},
+        {Layout::Relative, "overlay of relative paths, upperdir=layers/team"},
+        {Layout::MirrorSpace, "bindfs of .../Team Designs"},
+        {Layout::MirrorColon, "bindfs of .../te:am"},
+    };
+    TeamTally tally;
+    saveTeamTable(
+        real, before, after, &tally,
+        [&](const auto& former, uid_t owner, const QString& half, std::vector<TeamCase>& cases) {
+            for (const auto& l : layouts) {
+                const bool mirror = l.layout == Layout::MirrorSpace || l.layout == Layout::MirrorColon;
+                if (mirror && !haveBindfs)
+                    continue;
+                const QString tree = at(half, QString::number(int(l.layout)));
+                const QString layers = at(tree, QStringLiteral("layers"));
+                const QString view = at(tree, QStringLiteral("view"));
+                const QString open = at(tree, QStringLiteral("open"));
+                const QString hidden = at(tree, QStringLiteral("hidden"));
+                ASSERT_TRUE(makeRootsFolder(tree, 0, 0711));
+                ASSERT_TRUE(makeRootsFolder(layers, 0, 0755));
+                ASSERT_TRUE(makeRootsFolder(view, kG, 0770));
+                ASSERT_TRUE(makeRootsFolder(open, 0, 0755));
+                ASSERT_TRUE(makeRootsFolder(hidden, kG, 0770));
+                // The team folder, and where the mount shows it.
+                QString team;
+                switch (l.layout) {
+                case Layout::Upper:
+                case Layout::UpperEscaped:
+                    ASSERT_TRUE(makeRootsFolder(at(layers, QStringLiteral("te:")), 0, 0755));
+                    team = at(at(layers, QStringLiteral("te:")), QStringLiteral("team"));
+                    break;
+                case Layout::LowerColon:
+                    ASSERT_TRUE(makeRootsFolder(at(hidden, QStringLiteral("lo:")), 0, 0755));
+                    team = at(at(hidden, QStringLiteral("lo:")), QStringLiteral("wer"));
+                    break;
+                case Layout::LowerBackslash:
+                    team = at(hidden, QStringLiteral("lo\\wer"));
+                    break;
+                case Layout::Relative:
+                    team = at(layers, QStringLiteral("team"));
+                    break;
+                case Layout::MirrorSpace:
+                    team = at(layers, QStringLiteral("Team Designs"));
+                    break;
+                case Layout::MirrorColon:
+                    team = at(layers, QStringLiteral("te:am"));
+                    break;
+                }
+                ASSERT_TRUE(makeRootsFolder(team, kG, 0755));
+                const QString inTeam = at(team, QStringLiteral("designs"));
+                ASSERT_TRUE(makeRootsFolder(inTeam, kG, 02775));
+                const bool lower = l.layout == Layout::LowerColon || l.layout == Layout::LowerBackslash;
+                const std::vector<size_t> savers = lower || mirror ? std::vector<size_t>{kMember, kRoot}
+                                                                   : std::vector<size_t>{kOwner, kMember, kRoot};
+                for (const size_t saver : savers)
+                    for (const QString& name : {QStringLiteral("db-%1.krd"), QStringLiteral("db-%1-twin.krd")}) {
+                        const QString p = at(inTeam, name.arg(saver));
+                        ASSERT_TRUE(makeFile(p, before, owner)) << std::strerror(errno);
+                        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0660), 0);
+                    }
+                const QString merged = at(lower ? open : view, mirror ? QStringLiteral("mirror") : QStringLiteral("merged"));
+                ASSERT_TRUE(makeRootsFolder(merged, 0, 0755));
+                const QString lowerDir = at(layers, QStringLiteral("lower"));
+                const QString work = at(layers, QStringLiteral("work"));
+                ASSERT_TRUE(makeRootsFolder(lowerDir, 0, 0755));
+                ASSERT_TRUE(makeRootsFolder(work, 0, 0700));
+                const QByteArray nativeTeam = QFile::encodeName(team);
+                QString type = QStringLiteral("overlay");
+                bool untold = false;
+                switch (l.layout) {
+                case Layout::Upper:
+                case Layout::UpperEscaped: {
+                    QByteArray typed = nativeTeam;
+                    if (l.layout == Layout::UpperEscaped)
+                        typed.replace(":", "\\:");
+                    ASSERT_TRUE(mounts.overlayOf("lowerdir=" + QFile::encodeName(lowerDir) + ",upperdir=" + typed
+                                                     + ",workdir=" + QFile::encodeName(work),
+                                                 merged))
+                        << std::strerror(errno);
+                    break;
+                }
+                case Layout::LowerColon:
+                case Layout::LowerBackslash:
+                    ASSERT_TRUE(mounts.overlayOf("lowerdir+=" + nativeTeam + ",lowerdir+=" + QFile::encodeName(lowerDir),
+                                                 merged, {}, true))
+                        << std::strerror(errno);
+                    break;
+                case Layout::Relative:
+                    ASSERT_TRUE(mounts.overlayOf("lowerdir=layers/lower,upperdir=layers/team,workdir=layers/work", merged,
+                                                 tree))
+                        << std::strerror(errno);
+                    untold = true;
+                    break;
+                case Layout::MirrorSpace:
+                case Layout::MirrorColon:
+                    ASSERT_TRUE(mounts.bindfs(team, merged));
+                    type = l.layout == Layout::MirrorSpace ? QStringLiteral("fuse.bindfs") : QStringLiteral("fuse");
+                    untold = l.layout == Layout::MirrorSpace;
+                    break;
+                }
+                const QString inMount = at(merged, QStringLiteral("designs"));
+                for (const size_t saver : savers) {
+                    // A saves through the team folder; the others through the
+                    // mount, but for a lower folder, which they save directly.
+                    const bool throughTeam = saver == kOwner || lower;
+                    const QString folder = throughTeam ? inTeam : inMount;
+                    TeamCase c{saver, 0660, at(folder, QStringLiteral("db-%1.krd").arg(saver)),
+                               at(folder, QStringLiteral("db-%1-twin.krd").arg(saver)), throughTeam ? inMount : inTeam,
+                               std::string(former.what) + " | " + l.what + " | "
+                                   + (throughTeam ? "the team folder" : "the mount"),
+                               false, {}, type, merged, untold && !throughTeam};
+                    cases.push_back(c);
+                }
+            }
+        },
+        [&mounts] { ASSERT_TRUE(mounts.mountOverlaysAgain()) << std::strerror(errno); });
+    printTeamTable(tally, "former owner | mount | saved through", bindfsNote);
 }
 
 // The user nobody's own file of a group that the system's group database
@@ -2039,8 +2287,14 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
         return Places{all};
     };
     const auto through = [](const QByteArray& place, const QByteArray& type, const QByteArray& mountPoint,
-                            const QByteArray& serverDecidesFrom = {}, std::optional<uid_t> onlyUser = std::nullopt) {
-        return PlaceMountedAgain{place, type, mountPoint, serverDecidesFrom, onlyUser};
+                            const QByteArray& serverDecidesFrom = {}, std::optional<uid_t> onlyUser = std::nullopt,
+                            bool untold = false) {
+        return PlaceMountedAgain{place, type, mountPoint, serverDecidesFrom, onlyUser, untold};
+    };
+    // A place the table does not tell (see PlaceMountedAgain::untold).
+    const auto untold = [](const QByteArray& place, const QByteArray& type, const QByteArray& mountPoint,
+                           const QByteArray& serverDecidesFrom = {}, std::optional<uid_t> onlyUser = std::nullopt) {
+        return PlaceMountedAgain{place, type, mountPoint, serverDecidesFrom, onlyUser, true};
     };
     const struct Case {
         const char* what;
@@ -2084,7 +2338,38 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
         {"an overlay's lower folder given by a relative path", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=team\n",
          30, "/srv/team/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
         {"designs/ in an overlay of a relative lower folder", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=l/ABC\n",
-         50, "/merged/designs", Places{{through("l/ABC/designs", "overlay", "/merged")}}},
+         50, "/merged/designs", Places{{untold("l/ABC/designs", "overlay", "/merged")}}},
+        {"designs/ in a container's root overlay of relative layers",
+         "600 1 0:60 / / rw - overlay overlay rw,lowerdir=l/ABC:l/DEF,upperdir=0a1b/diff,workdir=0a1b/work\n", 600,
+         "/designs", same({})},
+        {"designs/ in an overlay's upper folder with a ':' as typed",
+         srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/srv/lo,upperdir=/srv/te:/team,workdir=/srv/w\n",
+         30, "/srv/te:/team/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
+        {"designs/ in the overlay of lowerdir+ and datadir+ folders with ':' and '\\'",
+         srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/srv/lo:/wer,lowerdir+=/srv/lo\\134wer,"
+               "datadir+=/srv/d:ata,upperdir=/srv/up,workdir=/srv/w\n",
+         50, "/merged/designs",
+         Places{{through("/srv/lo:/wer/designs", "overlay", "/merged"), through("/srv/lo\\wer/designs", "overlay", "/merged"),
+                 through("/srv/d:ata/designs", "overlay", "/merged"), through("/srv/up/designs", "overlay", "/merged")}}},
+        {"designs/ in a lowerdir+ folder with '\\'",
+         srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/srv/lo\\134wer,upperdir=/srv/up,workdir=/srv/w\n",
+         30, "/srv/lo\\wer/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
+        {"designs/ in a mirror's source folder with a ':'",
+         srv + "52 22 0:41 / /pub/mirror rw - fuse /srv/te:am rw,user_id=0,group_id=0,allow_other\n", 30,
+         "/srv/te:am/designs", Places{{through("/pub/mirror/designs", "fuse", "/pub/mirror", "/pub/mirror")}}},
+        {"a mirror that names no source folder",
+         srv + "52 22 0:41 / /pub/mirror rw - fuse.bindfs bindfs rw,user_id=0,group_id=0,allow_other\n", 30,
+         "/srv/team/designs", Places{{untold("/pub/mirror", "fuse.bindfs", "/pub/mirror", "/pub/mirror")}}},
+        {"a mirror that names no source folder, mounted by a user for itself",
+         srv + "52 22 0:41 / /home/b/mine rw - fuse.bindfs bindfs rw,user_id=1000,group_id=1000\n", 30,
+         "/srv/team/designs", Places{{untold("/home/b/mine", "fuse.bindfs", "/home/b/mine", "/home/b/mine", 1000)}}},
+        {"designs/ in a mirror that names no source folder",
+         srv + "52 22 0:41 / /pub/mirror rw - fuse.bindfs bindfs rw,user_id=0,group_id=0,allow_other\n", 52,
+         "/pub/mirror/designs", Places{{untold("", "fuse.bindfs", "/pub/mirror")}}},
+        {"a desktop's own FUSE mounts",
+         srv + "90 22 0:50 / /run/user/1000/gvfs rw - fuse.gvfsd-fuse gvfsd-fuse rw,user_id=1000,group_id=1000\n"
+               "91 22 0:51 / /run/user/1000/doc rw - fuse.portal portal rw,user_id=1000,group_id=1000\n",
+         30, "/srv/team/designs", same({})},
         {"designs/ in a FUSE mirror's source", srv + mirror, 30, "/srv/team/designs",
          Places{{through("/pub/mirror/designs", "fuse.bindfs", "/pub/mirror", "/pub/mirror")}}},
         {"designs/ in a FUSE mirror only its user may enter",
@@ -2124,6 +2409,7 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
                 EXPECT_EQ(got.mountPoint, want.mountPoint) << i;
                 EXPECT_EQ(got.serverDecidesFrom, want.serverDecidesFrom) << i;
                 EXPECT_EQ(got.onlyUser, want.onlyUser) << i;
+                EXPECT_EQ(got.untold, want.untold) << i;
             }
         }
     }
@@ -2198,6 +2484,65 @@ TEST(SaveAccessRules, TheWaysAreLookedAtOnlyAsFarAsTheDecisionAsks)
     }
 }
 
+// The save's own lookup of the ways (waysToFolder, as the writer makes it,
+// over this process's real mount table) reads the table only where the
+// decision asks for a way beyond the folder's own path: not where the
+// former owner keeps what it had, nor where it may pass every folder of the
+// file's own path (the save is refused by that path alone); once where it
+// may not. Runs as any user.
+TEST(SaveAccessRules, ASavesLookupReadsTheMountTableOnlyWhereTheFilesOwnPathDoesNotDecide)
+{
+    constexpr uid_t kA = 64942;
+    constexpr uid_t kSaver = 64944;
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QByteArray real = QFile::encodeName(QFileInfo(base.path()).canonicalFilePath());
+    ASSERT_EQ(::chmod(real.constData(), 0755), 0);
+    const auto make = [](const QByteArray& path, mode_t mode) {
+        return QDir().mkpath(QFile::decodeName(path)) && ::chmod(path.constData(), mode) == 0;
+    };
+    ASSERT_TRUE(make(real + "/open/team/designs", 02775));
+    ASSERT_TRUE(make(real + "/closed/team/designs", 02775));
+    ASSERT_TRUE(make(real + "/closed", 0700));
+    int read = 0;
+    const auto tableScope = qScopeGuard([] { setMountTableReader({}); });
+    setMountTableReader([&read] {
+        ++read;
+        return zReadOwnMountTable();
+    });
+    const UserFacts facts{
+        [](uid_t, gid_t) { return 0; },
+        [](uid_t) { return 1; },
+        [](gid_t gid) { return gid == kG ? 1 : 0; },
+        [](gid_t) { return 1; },
+    };
+    const struct Case {
+        const char* what;
+        QByteArray folder;
+        mode_t mode;
+        int reads;
+    } cases[] = {
+        {"A keeps what it had (0666)", real + "/closed/team/designs", 0666, 0},
+        {"A may pass every folder of the file's path", real + "/open/team/designs", 0660, 0},
+        {"A may not pass a folder of the file's path", real + "/closed/team/designs", 0660, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int dirFd = ::open(c.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(dirFd, 0);
+        const auto closeDir = qScopeGuard([dirFd] { ::close(dirFd); });
+        read = 0;
+        FolderWays ways = waysToFolder(dirFd, c.folder);
+        const SaveAccessDecision decision = whoWouldLoseAccess({kA, kG, S_IFREG | c.mode}, {kSaver, kG, S_IFREG | c.mode},
+                                                               accessAclOf({}), ways, facts);
+        EXPECT_EQ(read, c.reads);
+        if (c.reads == 0 && c.mode == 0660) {
+            EXPECT_EQ(int(decision.loser), int(AccessLoser::FormerOwner));
+            EXPECT_EQ(int(decision.reach), int(FormerOwnerReach::ByItsPath));
+        }
+    }
+}
+
 // A folder the former owner A cannot reach by its path (a folder on it only
 // its owner may pass), whose files a mount of another file system shows
 // where A may reach them, as the mount table tells it (this process's own
@@ -2211,8 +2556,15 @@ TEST(SaveAccessRules, TheWaysAreLookedAtOnlyAsFarAsTheDecisionAsks)
 // where A may not pass a folder on the way to the mount or to the file
 // there, where only another user may enter the FUSE mount, where the team
 // folder is only the overlay's work folder, and where the overlay's folder
-// A may reach does not hold the folder. The mount table is read
-// only where A's reach decides. Runs as any user.
+// A may reach does not hold the folder. A bindfs mirror that names no source
+// folder (as bindfs shows one whose name holds a space) may show the team
+// folder: its mount point counts where A may pass to it and enter it, and
+// designs/ inside such a mirror, or inside an overlay of layers given by
+// relative paths, counts as having another way that cannot be told; the
+// refusal says that the table does not tell which folder the mount shows. A
+// desktop's own FUSE mounts of A (gvfsd-fuse, the document portal) show no
+// folder of this machine. The mount table is read only where A's reach
+// decides. Runs as any user.
 TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
 {
     constexpr uid_t kA = 64942;
@@ -2267,6 +2619,13 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
     QByteArray tableOwnAsOverlayOfNothing = table;
     tableOwnAsOverlayOfNothing.replace(ownLine, head + " - overlay overlay rw,lowerdir=" + empty + ",upperdir=" + real
                                                     + "/open/shut/up");
+    // designs/ in a mirror that names no source folder; in an overlay of
+    // layers given by relative paths (left out where the overlay is the
+    // namespace's root, as a container's is).
+    QByteArray tableOwnAsUntoldMirror = table;
+    tableOwnAsUntoldMirror.replace(ownLine, head + " - fuse.bindfs bindfs rw,user_id=0,group_id=0,allow_other");
+    QByteArray tableOwnAsRelativeOverlay = table;
+    tableOwnAsRelativeOverlay.replace(ownLine, head + " - overlay overlay rw,lowerdir=lo,upperdir=up,workdir=wk");
 
     const auto line = [](const QByteArray& mountPoint, const QByteArray& typeSourceOptions) {
         return "1000001 1 0:999 / " + mountPoint + " rw,relatime - " + typeSourceOptions + '\n';
@@ -2279,8 +2638,33 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
         QByteArray place;
         QByteArray type;
         QByteArray mountPoint;
+        FormerOwnerReach reach = FormerOwnerReach::MountedElsewhere;
     } cases[] = {
         {"no other mount", table, AccessLoser::Nobody, {}, {}, {}},
+        {"a bindfs mirror that names no source folder, for all",
+         table + line(real + "/open/mirror", "fuse.bindfs bindfs rw,user_id=0,group_id=0,allow_other"),
+         AccessLoser::FormerOwner, real + "/open/mirror", "fuse.bindfs", real + "/open/mirror",
+         FormerOwnerReach::MountUntold},
+        {"a bindfs mirror that names no source folder, mounted by A",
+         table + line(real + "/open/mirror", "fuse.bindfs bindfs rw,user_id=" + a + ",group_id=0"),
+         AccessLoser::FormerOwner, real + "/open/mirror", "fuse.bindfs", real + "/open/mirror",
+         FormerOwnerReach::MountUntold},
+        {"a bindfs mirror that names no source folder, only another user may enter",
+         table + line(real + "/open/mirror", "fuse.bindfs bindfs rw,user_id=0,group_id=0"), AccessLoser::Nobody, {},
+         {}, {}},
+        {"a bindfs mirror that names no source folder, behind a folder A may not pass",
+         table + line(real + "/open/shut/merged", "fuse.bindfs bindfs rw,user_id=0,group_id=0,allow_other"),
+         AccessLoser::Nobody, {}, {}, {}},
+        {"A's desktop's own FUSE mounts",
+         table + line(real + "/open/mirror", "fuse.gvfsd-fuse gvfsd-fuse rw,user_id=" + a + ",group_id=" + a)
+             + line(real + "/open/merged", "fuse.portal portal rw,user_id=" + a + ",group_id=" + a),
+         AccessLoser::Nobody, {}, {}, {}},
+        {"designs/ in a bindfs mirror that names no source folder", tableOwnAsUntoldMirror, AccessLoser::FormerOwner,
+         {}, "fuse.bindfs", ownPoint, FormerOwnerReach::MountUntold},
+        {"designs/ in an overlay of layers given by relative paths", tableOwnAsRelativeOverlay,
+         ownPoint == "/" ? AccessLoser::Nobody : AccessLoser::FormerOwner,
+         (ownPoint == "/" ? QByteArray() : "lo" + designs.mid(ownPoint.size())), "overlay", ownPoint,
+         FormerOwnerReach::MountUntold},
         {"an overlay whose upper folder is the team folder", table
              + line(real + "/open/merged", "overlay overlay rw,lowerdir=" + real + "/l,upperdir=" + team + ",workdir=" + real + "/w"),
          AccessLoser::FormerOwner, real + "/open/merged/designs", "overlay", real + "/open/merged"},
@@ -2344,11 +2728,20 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
         ASSERT_EQ(int(decision.loser), int(c.loser));
         if (decision.loser != AccessLoser::FormerOwner)
             continue;
-        EXPECT_EQ(int(decision.reach), int(FormerOwnerReach::MountedElsewhere));
+        EXPECT_EQ(int(decision.reach), int(c.reach));
         EXPECT_EQ(decision.place, c.place);
         EXPECT_EQ(decision.mountType, c.type);
         EXPECT_EQ(decision.mountPoint, c.mountPoint);
         const QString told = accessLossExplanation(QFile::decodeName(designs + "/db.krd"), decision, old, made);
+        if (c.reach == FormerOwnerReach::MountUntold) {
+            EXPECT_TRUE(told.endsWith(QStringLiteral("'%1' cannot reach it by its folder's path, the mount table does "
+                                                     "not tell which folder the '%2' mount at '%3' shows, so '%1' may "
+                                                     "reach it by another way and may lose access to it. Nothing was "
+                                                     "saved.")
+                                          .arg(userLabel(kA), QString::fromLatin1(c.type), QFile::decodeName(c.mountPoint))))
+                << told.toStdString();
+            continue;
+        }
         EXPECT_TRUE(told.endsWith(QStringLiteral("'%1' cannot reach it by its folder's path, that folder's files are also "
                                                  "at '%2', through the '%3' mount at '%4', where '%1' may reach it and "
                                                  "would lose access to it. Nothing was saved.")

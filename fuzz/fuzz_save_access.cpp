@@ -1,0 +1,206 @@
+// What a save reads to judge who would lose access: the mount table, an
+// overlay's folder options and a file's access list.
+//
+// The first byte chooses:
+// - 0: the rest is a mount table as anything may write it: read, and the
+//   places a folder is mounted again found, without a fault;
+// - 1: names made of the rest are mounted as the kernel shows them (its
+//   escapes of paths and of an overlay's options, the escapes a mounter
+//   types into an overlay's folder list and upper folder, a FUSE mirror's
+//   source) and the table written so must read back to the very names;
+// - 2: the rest is an access list as the file system keeps it: where it is
+//   read, the list written from what was read reads back the same, and the
+//   list a new owner's file carries is a list.
+#include "core/accesslist.h"
+#include "core/mounttable.h"
+#include "core/saveaccess.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace korvath;
+
+namespace {
+
+void require(bool holds, const char* what, const QByteArray& table = {})
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "fuzz_save_access: %s\n%s\n", what, table.constData());
+    std::abort();
+}
+
+// The kernel's escape of a field: each byte of chars as '\' and three octal
+// digits (mountinfo's paths: " \t\n\\"; an option's value, as
+// seq_show_option writes it: ", \t\n\\").
+QByteArray escaped(const QByteArray& s, const char* chars)
+{
+    QByteArray out;
+    for (const char c : s) {
+        if (c != '\0' && std::strchr(chars, c)) {
+            char oct[5];
+            std::snprintf(oct, sizeof oct, "\\%03o", unsigned(static_cast<unsigned char>(c)));
+            out += oct;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+QByteArray asPath(const QByteArray& s) { return escaped(s, " \t\n\\"); }
+QByteArray asOption(const QByteArray& s) { return escaped(s, ", \t\n\\"); }
+
+// A folder's name from the input: any bytes but '/' and NUL (which no
+// name holds), never empty or ".".
+QByteArray nameFrom(FuzzedDataProvider& in)
+{
+    QByteArray name = QByteArray::fromStdString(in.ConsumeRandomLengthString(24));
+    for (char& c : name)
+        if (c == '/' || c == '\0')
+            c = '_';
+    if (name.isEmpty() || name == ".")
+        name += 'n';
+    return name;
+}
+
+// The name as typed in a folder list (lowerdir), or for the upper folder
+// where escapeColon: each '\' and ':' after a '\'.
+QByteArray typedEscaped(const QByteArray& name, bool escapeColon)
+{
+    QByteArray typed;
+    for (const char c : name) {
+        if (c == '\\' || (escapeColon && c == ':'))
+            typed += '\\';
+        typed += c;
+    }
+    return typed;
+}
+
+std::string joined(const std::vector<QByteArray>& v)
+{
+    std::string s;
+    for (const QByteArray& f : v)
+        s += f.toStdString() + '\n';
+    return s;
+}
+
+void roundTrip(FuzzedDataProvider& in)
+{
+    const QByteArray base = "/r";
+    const QByteArray root = "/" + nameFrom(in);
+    const QByteArray point = base + "/" + nameFrom(in);
+    std::vector<QByteArray> lowers;
+    for (int n = in.ConsumeIntegralInRange(1, 3); n > 0; --n)
+        lowers.push_back(base + "/" + nameFrom(in));
+    const QByteArray upper = base + "/" + nameFrom(in);
+    const bool upperColonEscaped = in.ConsumeBool();
+    const QByteArray added = base + "/" + nameFrom(in);
+    const QByteArray data = base + "/" + nameFrom(in);
+    const QByteArray source = base + "/" + nameFrom(in);
+
+    QByteArray lowerList;
+    for (const QByteArray& l : lowers)
+        lowerList += (lowerList.isEmpty() ? "" : ":") + typedEscaped(l, true);
+    const QByteArray table = "36 25 0:40 " + asPath(root) + ' ' + asPath(point)
+        + " rw,relatime shared:1 - overlay overlay rw,lowerdir=" + asOption(lowerList)
+        + ",upperdir=" + asOption(typedEscaped(upper, upperColonEscaped)) + ",workdir=" + asOption(upper + "w")
+        + ",uuid=on\n"
+        + "37 25 0:41 / /m2 rw - overlay overlay rw,lowerdir+=" + asOption(added) + ",datadir+=" + asOption(data)
+        + ",upperdir=" + asOption(typedEscaped(upper, upperColonEscaped)) + ",workdir=" + asOption(upper + "w") + "\n"
+        + "38 25 0:42 / /m3 rw,nosuid,nodev - fuse " + asPath(source)
+        + " rw,user_id=0,group_id=0,default_permissions,allow_other\n";
+    const std::optional<std::vector<MountEntry>> read = zParseMountTable(table);
+    require(read && read->size() == 3, "a table as the kernel writes it was not read", table);
+    const MountEntry& overlay = (*read)[0];
+    require(overlay.root == root, "the root read is not the one mounted", table);
+    require(overlay.mountPoint == point, "the mount point read is not the one mounted", table);
+    std::vector<QByteArray> want = lowers;
+    want.push_back(upper);
+    require(joined(overlay.sources) == joined(want), "the overlay's folders read are not the ones mounted", table);
+    std::vector<QByteArray> wantAdded{added, data, upper};
+    require(joined((*read)[1].sources) == joined(wantAdded), "lowerdir+ or datadir+ read are not the ones mounted",
+            table);
+    const std::vector<QByteArray>& mirrored = (*read)[2].sources;
+    require(!mirrored.empty() && mirrored.front() == source, "the mirror's source read is not the one mounted", table);
+
+    // Each folder shown again: the place in the overlay of a folder in each
+    // of its layers.
+    for (const QByteArray& layer : want) {
+        if (layer == point)
+            continue;
+        const std::optional<std::vector<PlaceMountedAgain>> places
+            = zPlacesMountedAgain("25 1 254:0 / / rw - ext4 /dev/vda rw\n" + table, 25, layer + "/designs");
+        require(places.has_value(), "no places for a folder of a layer", table);
+        bool found = false;
+        for (const PlaceMountedAgain& p : *places)
+            found = found || (p.place == point + "/designs" && p.mountPoint == point);
+        require(found, "a layer's folder is not shown again in the overlay", table);
+    }
+}
+
+void anyTable(FuzzedDataProvider& in)
+{
+    const int id = in.ConsumeIntegralInRange(0, 64);
+    const QByteArray path = QByteArray::fromStdString(in.ConsumeRandomLengthString(64));
+    const QByteArray table = QByteArray::fromStdString(in.ConsumeRemainingBytesAsString());
+    const std::optional<std::vector<MountEntry>> read = zParseMountTable(table);
+    if (!read)
+        return;
+    for (const MountEntry& e : *read) {
+        require(e.root.startsWith('/'), "an entry whose root is no folder", table);
+        for (const QByteArray& s : e.sources)
+            require(!s.isEmpty(), "an empty folder shown", table);
+        require(!e.sourceUntold || e.sources.empty(), "a mirror both naming and not naming its source", table);
+    }
+    const std::optional<std::vector<PlaceMountedAgain>> places = zPlacesMountedAgain(table, id, "/" + path);
+    if (places)
+        require(places->size() <= 64 * read->size() + 4096, "more places than the bound", table);
+}
+
+void accessList(FuzzedDataProvider& in)
+{
+    const uid_t oldOwner = in.ConsumeIntegralInRange<uid_t>(0, 4);
+    const gid_t oldGroup = in.ConsumeIntegralInRange<gid_t>(0, 4);
+    const uid_t newOwner = in.ConsumeIntegralInRange<uid_t>(0, 4);
+    const gid_t newGroup = in.ConsumeIntegralInRange<gid_t>(0, 4);
+    const std::string rest = in.ConsumeRemainingBytesAsString();
+    const QByteArray raw(rest.data(), qsizetype(rest.size()));
+    AccessAcl acl;
+    if (!parseAccessAcl(raw, &acl))
+        return;
+    AccessAcl again;
+    require(parseAccessAcl(accessAclBytes(acl), &again), "a list written from one read is no list");
+    require(again.userObj == acl.userObj && again.groupObj == acl.groupObj && again.other == acl.other
+                && again.mask == acl.mask && again.hasMask == acl.hasMask && again.users == acl.users
+                && again.groups == acl.groups,
+            "a list written from one read reads back otherwise");
+    if (acl.extended()) {
+        AccessAcl carried;
+        require(parseAccessAcl(accessAclBytes(aclForNewOwner(acl, oldOwner, oldGroup, newOwner, newGroup)), &carried),
+                "the list a new owner's file carries is no list");
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    FuzzedDataProvider in(data, size);
+    switch (in.ConsumeIntegralInRange(0, 2)) {
+    case 0:
+        anyTable(in);
+        break;
+    case 1:
+        roundTrip(in);
+        break;
+    default:
+        accessList(in);
+        break;
+    }
+    return 0;
+}
