@@ -306,7 +306,7 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
     if (v == 1 && upgradeV1) {
         switch (upgradeV1(actual)) {
         case UpgradeV1Result::Converted:
-            return openFile(actual);
+            return openFile(actual, true);
         case UpgradeV1Result::Current:
             return noUpgradeNeeded();
         case UpgradeV1Result::InUse:
@@ -327,7 +327,7 @@ bool UnitDatabase<V, F>::produceAndOpen(const std::function<QString()>& work, co
     Busy busy(busy_);
     const Work producing(*this, what);
     const QString path = work();
-    return !path.isEmpty() && openFile(path);
+    return !path.isEmpty() && openFile(path, true);
 }
 
 template <class V, class F>
@@ -364,7 +364,7 @@ void UnitDatabase<V, F>::noDatabaseMessage()
 }
 
 template <class V, class F>
-bool UnitDatabase<V, F>::openFile(const QString& path)
+bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole)
 {
     if (path.isEmpty())
         return false;
@@ -403,7 +403,7 @@ bool UnitDatabase<V, F>::openFile(const QString& path)
     default:
         // A named pipe, a socket, a device or a link that leads nowhere at
         // the name is no fault of the program: it is told as what it is.
-        if (!zRefuseOpeningNonFile(actual, QStringLiteral("zOpenDatabase"), read.error))
+        if (!zRefuseOpeningNonFile(actual, QStringLiteral("zOpenDatabase"), read.error, writtenWhole))
             zHandleError(QStringLiteral("zOpenDatabase"), read.error);
         return false;
     }
@@ -448,7 +448,7 @@ template bool UnitDatabase<Vehicle, Fighter>::ask(const QString&, const QString&
 template void UnitDatabase<Vehicle, Fighter>::info(const QString&, const QString&);
 template void UnitDatabase<Vehicle, Fighter>::certifyMessage();
 template void UnitDatabase<Vehicle, Fighter>::noDatabaseMessage();
-template bool UnitDatabase<Vehicle, Fighter>::openFile(const QString&);
+template bool UnitDatabase<Vehicle, Fighter>::openFile(const QString&, bool);
 #define KORVATH_UNIT_DATABASE_FOR(U)                                                                                   \
     template bool UnitDatabase<Vehicle, Fighter>::store<U>(U&);                                                      \
     template bool UnitDatabase<Vehicle, Fighter>::remove<U>(int);                                                    \
