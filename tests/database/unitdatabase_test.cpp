@@ -2244,10 +2244,17 @@ TEST_F(UnitDatabaseTest, ADatabaseTooLargeForTheMemoryLeftIsToldAsThatAndLeftAsI
                 if (inUse < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
                     return QByteArray("!no limit");
             }
-            const bool opened = c.produced ? program.produceAndOpen([&] { return path; }, QStringLiteral("import"))
-                                           : program.open(path);
-            return test::packMessages(quiet.fake, {opened ? QStringLiteral("opened") : QStringLiteral("not opened"),
-                                                   QString::number(v.count())});
+            // What escapes the open ends in the program's last report ("...
+            // may now be unstable ..."); here the child says so.
+            try {
+                const bool opened = c.produced
+                    ? program.produceAndOpen([&] { return path; }, QStringLiteral("import"))
+                    : program.open(path);
+                return test::packMessages(quiet.fake, {opened ? QStringLiteral("opened") : QStringLiteral("not opened"),
+                                                       QString::number(v.count())});
+            } catch (const std::bad_alloc&) {
+                return test::packMessages(quiet.fake, {QStringLiteral("the open threw std::bad_alloc")});
+            }
         }));
         std::cout << "[ figure   ] " << c.what << ": " << test::lines(found.shown + found.more) << std::endl;
         if (c.room == Room::Enough) {
