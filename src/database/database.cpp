@@ -1,12 +1,15 @@
 #include "database/database.h"
 
 #include "fighter/fightercopy.h"
+#include "core/fileerrors.h"
 #include "core/filereaders.h"
 #include "core/userfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
+
+#include <cerrno>
 
 namespace korvath {
 
@@ -197,7 +200,8 @@ void zOpenDatabaseCommand(FileDialogs& dialogs)
 
 void zUpgradeDBCommand(FileDialogs& dialogs)
 {
-    const QString path = dialogs.getOpenFile(QStringLiteral("Open Database"), zDatabaseFilter(), zDefaultDatabaseFolder());
+    const QString path
+        = dialogs.getDatabaseToOpen(QStringLiteral("Open Database"), zDatabaseFilter(), zDefaultDatabaseFolder());
     if (!path.isEmpty())
         zDatabase().upgrade(path, upgradeV1());
 }
@@ -235,8 +239,8 @@ DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& veh
     try {
         data = file.keep(recordsEnd);
     } catch (const std::bad_alloc&) {
-        result.error = ErrorInfo(err::OutOfMemory, errorDescription(err::OutOfMemory) + QStringLiteral(" (")
-                                                      + QDir::toNativeSeparators(path) + QLatin1Char(')'));
+        // Told as the platform's ENOMEM for the file, as the open tells it.
+        zFailWithErrno(ENOMEM, path, &result.error);
         return result;
     }
     vehicles.assign(data, vehicleStarts, path);

@@ -115,7 +115,8 @@ QString whatIsThere(const QString& path, int readError, bool writtenWhole)
 
 } // namespace
 
-bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error, bool writtenWhole)
+bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error, bool writtenWhole,
+                           NotDone notDone)
 {
     const QString named = zReplacedFilePath(path);
     const QString what = whatIsThere(named, error.osError, writtenWhole);
@@ -125,7 +126,7 @@ bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const 
     // A file too large for the memory left is named as it is: intact (one
     // just written is said to be whole instead).
     const bool intact = error.osError == ENOMEM && !writtenWhole;
-    told.explanation = zRefusalText(named, QStringLiteral("opened"), what, NotDone::Opened, intact ? named : QString());
+    told.explanation = zRefusalText(named, QStringLiteral("opened"), what, notDone, intact ? named : QString());
     zReportRefusal(operation, QStringLiteral("Not opened"), told);
     return true;
 }

@@ -64,10 +64,11 @@ QString zResolveExistingFile(const QString& path);
 // written (writtenWhole: an import's or an upgrade's new database), "...
 // there is not enough memory to open it, though it was written whole.
 // ...". The file and folder named are those the name leads to
-// (zReplacedFilePath). False, and nothing told, where path is a file that
-// may be read or nothing is at its name.
+// (zReplacedFilePath). notDone: what the command did not do (the upgrade's
+// "Nothing was upgraded."). False, and nothing told, where path is a file
+// that may be read or nothing is at its name.
 bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error = ErrorInfo(),
-                           bool writtenWhole = false);
+                           bool writtenWhole = false, NotDone notDone = NotDone::Opened);
 
 // True when a and b name the same file, compared ignoring letter case.
 bool zSamePathIgnoringCase(const QString& a, const QString& b);

@@ -257,8 +257,13 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
     Busy busy(busy_);
     const Work upgrading(*this, QStringLiteral("Upgrade Existing v3 Database"), false);
     const QString actual = zResolveExistingFile(path);
-    if (actual.isEmpty())
+    // Nothing at the name is passed over, as the dialog refuses it; what is
+    // there but is no file, or is hidden by a folder the user may not look
+    // into, is told.
+    if (actual.isEmpty()) {
+        zRefuseOpeningNonFile(path, QStringLiteral("zUpgradeDB"), ErrorInfo(), false, NotDone::Upgraded);
         return false;
+    }
     // Every upgrade that fails ends in one "Upgrade failed", after the
     // report of what went wrong when there is one; only a database in
     // use and a refusal (of the folder, the file or the disk) are told by
@@ -277,6 +282,8 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
     QByteArray head;
     ErrorInfo error;
     if (!zReadFileStart(actual, kDatabaseHeaderBytes + 2, &head, &error)) {
+        if (zRefuseOpeningNonFile(actual, QStringLiteral("zUpgradeDB"), error, false, NotDone::Upgraded))
+            return false;
         zHandleError(QStringLiteral("zUpgradeDB"), error);
         return failed();
     }

@@ -2083,9 +2083,9 @@ TEST_F(SharedDatabaseTest, AVersionKeptUnderATemporaryNameOutlivesTheProgramsNex
 // A database behind a folder the user may not look into (no search
 // permission: read but not search, another user's folder, a team folder of
 // a group the user is not in, such a folder further up the way) is there
-// all the same, and the open tells it as the refusal it is, naming the
-// first folder that refuses, never as a file that is missing (nothing
-// said) or as a problem of the program. As root the cases run as another
+// all the same, and the open (and the upgrade, given its name) tells it as
+// the refusal it is, naming the first folder that refuses, never as a file
+// that is missing (nothing said) or as a problem of the program. As root the cases run as another
 // user (root may look into any folder); as an ordinary user, in folders of
 // the user's own, where the team folders cannot be made.
 TEST_F(UnitDatabaseTest, ADatabaseInAFolderTheUserMayNotLookIntoIsToldAsThatRefusal)
@@ -2140,19 +2140,23 @@ TEST_F(UnitDatabaseTest, ADatabaseInAFolderTheUserMayNotLookIntoIsToldAsThatRefu
                       QString p;
                       Db program(v, f, p);
                       const bool opened = program.open(asked);
+                      // Upgrade Existing v3 Database, given the same name.
+                      const bool upgraded = program.upgrade(asked, {});
                       return test::packMessages(quiet.fake, {opened ? QStringLiteral("opened") : QStringLiteral("not opened"),
-                                                             p});
+                                                             p, upgraded ? QStringLiteral("upgraded") : QString()});
                   }));
             std::cout << "[ figure   ] " << c.what << ", '" << QFileInfo(asked).fileName().toStdString()
                       << "': " << test::lines(found.shown + found.more) << std::endl;
-            const QString expected = QStringLiteral("Not opened: ")
-                + zRefusalText(c.listed ? path : asked, QStringLiteral("opened"),
-                               QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(refusing)
-                                   + QLatin1Char('\''),
-                               NotDone::Opened, QString());
-            EXPECT_EQ(test::lines(found.shown), expected.toStdString());
+            const QString why
+                = QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(refusing) + QLatin1Char('\'');
+            const QString told = c.listed ? path : asked;
+            const QStringList expected{
+                QStringLiteral("Not opened: ") + zRefusalText(told, QStringLiteral("opened"), why, NotDone::Opened, {}),
+                QStringLiteral("Not opened: ") + zRefusalText(told, QStringLiteral("opened"), why, NotDone::Upgraded, {})};
+            EXPECT_EQ(test::lines(found.shown), test::lines(expected));
             EXPECT_EQ(found.more.value(0).toStdString(), "not opened");
             EXPECT_TRUE(found.more.value(1).isEmpty()) << "a database is open: " << found.more.value(1).toStdString();
+            EXPECT_TRUE(found.more.value(2).isEmpty()) << "upgraded";
         }
         ASSERT_EQ(::chmod(shut.constData(), 0755), 0);
         EXPECT_EQ(readFile(path), bytes);
