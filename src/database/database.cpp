@@ -1,15 +1,12 @@
 #include "database/database.h"
 
 #include "fighter/fightercopy.h"
-#include "core/fileerrors.h"
 #include "core/filereaders.h"
 #include "core/userfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QtEndian>
-
-#include <cerrno>
 
 namespace korvath {
 
@@ -239,8 +236,8 @@ DatabaseReadResult zReadDatabaseFile(const QString& path, UnitList<Vehicle>& veh
     try {
         data = file.keep(recordsEnd);
     } catch (const std::bad_alloc&) {
-        // Told as the platform's ENOMEM for the file, as the open tells it.
-        zFailWithErrno(ENOMEM, path, &result.error);
+        result.error = ErrorInfo(err::OutOfMemory, errorDescription(err::OutOfMemory) + QStringLiteral(" (")
+                                                      + QDir::toNativeSeparators(path) + QLatin1Char(')'));
         return result;
     }
     vehicles.assign(data, vehicleStarts, path);
