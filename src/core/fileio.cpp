@@ -177,17 +177,54 @@ bool markKept(const QByteArray& dir, const QByteArray& name)
 // locked for as long as the program runs: no sweep removes a file somebody
 // holds locked, this program's own saves included. After the program ends
 // the lock is gone, and the message has told the user to move it first.
-void holdKept(int dirFd, const QByteArray& name)
+// The caller of the save may hold its own lock on the file replaced (the
+// database's, taken before the save and closed after it): a second lock
+// from this program cannot be taken beside it, so the hold is taken through
+// the caller's lock instead (a second descriptor of it keeps it when the
+// caller closes its own). Where the file system has no locks, no sweep
+// removes anything, and the file is kept as well. False where it could not
+// be held (the message then says that the next save would remove it).
+// The kept versions this program holds (see holdKept): the descriptor that
+// holds the lock, the folder and the name the version was kept under.
+struct HeldKept {
+    int lock;
+    int dir;
+    QByteArray name;
+};
+std::vector<HeldKept>& heldKept()
 {
-    static std::vector<int> held; // never closed: held to the program's end
+    static std::vector<HeldKept> held; // never closed but by zLetGoOfKeptVersion
+    return held;
+}
+
+bool holdKept(int dirFd, const QByteArray& name, int callersLock)
+{
     const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    if (doLock(fd, LOCK_SH | LOCK_NB) != 0) {
+        return false;
+    int lock = -1;
+    if (doLock(fd, LOCK_SH | LOCK_NB) == 0) {
+        lock = fd;
+    } else {
+        const int e = errno;
+        struct stat kept {};
+        struct stat locked {};
+        const bool throughCaller = e == EWOULDBLOCK && callersLock >= 0 && ::fstat(fd, &kept) == 0
+            && ::fstat(callersLock, &locked) == 0 && kept.st_dev == locked.st_dev && kept.st_ino == locked.st_ino;
         ::close(fd);
-        return;
+        if (!throughCaller)
+            return zLockingUnsupported(e);
+        lock = ::fcntl(callersLock, F_DUPFD_CLOEXEC, 0);
+        if (lock < 0)
+            return false;
     }
-    held.push_back(fd);
+    const int dir = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
+    if (dir < 0) {
+        ::close(lock);
+        return false;
+    }
+    heldKept().push_back({lock, dir, name});
+    return true;
 }
 
 // Whether the file open at fd, named name, carries the mark of a kept version
@@ -386,6 +423,29 @@ bool failFolder(int errnum, const QString& path, bool replacingOthers, ErrorInfo
 }
 
 } // namespace
+
+bool zLetGoOfKeptVersion(int fd)
+{
+    struct stat file {};
+    if (::fstat(fd, &file) != 0)
+        return false;
+    auto& held = heldKept();
+    for (auto it = held.begin(); it != held.end(); ++it) {
+        struct stat kept {};
+        struct stat named {};
+        if (::fstat(it->lock, &kept) != 0 || kept.st_dev != file.st_dev || kept.st_ino != file.st_ino)
+            continue;
+        // Still under the name it was kept under: a sweep would take it.
+        if (::fstatat(it->dir, it->name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
+            && named.st_dev == kept.st_dev && named.st_ino == kept.st_ino)
+            return false;
+        ::close(it->lock);
+        ::close(it->dir);
+        held.erase(it);
+        return true;
+    }
+    return false;
+}
 
 QString zReplacedFilePath(const QString& path)
 {
@@ -757,13 +817,17 @@ bool AtomicFileWriter::putInPlace(bool replacing, ErrorInfo* error)
 
 namespace {
 
+// How a previous version kept under the writer's temporary name is kept
+// from the sweeps: by its mark, by this program's hold (until it ends), or
+// not at all (the next save's sweep would take it).
+enum class KeptAs { Marked, Held, Unprotected };
+
 // What the saver is told where the file at file holds the new version but
 // the disk did not confirm the folder's change (errnum): where the previous
-// version is kept (kept, a path; marked false where it keeps a temporary
-// name that the file system would not mark, so that a later save may take
-// it for a leftover), or that it could not be kept (lost); a file that was
-// not there before has neither.
-QString unconfirmedExplanation(const QString& file, int errnum, const QString& kept, bool marked, bool lost)
+// version is kept (kept, a path; how, where it keeps a temporary name, so
+// that a later save may take it for a leftover), or that it could not be
+// kept (lost); a file that was not there before has neither.
+QString unconfirmedExplanation(const QString& file, int errnum, const QString& kept, KeptAs how, bool lost)
 {
     const QFileInfo saved(file);
     QString text = QLatin1Char('\'') + saved.fileName() + QStringLiteral("' in '")
@@ -771,13 +835,22 @@ QString unconfirmedExplanation(const QString& file, int errnum, const QString& k
         + QStringLiteral("' holds the new version, but the disk did not confirm that it was written (")
         + errorDescription(zErrorNumberFromErrno(errnum))
         + QStringLiteral("): it may be lost if the computer stops before the disk has written it.");
-    if (!kept.isEmpty())
-        text += QStringLiteral(" The previous version is kept as '") + QDir::toNativeSeparators(kept)
-            + (marked ? QStringLiteral("'.")
-                      : QStringLiteral("', under a temporary file's name: move it elsewhere before you quit the "
-                                       "program, as a save after that would remove it."));
-    else if (lost)
+    if (!kept.isEmpty()) {
+        text += QStringLiteral(" The previous version is kept as '") + QDir::toNativeSeparators(kept);
+        switch (how) {
+        case KeptAs::Marked: text += QStringLiteral("'."); break;
+        case KeptAs::Held:
+            text += QStringLiteral("', under a temporary file's name: move it elsewhere before you quit the "
+                                   "program, as a save after that would remove it.");
+            break;
+        case KeptAs::Unprotected:
+            text += QStringLiteral("', under a temporary file's name: move it elsewhere now, as the next save "
+                                   "would remove it.");
+            break;
+        }
+    } else if (lost) {
         text += QStringLiteral(" The previous version could not be kept.");
+    }
     return text;
 }
 
@@ -827,8 +900,7 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
     // Under the writer's temporary name where every move was refused: marked
     // so that no save's sweep removes it.
     const bool keptMarked = kept.isEmpty() || !isTempName(kept.constData(), prefix_) || markKept(dir_, kept);
-    if (!keptMarked)
-        holdKept(dirFd_, kept);
+    const bool keptHeld = !keptMarked && holdKept(dirFd_, kept, callersLockFd_);
     const QString keptPath
         = kept.isEmpty() ? QString() : QDir(QFile::decodeName(dir_)).filePath(QFile::decodeName(kept));
     // The rest is closed by the caller (commit), which may keep the lock on
@@ -837,8 +909,9 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
     if (error) {
         error->savedUnconfirmed = true;
         error->explanation
-            = unconfirmedExplanation(QFile::decodeName(native_), errnum, keptPath, keptMarked,
-                                 previousLost && !replacingStandIn_);
+            = unconfirmedExplanation(QFile::decodeName(native_), errnum, keptPath,
+                                     keptMarked ? KeptAs::Marked : keptHeld ? KeptAs::Held : KeptAs::Unprotected,
+                                     previousLost && !replacingStandIn_);
     }
     return false;
 }
@@ -874,7 +947,8 @@ QByteArray AtomicFileWriter::keepPrevious(const QByteArray& name)
     return name;
 }
 
-bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock, int standIn)
+bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock, int standIn,
+                          int callersLock)
 {
     if (keptLock)
         *keptLock = -1;
@@ -882,6 +956,7 @@ bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInf
     // writer's buffer.
     AtomicFileWriter writer;
     writer.setStandIn(standIn);
+    writer.setCallersLock(callersLock);
     return writer.open(path, error) && writer.writeDirect(bytes.constData(), bytes.size(), error)
         && writer.commit(error, keptLock);
 }

@@ -18,8 +18,10 @@
 // and names where the previous version is kept, which is then never
 // removed: under a name of its own beside the target, or, where every move
 // is refused, under its temporary name, marked (an extended attribute) so
-// that no sweep takes it. A target the user made read-only is never
-// replaced.
+// that no sweep takes it, or, on a file system without such attributes, held
+// locked by the program until it ends (the answer then says to move it
+// before that, or, where it could not be held, before the next save). A
+// target the user made read-only is never replaced.
 // The temporary file has no name until it is complete (where the file system
 // allows); a named one carries the program's own marker
 // (".<name>.korvath-tmp.XXXXXX", the part taken from the target's name
@@ -53,9 +55,12 @@ namespace korvath {
 // standIn, when given (not -1), is a descriptor of the empty file the caller
 // made at path to hold its lock while no file was there (the database's
 // lock): that file is no previous version, and a save the disk did not
-// confirm neither keeps nor names it.
+// confirm neither keeps nor names it. callersLock, when given, is a
+// descriptor through which the caller holds its own lock (flock) on the file
+// replaced (the database's lock); a previous version that must be held
+// locked to be kept (see above) is held through it.
 bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock = nullptr,
-                          int standIn = -1);
+                          int standIn = -1, int callersLock = -1);
 
 // Whether the writer could put a file at path now, asked before any work
 // is done (a command that reads or converts first): its folder lets this
@@ -107,6 +112,9 @@ public:
     // The empty file the caller made at the target to hold its lock (see
     // zWriteFileAtomically), open at fd; -1 for none. Kept across open().
     void setStandIn(int fd) { standInFd_ = fd; }
+    // The caller's own lock on the target (see zWriteFileAtomically), open
+    // at fd; -1 for none. Kept across open().
+    void setCallersLock(int fd) { callersLockFd_ = fd; }
 
     bool isOpen() const { return fd_ >= 0; }
     // The bytes written so far.
@@ -132,6 +140,7 @@ private:
     int lockFd_ = -1; // holds the writer's lock from the close until the rename
     int folderFd_ = -1; // the folder, opened for its sync after the rename
     int standInFd_ = -1; // the caller's empty stand-in at the target (setStandIn)
+    int callersLockFd_ = -1; // the caller's own lock on the target (setCallersLock)
     bool replacingStandIn_ = false; // the file replaced is that stand-in, still empty
     QByteArray buffer_;
     qint64 written_ = 0;
@@ -145,6 +154,14 @@ private:
 // flock(fd, operation) as the writer and the database lock make it (see
 // FileWriteOps::lock): 0, or -1 with errno.
 int zLockFile(int fd, int operation);
+
+// Where the file open at fd is a previous version this program holds locked
+// to keep it from the sweeps (see zWriteFileAtomically) and it no longer has
+// the temporary name it was kept under (the user moved it, back into the
+// database's place, say), the hold is let go, so that the file can be
+// locked like any other: true. False where this program holds no such
+// file, or still needs to hold it.
+bool zLetGoOfKeptVersion(int fd);
 
 // Whether a failed flock's errno says that the file system has no locks at
 // all (a network file system without its lock service), as opposed to a

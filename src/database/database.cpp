@@ -197,7 +197,8 @@ void zOpenDatabaseCommand(FileDialogs& dialogs)
 
 void zUpgradeDBCommand(FileDialogs& dialogs)
 {
-    const QString path = dialogs.getOpenFile(QStringLiteral("Open Database"), zDatabaseFilter(), zDefaultDatabaseFolder());
+    const QString path
+        = dialogs.getDatabaseToOpen(QStringLiteral("Open Database"), zDatabaseFilter(), zDefaultDatabaseFolder());
     if (!path.isEmpty())
         zDatabase().upgrade(path, upgradeV1());
 }

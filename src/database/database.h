@@ -98,9 +98,10 @@ class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
     virtual QString getOpenFile(const QString& title, const QString& filter, const QString& initialDir) = 0;
-    // The database Open Database opens: as getOpenFile, but a name that
-    // holds a symbolic link that leads nowhere (or round in a loop) is
-    // answered too, so that the open tells what is there.
+    // The database Open Database (or Upgrade Existing v3 Database) opens:
+    // as getOpenFile, but a name that holds a symbolic link that leads
+    // nowhere (or round in a loop), or one behind a folder the user may not
+    // look into, is answered too, so that the command tells what is there.
     virtual QString getDatabaseToOpen(const QString& title, const QString& filter, const QString& initialDir)
     {
         return getOpenFile(title, filter, initialDir);

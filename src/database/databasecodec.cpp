@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <new>
+#include <cerrno>
 
 namespace korvath {
 
@@ -67,13 +69,23 @@ typename DatabaseCodec<V, F>::FileRead DatabaseCodec<V, F>::readFile(const QStri
     BusyPointerWithin pointer;
     qsizetype pos = kDatabaseHeaderBytes + 2;
     Damage damage;
-    if (!scanList<V>(data, pos, &read.vehicleStarts, &damage) || !scanList<F>(data, pos, &read.fighterStarts, &damage)) {
-        read.status = FileRead::Damaged;
-        read.error = damaged(path, damage.number, damage.what);
+    // Where too little memory is left to hold the records (an address-space
+    // limit, say), the file cannot be opened: that is answered as the
+    // platform's ENOMEM for the file, which is left as it is.
+    try {
+        if (!scanList<V>(data, pos, &read.vehicleStarts, &damage)
+            || !scanList<F>(data, pos, &read.fighterStarts, &damage)) {
+            read.status = FileRead::Damaged;
+            read.error = damaged(path, damage.number, damage.what);
+            return read;
+        }
+        read.extraBytes = data.size() - pos;
+        read.records = file.keep(pos);
+    } catch (const std::bad_alloc&) {
+        read = FileRead();
+        zFailWithErrno(ENOMEM, path, &read.error);
         return read;
     }
-    read.extraBytes = data.size() - pos;
-    read.records = file.keep(pos);
     read.status = FileRead::Read;
     return read;
 }

@@ -42,16 +42,43 @@ QString zResolveExistingFile(const QString& path)
 
 namespace {
 
+// The folder on the way to path (an absolute path) that does not let this
+// user look into it (search permission refused: another user's folder, a
+// team folder the user is not a member of, a folder with read but no
+// search permission), the first one from the root; empty where none
+// refuses.
+QString folderThatRefusesSearch(const QString& path)
+{
+    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder = QStringLiteral("/");
+    for (const QString& part : parts) {
+        const QString next = QDir(folder).filePath(part);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(next).constData(), &st) != 0)
+            return errno == EACCES ? folder : QString();
+        folder = next;
+    }
+    return QString();
+}
+
 // Why the name at path cannot be opened, where it is no fault of the
 // program (see zRefuseOpeningNonFile); empty for a file that may be read,
 // or where nothing is there. readError: the platform's error of the read
-// that failed, 0 for none.
-QString whatIsThere(const QString& path, int readError)
+// that failed, 0 for none; writtenWhole: path is a file the command has
+// just written.
+QString whatIsThere(const QString& path, int readError, bool writtenWhole)
 {
     const QByteArray native = QFile::encodeName(path);
     struct stat named {};
-    if (::lstat(native.constData(), &named) != 0)
+    if (::lstat(native.constData(), &named) != 0) {
+        // A folder on the way that the user may not look into hides what is
+        // there: the file may well be there, and is never taken as missing.
+        if (errno == EACCES)
+            if (const QString folder = folderThatRefusesSearch(path); !folder.isEmpty())
+                return QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(folder)
+                    + QLatin1Char('\'');
         return QString();
+    }
     struct stat st {};
     if (::stat(native.constData(), &st) != 0) {
         if (S_ISLNK(named.st_mode) && errno == ELOOP)
@@ -67,8 +94,16 @@ QString whatIsThere(const QString& path, int readError)
     }
     // Another user's file that this user may not read (mode 0600 in a
     // shared folder, say).
-    if (S_ISREG(st.st_mode))
-        return readError == EACCES || readError == EPERM ? QStringLiteral("you may not read it") : QString();
+    if (S_ISREG(st.st_mode)) {
+        if (readError == EACCES || readError == EPERM)
+            return QStringLiteral("you may not read it");
+        // Too little memory to hold it (an address-space limit, say): the
+        // file is sound, and no reading changes it.
+        if (readError == ENOMEM)
+            return writtenWhole ? QStringLiteral("there is not enough memory to open it, though it was written whole")
+                                : QStringLiteral("there is not enough memory to open it");
+        return QString();
+    }
     if (S_ISDIR(st.st_mode))
         return QStringLiteral("it is a folder, not a file");
     if (S_ISFIFO(st.st_mode))
@@ -80,14 +115,18 @@ QString whatIsThere(const QString& path, int readError)
 
 } // namespace
 
-bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error)
+bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error, bool writtenWhole,
+                           NotDone notDone)
 {
     const QString named = zReplacedFilePath(path);
-    const QString what = whatIsThere(named, error.osError);
+    const QString what = whatIsThere(named, error.osError, writtenWhole);
     if (what.isEmpty())
         return false;
     ErrorInfo told = error.number != 0 ? error : zFileError(err::PathFileAccessError, path);
-    told.explanation = zRefusalText(named, QStringLiteral("opened"), what, NotDone::Opened, QString());
+    // A file too large for the memory left is named as it is: intact (one
+    // just written is said to be whole instead).
+    const bool intact = error.osError == ENOMEM && !writtenWhole;
+    told.explanation = zRefusalText(named, QStringLiteral("opened"), what, notDone, intact ? named : QString());
     zReportRefusal(operation, QStringLiteral("Not opened"), told);
     return true;
 }
@@ -300,6 +339,10 @@ bool DatabaseLock::acquire(const QString& path)
                 loggedUnlocked_ = true;
                 return true;
             }
+            // This program's own hold on a previous version it kept, which
+            // the user has moved here since: no other program's lock.
+            if (zLetGoOfKeptVersion(fd))
+                continue;
             if (waited.elapsed() >= gLockWaitMs.load()) {
                 ::close(fd);
                 return false;
@@ -338,7 +381,7 @@ bool DatabaseLock::replaceFile(const QString& path, const QByteArray& bytes, Err
     int written = -1;
     // The empty file this lock made in place of a database not there yet
     // is no previous version of it.
-    const bool replaced = zWriteFileAtomically(path, bytes, error, &written, made_ ? fd_ : -1);
+    const bool replaced = zWriteFileAtomically(path, bytes, error, &written, made_ ? fd_ : -1, fd_);
     // The file replaced is out of every other program's reach now (also
     // where the disk did not confirm it); the lock the writer holds on the
     // new one is kept instead.

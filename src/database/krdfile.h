@@ -55,10 +55,20 @@ QString zResolveExistingFile(const QString& path);
 // leads round in a loop "... it is a symbolic link that leads round in a
 // loop. ...", and for a file the reading was refused (error's platform
 // error EACCES: another user's file this user may not read) "... you may
-// not read it. ...". The file and folder named are those the name leads to
-// (zReplacedFilePath). False, and nothing told, where path is a file that
-// may be read or nothing is at its name.
-bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error = ErrorInfo());
+// not read it. ...". Where a folder on the way does not let the user look
+// into it (no search permission), whatever is at the name is hidden: "...
+// you may not open the folder '<folder>'. ...", naming the first such
+// folder. A file too large for the memory left (error's platform error
+// ENOMEM) is "... there is not enough memory to open it. Nothing was
+// opened; the file is as it was.", or, for one the command has just
+// written (writtenWhole: an import's or an upgrade's new database), "...
+// there is not enough memory to open it, though it was written whole.
+// ...". The file and folder named are those the name leads to
+// (zReplacedFilePath). notDone: what the command did not do (the upgrade's
+// "Nothing was upgraded."). False, and nothing told, where path is a file
+// that may be read or nothing is at its name.
+bool zRefuseOpeningNonFile(const QString& path, const QString& operation, const ErrorInfo& error = ErrorInfo(),
+                           bool writtenWhole = false, NotDone notDone = NotDone::Opened);
 
 // True when a and b name the same file, compared ignoring letter case.
 bool zSamePathIgnoringCase(const QString& a, const QString& b);

@@ -257,8 +257,13 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
     Busy busy(busy_);
     const Work upgrading(*this, QStringLiteral("Upgrade Existing v3 Database"), false);
     const QString actual = zResolveExistingFile(path);
-    if (actual.isEmpty())
+    // Nothing at the name is passed over, as the dialog refuses it; what is
+    // there but is no file, or is hidden by a folder the user may not look
+    // into, is told.
+    if (actual.isEmpty()) {
+        zRefuseOpeningNonFile(path, QStringLiteral("zUpgradeDB"), ErrorInfo(), false, NotDone::Upgraded);
         return false;
+    }
     // Every upgrade that fails ends in one "Upgrade failed", after the
     // report of what went wrong when there is one; only a database in
     // use and a refusal (of the folder, the file or the disk) are told by
@@ -277,6 +282,8 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
     QByteArray head;
     ErrorInfo error;
     if (!zReadFileStart(actual, kDatabaseHeaderBytes + 2, &head, &error)) {
+        if (zRefuseOpeningNonFile(actual, QStringLiteral("zUpgradeDB"), error, false, NotDone::Upgraded))
+            return false;
         zHandleError(QStringLiteral("zUpgradeDB"), error);
         return failed();
     }
@@ -306,7 +313,7 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
     if (v == 1 && upgradeV1) {
         switch (upgradeV1(actual)) {
         case UpgradeV1Result::Converted:
-            return openFile(actual);
+            return openFile(actual, true);
         case UpgradeV1Result::Current:
             return noUpgradeNeeded();
         case UpgradeV1Result::InUse:
@@ -327,7 +334,7 @@ bool UnitDatabase<V, F>::produceAndOpen(const std::function<QString()>& work, co
     Busy busy(busy_);
     const Work producing(*this, what);
     const QString path = work();
-    return !path.isEmpty() && openFile(path);
+    return !path.isEmpty() && openFile(path, true);
 }
 
 template <class V, class F>
@@ -364,7 +371,7 @@ void UnitDatabase<V, F>::noDatabaseMessage()
 }
 
 template <class V, class F>
-bool UnitDatabase<V, F>::openFile(const QString& path)
+bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole)
 {
     if (path.isEmpty())
         return false;
@@ -403,7 +410,7 @@ bool UnitDatabase<V, F>::openFile(const QString& path)
     default:
         // A named pipe, a socket, a device or a link that leads nowhere at
         // the name is no fault of the program: it is told as what it is.
-        if (!zRefuseOpeningNonFile(actual, QStringLiteral("zOpenDatabase"), read.error))
+        if (!zRefuseOpeningNonFile(actual, QStringLiteral("zOpenDatabase"), read.error, writtenWhole))
             zHandleError(QStringLiteral("zOpenDatabase"), read.error);
         return false;
     }
@@ -448,7 +455,7 @@ template bool UnitDatabase<Vehicle, Fighter>::ask(const QString&, const QString&
 template void UnitDatabase<Vehicle, Fighter>::info(const QString&, const QString&);
 template void UnitDatabase<Vehicle, Fighter>::certifyMessage();
 template void UnitDatabase<Vehicle, Fighter>::noDatabaseMessage();
-template bool UnitDatabase<Vehicle, Fighter>::openFile(const QString&);
+template bool UnitDatabase<Vehicle, Fighter>::openFile(const QString&, bool);
 #define KORVATH_UNIT_DATABASE_FOR(U)                                                                                   \
     template bool UnitDatabase<Vehicle, Fighter>::store<U>(U&);                                                      \
     template bool UnitDatabase<Vehicle, Fighter>::remove<U>(int);                                                    \

@@ -261,7 +261,9 @@ private:
     static void certifyMessage();
     static void noDatabaseMessage();
 
-    bool openFile(const QString& path);
+    // writtenWhole: path is the database the command has just written (an
+    // import's, an upgrade's), which a failure to open it must say.
+    bool openFile(const QString& path, bool writtenWhole = false);
 
     // The lock's hand-over (unitdatabase_lock.cpp).
 

@@ -5,6 +5,7 @@
 #include "core/names.h"
 #include "core/numeric.h"
 #include "core/prompt.h"
+#include "database/krdfile.h"
 #include "vehicle/editorrules.h"
 
 #include <QDir>
@@ -26,6 +27,10 @@ const QString kCertifyText = QStringLiteral(
 // The error report of a file that could not be read, naming it.
 void reportUnreadable(const QString& operation, const QString& path, const DatabaseReadResult& r)
 {
+    // A refusal (a file the user may not read, too little memory to hold
+    // it) is told as the open tells it.
+    if (zRefuseOpeningNonFile(path, operation, r.error))
+        return;
     QString description = r.error.description;
     if (!description.contains(shown(path)))
         description += QStringLiteral(" in '") + shown(path) + QLatin1Char('\'');
@@ -153,7 +158,10 @@ void SortResults(std::vector<SearchSelRec>& SelUnits)
 bool SearchDatabases::TValidDatabase(const QString& path)
 {
     if (!QFileInfo(path).isFile()) {
-        info(QStringLiteral("Unable to certify"), kCertifyText);
+        // What is there but is no file, or is hidden by a folder the user
+        // may not look into, is told as the open tells it.
+        if (!zRefuseOpeningNonFile(path, QStringLiteral("TValidDatabase")))
+            info(QStringLiteral("Unable to certify"), kCertifyText);
         return false;
     }
     const DatabaseReadResult r = zReadDatabaseFile(path, DBVehicles, DBFighters);

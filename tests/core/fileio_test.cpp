@@ -309,6 +309,7 @@ struct LastSteps {
     bool keepRefused = false;    // the previous version's move to a name of its own
     bool removalRefused = false; // the new file's removal, where there was no file
     bool markRefused = false;    // the kept version's mark (no user attributes)
+    bool holdRefused = false;    // the kept version's hold (somebody else holds a lock on it)
     bool syncFailed = false;
 
     FileWriteOps ops()
@@ -361,6 +362,14 @@ struct LastSteps {
                 return -1;
             }
             return ::lsetxattr(path, name, value, size, flags);
+        };
+        o.lock = [this](int fd, int operation) {
+            // Only the hold of a kept version is shared.
+            if (holdRefused && (operation & LOCK_SH)) {
+                errno = EWOULDBLOCK;
+                return -1;
+            }
+            return ::flock(fd, operation);
         };
         return o;
     }
@@ -546,6 +555,7 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         int keptBefore;     // versions kept beside the file by earlier saves
         const char* keptAs; // the name the version is kept under; null: a temporary name
         bool markRefused = false;
+        bool holdRefused = false; // then the message says the next save takes it, and it does
     };
     const Case cases[] = {
         {"exchanged, the exchange back refused, moved", true, false, 0, "units.krd.korvath-previous"},
@@ -555,6 +565,10 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
          "units.krd.korvath-previous-100"},
         // Held locked by the program instead, while it runs.
         {"exchanged, the exchange back and every move refused, no mark taken", true, true, 0, nullptr, true},
+        // Neither marked nor held: the message must not promise it to the
+        // program's end.
+        {"exchanged, the exchange back and every move refused, no mark nor hold taken", true, true, 0, nullptr, true,
+         true},
     };
     struct Reset {
         ~Reset() { setFileWriteOps({}); }
@@ -577,6 +591,7 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         fs.backRefused = true;
         fs.keepRefused = c.keepRefused;
         fs.markRefused = c.markRefused;
+        fs.holdRefused = c.holdRefused;
         setFileWriteOps(fs.ops());
         ErrorInfo e;
         EXPECT_FALSE(zWriteFileAtomically(path, "the first save", &e));
@@ -594,7 +609,11 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         } else {
             EXPECT_TRUE(keptName.startsWith(tmpPrefix)) << keptName.toStdString();
         }
-        EXPECT_EQ(e.explanation.contains(QStringLiteral("move it elsewhere before you quit the program")), c.markRefused)
+        EXPECT_EQ(e.explanation.contains(QStringLiteral("move it elsewhere before you quit the program")),
+                  c.markRefused && !c.holdRefused)
+            << e.explanation.toStdString();
+        EXPECT_EQ(e.explanation.contains(QStringLiteral("move it elsewhere now, as the next save would remove it")),
+                  c.holdRefused)
             << e.explanation.toStdString();
         EXPECT_EQ(readAll(told), old);
 
@@ -613,6 +632,10 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
                   << (c.keptBefore > 0 ? QStringLiteral(" and the %1 versions kept before").arg(c.keptBefore).toStdString()
                                        : std::string())
                   << "; the kept version " << (readAll(told) == old ? "is there" : "is gone") << std::endl;
+        if (c.holdRefused) {
+            EXPECT_FALSE(QFileInfo::exists(told)) << "the message said the next save would remove it";
+            continue;
+        }
         EXPECT_EQ(readAll(told), old) << "the kept version is gone";
         EXPECT_EQ(readAll(path), QByteArray("the next save"));
         QStringList stays{QStringLiteral("units.krd"), keptName};

@@ -24,6 +24,7 @@
 #include <functional>
 #include <optional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace korvath;
@@ -422,10 +423,13 @@ TEST(FileDialogs, CancelGivesAnEmptyTextAndAcceptGivesThePath)
 
 // Open Database's dialog hands a name that holds a symbolic link that leads
 // nowhere, or round in a loop, to the command, which tells what is there (the
-// toolkit's own "File not found" would say nothing of the link); a name that
-// holds nothing at all is still refused by the dialog, which stays open, and
-// so is every such name in the other commands' dialogs, which do not pass
-// links on.
+// toolkit's own "File not found" would say nothing of the link), and so a
+// name in a folder the user may not look into (the file may well be there,
+// and the command tells the folder's refusal); a name that holds nothing at
+// all is still refused by the dialog, which stays open, and so is every
+// such name in the other commands' dialogs, which do not pass links on.
+// Root may look into any folder: the shut folder's cases run for an
+// ordinary user (the suite runs this test as nobody as well).
 TEST(FileDialogs, OpenDatabaseTakesALinkThatLeadsNowhereAndRefusesANameThatHoldsNothing)
 {
     test::ensureGuiApp();
@@ -434,15 +438,25 @@ TEST(FileDialogs, OpenDatabaseTakesALinkThatLeadsNowhereAndRefusesANameThatHolds
     QFile(at("units.krd")).open(QIODevice::WriteOnly);
     ASSERT_EQ(::symlink("gone.krd", QFile::encodeName(at("dangling.krd")).constData()), 0);
     ASSERT_EQ(::symlink("loop.krd", QFile::encodeName(at("loop.krd")).constData()), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("shut")));
+    QFile(at("shut/units.krd")).open(QIODevice::WriteOnly);
+    ASSERT_EQ(::chmod(QFile::encodeName(at("shut")).constData(), 0), 0);
+    struct Reopen {
+        QString folder;
+        ~Reopen() { ::chmod(QFile::encodeName(folder).constData(), 0755); }
+    } reopen{at("shut")};
     struct Case {
         const char* name;
         bool passLinksOn; // Open Database's dialog
         bool answered;    // else refused by the dialog's own message
     } cases[] = {{"units.krd", true, true},     {"dangling.krd", true, true},   {"loop.krd", true, true},
                  {"missing.krd", true, false},  {"units.krd", false, true},     {"dangling.krd", false, false},
-                 {"loop.krd", false, false},    {"missing.krd", false, false}};
+                 {"loop.krd", false, false},    {"missing.krd", false, false},  {"shut/units.krd", true, true},
+                 {"shut/units.krd", false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + (c.passLinksOn ? ", Open Database" : ", another command"));
+        if (::geteuid() == 0 && QByteArray(c.name).startsWith("shut/"))
+            continue; // root looks into the shut folder; an ordinary user's case
         QString told;
         onNextModal([&](QWidget* w) {
             auto* dlg = qobject_cast<QFileDialog*>(w);

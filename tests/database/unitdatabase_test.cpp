@@ -2024,6 +2024,263 @@ TEST_F(SharedDatabaseTest, ANewDatabasesUnconfirmedFirstSaveNamesNoPreviousVersi
     }
 }
 
+// Where every move of the previous version is refused and the file system
+// takes no user attributes (ramfs), the previous version keeps the
+// writer's temporary name, and the message asks the user to move it before
+// quitting: the program's own later saves, each under the database's lock
+// as the program takes it (a lock on that very file while the save runs),
+// leave it where it is, byte for byte.
+TEST_F(SharedDatabaseTest, AVersionKeptUnderATemporaryNameOutlivesTheProgramsNextSaves)
+{
+    const QString path = makeDatabase(QStringLiteral("db.krd"), {QStringLiteral("Alpha")});
+    ASSERT_TRUE(db.open(path));
+    const QByteArray before = readFile(path);
+    fake.shown.clear();
+    {
+        test::ScopedUnconfirmedSaves faults(true, true, true);
+        FakeVehicle u = vhl(QStringLiteral("Bravo"));
+        db.store(u);
+    }
+    ASSERT_EQ(fake.shown.size(), 1u) << titlesOf(fake).join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(fake.shown[0].title, QStringLiteral("Saved, not confirmed"));
+    const QString text = fake.shown[0].text;
+    const QString says = QStringLiteral(" The previous version is kept as '");
+    const qsizetype at = text.indexOf(says);
+    ASSERT_GE(at, 0) << text.toStdString();
+    const QString kept = text.mid(at + says.size()).section(QLatin1Char('\''), 0, 0);
+    EXPECT_TRUE(QFileInfo(kept).fileName().startsWith(QStringLiteral(".db.krd.korvath-tmp."))) << kept.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("move it elsewhere before you quit the program"))) << text.toStdString();
+    EXPECT_EQ(readFile(kept), before);
+    const char* const later[] = {"Charlie", "Delta", "Echo"};
+    QStringList inFile{QStringLiteral("Alpha"), QStringLiteral("Bravo")};
+    for (const char* name : later) {
+        SCOPED_TRACE(name);
+        fake.shown.clear();
+        FakeVehicle u = vhl(QString::fromLatin1(name));
+        EXPECT_TRUE(db.store(u));
+        EXPECT_TRUE(fake.shown.empty()) << titlesOf(fake).join(QStringLiteral(", ")).toStdString();
+        inFile << QString::fromLatin1(name);
+        EXPECT_EQ(namesInFile(path), inFile);
+        std::cout << "[ figure   ] after the save of " << name << ": the folder holds "
+                  << entries().join(QStringLiteral(", ")).toStdString() << "; the kept version "
+                  << (readFile(kept) == before ? "is there" : "is gone") << std::endl;
+        EXPECT_EQ(readFile(kept), before) << "the kept version is gone";
+        EXPECT_EQ(entries().size(), 2);
+    }
+    // The user puts it back in the database's place: the program's hold on
+    // it is no other program's lock, and the next save goes on (after it
+    // read the file the user put back).
+    DatabaseLock::setWaitLimit(200);
+    ASSERT_EQ(::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()), 0);
+    fake.shown.clear();
+    FakeVehicle u = vhl(QStringLiteral("Foxtrot"));
+    EXPECT_TRUE(db.store(u));
+    EXPECT_EQ(titlesOf(fake).join(QStringLiteral(", ")).toStdString(), "")
+        << (fake.shown.empty() ? std::string() : fake.shown[0].text.toStdString());
+    EXPECT_EQ(namesInFile(path), QStringList({QStringLiteral("Alpha"), QStringLiteral("Foxtrot")}));
+}
+
+// A database behind a folder the user may not look into (no search
+// permission: read but not search, another user's folder, a team folder of
+// a group the user is not in, such a folder further up the way) is there
+// all the same, and the open (and the upgrade, given its name) tells it as
+// the refusal it is, naming the first folder that refuses, never as a file
+// that is missing (nothing said) or as a problem of the program. As root the cases run as another
+// user (root may look into any folder); as an ordinary user, in folders of
+// the user's own, where the team folders cannot be made.
+TEST_F(UnitDatabaseTest, ADatabaseInAFolderTheUserMayNotLookIntoIsToldAsThatRefusal)
+{
+    test::FolderCases folders(QStringLiteral("korvath-hidden"));
+    ASSERT_TRUE(folders.valid());
+    const bool root = test::FolderCases::root();
+    constexpr gid_t kOtherGroup = 64989; // a group the user is not in
+    struct Case {
+        const char* what;
+        mode_t asRoot;           // the folder's mode, another user's, run as root
+        gid_t group;             // its group, run as root
+        mode_t asUser;           // the folder's mode, the user's own, run as the user; 0777: not made so
+        bool further = false;    // the refusing folder holds the database's folder (0755)
+        bool listed = false;     // the user may list it: the name is told as it is spelt there
+    } cases[] = {
+        {"a folder the user may read but not search (0744)", 0744, test::kTestUserA, 0644, false, true},
+        {"another user's folder (0700)", 0700, test::kTestUserA, 0000},
+        {"a team folder (0750) of a group the user is not in", 0750, kOtherGroup, 0777},
+        {"a team folder (2770) of a group the user is not in", 02770, kOtherGroup, 0777},
+        {"another user's folder (0700) further up the way", 0700, test::kTestUserA, 0000, true},
+    };
+    int ran = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!root && c.asUser == 0777)
+            continue; // a team folder needs a group the user is in, and another the user is not: root's case
+        const QString own = folders.nextCase();
+        ASSERT_FALSE(own.isEmpty());
+        const QString refusing = QDir(own).filePath(QStringLiteral("shut"));
+        const QString folder = c.further ? QDir(refusing).filePath(QStringLiteral("designs")) : refusing;
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("units.krd"));
+        const QByteArray bytes = dbBytes(2, bound(0) + record(QStringLiteral("Alpha"), 0) + bound(-1));
+        ASSERT_TRUE(writeFile(path, bytes));
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0644), 0);
+        const QByteArray shut = QFile::encodeName(refusing);
+        if (root) {
+            ASSERT_EQ(::chown(shut.constData(), test::kTestUserA, c.group), 0);
+            ASSERT_EQ(::chmod(shut.constData(), c.asRoot), 0);
+        } else {
+            ASSERT_EQ(::chmod(shut.constData(), c.asUser), 0);
+        }
+        // Opened by its name as given, and by the name in another letter
+        // case (as a setting or a dialog may spell it).
+        for (const QString& asked : {path, QDir(folder).filePath(QStringLiteral("UNITS.KRD"))}) {
+            const test::ChildFindings found
+                = test::unpackMessages(test::runInChild(test::FolderCases::saver(), [&] {
+                      PromptScope quiet;
+                      UnitList<FakeVehicle> v;
+                      UnitList<FakeFighter> f;
+                      QString p;
+                      Db program(v, f, p);
+                      const bool opened = program.open(asked);
+                      // Upgrade Existing v3 Database, given the same name.
+                      const bool upgraded = program.upgrade(asked, {});
+                      return test::packMessages(quiet.fake, {opened ? QStringLiteral("opened") : QStringLiteral("not opened"),
+                                                             p, upgraded ? QStringLiteral("upgraded") : QString()});
+                  }));
+            std::cout << "[ figure   ] " << c.what << ", '" << QFileInfo(asked).fileName().toStdString()
+                      << "': " << test::lines(found.shown + found.more) << std::endl;
+            const QString why
+                = QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(refusing) + QLatin1Char('\'');
+            const QString told = c.listed ? path : asked;
+            const QStringList expected{
+                QStringLiteral("Not opened: ") + zRefusalText(told, QStringLiteral("opened"), why, NotDone::Opened, {}),
+                QStringLiteral("Not opened: ") + zRefusalText(told, QStringLiteral("opened"), why, NotDone::Upgraded, {})};
+            EXPECT_EQ(test::lines(found.shown), test::lines(expected));
+            EXPECT_EQ(found.more.value(0).toStdString(), "not opened");
+            EXPECT_TRUE(found.more.value(1).isEmpty()) << "a database is open: " << found.more.value(1).toStdString();
+            EXPECT_TRUE(found.more.value(2).isEmpty()) << "upgraded";
+        }
+        ASSERT_EQ(::chmod(shut.constData(), 0755), 0);
+        EXPECT_EQ(readFile(path), bytes);
+        ++ran;
+    }
+    EXPECT_GT(ran, 0);
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KORVATH_SHADOW_MEMORY 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KORVATH_SHADOW_MEMORY 1
+#endif
+#endif
+
+// The address space this process has taken, in bytes (VmSize), or -1.
+qint64 addressSpaceInUse()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Where an address-space limit leaves too little memory for a large
+// database (too little to map it, or to copy its records once mapped), the
+// open tells that, naming the file and that it is as it was; the database a
+// command has just written (an import's, through produceAndOpen) is said to
+// be written whole. Each case runs in a child process under its limit
+// (RLIMIT_AS), with a database of about 100 MiB (a sparse file) that the
+// same child opens without the limit.
+TEST_F(UnitDatabaseTest, ADatabaseTooLargeForTheMemoryLeftIsToldAsThatAndLeftAsItIs)
+{
+#ifdef KORVATH_SHADOW_MEMORY
+    GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than any limit the case could set";
+#else
+    // 1,600 records of 64 KiB each: more than is read whole, so it is mapped.
+    constexpr int kRecords = 1600;
+    FakeVehicle big = vhl(QStringLiteral("Big"));
+    big.Items.assign(32767, 0);
+    const QByteArray one = record(QStringLiteral("Big"), 0, big.Items);
+    const QString path = dir.file(QStringLiteral("big.krd"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray head = dbBytes(2, bound(kRecords - 1));
+        ASSERT_EQ(f.write(head), head.size());
+        // Each record's fixed part; its items are the file's holes (zeros).
+        for (int k = 0; k < kRecords; ++k) {
+            ASSERT_TRUE(f.seek(head.size() + qint64(k) * one.size()));
+            ASSERT_EQ(f.write(one.left(58)), 58);
+        }
+        ASSERT_TRUE(f.seek(head.size() + qint64(kRecords) * one.size()));
+        ASSERT_EQ(f.write(bound(-1)), 2);
+    }
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, kReadWholeBytes);
+    // The file's stamp (its inode, size, change and modification times):
+    // any write to it would change it.
+    const DatabaseFileStamp stamp = zDatabaseFileStamp(path);
+    enum class Room { None, ToMapOnly, Enough };
+    struct Case {
+        const char* what;
+        Room room;
+        bool produced; // the database was just written by the command (produceAndOpen)
+    } cases[] = {
+        {"Open, no room to map it", Room::None, false},
+        {"Open, room to map it, none for its records", Room::ToMapOnly, false},
+        {"an import's new database, no room to map it", Room::None, true},
+        {"an import's new database, room to map it, none for its records", Room::ToMapOnly, true},
+        {"Open, no limit", Room::Enough, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::ChildFindings found = test::unpackMessages(test::runInChild(std::nullopt, [&] {
+            PromptScope quiet;
+            UnitList<FakeVehicle> v;
+            UnitList<FakeFighter> f;
+            QString p;
+            Db program(v, f, p);
+            if (c.room != Room::Enough) {
+                const qint64 inUse = addressSpaceInUse();
+                const qint64 margin = qint64(24) << 20;
+                const rlimit limit{rlim_t(inUse + margin + (c.room == Room::ToMapOnly ? size : 0)), RLIM_INFINITY};
+                if (inUse < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+                    return QByteArray("!no limit");
+            }
+            // What escapes the open ends in the program's last report ("...
+            // may now be unstable ..."); here the child says so.
+            try {
+                const bool opened = c.produced
+                    ? program.produceAndOpen([&] { return path; }, QStringLiteral("import"))
+                    : program.open(path);
+                return test::packMessages(quiet.fake, {opened ? QStringLiteral("opened") : QStringLiteral("not opened"),
+                                                       QString::number(v.count())});
+            } catch (const std::bad_alloc&) {
+                return test::packMessages(quiet.fake, {QStringLiteral("the open threw std::bad_alloc")});
+            }
+        }));
+        std::cout << "[ figure   ] " << c.what << ": " << test::lines(found.shown + found.more) << std::endl;
+        if (c.room == Room::Enough) {
+            EXPECT_TRUE(found.shown.isEmpty()) << test::lines(found.shown);
+            EXPECT_EQ(found.more, QStringList({QStringLiteral("opened"), QString::number(kRecords)}));
+        } else {
+            const QString expected = QStringLiteral("Not opened: ")
+                + (c.produced ? zRefusalText(path, QStringLiteral("opened"),
+                                             QStringLiteral("there is not enough memory to open it, though it was "
+                                                            "written whole"),
+                                             NotDone::Opened, QString())
+                              : zRefusalText(path, QStringLiteral("opened"),
+                                             QStringLiteral("there is not enough memory to open it"), NotDone::Opened,
+                                             path));
+            EXPECT_EQ(test::lines(found.shown), expected.toStdString());
+            EXPECT_EQ(found.more.value(0).toStdString(), "not opened");
+        }
+    }
+    EXPECT_TRUE(zDatabaseFileStamp(path) == stamp) << "the file was changed";
+#endif
+}
+
 TEST_F(SharedDatabaseTest, AFileTheOtherProgramLeftUnreadableIsNotReplaced)
 {
     const QString path = makeDatabase(QStringLiteral("broken.krd"), {QStringLiteral("Alpha")});

@@ -39,6 +39,12 @@ public:
     std::vector<Asked> asked;
 
     QString getOpenFile(const QString& t, const QString& f, const QString& d) override { return next("open", t, f, d); }
+    // The dialog that passes on a name behind a folder the user may not look
+    // into (or a link that leads nowhere), for the command to tell.
+    QString getDatabaseToOpen(const QString& t, const QString& f, const QString& d) override
+    {
+        return next("database", t, f, d);
+    }
     QString getSaveFile(const QString& t, const QString& f, const QString& d) override { return next("save", t, f, d); }
     QString getTargetFile(const QString& t, const QString& f, const QString& d) override
     {

@@ -3,6 +3,9 @@
 
 #include "legacy/vehiclev1.h"
 
+#include "database/database.h"
+#include "database/krdfile.h"
+
 #include "core/cp1252.h"
 #include "core/errorreport.h"
 #include "core/fileio.h"
@@ -73,6 +76,26 @@ V1Record vehicle(const char* name, int16_t techBase, int16_t engine, std::vector
     r.doubles[358] = 7.25; // WeaponTonnage
     r.items = std::move(items);
     return r;
+}
+
+// Upgrade Existing v3 Database and Open Database ask for the database with
+// the dialog that passes on a name behind a folder the user may not look
+// into (and a link that leads nowhere), so that the command tells what is
+// there rather than the dialog's "File not found".
+TEST_F(UpgradeTest, TheDatabaseIsAskedForWithTheDialogThatPassesRefusalsOn)
+{
+    const std::pair<const char*, void (*)(FileDialogs&)> commands[] = {
+        {"Upgrade Existing v3 Database", &zUpgradeDBCommand}, {"Open Database", &zOpenDatabaseCommand}};
+    for (const auto& [what, command] : commands) {
+        SCOPED_TRACE(what);
+        test::FakeDialogs dialogs; // no answer: Cancel
+        command(dialogs);
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].kind, QStringLiteral("database"));
+        EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("Open Database"));
+        EXPECT_EQ(dialogs.asked[0].filter, zDatabaseFilter());
+        EXPECT_TRUE(prompts.fake.shown.empty());
+    }
 }
 
 TEST_F(UpgradeTest, AnEmptyDatabaseBecomesThirtySixBytesAndTheOriginalIsKept)

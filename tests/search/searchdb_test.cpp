@@ -9,10 +9,13 @@
 #include "searchfiles.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvath::search {
 namespace {
@@ -105,6 +108,44 @@ TEST_F(SearchFiles, CertificationOfAFile)
     EXPECT_EQ(prompts.fake.shown[0].text,
               QStringLiteral("The Korvath was unable to certify this database. This is either not a Korvath v3 "
                              "database, or it is corrupt."));
+}
+
+// A database added to the search's list from behind a folder the user may
+// not look into, or one the user may not read, is told as the open tells
+// it, naming the folder or the file, not as a file that cannot be
+// certified or a problem of the program. Root may look into any folder and
+// read any file: the suite runs this as nobody.
+TEST_F(SearchFiles, ADatabaseTheUserMayNotReachIsToldAsThatRefusal)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "run as root, who may look into any folder; the suite runs this as an ordinary user";
+    const QByteArray bytes = QByteArray("Korvath 3 Database").leftJustified(30, ' ') + QByteArray::fromHex("0200ffffffff");
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        mode_t fileMode;
+        bool folderTold; // else the file
+    } cases[] = {{"a folder the user may read but not search", 0644, 0644, true},
+                 {"a folder the user may neither read nor search", 0, 0644, true},
+                 {"a file the user may not read", 0755, 0, false}};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = file(QStringLiteral("case-%1").arg(++k));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = QDir(folder).filePath(QStringLiteral("units.krd"));
+        test::writeFile(path, bytes);
+        ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        prompts.fake.shown.clear();
+        EXPECT_FALSE(db.TValidDatabase(path));
+        EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Not opened"));
+        const QString why = c.folderTold ? QStringLiteral("you may not open the folder '") + folder + QLatin1Char('\'')
+                                         : QStringLiteral("you may not read it");
+        EXPECT_EQ(prompts.fake.shown[0].text, zRefusalText(path, QStringLiteral("opened"), why, NotDone::Opened, {}));
+    }
 }
 
 TEST_F(SearchFiles, DatabaseRowsCountNamedUnitsWithTheirSplit)

@@ -11,6 +11,7 @@
 #include "database/ui/editorfactory.h"
 #include "database/ui/mainwindow.h"
 
+#include "core/errorreport.h"
 #include "core/indicators.h"
 #include "core/ui/widgetindicators.h"
 
@@ -22,6 +23,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +36,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -341,6 +345,38 @@ TEST_F(SearchWindow, AddChoosesAFileInTheDialog)
     });
     click(window->PButAddDB());
     EXPECT_EQ(column(window->lvDB(), 0), QStringList{c});
+}
+
+// A database chosen in Add's dialog from behind a folder the user may not
+// look into is not the dialog's "File not found": the dialog passes it on,
+// and the check tells the folder's refusal; nothing is added. Root may look
+// into any folder: run as an unprivileged user.
+TEST_F(SearchWindow, AddTellsADatabaseBehindAFolderTheUserMayNotLookInto)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may look into any folder: run as an unprivileged user";
+    const QString folder = QFileInfo(c).absolutePath() + QStringLiteral("/shut");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString hidden = folder + QStringLiteral("/units.krd");
+    ASSERT_TRUE(QFile::copy(c, hidden));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0), 0);
+    QString told;
+    onNextModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        dialog->selectFile(hidden);
+        told = test::acceptReadingItsMessage(dialog);
+    });
+    click(window->PButAddDB());
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_EQ(told.toStdString(), "");
+    ASSERT_FALSE(prompts.fake.shown.empty());
+    EXPECT_EQ(prompts.fake.shown.back().title, QStringLiteral("Not opened"));
+    EXPECT_EQ(prompts.fake.shown.back().text,
+              zRefusalText(hidden, QStringLiteral("opened"),
+                           QStringLiteral("you may not open the folder '") + folder + QLatin1Char('\''),
+                           NotDone::Opened, QString()));
+    EXPECT_EQ(window->lvDB()->topLevelItemCount(), 0);
 }
 
 // From a program folder the user cannot write (an installed copy), Add

@@ -102,7 +102,7 @@ ScopedDiskError::ScopedDiskError(Mode mode)
 
 ScopedDiskError::~ScopedDiskError() { setFileWriteOps({}); }
 
-ScopedUnconfirmedSaves::ScopedUnconfirmedSaves(bool exchange, bool links)
+ScopedUnconfirmedSaves::ScopedUnconfirmedSaves(bool exchange, bool links, bool keptUnderTemporaryName)
 {
     FileWriteOps ops;
     ops.sync = [this](int fd) {
@@ -115,9 +115,14 @@ ScopedUnconfirmedSaves::ScopedUnconfirmedSaves(bool exchange, bool links)
         }
         return ::fsync(fd);
     };
-    ops.rename = [this, exchange](int fromDir, const char* from, int toDir, const char* to, unsigned int flags) {
+    ops.rename = [this, exchange, keptUnderTemporaryName](int fromDir, const char* from, int toDir, const char* to,
+                                                          unsigned int flags) {
         if (flags == RENAME_EXCHANGE && !exchange) {
             errno = EINVAL;
+            return -1;
+        }
+        if (flags == RENAME_NOREPLACE && keptUnderTemporaryName) {
+            errno = EPERM;
             return -1;
         }
         if (flags != RENAME_NOREPLACE && std::exchange(syncFailed_, false)) {
@@ -136,6 +141,11 @@ ScopedUnconfirmedSaves::ScopedUnconfirmedSaves(bool exchange, bool links)
             return -1;
         };
     }
+    if (keptUnderTemporaryName)
+        ops.setAttribute = [](const char*, const char*, const void*, size_t, int) {
+            errno = ENOTSUP;
+            return -1;
+        };
     setFileWriteOps(std::move(ops));
 }
 

@@ -129,10 +129,13 @@ public:
 // of its own. The file system may be one that cannot exchange two files
 // (exchange false: the writer gives the replaced file a second name
 // first), or one without those second names as well (links false: no
-// links, no unnamed temporary files).
+// links, no unnamed temporary files). keptUnderTemporaryName: every move of
+// the previous version to a name of its own is refused as well, and the
+// file system takes no user attributes (as ramfs), so that the previous
+// version keeps the writer's temporary name, unmarked.
 class ScopedUnconfirmedSaves {
 public:
-    explicit ScopedUnconfirmedSaves(bool exchange = true, bool links = true);
+    explicit ScopedUnconfirmedSaves(bool exchange = true, bool links = true, bool keptUnderTemporaryName = false);
     ~ScopedUnconfirmedSaves();
     ScopedUnconfirmedSaves(const ScopedUnconfirmedSaves&) = delete;
     ScopedUnconfirmedSaves& operator=(const ScopedUnconfirmedSaves&) = delete;

@@ -2,7 +2,11 @@
 
 #include "core/prompt.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace korvath {
 namespace {
@@ -21,11 +25,12 @@ QStringList patternForms(const QString& pattern)
 
 // The toolkit's dialog, but for one thing: an open-file dialog asked to
 // pass links on takes a name that holds a symbolic link that leads nowhere
-// (or round in a loop), which the toolkit would answer with its own "File
-// not found", and hands it to the command, which tells what is at the name
-// as it does for a name given any other way. A name that holds nothing at
-// all is still the dialog's to refuse, so that a mistyped name costs no
-// more than another try.
+// (or round in a loop), or one in a folder the user may not look into
+// (whatever is there is hidden, and may well be a file), which the toolkit
+// would answer with its own "File not found", and hands it to the command,
+// which tells what is at the name as it does for a name given any other
+// way. A name that holds nothing at all is still the dialog's to refuse, so
+// that a mistyped name costs no more than another try.
 class FileDialog : public QFileDialog {
 public:
     FileDialog(QWidget* parent, const QString& title, bool passLinksOn)
@@ -39,7 +44,10 @@ public:
             const QStringList chosen = selectedFiles();
             if (chosen.size() == 1) {
                 const QFileInfo named(chosen.first());
-                if (named.isSymLink() && !named.exists()) {
+                struct stat st {};
+                const bool hidden = ::lstat(QFile::encodeName(named.absoluteFilePath()).constData(), &st) != 0
+                    && errno == EACCES;
+                if (hidden || (named.isSymLink() && !named.exists())) {
                     QDialog::accept();
                     return;
                 }

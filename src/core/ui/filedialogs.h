@@ -13,8 +13,9 @@ QString zGetSaveFile(QWidget* parent, const QString& title, const QString& filte
                      int filterIndex = 0, const QString& fileName = QString(),
                      const QString& initialDir = QString(), QFileDialog::Options flags = {});
 // passLinksOn: a name that holds a symbolic link that leads nowhere (or round
-// in a loop) is answered too, for a command that tells what is at the name
-// itself (Open Database); otherwise the dialog refuses it as it refuses a
+// in a loop), or one in a folder the user may not look into, is answered
+// too, for a command that tells what is at the name itself (Open Database);
+// otherwise the dialog refuses it as it refuses a
 // name that holds nothing ("File not found") and stays open.
 QString zGetOpenFile(QWidget* parent, const QString& title, const QString& filter = QString(),
                      int filterIndex = 0, const QString& fileName = QString(),

@@ -280,8 +280,10 @@ void frmSrch::keyPressEvent(QKeyEvent* event)
 void frmSrch::PButAddDB_Click()
 {
     // Where Open Database starts: the default database's folder.
+    // As Open Database's: a name behind a folder the user may not look
+    // into, or a link that leads nowhere, is told by the check that follows.
     const QString path = zGetOpenFile(this, QStringLiteral("Open"), QStringLiteral("Database Files (*.krd)|*.krd"), 0,
-                                      QString(), zDefaultDatabaseFolder());
+                                      QString(), zDefaultDatabaseFolder(), true);
     if (!path.isEmpty())
         addDatabase(path);
 }
