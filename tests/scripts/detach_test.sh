@@ -58,6 +58,11 @@ unshare --pid --fork --kill-child --mount-proc --propagation slave true 2>/dev/n
 leftovers() {
   local what how mode pid left
   while IFS='|' read -r what how mode; do
+    if [ -n "$mode" ] && [ -z "$namespace" ]; then
+      # (Without a process namespace --whole ends its command alone.)
+      echo "note: $what: not checked (no process namespace for $(id -un) here)"
+      continue
+    fi
     rm -f "$work"/up.* "$work/ready"
     perl "$detach" $mode sh -c '
       (trap "" INT TERM HUP; exec </dev/null >/dev/null 2>&1; : >"$1/up.1"; exec sleep "1$2.1") &
