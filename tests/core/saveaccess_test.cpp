@@ -1022,6 +1022,137 @@ private:
     std::vector<std::pair<QByteArray, QByteArray>> overlays_;
 };
 
+// Where a mount shows the files of a team folder's designs/ again: the
+// folder by the team folder's path and by the mount's, the mount's type and
+// mount point, how the table calls a save through it, and whether the
+// mount table does not tell which folder the mount shows.
+struct MountedDesigns {
+    QString inTeam;
+    QString inMount;
+    QString type;
+    QString mountPoint;
+    const char* label;
+    bool untold = false;
+};
+
+// The place of a team table whose folders mounts show again: a temporary
+// folder that every user may pass (0711), its real path (as the mount
+// table names the places below it), the mounts made there (taken away when
+// the test ends), the files' contents before and after the saves, and
+// what the saves came to.
+struct MountedTeamTable {
+    explicit MountedTeamTable(const char* pattern)
+        : base(QDir(QDir::tempPath()).filePath(QString::fromLatin1(pattern)))
+    {
+    }
+    // Makes the folder passable and finds its real path.
+    void make()
+    {
+        ASSERT_TRUE(base.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+        real = QFileInfo(base.path()).canonicalFilePath();
+        ASSERT_FALSE(real.isEmpty());
+    }
+    // Whether overlays can be mounted here at all: refused is left empty
+    // where they can, else set to why not.
+    void probeOverlays(std::string& refused)
+    {
+        const QString probe = QDir(real).filePath(QStringLiteral("probe"));
+        for (const char* name : {"l", "u", "w", "m"})
+            ASSERT_TRUE(QDir().mkpath(QDir(probe).filePath(QString::fromLatin1(name))));
+        if (!mounts.overlay(QDir(probe).filePath(QStringLiteral("l")), QDir(probe).filePath(QStringLiteral("u")),
+                            QDir(probe).filePath(QStringLiteral("w")), QDir(probe).filePath(QStringLiteral("m"))))
+            refused = std::strerror(errno);
+    }
+    // Whether a bindfs mirror can be mounted here.
+    void probeBindfs(bool& may)
+    {
+        const QString probe = QDir(real).filePath(QStringLiteral("bindfs-probe"));
+        ASSERT_TRUE(QDir().mkpath(QDir(probe).filePath(QStringLiteral("s")))
+                    && QDir().mkpath(QDir(probe).filePath(QStringLiteral("m"))));
+        may = mounts.bindfs(QDir(probe).filePath(QStringLiteral("s")), QDir(probe).filePath(QStringLiteral("m")));
+    }
+    // Makes each saver's file and its twin (db-<saver>.krd and
+    // db-<saver>-twin.krd, A's, 0660, as before) in the folder.
+    void makeFiles(const QString& folder, const std::vector<size_t>& savers, uid_t owner) const
+    {
+        for (const size_t saver : savers)
+            for (const QString& name : {QStringLiteral("db-%1.krd"), QStringLiteral("db-%1-twin.krd")}) {
+                const QString p = QDir(folder).filePath(name.arg(saver));
+                ASSERT_TRUE(makeFile(p, before, owner)) << std::strerror(errno);
+                ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0660), 0);
+            }
+    }
+    // Makes the team folder (root:G, with the mode), its designs/ (root:G
+    // 2775) with the savers' files, and the mount point (root's, 0755) of
+    // the mount that is to show it; sets where designs/ is by each way.
+    void makeTeamFolder(const QString& team, mode_t mode, const std::vector<size_t>& savers, uid_t owner,
+                        MountedDesigns& designs) const
+    {
+        designs.inTeam = QDir(team).filePath(QStringLiteral("designs"));
+        designs.inMount = QDir(designs.mountPoint).filePath(QStringLiteral("designs"));
+        ASSERT_TRUE(makeRootsFolder(team, kG, mode));
+        ASSERT_TRUE(makeRootsFolder(designs.inTeam, kG, 02775));
+        ASSERT_NO_FATAL_FAILURE(makeFiles(designs.inTeam, savers, owner));
+        ASSERT_TRUE(makeRootsFolder(designs.mountPoint, 0, 0755));
+    }
+    // Saves the team table of the cases makeCases makes (see saveTeamTable).
+    template<typename Make>
+    void save(Make makeCases, const std::function<void()>& afterSaves = {})
+    {
+        saveTeamTable(real, before, after, &tally, makeCases, afterSaves);
+    }
+
+    QTemporaryDir base;
+    BindMounts mounts;
+    QString real;
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+    TeamTally tally;
+};
+
+// The cases of the savers' files in designs (made with makeTeamFolder): a
+// saver for whom throughTeam holds saves them by the team folder's path,
+// and the mount is the other way to them; the others save through the
+// mount, and the team folder is the other way. The table's columns for
+// each are columns and the way it was saved through.
+void addMountedCases(std::vector<TeamCase>& cases, const std::vector<size_t>& savers, const MountedDesigns& designs,
+                     const std::function<bool(size_t)>& throughTeam, const std::string& columns)
+{
+    for (const size_t saver : savers) {
+        const bool team = throughTeam(saver);
+        const QString folder = team ? designs.inTeam : designs.inMount;
+        cases.push_back(TeamCase{saver, 0660, QDir(folder).filePath(QStringLiteral("db-%1.krd").arg(saver)),
+                                 QDir(folder).filePath(QStringLiteral("db-%1-twin.krd").arg(saver)),
+                                 team ? designs.inMount : designs.inTeam,
+                                 columns + " | " + (team ? "the team folder" : designs.label), false, {}, designs.type,
+                                 designs.mountPoint, designs.untold && !team});
+    }
+}
+
+// The folders of one mounted team folder below tree (root's, 0711):
+// layers/ (0755) with an overlay's lower/ (0755) and work/ (0700), and
+// view/ (root:G 0770), which only G and root may pass.
+struct MountTree {
+    QString tree;
+    QString layers;
+    QString lower;
+    QString work;
+    QString view;
+};
+
+void makeMountTree(const QString& tree, MountTree& t)
+{
+    t = {tree, QDir(tree).filePath(QStringLiteral("layers")), {}, {}, QDir(tree).filePath(QStringLiteral("view"))};
+    t.lower = QDir(t.layers).filePath(QStringLiteral("lower"));
+    t.work = QDir(t.layers).filePath(QStringLiteral("work"));
+    ASSERT_TRUE(makeRootsFolder(t.tree, 0, 0711));
+    ASSERT_TRUE(makeRootsFolder(t.layers, 0, 0755));
+    ASSERT_TRUE(makeRootsFolder(t.lower, 0, 0755));
+    ASSERT_TRUE(makeRootsFolder(t.work, 0, 0700));
+    ASSERT_TRUE(makeRootsFolder(t.view, kG, 0770));
+}
+
 // A team's database db.krd of the user A and the group G (0660) in a
 // folder designs/ (root:G, 2770, 2775, 0770 or 0775) in a team folder
 // (root:G, 2770, 2775, 0750 or 0755), A a member of G, A having left G, or A
@@ -1041,23 +1172,16 @@ TEST(SaveAccess, AFormerOwnerWhoCannotReachTheFileByAnyWayStopsNoSave)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
     ensureCoreApp();
-    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-reach-XXXXXX")));
-    ASSERT_TRUE(base.isValid());
-    BindMounts mounts;
-    const QByteArray before = "the database before the save\n";
-    const QByteArray after = "the database the save wrote\n";
-    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
-    // Its real path, as the mount table names the places below it.
-    const QString real = QFileInfo(base.path()).canonicalFilePath();
-    ASSERT_FALSE(real.isEmpty());
+    MountedTeamTable t("korvath-reach-XXXXXX");
+    ASSERT_NO_FATAL_FAILURE(t.make());
     // Places anyone may reach, and places only root may.
-    const QString open = QDir(real).filePath(QStringLiteral("open"));
-    const QString closed = QDir(real).filePath(QStringLiteral("closed"));
+    const QString open = QDir(t.real).filePath(QStringLiteral("open"));
+    const QString closed = QDir(t.real).filePath(QStringLiteral("closed"));
     ASSERT_TRUE(makeRootsFolder(open, 0, 0755));
     ASSERT_TRUE(makeRootsFolder(closed, 0, 0700));
     const QString probe = QDir(open).filePath(QStringLiteral("probe"));
     ASSERT_TRUE(makeRootsFolder(probe, 0, 0755));
-    const bool mayBind = mounts.bind(probe, probe);
+    const bool mayBind = t.mounts.bind(probe, probe);
     std::string bindNote;
     if (!mayBind)
         bindNote = std::string("; bind mounts are refused here (") + std::strerror(errno)
@@ -1074,10 +1198,8 @@ TEST(SaveAccess, AFormerOwnerWhoCannotReachTheFileByAnyWayStopsNoSave)
                  {Bind::TeamOpen, "the team folder where anyone may reach it"},
                  {Bind::FolderClosed, "designs/ where only root may reach it"}};
     const size_t savers[] = {kMember, kOutsider, kRoot};
-    TeamTally tally;
     int mounted = 0;
-    saveTeamTable(real, before, after, &tally, [&](const auto& former, uid_t owner, const QString& half,
-                                                          std::vector<TeamCase>& cases) {
+    t.save([&](const auto& former, uid_t owner, const QString& half, std::vector<TeamCase>& cases) {
         for (const mode_t team : teamModes)
             for (const mode_t designs : designsModes)
                 for (const auto& bind : binds) {
@@ -1095,7 +1217,7 @@ TEST(SaveAccess, AFormerOwnerWhoCannotReachTheFileByAnyWayStopsNoSave)
                         const QString at = QDir(bind.bind == Bind::FolderClosed ? closed : open)
                                                .filePath(QString::number(int(former.former)) + QLatin1Char('-') + name);
                         ASSERT_TRUE(makeRootsFolder(at, 0, 0755));
-                        ASSERT_TRUE(mounts.bind(bind.bind == Bind::TeamOpen ? teamDir : dir, at))
+                        ASSERT_TRUE(t.mounts.bind(bind.bind == Bind::TeamOpen ? teamDir : dir, at))
                             << std::strerror(errno);
                         ++mounted;
                         place = bind.bind == Bind::TeamOpen ? QDir(at).filePath(QStringLiteral("designs")) : at;
@@ -1107,15 +1229,12 @@ TEST(SaveAccess, AFormerOwnerWhoCannotReachTheFileByAnyWayStopsNoSave)
                                    false, {}};
                         c.path = QDir(dir).filePath(QStringLiteral("db-%1.krd").arg(saver));
                         c.twin = QDir(dir).filePath(QStringLiteral("db-%1-twin.krd").arg(saver));
-                        for (const QString& p : {c.path, c.twin}) {
-                            ASSERT_TRUE(makeFile(p, before, owner)) << std::strerror(errno);
-                            ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0660), 0);
-                        }
+                        ASSERT_NO_FATAL_FAILURE(t.makeFiles(dir, {saver}, owner));
                         cases.push_back(c);
                     }
                 }
     });
-    printTeamTable(tally, "former owner | team folder root:G | designs/ root:G | mounted again",
+    printTeamTable(t.tally, "former owner | team folder root:G | designs/ root:G | mounted again",
                    "; " + std::to_string(mounted) + " folders were mounted again" + bindNote);
 }
 
@@ -1137,70 +1256,32 @@ TEST(SaveAccess, AFormerOwnerWhoMayReachTheFilesThroughAnOverlayStopsTheSave)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as other users and mount an overlay; the suite runs it as root";
     ensureCoreApp();
-    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-overlay-XXXXXX")));
-    ASSERT_TRUE(base.isValid());
-    BindMounts mounts;
-    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
-    const QString real = QFileInfo(base.path()).canonicalFilePath();
-    ASSERT_FALSE(real.isEmpty());
-    const QByteArray before = "the database before the save\n";
-    const QByteArray after = "the database the save wrote\n";
-    // Whether overlays can be mounted here at all.
-    {
-        const QString probe = QDir(real).filePath(QStringLiteral("probe"));
-        for (const char* name : {"l", "u", "w", "m"})
-            ASSERT_TRUE(QDir().mkpath(QDir(probe).filePath(QString::fromLatin1(name))));
-        if (!mounts.overlay(QDir(probe).filePath(QStringLiteral("l")), QDir(probe).filePath(QStringLiteral("u")),
-                            QDir(probe).filePath(QStringLiteral("w")), QDir(probe).filePath(QStringLiteral("m"))))
-            GTEST_SKIP() << "overlay mounts are refused here: " << std::strerror(errno);
-    }
+    MountedTeamTable t("korvath-overlay-XXXXXX");
+    ASSERT_NO_FATAL_FAILURE(t.make());
+    std::string refused;
+    ASSERT_NO_FATAL_FAILURE(t.probeOverlays(refused));
+    if (!refused.empty())
+        GTEST_SKIP() << "overlay mounts are refused here: " << refused;
     const mode_t teamModes[] = {0755, 0750};
-    const size_t savers[] = {kOwner, kMember, kRoot};
-    TeamTally tally;
-    saveTeamTable(real, before, after, &tally, [&](const auto& former, uid_t owner, const QString& half,
-                                                   std::vector<TeamCase>& cases) {
+    const std::vector<size_t> savers = {kOwner, kMember, kRoot};
+    t.save([&](const auto& former, uid_t owner, const QString& half, std::vector<TeamCase>& cases) {
         for (const mode_t team : teamModes) {
-            const QString tree = QDir(half).filePath(octal(team));
-            const QString layers = QDir(tree).filePath(QStringLiteral("layers"));
-            const QString upper = QDir(layers).filePath(QStringLiteral("team"));
-            const QString lower = QDir(layers).filePath(QStringLiteral("lower"));
-            const QString work = QDir(layers).filePath(QStringLiteral("work"));
-            const QString view = QDir(tree).filePath(QStringLiteral("view"));
-            const QString merged = QDir(view).filePath(QStringLiteral("merged"));
-            ASSERT_TRUE(makeRootsFolder(tree, 0, 0711));
-            ASSERT_TRUE(makeRootsFolder(layers, 0, 0755));
-            ASSERT_TRUE(makeRootsFolder(upper, kG, team));
-            ASSERT_TRUE(makeRootsFolder(QDir(upper).filePath(QStringLiteral("designs")), kG, 02775));
-            ASSERT_TRUE(makeRootsFolder(lower, 0, 0755));
-            ASSERT_TRUE(makeRootsFolder(work, 0, 0700));
-            ASSERT_TRUE(makeRootsFolder(view, kG, 0770));
-            ASSERT_TRUE(makeRootsFolder(merged, 0, 0755));
-            const QString inUpper = QDir(upper).filePath(QStringLiteral("designs"));
-            const QString inOverlay = QDir(merged).filePath(QStringLiteral("designs"));
+            MountTree m;
+            ASSERT_NO_FATAL_FAILURE(makeMountTree(QDir(half).filePath(octal(team)), m));
+            const QString upper = QDir(m.layers).filePath(QStringLiteral("team"));
+            const QString merged = QDir(m.view).filePath(QStringLiteral("merged"));
+            MountedDesigns designs{{}, {}, QStringLiteral("overlay"), merged, "the overlay"};
             // The files are made in the upper folder before the overlay shows it.
-            for (const size_t saver : savers)
-                for (const QString& name : {QStringLiteral("db-%1.krd"), QStringLiteral("db-%1-twin.krd")}) {
-                    const QString p = QDir(inUpper).filePath(name.arg(saver));
-                    ASSERT_TRUE(makeFile(p, before, owner)) << std::strerror(errno);
-                    ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0660), 0);
-                }
-            ASSERT_TRUE(mounts.overlay(lower, upper, work, merged)) << std::strerror(errno);
-            for (const size_t saver : savers) {
-                // A saves through the team folder, the others through the
-                // overlay; the other path is the place A may reach it by.
-                const bool throughUpper = saver == kOwner;
-                const QString folder = throughUpper ? inUpper : inOverlay;
-                TeamCase c{saver, 0660, QDir(folder).filePath(QStringLiteral("db-%1.krd").arg(saver)),
-                           QDir(folder).filePath(QStringLiteral("db-%1-twin.krd").arg(saver)),
-                           throughUpper ? inOverlay : inUpper,
-                           std::string(former.what) + " | " + octal(team).toStdString() + " | "
-                               + (throughUpper ? "the team folder" : "the overlay"),
-                           false, {}, QStringLiteral("overlay"), merged};
-                cases.push_back(c);
-            }
+            ASSERT_NO_FATAL_FAILURE(t.makeTeamFolder(upper, team, savers, owner, designs));
+            ASSERT_TRUE(t.mounts.overlay(m.lower, upper, m.work, merged)) << std::strerror(errno);
+            // A saves through the team folder, the others through the
+            // overlay; the other path is the place A may reach it by.
+            addMountedCases(
+                cases, savers, designs, [](size_t saver) { return saver == kOwner; },
+                std::string(former.what) + " | " + octal(team).toStdString());
         }
     });
-    printTeamTable(tally, "former owner | team folder root:G (the upper folder) | saved through");
+    printTeamTable(t.tally, "former owner | team folder root:G (the upper folder) | saved through");
 }
 
 // A team's database of the user A and the group G (0660) in designs/
@@ -1234,30 +1315,16 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to act as other users and mount; the suite runs it as root";
     ensureCoreApp();
-    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-escapes-XXXXXX")));
-    ASSERT_TRUE(base.isValid());
-    BindMounts mounts;
-    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
-    const QString real = QFileInfo(base.path()).canonicalFilePath();
-    ASSERT_FALSE(real.isEmpty());
-    const QByteArray before = "the database before the save\n";
-    const QByteArray after = "the database the save wrote\n";
-    const auto at = [](const QString& folder, const QString& name) { return QDir(folder).filePath(name); };
-    {
-        const QString probe = at(real, QStringLiteral("probe"));
-        for (const char* name : {"l", "u", "w", "m"})
-            ASSERT_TRUE(QDir().mkpath(at(probe, QString::fromLatin1(name))));
-        if (!mounts.overlay(at(probe, QStringLiteral("l")), at(probe, QStringLiteral("u")), at(probe, QStringLiteral("w")),
-                            at(probe, QStringLiteral("m"))))
-            GTEST_SKIP() << "overlay mounts are refused here: " << std::strerror(errno);
-    }
+    MountedTeamTable t("korvath-escapes-XXXXXX");
+    ASSERT_NO_FATAL_FAILURE(t.make());
+    std::string refused;
+    ASSERT_NO_FATAL_FAILURE(t.probeOverlays(refused));
+    if (!refused.empty())
+        GTEST_SKIP() << "overlay mounts are refused here: " << refused;
     bool haveBindfs = false;
-    {
-        const QString probe = at(real, QStringLiteral("bindfs-probe"));
-        ASSERT_TRUE(QDir().mkpath(at(probe, QStringLiteral("s"))) && QDir().mkpath(at(probe, QStringLiteral("m"))));
-        haveBindfs = mounts.bindfs(at(probe, QStringLiteral("s")), at(probe, QStringLiteral("m")));
-    }
+    ASSERT_NO_FATAL_FAILURE(t.probeBindfs(haveBindfs));
     const std::string bindfsNote = haveBindfs ? "" : "; bindfs is missing or refused here: its rows are left out";
+    const auto at = [](const QString& folder, const QString& name) { return QDir(folder).filePath(name); };
 
     enum class Layout { Upper, UpperEscaped, LowerColon, LowerBackslash, Relative, MirrorSpace, MirrorColon };
     const struct {
@@ -1272,22 +1339,16 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
         {Layout::MirrorSpace, "bindfs of .../Team Designs"},
         {Layout::MirrorColon, "bindfs of .../te:am"},
     };
-    TeamTally tally;
-    saveTeamTable(
-        real, before, after, &tally,
+    t.save(
         [&](const auto& former, uid_t owner, const QString& half, std::vector<TeamCase>& cases) {
             for (const auto& l : layouts) {
                 const bool mirror = l.layout == Layout::MirrorSpace || l.layout == Layout::MirrorColon;
                 if (mirror && !haveBindfs)
                     continue;
-                const QString tree = at(half, QString::number(int(l.layout)));
-                const QString layers = at(tree, QStringLiteral("layers"));
-                const QString view = at(tree, QStringLiteral("view"));
-                const QString open = at(tree, QStringLiteral("open"));
-                const QString hidden = at(tree, QStringLiteral("hidden"));
-                ASSERT_TRUE(makeRootsFolder(tree, 0, 0711));
-                ASSERT_TRUE(makeRootsFolder(layers, 0, 0755));
-                ASSERT_TRUE(makeRootsFolder(view, kG, 0770));
+                MountTree m;
+                ASSERT_NO_FATAL_FAILURE(makeMountTree(at(half, QString::number(int(l.layout))), m));
+                const QString open = at(m.tree, QStringLiteral("open"));
+                const QString hidden = at(m.tree, QStringLiteral("hidden"));
                 ASSERT_TRUE(makeRootsFolder(open, 0, 0755));
                 ASSERT_TRUE(makeRootsFolder(hidden, kG, 0770));
                 // The team folder, and where the mount shows it.
@@ -1295,8 +1356,8 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
                 switch (l.layout) {
                 case Layout::Upper:
                 case Layout::UpperEscaped:
-                    ASSERT_TRUE(makeRootsFolder(at(layers, QStringLiteral("te:")), 0, 0755));
-                    team = at(at(layers, QStringLiteral("te:")), QStringLiteral("team"));
+                    ASSERT_TRUE(makeRootsFolder(at(m.layers, QStringLiteral("te:")), 0, 0755));
+                    team = at(at(m.layers, QStringLiteral("te:")), QStringLiteral("team"));
                     break;
                 case Layout::LowerColon:
                     ASSERT_TRUE(makeRootsFolder(at(hidden, QStringLiteral("lo:")), 0, 0755));
@@ -1306,84 +1367,63 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
                     team = at(hidden, QStringLiteral("lo\\wer"));
                     break;
                 case Layout::Relative:
-                    team = at(layers, QStringLiteral("team"));
+                    team = at(m.layers, QStringLiteral("team"));
                     break;
                 case Layout::MirrorSpace:
-                    team = at(layers, QStringLiteral("Team Designs"));
+                    team = at(m.layers, QStringLiteral("Team Designs"));
                     break;
                 case Layout::MirrorColon:
-                    team = at(layers, QStringLiteral("te:am"));
+                    team = at(m.layers, QStringLiteral("te:am"));
                     break;
                 }
-                ASSERT_TRUE(makeRootsFolder(team, kG, 0755));
-                const QString inTeam = at(team, QStringLiteral("designs"));
-                ASSERT_TRUE(makeRootsFolder(inTeam, kG, 02775));
                 const bool lower = l.layout == Layout::LowerColon || l.layout == Layout::LowerBackslash;
+                const QString merged
+                    = at(lower ? open : m.view, mirror ? QStringLiteral("mirror") : QStringLiteral("merged"));
                 const std::vector<size_t> savers = lower || mirror ? std::vector<size_t>{kMember, kRoot}
                                                                    : std::vector<size_t>{kOwner, kMember, kRoot};
-                for (const size_t saver : savers)
-                    for (const QString& name : {QStringLiteral("db-%1.krd"), QStringLiteral("db-%1-twin.krd")}) {
-                        const QString p = at(inTeam, name.arg(saver));
-                        ASSERT_TRUE(makeFile(p, before, owner)) << std::strerror(errno);
-                        ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 0660), 0);
-                    }
-                const QString merged = at(lower ? open : view, mirror ? QStringLiteral("mirror") : QStringLiteral("merged"));
-                ASSERT_TRUE(makeRootsFolder(merged, 0, 0755));
-                const QString lowerDir = at(layers, QStringLiteral("lower"));
-                const QString work = at(layers, QStringLiteral("work"));
-                ASSERT_TRUE(makeRootsFolder(lowerDir, 0, 0755));
-                ASSERT_TRUE(makeRootsFolder(work, 0, 0700));
+                MountedDesigns designs{{}, {}, QStringLiteral("overlay"), merged, "the mount"};
+                ASSERT_NO_FATAL_FAILURE(t.makeTeamFolder(team, 0755, savers, owner, designs));
                 const QByteArray nativeTeam = QFile::encodeName(team);
-                QString type = QStringLiteral("overlay");
-                bool untold = false;
                 switch (l.layout) {
                 case Layout::Upper:
                 case Layout::UpperEscaped: {
                     QByteArray typed = nativeTeam;
                     if (l.layout == Layout::UpperEscaped)
                         typed.replace(":", "\\:");
-                    ASSERT_TRUE(mounts.overlayOf("lowerdir=" + QFile::encodeName(lowerDir) + ",upperdir=" + typed
-                                                     + ",workdir=" + QFile::encodeName(work),
-                                                 merged))
+                    ASSERT_TRUE(t.mounts.overlayOf("lowerdir=" + QFile::encodeName(m.lower) + ",upperdir=" + typed
+                                                       + ",workdir=" + QFile::encodeName(m.work),
+                                                   merged))
                         << std::strerror(errno);
                     break;
                 }
                 case Layout::LowerColon:
                 case Layout::LowerBackslash:
-                    ASSERT_TRUE(mounts.overlayOf("lowerdir+=" + nativeTeam + ",lowerdir+=" + QFile::encodeName(lowerDir),
-                                                 merged, {}, true))
+                    ASSERT_TRUE(t.mounts.overlayOf("lowerdir+=" + nativeTeam + ",lowerdir+=" + QFile::encodeName(m.lower),
+                                                   merged, {}, true))
                         << std::strerror(errno);
                     break;
                 case Layout::Relative:
-                    ASSERT_TRUE(mounts.overlayOf("lowerdir=layers/lower,upperdir=layers/team,workdir=layers/work", merged,
-                                                 tree))
+                    ASSERT_TRUE(t.mounts.overlayOf("lowerdir=layers/lower,upperdir=layers/team,workdir=layers/work",
+                                                   merged, m.tree))
                         << std::strerror(errno);
-                    untold = true;
+                    designs.untold = true;
                     break;
                 case Layout::MirrorSpace:
                 case Layout::MirrorColon:
-                    ASSERT_TRUE(mounts.bindfs(team, merged));
-                    type = l.layout == Layout::MirrorSpace ? QStringLiteral("fuse.bindfs") : QStringLiteral("fuse");
-                    untold = l.layout == Layout::MirrorSpace;
+                    ASSERT_TRUE(t.mounts.bindfs(team, merged));
+                    designs.type = l.layout == Layout::MirrorSpace ? QStringLiteral("fuse.bindfs") : QStringLiteral("fuse");
+                    designs.untold = l.layout == Layout::MirrorSpace;
                     break;
                 }
-                const QString inMount = at(merged, QStringLiteral("designs"));
-                for (const size_t saver : savers) {
-                    // A saves through the team folder; the others through the
-                    // mount, but for a lower folder, which they save directly.
-                    const bool throughTeam = saver == kOwner || lower;
-                    const QString folder = throughTeam ? inTeam : inMount;
-                    TeamCase c{saver, 0660, at(folder, QStringLiteral("db-%1.krd").arg(saver)),
-                               at(folder, QStringLiteral("db-%1-twin.krd").arg(saver)), throughTeam ? inMount : inTeam,
-                               std::string(former.what) + " | " + l.what + " | "
-                                   + (throughTeam ? "the team folder" : "the mount"),
-                               false, {}, type, merged, untold && !throughTeam};
-                    cases.push_back(c);
-                }
+                // A saves through the team folder; the others through the
+                // mount, but for a lower folder, which they save directly.
+                addMountedCases(
+                    cases, savers, designs, [lower](size_t saver) { return saver == kOwner || lower; },
+                    std::string(former.what) + " | " + l.what);
             }
         },
-        [&mounts] { ASSERT_TRUE(mounts.mountOverlaysAgain()) << std::strerror(errno); });
-    printTeamTable(tally, "former owner | mount | saved through", bindfsNote);
+        [&t] { ASSERT_TRUE(t.mounts.mountOverlaysAgain()) << std::strerror(errno); });
+    printTeamTable(t.tally, "former owner | mount | saved through", bindfsNote);
 }
 
 // The user nobody's own file of a group that the system's group database
