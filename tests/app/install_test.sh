@@ -247,8 +247,21 @@ if [ "$case" = strict-umask ] && [ "$(id -u)" -eq 0 ]; then
   echo "install test: logged: $(grep -F "$told" "$log")"
 fi
 
-if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
-  "${as_user[@]}" "${run_env[@]}" xvfb-run -a -s "-screen 0 1280x1024x24" sh -c '
+if command -v Xvfb >/dev/null && command -v xauth >/dev/null && command -v xwininfo >/dev/null; then
+  # A display that Xvfb picks itself (-displayfd: the first number free on
+  # this machine, taken at once, where a number chosen beforehand may be
+  # taken by another server meanwhile), with a key of its own.
+  "${as_user[@]}" "${run_env[@]}" sh -c '
+    key="$HOME/xkey"
+    : >"$key"
+    cookie=$(od -An -N16 -tx1 /dev/urandom | tr -d " \n")
+    xauth -q -f "$key" add :0 . "$cookie"
+    Xvfb -displayfd 3 -nolisten tcp -auth "$key" -screen 0 1280x1024x24 3>"$HOME/xdisplay" 2>"$HOME/xvfb.log" &
+    x=$!
+    for i in $(seq 300); do [ -s "$HOME/xdisplay" ] && break; sleep 0.1; done
+    [ -s "$HOME/xdisplay" ] || { cat "$HOME/xvfb.log" >&2; kill $x; exit 1; }
+    export DISPLAY=:$(head -n 1 "$HOME/xdisplay") XAUTHORITY="$key"
+    xauth -q add "$DISPLAY" . "$cookie"
     "$1" & p=$!
     for i in $(seq 600); do
       xwininfo -root -children | grep -q "\"The Korvath 3.0 - " && break
@@ -256,7 +269,7 @@ if command -v xvfb-run >/dev/null && command -v xwininfo >/dev/null; then
     done
     sleep 2
     xwininfo -root -children | grep -o "^ *0x[0-9a-f]* \"[^\"]*\"" | sed "s/^ *0x[0-9a-f]* //"
-    kill $p' sh "$prefix/bin/korvath" >"$work/windows" 2>"$work/xerr" || true
+    kill $p $x' sh "$prefix/bin/korvath" >"$work/windows" 2>"$work/xerr" || true
   expected="\"The Korvath 3.0 - $database\""
   # Qt's own hidden windows ("korvath", "Qt Selection Owner for korvath")
   # aside.
