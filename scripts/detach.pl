@@ -289,15 +289,7 @@ if (!defined $status) {
   waitpid($guard, 0);
   $status = $?;
 }
-my $code = status_code($status);
-# Where a signal passed on ended the command, this process ends by it too,
-# so that a shell waiting for it sees what it sent (and, for Ctrl-C, stops
-# as well).
-if ($got && $code == 128 + POSIX->can("SIG$got")->()) {
-  $SIG{$got} = 'DEFAULT';
-  kill $got, $$;
-}
-exit $code;
+end_as(status_code($status), $got);
 
 # --whole: root's own command in a checkout of another user's (started so
 # by scripts/root-reads-first.sh, in place of the script root started, so
@@ -370,7 +362,14 @@ sub whole {
     };
   }
   waitpid($child, 0);
-  my $code = status_code($?);
+  end_as(status_code($?), $got);
+}
+
+# Ends with the command's status $code. Where the signal $got, passed on,
+# ended the command, this process ends by it too, so that a shell waiting
+# for it sees what it sent (and, for Ctrl-C, stops as well).
+sub end_as {
+  my ($code, $got) = @_;
   if ($got && $code == 128 + POSIX->can("SIG$got")->()) {
     $SIG{$got} = 'DEFAULT';
     kill $got, $$;

@@ -138,10 +138,6 @@ fi
 
 # Root's own checkout and build.
 if [ "$user" = root ]; then
-  if why=$(not_asked . "$build") && [ -n "$why" ]; then
-    echo "run-suite: KORVATH_TEST_USER=root would run every test as root, but $why" | shown >&2
-    exit 1
-  fi
   exec bash "$scripts/with-cups.sh" ctest --test-dir "$build" --output-on-failure "$@"
 fi
 

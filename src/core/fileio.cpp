@@ -173,17 +173,6 @@ bool markKept(const QByteArray& dir, const QByteArray& name)
     return set(path.constData(), kKeptMark, name.constData(), static_cast<size_t>(name.size()), 0) == 0;
 }
 
-// Where the file system takes no mark, the kept version is held open and
-// locked for as long as the program runs: no sweep removes a file somebody
-// holds locked, this program's own saves included. After the program ends
-// the lock is gone, and the message has told the user to move it first.
-// The caller of the save may hold its own lock on the file replaced (the
-// database's, taken before the save and closed after it): a second lock
-// from this program cannot be taken beside it, so the hold is taken through
-// the caller's lock instead (a second descriptor of it keeps it when the
-// caller closes its own). Where the file system has no locks, no sweep
-// removes anything, and the file is kept as well. False where it could not
-// be held (the message then says that the next save would remove it).
 // The kept versions this program holds (see holdKept): the descriptor that
 // holds the lock, the folder and the name the version was kept under.
 struct HeldKept {
@@ -197,6 +186,17 @@ std::vector<HeldKept>& heldKept()
     return held;
 }
 
+// Where the file system takes no mark, the kept version is held open and
+// locked for as long as the program runs: no sweep removes a file somebody
+// holds locked, this program's own saves included. After the program ends
+// the lock is gone, and the message has told the user to move it first.
+// The caller of the save may hold its own lock on the file replaced (the
+// database's, taken before the save and closed after it): a second lock
+// from this program cannot be taken beside it, so the hold is taken through
+// the caller's lock instead (a second descriptor of it keeps it when the
+// caller closes its own). Where the file system has no locks, no sweep
+// removes anything, and the file is kept as well. False where it could not
+// be held (the message then says that the next save would remove it).
 bool holdKept(int dirFd, const QByteArray& name, int callersLock)
 {
     const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
