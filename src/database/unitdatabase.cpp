@@ -55,7 +55,15 @@ bool UnitDatabase<V, F>::create(const QString& chosenPath)
     // An existing file the user agreed to overwrite is replaced at the
     // first save, unless another program changes it before then.
     stamp_ = zDatabaseFileStamp(openPath_);
+    // What it holds now, so that the file system's own move of it (an
+    // overlay's copy-up at the first save) is not taken for another
+    // program's save, whose units that save would read in.
     contentHash_.reset();
+    if (stamp_.exists) {
+        const FileRead read = Codec::readFile(openPath_);
+        if (read.status == FileRead::Read)
+            contentHash_ = contentHash(read.records);
+    }
     vehicles_.clear();
     fighters_.clear();
     known_.forgetKnownUnits();

@@ -321,10 +321,11 @@ private:
     DatabaseObserver* observer_ = nullptr;
     // What each editor unit knows of the stored unit it edits.
     KnownUnits<V, F> known_;
-    // The database file as this program last read or wrote it, and a hash
-    // of the records it held then (none for a file never read: one New
-    // Database takes over), which tells the file system's own move of the
-    // file (a new inode, the same bytes) from another program's save.
+    // The database file as this program last read or wrote it (or found
+    // it, for New Database over it), and a hash of the records it held then
+    // (none where it could not be read), which tells the file system's own
+    // move of the file (a new inode, the same bytes) from another program's
+    // save.
     DatabaseFileStamp stamp_;
     std::optional<size_t> contentHash_;
     static size_t contentHash(const QByteArray& records)

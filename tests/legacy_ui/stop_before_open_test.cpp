@@ -332,7 +332,10 @@ protected:
         // What the case came to.
         const QString target = import ? imported : old;
         const QByteArray targetBytes = test::readFile(target);
-        const bool written = import ? QFile::exists(imported) : targetBytes != oldBytes;
+        // The upgrade's new file: a current database where a version-1 one was.
+        const bool written = import ? QFile::exists(imported)
+                                    : oldBytes.mid(30, 2) == QByteArray::fromHex("0100")
+                && targetBytes.mid(30, 2) == QByteArray::fromHex("0200");
         QString told = QStringLiteral("-");
         for (size_t i = 0; i < toldAt; ++i)
             if (prompts.shown[i].title == QLatin1String("Not opened"))
