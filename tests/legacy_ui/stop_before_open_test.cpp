@@ -53,6 +53,8 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvath {
@@ -68,6 +70,7 @@ enum class Moment {
     Fighters,         // while the fighters convert
     LastUnit,         // once the last unit has converted, before the work asks again
     ProgressCloses,   // as the progress window closes
+    LockWait,         // while the save waits for the database's lock, which another program holds
     NewFileSynced,    // while the complete new file is synced, before it takes its place
     NewFileInPlace,   // as the new file takes its place
     NoUpgradeMessage, // while "No upgrade needed" is up (a current file chosen for the upgrade)
@@ -81,6 +84,7 @@ const char* momentName(Moment m)
     case Moment::Fighters: return "while fighters convert";
     case Moment::LastUnit: return "after the last unit converted";
     case Moment::ProgressCloses: return "as the progress window closes";
+    case Moment::LockWait: return "while another program holds the lock";
     case Moment::NewFileSynced: return "while the new file is synced";
     case Moment::NewFileInPlace: return "as the new file takes its place";
     case Moment::NoUpgradeMessage: return "while 'No upgrade needed' is up";
@@ -268,6 +272,23 @@ protected:
         if (import)
             indicators.conversionEnded = [&] { armed = true; };
         FileWriteOps ops;
+        // Another program holds the database's lock the first time the
+        // work asks for it; the work waits, letting the window's events run
+        // (but the user's input), and takes it at its next try.
+        const QString target = import ? imported : old;
+        ops.lock = [&](int fd, int operation) {
+            struct stat held {};
+            struct stat named {};
+            if (armed && c.moment == Moment::LockWait && operation == (LOCK_EX | LOCK_NB) && ::fstat(fd, &held) == 0
+                && ::stat(QFile::encodeName(target).constData(), &named) == 0 && held.st_ino == named.st_ino
+                && held.st_dev == named.st_dev) {
+                armed = false;
+                request();
+                errno = EWOULDBLOCK;
+                return -1;
+            }
+            return ::flock(fd, operation);
+        };
         ops.sync = [&](int fd) {
             if (armed && c.moment == Moment::NewFileSynced) {
                 armed = false;
@@ -330,7 +351,6 @@ protected:
         widgetIndicators().cancelEveryProgress(false);
 
         // What the case came to.
-        const QString target = import ? imported : old;
         const QByteArray targetBytes = test::readFile(target);
         // The upgrade's new file: a current database where a version-1 one was.
         const bool written = import ? QFile::exists(imported)
@@ -411,8 +431,10 @@ TEST_F(StopBeforeOpen, AnExitOrCancelAtAnyMomentWritesNothingUnfinishedOpensNoth
         {"import", Moment::LastUnit, Request::Cancel, false, false, false},
         {"import", Moment::ProgressCloses, Request::Exit, false, false, false},
         {"import", Moment::ProgressCloses, Request::Cancel, false, false, false},
+        {"import", Moment::LockWait, Request::Exit, false, false, false},
         {"import", Moment::NewFileSynced, Request::Exit, false, false, false},
         {"import", Moment::NewFileInPlace, Request::Exit, true, false, true},
+        {"upgrade", Moment::LockWait, Request::Exit, false, false, false},
         {"upgrade", Moment::NewFileSynced, Request::Exit, false, false, false},
         {"upgrade", Moment::NewFileInPlace, Request::Exit, true, false, true},
         {"upgrade", Moment::NoUpgradeMessage, Request::Exit, false, false, false},
