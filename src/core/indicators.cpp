@@ -1,11 +1,15 @@
 #include "indicators.h"
 
+#include "work.h"
+
 namespace korvath {
 namespace {
 Indicators gNone;
 Indicators* gInstalled = nullptr;
 bool gMouseBusy = false;
 } // namespace
+
+bool Indicators::stopAsked() { return zWorkAskedToStop(); }
 
 Indicators& indicators() { return gInstalled ? *gInstalled : gNone; }
 

@@ -30,6 +30,15 @@ public:
     // work, so an implementation lets pending window events run only every
     // so often.
     virtual bool progressCancelled() { return false; }
+    // Lets every pending window event run, then answers whether the user
+    // asked the work that runs to stop: Cancel pressed in its progress
+    // dialog (the one open now, or one the work has closed since) or the
+    // program's exit asked for. Work that ends by putting a file in place
+    // or by opening another database asks it at its last moments, so that
+    // a request the user made while the work let no events run still
+    // counts. Without windows only a request marked on the work
+    // (zAskWorkToStop) counts.
+    virtual bool stopAsked();
     virtual void closeProgress() {}
     // Keeps the progress dialog up for work made of several operations that
     // each open and close it (the sheets of a multi-print): see
@@ -112,6 +121,8 @@ inline int16_t zUpdateProgress(const QString& info, int16_t value)
 // the bar: a step of any length can be cancelled.
 inline bool zProgressCancelled() { return indicators().progressCancelled(); }
 inline void zCloseProgress() { indicators().closeProgress(); }
+// See Indicators::stopAsked.
+inline bool zStopAsked() { return indicators().stopAsked(); }
 
 // One progress dialog for the whole of a piece of work whose operations
 // each open and close the dialog, from its making to its end. The first

@@ -46,6 +46,20 @@ bool zEventsRunBeneathWork()
     return false;
 }
 
+void zAskWorkToStop()
+{
+    for (LongWork* w = gInnermost; w; w = w->outer_)
+        w->stopAsked_ = true;
+}
+
+bool zWorkAskedToStop()
+{
+    for (const LongWork* w = gInnermost; w; w = w->outer_)
+        if (w->stopAsked_)
+            return true;
+    return false;
+}
+
 QString workRunningTitle() { return QStringLiteral("Work in progress"); }
 
 QString workRunningText(const RunningWork& work)

@@ -32,7 +32,10 @@ public:
 private:
     friend std::optional<RunningWork> zRunningWork();
     friend bool zEventsRunBeneathWork();
+    friend void zAskWorkToStop();
+    friend bool zWorkAskedToStop();
     RunningWork running_;
+    bool stopAsked_ = false;
     int eventsDepth_; // zEventsDepth() where the work began
     LongWork* outer_;
 };
@@ -44,6 +47,14 @@ std::optional<RunningWork> zRunningWork();
 // lets run (zDoEvents within it): a command of another window, not of the
 // work itself.
 bool zEventsRunBeneathWork();
+
+// Marks the long work that runs now as asked to stop by the user (its
+// progress dialog's Cancel, pressed before the dialog closed), so that the
+// work still sees the request once the dialog is gone: at its last moments,
+// before what it made takes its place and before it opens it.
+void zAskWorkToStop();
+// Whether the long work that runs was asked to stop (zAskWorkToStop).
+bool zWorkAskedToStop();
 
 // What a command refused while long work runs says: which work runs, and
 // how to stop it where it can be stopped ("Multi-Print is running. Wait until

@@ -55,6 +55,15 @@ bool UnitDatabase<V, F>::create(const QString& chosenPath)
     // An existing file the user agreed to overwrite is replaced at the
     // first save, unless another program changes it before then.
     stamp_ = zDatabaseFileStamp(openPath_);
+    // What it holds now, so that the file system's own move of it (an
+    // overlay's copy-up at the first save) is not taken for another
+    // program's save, whose units that save would read in.
+    contentHash_.reset();
+    if (stamp_.exists) {
+        const FileRead read = Codec::readFile(openPath_);
+        if (read.status == FileRead::Read)
+            contentHash_ = contentHash(read.records);
+    }
     vehicles_.clear();
     fighters_.clear();
     known_.forgetKnownUnits();
@@ -277,7 +286,9 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
         info(QStringLiteral("No upgrade needed"),
              QStringLiteral("This database does not need to upgraded since it is the version this executable is "
                             "looking for. This database will not be opened normally."));
-        return openFile(actual);
+        // The program's exit asked for while the message was up keeps the
+        // database the user works in open, for the exit's saves.
+        return !zStopAsked() && openFile(actual);
     };
     QByteArray head;
     ErrorInfo error;
@@ -313,11 +324,12 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
     if (v == 1 && upgradeV1) {
         switch (upgradeV1(actual)) {
         case UpgradeV1Result::Converted:
-            return openFile(actual, true);
+            return openUnlessStopped(actual, true);
         case UpgradeV1Result::Current:
             return noUpgradeNeeded();
         case UpgradeV1Result::InUse:
         case UpgradeV1Result::Refused:
+        case UpgradeV1Result::Stopped:
             return false;
         case UpgradeV1Result::Failed:
             break;
@@ -334,7 +346,28 @@ bool UnitDatabase<V, F>::produceAndOpen(const std::function<QString()>& work, co
     Busy busy(busy_);
     const Work producing(*this, what);
     const QString path = work();
-    return !path.isEmpty() && openFile(path, true);
+    return !path.isEmpty() && openUnlessStopped(path, false);
+}
+
+template <class V, class F>
+bool UnitDatabase<V, F>::openUnlessStopped(const QString& path, bool upgraded)
+{
+    // A Cancel or the program's exit asked for once the file was complete
+    // in its place (while it took its place, or while a message about it
+    // was up) keeps the database the user works in open: the exit's saves
+    // go there, as everything the user saved before did. The file written
+    // stays, and the user is told where it is.
+    if (!zStopAsked())
+        return openFile(path, true);
+    const QString text = (upgraded ? QStringLiteral("The upgraded database '") : QStringLiteral("The new database '"))
+        + QDir::toNativeSeparators(path)
+        + QStringLiteral("' was written whole before you asked to stop; it was not opened.")
+        + (openPath_.isEmpty() ? QString()
+                               : QStringLiteral(" The database open is still '") + QDir::toNativeSeparators(openPath_)
+                                     + QStringLiteral("'."));
+    zWriteLog(text);
+    info(QStringLiteral("Not opened"), text);
+    return false;
 }
 
 template <class V, class F>
@@ -429,6 +462,7 @@ bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole)
     vehicles_.assign(read.records, read.vehicleStarts, actual);
     fighters_.assign(read.records, read.fighterStarts, actual);
     stamp_ = stamp;
+    contentHash_ = contentHash(read.records);
     openPath_ = actual;
     known_.forgetKnownUnits();
     changed();
@@ -456,6 +490,7 @@ template void UnitDatabase<Vehicle, Fighter>::info(const QString&, const QString
 template void UnitDatabase<Vehicle, Fighter>::certifyMessage();
 template void UnitDatabase<Vehicle, Fighter>::noDatabaseMessage();
 template bool UnitDatabase<Vehicle, Fighter>::openFile(const QString&, bool);
+template bool UnitDatabase<Vehicle, Fighter>::openUnlessStopped(const QString&, bool);
 #define KORVATH_UNIT_DATABASE_FOR(U)                                                                                   \
     template bool UnitDatabase<Vehicle, Fighter>::store<U>(U&);                                                      \
     template bool UnitDatabase<Vehicle, Fighter>::remove<U>(int);                                                    \

@@ -56,6 +56,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHashFunctions>
 #include <QString>
 #include <QtEndian>
 
@@ -86,6 +87,8 @@ enum class UpgradeV1Result {
     Refused,   // the folder does not let the new file be put there (its message said so before
                // anything was read), or the file or the disk refused the write (a refusal said so):
                // nothing was changed
+    Stopped,   // the user asked the work to stop (the program's exit) before the new file took
+               // the file's place: nothing was changed, and nothing is told
 };
 
 // Converts a version-1 database in place. Supplied by the older-databases
@@ -198,6 +201,9 @@ public:
     // Upgrade Existing Database: a current file is opened as it is (an
     // empty file too, which opens as an empty database), a later one
     // refused, an older one converted (version 1 only) and then opened.
+    // Once the program's exit was asked for, nothing more is converted and
+    // nothing is opened (a file converted already is named, as for
+    // produceAndOpen).
     // A version-1 file that the conversion finds current under the database
     // lock (another program converted it meanwhile) is a current file.
     bool upgrade(const QString& path, const UpgradeV1Function& upgradeV1);
@@ -211,9 +217,12 @@ public:
     }
 
     // Runs work, which writes a database file of its own and answers its path
-    // (empty after a failure it reported), while no other operation can
-    // start, as a Work named what; then opens that file. Answers whether it
-    // was opened.
+    // (empty after a failure it reported, or once the user asked it to stop
+    // before the file took its place), while no other operation can start,
+    // as a Work named what; then opens that file, unless the user asked the
+    // work to stop (Cancel, the program's exit) meanwhile: the database open
+    // then stays open, and the user is told where the new file is. Answers
+    // whether it was opened.
     bool produceAndOpen(const std::function<QString()>& work, const QString& what);
 
     // The bytes the file would hold now (the lists as they stand, blank
@@ -265,6 +274,12 @@ private:
     // import's, an upgrade's), which a failure to open it must say.
     bool openFile(const QString& path, bool writtenWhole = false);
 
+    // Opens the database a command has just written in its place (an
+    // import's, an upgrade's: upgraded), unless the user asked the work to
+    // stop (zStopAsked) by then: "Not opened" then names the file and the
+    // database that stays open.
+    bool openUnlessStopped(const QString& path, bool upgraded);
+
     // The lock's hand-over (unitdatabase_lock.cpp).
 
     // Takes the database lock for a save or a delete, then brings the lists
@@ -306,8 +321,17 @@ private:
     DatabaseObserver* observer_ = nullptr;
     // What each editor unit knows of the stored unit it edits.
     KnownUnits<V, F> known_;
-    // The database file as this program last read or wrote it.
+    // The database file as this program last read or wrote it (or found
+    // it, for New Database over it), and a hash of the records it held then
+    // (none where it could not be read), which tells the file system's own
+    // move of the file (a new inode, the same bytes) from another program's
+    // save.
     DatabaseFileStamp stamp_;
+    std::optional<size_t> contentHash_;
+    static size_t contentHash(const QByteArray& records)
+    {
+        return qHash(QByteArrayView(records), QHashSeed::globalSeed());
+    }
     bool busy_ = false;
     std::vector<std::pair<const Work*, Running>> works_;
 };

@@ -56,6 +56,17 @@ typename UnitDatabase<V, F>::Reread UnitDatabase<V, F>::rereadIfChanged(bool rep
             zWriteLog(QStringLiteral("zOpenDatabase: ") + read.error.description);
         return Reread::Failed;
     }
+    // The bytes this program last read or wrote, at the size and the
+    // modification time it found then, in another file: the file system
+    // moved the file, nobody changed it. (An overlay copies a file up from
+    // its lower layer the first time it is opened for writing, as the lock
+    // opens it: the copy has another inode and change time.) The lists hold
+    // what the file holds: nothing is read again, and nothing is said.
+    if (now.size == stamp_.size && now.modifiedNs == stamp_.modifiedNs && contentHash_
+        && *contentHash_ == contentHash(read.records)) {
+        stamp_ = now;
+        return Reread::Unchanged;
+    }
     zWriteLog(QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(openPath_)
               + QStringLiteral("' was changed by another program; its units were read again."));
     // The units editors know that the file held before and holds no
@@ -65,6 +76,7 @@ typename UnitDatabase<V, F>::Reread UnitDatabase<V, F>::rereadIfChanged(bool rep
     adoptList(fighters_, read.records, read.fighterStarts);
     known_.noteDeletedElsewhere(listed);
     stamp_ = now;
+    contentHash_ = contentHash(read.records);
     return Reread::Done;
 }
 
@@ -117,6 +129,7 @@ typename UnitDatabase<V, F>::Written UnitDatabase<V, F>::saveFile(DatabaseLock& 
     // The file holds what was written, confirmed or not. Taken while the
     // lock holds the file written, so it is the stamp of this write.
     stamp_ = zDatabaseFileStamp(openPath_);
+    contentHash_ = contentHash(bytes);
     lock.release();
     vehicles_.compact();
     fighters_.compact();

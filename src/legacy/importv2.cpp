@@ -734,8 +734,10 @@ bool writeImportedDatabase(const QString& source, const QString& target)
                 read.fighters, QStringLiteral("Converting Fighters..."), QStringLiteral("Converting fighters..."),
                 [&](const VdtLine& l, V2FighterRec* r, QString* p, bool* c) { return readFighterLine(in, source, l, r, p, c); },
                 [&](const V2FighterRec& r) { write(*convertFighter(r, report)); })
-            // A Cancel pressed after the last unit still counts.
-            && !zProgressCancelled();
+            // A Cancel pressed after the last unit still counts, and so
+            // does one (or the program's exit) that waits among the window's
+            // events: the last question lets them all run.
+            && !zProgressCancelled() && !zStopAsked();
     } catch (const ConversionCancelled&) {
         return fail(); // nothing is written
     } catch (const ConversionFailure& failure) {
@@ -762,6 +764,8 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         return false;
     }
     zCloseProgress();
+    // A Cancel taken as the dialog closed, or the exit, stops it as well.
+    finished = finished && !zStopAsked();
     report.finish(finished);
     if (!finished) {
         file.abandon();
@@ -783,10 +787,31 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         lock.reportNotTaken(target, kSaveStage, NotDone::Imported);
         return false;
     }
+    // The last moment before the new file takes the target's place: a
+    // Cancel or the exit asked for until now (the message that counts the
+    // items left out, the wait for the lock and the file's sync included)
+    // leaves the target as it was. The events that run for the question may
+    // show another window's message, which lets the lock go: it is taken
+    // again then.
     bool sourceChanged = false;
-    if (!file.commit(&writeError, nullptr, [&] { return !(sourceChanged = !unchanged(true)); })) {
+    bool stopped = false;
+    bool lockLost = false;
+    const auto lastCheck = [&] {
+        if ((stopped = zStopAsked()))
+            return false;
+        if (guard.dropped() && !lock.held() && !lock.acquire(target)) {
+            lockLost = true;
+            return false;
+        }
+        return !(sourceChanged = !unchanged(true));
+    };
+    if (!file.commit(&writeError, nullptr, lastCheck)) {
         lock.release();
-        if (sourceChanged)
+        if (stopped)
+            return false; // nothing is written
+        if (lockLost)
+            lock.reportNotTaken(target, kSaveStage, NotDone::Imported);
+        else if (sourceChanged)
             sourceChangedMessage(source, QString());
         else
             writeFailedMessage(target, writeError);

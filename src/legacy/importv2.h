@@ -10,8 +10,10 @@
 // file's place only at the end. The source is only read, each piece at the
 // offset the reader expects, and must stay the same file, unchanged, from
 // the first read to the last write. Any failure, and Cancel in the progress
-// dialog (reading, converting and writing), leaves the chosen file and the
-// open database as they were.
+// dialog (reading, converting and writing) or the program's exit asked for
+// at any moment before the new file takes its place, leaves the chosen file
+// and the open database as they were; a new file already in its place when
+// the user asked to stop is not opened (UnitDatabase::produceAndOpen).
 #include "legacy/vdtfile.h"
 
 #include "database/database.h"
@@ -133,7 +135,8 @@ std::unique_ptr<Fighter> convertFighter(const V2FighterRec& rec);
 // Reads source, converts it and writes the new database to target. Answers
 // true when target holds it (also where the disk did not confirm it, which
 // "Saved, not confirmed" told); false after a failure it reported or after
-// Cancel, target then untouched. A source that changed meanwhile is told in
+// Cancel or the program's exit (zStopAsked, asked once more right before
+// the new file takes the target's place), target then untouched. A source that changed meanwhile is told in
 // a message of its own: "'<file>' changed while it was being imported;
 // nothing was written." A source the disk fails to read, and a target that
 // the user may not write or whose disk is full or fails, are told as

@@ -299,7 +299,12 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
     // What went wrong under the lock is told once it is let go.
     std::optional<SaveRefusal> refused;
     std::optional<ErrorInfo> backupFailed;
+    bool stopped = false;
     const auto copyAside = [&] {
+        // Once the user asked the work to stop (the program's exit),
+        // nothing is kept aside or written.
+        if ((stopped = zStopAsked()))
+            return false;
         // Under the lock, from the header alone: another upgrade of the same
         // file may have run since it was read. Only a file that is version 1
         // now, and was when it was read, is kept aside and converted; a file
@@ -330,9 +335,12 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
     // A full disk, a disk error, a file the user may not write: nothing was
     // upgraded, and the message that says so is the only one.
     bool toldAsRefusal = false;
+    bool stoppedLast = false;
     if (writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); }, &inUse,
-                             &toldAsRefusal))
+                             &toldAsRefusal, &stoppedLast))
         return UpgradeV1Result::Converted;
+    if (stopped || stoppedLast)
+        return UpgradeV1Result::Stopped;
     if (refused) {
         zReportSaveRefusal(*refused, kSaveStage, NotDone::Upgraded);
         return UpgradeV1Result::Refused;

@@ -29,7 +29,10 @@ namespace korvath::legacy {
 // temporary file is left. Refused too after a write the disk did not
 // confirm once the new file had taken the file's place ("Saved, not
 // confirmed"): the file then holds the upgraded database, and the backup
-// and the previous version named in the message stay. The caller
+// and the previous version named in the message stay. Stopped, without a
+// message, once the user asked the work to stop (zStopAsked: the program's
+// exit) before the new file took the file's place: the file is then as it
+// was, and no backup or temporary file is left. The caller
 // has tested that the file exists; the header and version are tested again
 // here, and the version once more under the lock, which decides.
 UpgradeV1Result upgradeV1Database(const QString& path);

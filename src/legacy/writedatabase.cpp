@@ -4,12 +4,14 @@ namespace korvath::legacy {
 
 bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters, const QString& path,
                           const QString& operation, const std::function<bool()>& beforeWrite,
-                          const std::function<void()>& afterFailedWrite, bool* inUse, bool* refused)
+                          const std::function<void()>& afterFailedWrite, bool* inUse, bool* refused, bool* stopped)
 {
     if (inUse)
         *inUse = false;
     if (refused)
         *refused = false;
+    if (stopped)
+        *stopped = false;
     QString openPath = path;
     KorvathDatabase db(vehicles, fighters, openPath);
     QByteArray bytes;
@@ -31,9 +33,34 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
         return false;
     if (guard.dropped() && !lock.acquire(path))
         return databaseInUse();
+    // The last moment before the new file takes the file's place: once the
+    // user asked the work to stop, nothing is written. The events that run
+    // for the question may show another window's message, which lets the
+    // lock go: it is taken again then.
+    bool stop = false;
+    bool lockLost = false;
+    const auto lastCheck = [&] {
+        if (stopped && (stop = zStopAsked()))
+            return false;
+        if (guard.dropped() && !lock.held() && !lock.acquire(path)) {
+            lockLost = true;
+            return false;
+        }
+        return true;
+    };
+    // The one writer, as zWriteFileAtomically runs it, with that check.
     ErrorInfo error;
-    if (!zWriteFileAtomically(path, bytes, &error)) {
+    AtomicFileWriter writer;
+    if (!writer.open(path, &error) || !writer.writeDirect(bytes.constData(), bytes.size(), &error)
+        || !writer.commit(&error, nullptr, lastCheck)) {
         lock.release();
+        if (stop || lockLost) {
+            if (afterFailedWrite)
+                afterFailedWrite();
+            if (stop)
+                *stopped = true;
+            return stop ? false : databaseInUse();
+        }
         // A file that holds the new database all the same (the disk did not
         // confirm it) keeps what was kept of the old one.
         if (afterFailedWrite && !error.savedUnconfirmed)

@@ -30,10 +30,13 @@ void appendUnit(UnitList<U>& list, std::unique_ptr<U> unit)
 // (ErrorInfo::savedUnconfirmed), which the report says. afterFailedWrite,
 // when given, runs after a failed write that left path untouched. inUse,
 // when given, tells whether the failure was "Database in use", and
-// refused whether it was told as a refusal.
+// refused whether it was told as a refusal. stopped, when given, tells
+// whether the user asked the work to stop (zStopAsked, asked at the last
+// moment before the new file takes path's place): nothing is then written
+// and nothing told.
 bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters, const QString& path,
                           const QString& operation, const std::function<bool()>& beforeWrite = {},
                           const std::function<void()>& afterFailedWrite = {}, bool* inUse = nullptr,
-                          bool* refused = nullptr);
+                          bool* refused = nullptr, bool* stopped = nullptr);
 
 } // namespace korvath::legacy

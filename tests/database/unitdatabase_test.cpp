@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,6 +36,7 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -3153,6 +3155,164 @@ TEST_F(SharedDatabaseTest, NewDatabaseRefusesAnotherUsersFolderOrStickyFile)
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run programs as other users; the suite runs it as root";
     newDatabaseInEveryFolder(true);
+}
+
+// The modification time of the file at path, in nanoseconds; -1 where it
+// cannot be read.
+qint64 modifiedNs(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+// Sets the modification time of the file at path to ns nanoseconds.
+bool setModifiedNs(const QString& path, qint64 ns)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(ns / 1000000000), long(ns % 1000000000)}};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
+}
+
+// A database file the file system moved (an overlay copies a file up from
+// its lower layer the first time it is opened for writing: the same bytes,
+// size and modification time, another inode and change time) is no other
+// program's save: the next save neither reads it again nor logs that
+// another program changed it. What another program saved, also at the same
+// size within the same tick of the clock, or the same bytes at another
+// time, is still read again and logged. Each case replaces the file by
+// another with bytes and a modification time of its own, then stores Bravo.
+TEST_F(SharedDatabaseTest, AFileTheFileSystemMovedIsNotReadAgainAsAnotherProgramsSave)
+{
+    struct Case {
+        const char* what;
+        int16_t alphaValue; // Alpha's value in the file put in place (1: as this program wrote it)
+        bool sameTime;      // the file put in place keeps the modification time
+        bool readAgain;
+    };
+    const Case cases[] = {
+        {"the same bytes, size and time in another file (a copy-up)", 1, true, false},
+        {"other bytes of the same size at the same time", 7, true, true},
+        {"the same bytes at another time", 1, false, true},
+    };
+    const QString logLine = QStringLiteral("was changed by another program; its units were read again.");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedLog log;
+        const QString path = dir.file(QStringLiteral("moved.krd"));
+        QFile::remove(path);
+        ASSERT_TRUE(db.create(path));
+        FakeVehicle alpha = vhl(QStringLiteral("Alpha"), 0, 0, 1);
+        ASSERT_TRUE(db.store(alpha));
+        const qint64 written = modifiedNs(path);
+        // The file put in place, beside it first.
+        const QString beside = dir.file(QStringLiteral("beside.krd"));
+        QByteArray bytes = readFile(path);
+        if (c.alphaValue != 1) {
+            UnitList<FakeVehicle> v;
+            UnitList<FakeFighter> f;
+            QString p;
+            Db writer(v, f, p);
+            ASSERT_TRUE(writer.create(beside));
+            FakeVehicle changed = vhl(QStringLiteral("Alpha"), 0, 0, c.alphaValue);
+            ASSERT_TRUE(writer.store(changed));
+            bytes = readFile(beside);
+            ASSERT_EQ(bytes.size(), readFile(path).size());
+        }
+        ASSERT_TRUE(writeFile(beside, bytes));
+        ASSERT_TRUE(setModifiedNs(beside, c.sameTime ? written : written - 2000000000));
+        ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+        const qsizetype before = log.text().size();
+        FakeVehicle bravo = vhl(QStringLiteral("Bravo"));
+        ASSERT_TRUE(db.store(bravo));
+        const QString logged = log.text().mid(before);
+        std::cout << "[ figure   ] " << c.what << ": the log after the save: "
+                  << (logged.isEmpty() ? std::string("(nothing)") : logged.trimmed().toStdString()) << std::endl;
+        EXPECT_EQ(logged.contains(logLine), c.readAgain);
+        EXPECT_EQ(valueInFile(path, QStringLiteral("Alpha")), c.alphaValue);
+        EXPECT_EQ(valueInFile(path, QStringLiteral("Bravo")), 0);
+        EXPECT_TRUE(fake.shown.empty());
+    }
+}
+
+// The first save of a database whose file lies only in an overlay's lower
+// folder, through the overlay: the lock opens it for writing, which copies it
+// up into the upper folder (another inode). The save stores the unit with
+// nothing read again and nothing logged about another program, whether the
+// database was opened or made anew over the file (New Database, whose first
+// save would have read the old file's units in); the lower folder's file
+// stays as it was. (Before, the log said the file "was changed by another
+// program; its units were read again".)
+TEST_F(SharedDatabaseTest, TheFirstSaveThroughAnOverlayLogsNoOtherProgram)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount an overlay; the suite runs it as root";
+    // The mounts are made in a namespace of the test's own, seen by nobody
+    // else, and taken away at its end.
+    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QDir layers(base.path());
+    for (const char* name : {"lower", "upper", "work", "merged"})
+        ASSERT_TRUE(layers.mkpath(QLatin1String(name)));
+    struct Case {
+        const char* what;
+        const char* file;
+        bool anew; // New Database over the file, else Open
+        QStringList after; // the units in the file after the two saves
+    };
+    const Case cases[] = {
+        {"opened", "team.krd", false, {"Alpha", "Bravo", "Charlie"}},
+        {"made anew over it", "fresh.krd", true, {"Bravo", "Charlie"}},
+    };
+    for (const Case& c : cases) {
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db writer(v, f, p);
+        ASSERT_TRUE(writer.create(layers.filePath(QStringLiteral("lower/") + QLatin1String(c.file))));
+        FakeVehicle alpha = vhl(QStringLiteral("Alpha"), 0, 0, 1);
+        ASSERT_TRUE(writer.store(alpha));
+    }
+    const QByteArray options = "lowerdir=" + QFile::encodeName(layers.filePath(QStringLiteral("lower")))
+        + ",upperdir=" + QFile::encodeName(layers.filePath(QStringLiteral("upper")))
+        + ",workdir=" + QFile::encodeName(layers.filePath(QStringLiteral("work")));
+    const QByteArray at = QFile::encodeName(layers.filePath(QStringLiteral("merged")));
+    if (::mount("overlay", at.constData(), "overlay", 0, options.constData()) != 0)
+        GTEST_SKIP() << "overlay mounts are refused here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{at};
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString lower = layers.filePath(QStringLiteral("lower/") + QLatin1String(c.file));
+        const QString upper = layers.filePath(QStringLiteral("upper/") + QLatin1String(c.file));
+        const QString merged = layers.filePath(QStringLiteral("merged/") + QLatin1String(c.file));
+        const QByteArray lowerBytes = readFile(lower);
+        ASSERT_FALSE(QFile::exists(upper));
+        test::ScopedLog log;
+        fake.shown.clear();
+        fake.answers = {Answer::Yes}; // New Database's "Overwrite?"
+        ASSERT_TRUE(c.anew ? db.create(merged) : db.open(merged));
+        const qsizetype before = log.text().size();
+        for (const char* name : {"Bravo", "Charlie"}) {
+            FakeVehicle u = vhl(QLatin1String(name));
+            ASSERT_TRUE(db.store(u));
+        }
+        const QString logged = log.text().mid(before);
+        std::cout << "[ figure   ] " << c.what << ": the log of the saves through the overlay: "
+                  << (logged.isEmpty() ? std::string("(nothing)") : logged.trimmed().toStdString()) << std::endl;
+        EXPECT_FALSE(logged.contains(QStringLiteral("was changed by another program"))) << logged.toStdString();
+        EXPECT_EQ(fake.shown.size(), c.anew ? 1u : 0u);
+        // The saves went into the upper folder; the lower one is as it was.
+        EXPECT_TRUE(QFile::exists(upper));
+        EXPECT_EQ(readFile(lower), lowerBytes);
+        EXPECT_EQ(namesInFile(merged).join(QStringLiteral(", ")).toStdString(),
+                  c.after.join(QStringLiteral(", ")).toStdString());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "widgetindicators.h"
 
 #include "core/prompt.h"
+#include "core/work.h"
 #include "messageboxprompt.h"
 #include "miniprog.h"
 #include "progressdialog.h"
@@ -151,6 +152,16 @@ bool WidgetIndicators::progressCancelled()
     return progress_ ? progress_->wCancel == -1 : cancelEvery_;
 }
 
+bool WidgetIndicators::stopAsked()
+{
+    // Every event that waited: a Cancel pressed or an exit asked for while
+    // the work let none run.
+    zDoEvents();
+    if (progress_ && progress_->wCancel == -1)
+        return true;
+    return cancelEvery_ || zWorkAskedToStop();
+}
+
 void WidgetIndicators::keepProgressAbove()
 {
     if (progress_ && progress_->windowHandle())
@@ -168,8 +179,16 @@ void WidgetIndicators::closeProgress()
 {
     // Within work that keeps one dialog, it stays up for the next operation.
     if (progress_ && holds_ == 0) {
-        progress_->close();
-        delete progress_.data();
+        // A press of Cancel that still waits among the window's events is
+        // taken before the dialog goes, and stays with the work, which may
+        // ask about it later (stopAsked).
+        zDoEvents();
+        if (progress_ && progress_->wCancel == -1)
+            zAskWorkToStop();
+        if (progress_) {
+            progress_->close();
+            delete progress_.data();
+        }
     }
     zDoEvents();
 }

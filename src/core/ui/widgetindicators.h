@@ -28,6 +28,7 @@ public:
     void openProgress(const QString& title, const QString& info, int16_t maximum) override;
     bool updateProgress(const QString& info, int16_t value) override;
     bool progressCancelled() override;
+    bool stopAsked() override;
     void closeProgress() override;
     void holdProgress() override;
     void releaseProgress() override;
