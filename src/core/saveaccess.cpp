@@ -505,12 +505,14 @@ public:
                 return false;
             // Taken by value: the queue grows as it is walked.
             const Item item = queue_[next];
+            ++walked;
             lookFrom(item);
         }
         return true;
     }
 
     std::vector<PlaceMountedAgain> places;
+    size_t walked = 0;
 
 private:
     struct Item {
@@ -686,7 +688,7 @@ int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t
 }
 
 std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
-                                                                  const QByteArray& path)
+                                                                  const QByteArray& path, MountWalk* walk)
 {
     std::optional<std::vector<MountEntry>> table = zParseMountTable(mountinfo);
     if (!table)
@@ -697,7 +699,10 @@ std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArr
         return std::nullopt;
     const size_t at = size_t(own - table->begin());
     PlacesFound found(std::move(*table), path);
-    if (!found.findFrom(path, at))
+    const bool ended = found.findFrom(path, at);
+    if (walk)
+        *walk = {found.walked, !ended};
+    if (!ended)
         return std::nullopt;
     return std::move(found.places);
 }

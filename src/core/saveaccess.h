@@ -221,8 +221,14 @@ struct PlaceMountedAgain {
 // name. Nothing where the table cannot be read or does not show that mount
 // at path, nor past 64 places for each line of the table and 4,096 more.
 // Linear in the table's lines and the places found.
+// How a walk over the mount table went: the places it walked, and whether
+// it stopped at its limit (so that the table, though read, tells nothing).
+struct MountWalk {
+    size_t walked = 0;
+    bool limitReached = false;
+};
 std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
-                                                                  const QByteArray& path);
+                                                                  const QByteArray& path, MountWalk* walk = nullptr);
 
 // Who would lose access to the file if the new file replaced it.
 enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
