@@ -145,6 +145,8 @@ const char* answer(const SaveAccessDecision& d)
         return "refused: the mount table cannot be read";
     case FormerOwnerReach::MountUntold:
         return "refused: mount untold";
+    case FormerOwnerReach::MountsTooMany:
+        return "refused: the walk reached its limit";
     }
     return "refused";
 }

@@ -18,6 +18,7 @@
 // save takes on the files for it (the owner and group given to the new file,
 // the ways looked at) are at the end.
 #include "accesslist.h"
+#include "mounttable.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -136,12 +137,14 @@ struct WayToFolder {
 // first is the folder's own path (its real path, links resolved); each
 // other is a place where the mount table shows the folder, or its files,
 // again (see zPlacesMountedAgain). mountsKnown: whether the mount table was
-// read; where it was not, another way cannot be ruled out. No ways: none
+// read; where it was not, another way cannot be ruled out (tooManyWays:
+// the table was read, but the walk over it reached its limit). No ways: none
 // were looked at. (A mount namespace of its own may show the folder
 // elsewhere; only this process's table is read.)
 struct FileWays {
     std::vector<WayToFolder> ways;
     bool mountsKnown = false;
+    bool tooManyWays = false;
 };
 
 // The ways to the folder that holds the file, looked at only as far as the
@@ -150,12 +153,14 @@ struct FileWays {
 // of that path, one after the other until one it may pass. way(i): the way
 // i, as in FileWays::ways (looked at when first asked for), or nothing past
 // the last; mountsKnown: FileWays::mountsKnown, asked only after way(i)
-// answered nothing for an i past the first.
+// answered nothing for an i past the first; tooManyWays:
+// FileWays::tooManyWays, asked where mountsKnown answered false.
 class FileWaysLookup {
 public:
     virtual ~FileWaysLookup() = default;
     virtual const WayToFolder* way(size_t i) = 0;
     virtual bool mountsKnown() = 0;
+    virtual bool tooManyWays() { return false; }
 };
 
 // Whether the user uid may search a folder (reach the files in it by their
@@ -228,7 +233,8 @@ struct MountWalk {
     bool limitReached = false;
 };
 std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
-                                                                  const QByteArray& path, MountWalk* walk = nullptr);
+                                                                  const QByteArray& path, MountWalk* walk = nullptr,
+                                                                  const FolderLooker& look = {});
 
 // Who would lose access to the file if the new file replaced it.
 enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
@@ -242,8 +248,17 @@ enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
 // it can reach the file cannot be told: the user database cannot be read, a
 // folder on the way or a membership that decides whether it may pass one
 // cannot be told, or the mount table that would show another way cannot be
-// read.
-enum class FormerOwnerReach { ByItsPath, MountedElsewhere, UserDatabaseUnread, PathUntold, MountsUnread, MountUntold };
+// read, or was read but shows more ways than the walk over it follows
+// (MountsTooMany).
+enum class FormerOwnerReach {
+    ByItsPath,
+    MountedElsewhere,
+    UserDatabaseUnread,
+    PathUntold,
+    MountsUnread,
+    MountUntold,
+    MountsTooMany
+};
 
 struct SaveAccessDecision {
     AccessLoser loser = AccessLoser::Nobody;
@@ -348,11 +363,13 @@ public:
     FolderWays(int dirFd, QByteArray dir);
     const WayToFolder* way(size_t i) override;
     bool mountsKnown() override;
+    bool tooManyWays() override;
 
 private:
     // A folder looked at by its name: whether it is a folder, which one
     // (device and inode), and what it told.
     struct Looked {
+        bool found = false;
         bool folder = false;
         dev_t dev = 0;
         ino_t ino = 0;
@@ -366,6 +383,7 @@ private:
     bool pathLooked_ = false;
     bool tableRead_ = false;
     bool mountsKnown_ = false;
+    bool tooManyWays_ = false;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     std::vector<PlaceMountedAgain> places_;

@@ -40,24 +40,30 @@ TEST(MountTable, EachLineIsReadAsTheKernelWroteIt)
          "68 46 0:40 / /tmp/mx/m rw,relatime - overlay overlay "
          "rw,lowerdir=/tmp/mx/l1,upperdir=/tmp/mx/te:/team,workdir=/tmp/mx/w,uuid=on",
          "/", "/tmp/mx/m", MountKind::Overlay, {"/tmp/mx/l1", "/tmp/mx/te:/team"}},
-        {"an upper folder with the ':' written '\\:'",
+        // An upper folder given by a descriptor is written as its path, so
+        // each upper folder written with a '\\' is read both ways.
+        {"an upper folder with the ':' written '\\:' (or given so by a descriptor)",
          "71 46 0:42 / /tmp/mx/m2 rw,relatime - overlay overlay "
          "rw,lowerdir=/tmp/mx/l1,upperdir=/tmp/mx/te\\134:/team,workdir=/tmp/mx/w2",
-         "/", "/tmp/mx/m2", MountKind::Overlay, {"/tmp/mx/l1", "/tmp/mx/te:/team"}},
-        {"an upper folder written 'lo\\wer' (the folder 'lower') and 'lo\\\\wer' (the folder 'lo\\wer')",
+         "/", "/tmp/mx/m2", MountKind::Overlay, {"/tmp/mx/l1", "/tmp/mx/te:/team", "/tmp/mx/te\\:/team"}},
+        {"an upper folder written 'lo\\wer' (the folder 'lower', or 'lo\\wer' given by a descriptor)",
          "72 46 0:43 / /m rw - overlay overlay rw,lowerdir=/tmp/mx/l1,upperdir=/tmp/mx/lo\\134wer,"
          "workdir=/tmp/mx/lo\\134\\134wer",
-         "/", "/m", MountKind::Overlay, {"/tmp/mx/l1", "/tmp/mx/lower"}},
+         "/", "/m", MountKind::Overlay, {"/tmp/mx/l1", "/tmp/mx/lower", "/tmp/mx/lo\\wer"}},
+        {"an upper folder 'te\\am' given by a descriptor (the typed reading: 'team')",
+         "74 46 0:43 / /m rw - overlay overlay rw,lowerdir+=/tmp/mx/l1,upperdir=/tmp/mx/te\\134am,"
+         "workdir=/tmp/mx/w",
+         "/", "/m", MountKind::Overlay, {"/tmp/mx/l1", "/tmp/mx/team", "/tmp/mx/te\\am"}},
         {"lower folders written 'lo\\wer', 'lo\\\\wer' and 'lo\\:wer'",
          "73 46 0:44 / /m rw - overlay overlay rw,lowerdir=/tmp/mx/lo\\134wer:/tmp/mx/lo\\134\\134wer:"
          "/tmp/mx/lo\\134:wer,upperdir=/tmp/mx/tex,workdir=/tmp/mx/w5",
          "/", "/m", MountKind::Overlay, {"/tmp/mx/lower", "/tmp/mx/lo\\wer", "/tmp/mx/lo:wer", "/tmp/mx/tex"}},
-        {"lowerdir+ and datadir+ with ':' and '\\', each one folder as it stands",
+        {"lowerdir+ and datadir+ with ':' and '\\', each one folder as it stands; a data-only folder shows no names",
          "75 46 0:45 / /tmp/mx/m rw,relatime - overlay overlay rw,lowerdir+=/tmp/mx/lo:wer,"
          "lowerdir+=/tmp/mx/lo\\134wer,datadir+=/tmp/mx/d:ata,datadir+=/tmp/mx/d\\134ata,upperdir=/tmp/mx/u5,"
          "workdir=/tmp/mx/w5,uuid=on",
          "/", "/tmp/mx/m", MountKind::Overlay,
-         {"/tmp/mx/lo:wer", "/tmp/mx/lo\\wer", "/tmp/mx/d:ata", "/tmp/mx/d\\ata", "/tmp/mx/u5"}},
+         {"/tmp/mx/lo:wer", "/tmp/mx/lo\\wer", "/tmp/mx/u5"}},
         {"a space, a ',' and a tab in the folders, a space in the mount point",
          "69 46 0:40 / /tmp/mx2/m\\040p rw,relatime - overlay overlay rw,lowerdir=/tmp/mx2/sp\\040ace:"
          "/tmp/mx2/co\\134\\054mma,upperdir=/tmp/mx2/ta\\011b,workdir=/tmp/mx2/w1,uuid=on",
@@ -65,10 +71,10 @@ TEST(MountTable, EachLineIsReadAsTheKernelWroteIt)
         {"a newline and a '=' in lowerdir+, a ',' in the upper folder",
          "73 46 0:42 / /tmp/mx2/m2 rw,relatime - overlay overlay rw,lowerdir+=/tmp/mx2/nl\\012x,"
          "lowerdir+=/tmp/mx2/eq=ual,upperdir=/tmp/mx2/co\\134\\054mma,workdir=/tmp/mx2/w2,uuid=on",
-         "/", "/tmp/mx2/m2", MountKind::Overlay, {"/tmp/mx2/nl\nx", "/tmp/mx2/eq=ual", "/tmp/mx2/co,mma"}},
-        {"data-only lower folders after '::', trailing '/' and '//'",
+         "/", "/tmp/mx2/m2", MountKind::Overlay, {"/tmp/mx2/nl\nx", "/tmp/mx2/eq=ual", "/tmp/mx2/co,mma", "/tmp/mx2/co\\,mma"}},
+        {"data-only lower folders after '::' (which show no names), trailing '/' and '//'",
          "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/srv/a//:/srv/b/::/srv/data,upperdir=/srv/up/",
-         "/", "/merged", MountKind::Overlay, {"/srv/a", "/srv/b", "/srv/data", "/srv/up"}},
+         "/", "/merged", MountKind::Overlay, {"/srv/a", "/srv/b", "/srv/up"}},
         {"relative option paths (as the mounter's working folder gives them)",
          "76 46 0:44 / /tmp/mx2/base/m rw,relatime - overlay overlay rw,lowerdir=lo,upperdir=up,workdir=wk,uuid=on",
          "/", "/tmp/mx2/base/m", MountKind::Overlay, {"lo", "up"}},

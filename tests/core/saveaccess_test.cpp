@@ -2369,12 +2369,12 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
          50, "/merged/designs",
          Places{{PlaceMountedAgain{"/pub/o/designs", {}, {}, {}, std::nullopt},
                  through("/srv/lower/designs", "overlay", "/merged"), through("/srv/upper/designs", "overlay", "/merged")}}},
-        {"an overlay of several lower folders, a ':' and a space in a name, data-only ones after '::'",
+        {"an overlay of several lower folders, a ':' and a space in a name, data-only ones after '::' (no way)",
          srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/srv/a\\134\\072b:/srv/my\\040base::/srv/data,"
                "upperdir=/srv/up,workdir=/srv/w\n",
          50, "/merged/d",
          Places{{through("/srv/a:b/d", "overlay", "/merged"), through("/srv/my base/d", "overlay", "/merged"),
-                 through("/srv/data/d", "overlay", "/merged"), through("/srv/up/d", "overlay", "/merged")}}},
+                 through("/srv/up/d", "overlay", "/merged")}}},
         {"an overlay's lower folder given by a relative path", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=team\n",
          30, "/srv/team/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
         {"designs/ in an overlay of a relative lower folder", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=l/ABC\n",
@@ -2385,12 +2385,12 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
         {"designs/ in an overlay's upper folder with a ':' as typed",
          srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/srv/lo,upperdir=/srv/te:/team,workdir=/srv/w\n",
          30, "/srv/te:/team/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
-        {"designs/ in the overlay of lowerdir+ and datadir+ folders with ':' and '\\'",
+        {"designs/ in the overlay of lowerdir+ and datadir+ folders with ':' and '\\' (a data-only folder no way)",
          srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/srv/lo:/wer,lowerdir+=/srv/lo\\134wer,"
                "datadir+=/srv/d:ata,upperdir=/srv/up,workdir=/srv/w\n",
          50, "/merged/designs",
          Places{{through("/srv/lo:/wer/designs", "overlay", "/merged"), through("/srv/lo\\wer/designs", "overlay", "/merged"),
-                 through("/srv/d:ata/designs", "overlay", "/merged"), through("/srv/up/designs", "overlay", "/merged")}}},
+                 through("/srv/up/designs", "overlay", "/merged")}}},
         {"designs/ in a lowerdir+ folder with '\\'",
          srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/srv/lo\\134wer,upperdir=/srv/up,workdir=/srv/w\n",
          30, "/srv/lo\\wer/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
@@ -2432,8 +2432,9 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
              + "60 22 0:48 / /m1 rw - fuse.bindfs / rw,user_id=0,allow_other\n"
                "61 22 0:49 / /m2 rw - fuse.bindfs / rw,user_id=0,allow_other\n",
          30, "/srv/x",
-         Places{{through("/m1/srv/x", "fuse.bindfs", "/m1", "/m1"), through("/m2/srv/x", "fuse.bindfs", "/m2", "/m2"),
-                 through("/m2/m1/srv/x", "fuse.bindfs", "/m2", "/m2"), through("/m1/m2/srv/x", "fuse.bindfs", "/m1", "/m1")}}},
+         // (/m2/m1/srv/x is the folder /m2/srv/x shows, through the same
+         // mount: a way like it, walked once.)
+         Places{{through("/m1/srv/x", "fuse.bindfs", "/m1", "/m1"), through("/m2/srv/x", "fuse.bindfs", "/m2", "/m2")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2629,6 +2630,10 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
     ASSERT_TRUE(make(real + "/open/shut/merged/designs", 02775));
     ASSERT_TRUE(make(real + "/open/shut", 0700));
     ASSERT_TRUE(make(real + "/open", 0755));
+    // The mount point of a bindfs mirror of the team folder, written into
+    // the table: bindfs gives the folders it shows their inode numbers, and
+    // a link to the team folder stands for its root.
+    ASSERT_EQ(::symlink(team.constData(), (real + "/open/bound").constData()), 0);
 
     // This process's mount table, and the line of the folder's own mount.
     QFile own(QStringLiteral("/proc/self/mountinfo"));
@@ -2719,11 +2724,11 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
          table + line(real + "/open/merged", "overlay overlay rw,upperdir=" + real + "/u,workdir=" + team),
          AccessLoser::Nobody, {}, {}, {}},
         {"a bindfs mirror of the team folder for all",
-         table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=0,group_id=0,allow_other"),
-         AccessLoser::FormerOwner, real + "/open/mirror/designs", "fuse.bindfs", real + "/open/mirror"},
+         table + line(real + "/open/bound", "fuse.bindfs " + team + " rw,user_id=0,group_id=0,allow_other"),
+         AccessLoser::FormerOwner, real + "/open/bound/designs", "fuse.bindfs", real + "/open/bound"},
         {"a bindfs mirror of the team folder that A mounted",
-         table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=" + a + ",group_id=0"),
-         AccessLoser::FormerOwner, real + "/open/mirror/designs", "fuse.bindfs", real + "/open/mirror"},
+         table + line(real + "/open/bound", "fuse.bindfs " + team + " rw,user_id=" + a + ",group_id=0"),
+         AccessLoser::FormerOwner, real + "/open/bound/designs", "fuse.bindfs", real + "/open/bound"},
         {"a bindfs mirror only another user may enter",
          table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=0,group_id=0"), AccessLoser::Nobody,
          {}, {}, {}},
