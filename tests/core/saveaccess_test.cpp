@@ -2456,6 +2456,173 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
     }
 }
 
+// The places of mounts whose folders the table does not tell, each as this
+// kernel wrote its line, with a file system of the test's own (a folder and
+// its inode; the rest absent): a FUSE mirror of '.../a\b', shown '.../ab',
+// is a way that cannot be told (its mount point, untold), and never one
+// through '.../ab' where another folder of that name is there; an overlay's
+// upper folder 'te\am' given by a descriptor (written as its path) shows
+// its files, as the typed reading 'team' does its own; a mirror of a
+// folder under /dev shows its files; a data-only layer shows none; sshfs to
+// this machine from the remote home may show any folder. Runs as any user.
+TEST(SaveAccessRules, AMountWhoseFolderTheTableCannotTellIsAWayThatCannotBeTold)
+{
+    const QByteArray root = "22 1 254:0 / / rw - ext4 /dev/vda rw\n";
+    const QByteArray mirrorOfAb = "46 22 0:41 / /pub/m rw,nosuid,nodev - fuse /t/ab "
+                                  "rw,user_id=0,group_id=0,default_permissions,allow_other\n";
+    const auto folder = [](ino_t ino) { return FolderLook{FolderLook::Folder, 65024, ino}; };
+    const struct Case {
+        const char* what;
+        QByteArray table;
+        QByteArray folder;
+        std::map<QByteArray, FolderLook> fs;
+        std::vector<PlaceMountedAgain> places;
+    } cases[] = {
+        {"designs/ in '.../a\\b', a mirror of which is shown as of '.../ab'", root + mirrorOfAb, "/t/a\\b/designs",
+         {{"/t/a\\b", folder(5)}, {"/pub/m", folder(5)}},
+         {{"/pub/m", "fuse", "/pub/m", "/pub/m", std::nullopt, true}}},
+        {"designs/ in '.../a\\b', a folder '.../ab' there too", root + mirrorOfAb, "/t/a\\b/designs",
+         {{"/t/a\\b", folder(5)}, {"/t/ab", folder(7)}, {"/pub/m", folder(5)}},
+         {{"/pub/m", "fuse", "/pub/m", "/pub/m", std::nullopt, true}}},
+        {"designs/ in '.../ab', which the mirror of '.../a\\b' does not show", root + mirrorOfAb, "/t/ab/designs",
+         {{"/t/a\\b", folder(5)}, {"/t/ab", folder(7)}, {"/pub/m", folder(5)}},
+         {{"/pub/m", "fuse", "/pub/m", "/pub/m", std::nullopt, true}}},
+        {"designs/ in an upper folder 'te\\am' given by a descriptor",
+         root + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/t/lo,upperdir=/t/te\\134am,workdir=/t/w\n",
+         "/t/te\\am/designs", {}, {{"/merged/designs", "overlay", "/merged", {}, std::nullopt, false}}},
+        {"designs/ in an upper folder 'te\\am' typed (the folder 'team')",
+         root + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/t/lo,upperdir=/t/te\\134am,workdir=/t/w\n",
+         "/t/team/designs", {}, {{"/merged/designs", "overlay", "/merged", {}, std::nullopt, false}}},
+        {"designs/ in a folder under /dev mirrored",
+         root + "25 22 0:30 / /dev/shm rw - tmpfs tmpfs rw\n"
+               "48 22 0:43 / /pub/s rw,nosuid,nodev - fuse /dev/shm/team rw,user_id=0,group_id=0,allow_other\n",
+         "/dev/shm/team/designs", {{"/dev/shm/team", folder(2)}, {"/pub/s", folder(2)}},
+         {{"/pub/s/designs", "fuse", "/pub/s", "/pub/s", std::nullopt, false}}},
+        {"designs/ in a data-only layer",
+         root + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/t/lo,datadir+=/t/data,upperdir=/t/up,workdir=/t/w\n",
+         "/t/data/designs", {}, {}},
+        {"designs/ in a data-only lower folder after '::'",
+         root + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/t/lo::/t/data\n", "/t/data/designs", {}, {}},
+        {"sshfs to this machine from the remote user's home",
+         root + "86 22 0:56 / /pub/box rw - fuse.sshfs localhost:team rw,user_id=1000,group_id=1000\n", "/t/x/designs",
+         {}, {{"/pub/box", "fuse.sshfs", "/pub/box", "/pub/box", uid_t(1000), true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto places = zPlacesMountedAgain(c.table, 22, c.folder, nullptr, [&c](const QByteArray& path) {
+            const auto at = c.fs.find(path);
+            return at == c.fs.end() ? FolderLook{FolderLook::Absent} : at->second;
+        });
+        ASSERT_TRUE(places.has_value());
+        ASSERT_EQ(places->size(), c.places.size());
+        for (size_t i = 0; i < places->size(); ++i) {
+            const PlaceMountedAgain& got = (*places)[i];
+            const PlaceMountedAgain& want = c.places[i];
+            EXPECT_EQ(got.place, want.place) << i;
+            EXPECT_EQ(got.mountType, want.mountType) << i;
+            EXPECT_EQ(got.mountPoint, want.mountPoint) << i;
+            EXPECT_EQ(got.serverDecidesFrom, want.serverDecidesFrom) << i;
+            EXPECT_EQ(got.onlyUser, want.onlyUser) << i;
+            EXPECT_EQ(got.untold, want.untold) << i;
+        }
+    }
+}
+
+// The walk over the mount table grows with the table, not with the
+// orderings of its mounts: read-only overlays (or bindfs mirrors) of the
+// folder above the team folder, each mounted in the team folder behind a
+// folder only root may pass, show the team folder again, and through it the
+// folders the others are mounted on (an overlay the lower folder's empty
+// folder, not the mount on it; a mirror the mount itself, the same folder
+// again). The places walked (a counter) stay within a few for each mount,
+// whatever the number of other mounts in the table, and each mount shows
+// designs/ once. Where the walk cannot end (an overlay of a mirror that
+// shows the overlay itself, so each pass shows a longer path), it stops at
+// its limit and says so, and the save tells the limit, not an unreadable
+// table. Runs as any user.
+TEST(SaveAccessRules, TheWalkOverTheMountsGrowsWithTheTableNotItsOrderings)
+{
+    const auto others = [](int n) {
+        QByteArray lines;
+        for (int i = 0; i < n; ++i)
+            lines += QByteArray::number(2000 + i) + " 22 0:" + QByteArray::number(3000 + i) + " / /run/o"
+                + QByteArray::number(i) + " rw - tmpfs tmpfs rw\n";
+        return lines;
+    };
+    const auto shown = [](bool mirrors, int n) {
+        QByteArray lines;
+        for (int i = 0; i < n; ++i) {
+            const QByteArray k = QByteArray::number(i);
+            lines += QByteArray::number(100 + i) + " 22 0:" + QByteArray::number(200 + i)
+                + " / /srv/base/team/shut/m" + k
+                + (mirrors ? " rw - fuse /srv/base rw,user_id=0,group_id=0,allow_other\n"
+                           : " ro - overlay overlay ro,lowerdir=/srv/base:/srv/base/empty" + k + '\n');
+        }
+        return lines;
+    };
+    for (const bool mirrors : {false, true})
+        for (const int n : {2, 6, 8, 12, 16})
+            for (const int other : {0, 1000}) {
+                SCOPED_TRACE(std::string(mirrors ? "bindfs mirrors: " : "overlays: ") + std::to_string(n) + " among "
+                             + std::to_string(other) + " other mounts");
+                const QByteArray table
+                    = "22 1 254:0 / / rw - ext4 /dev/vda rw\n" + others(other) + shown(mirrors, n);
+                MountWalk walk;
+                const auto places = zPlacesMountedAgain(table, 22, "/srv/base/team/designs", &walk);
+                ASSERT_TRUE(places.has_value());
+                EXPECT_FALSE(walk.limitReached);
+                EXPECT_LE(walk.walked, size_t(4 * n + 4)) << "places walked";
+                std::vector<QByteArray> found;
+                for (const PlaceMountedAgain& p : *places)
+                    found.push_back(p.place);
+                std::vector<QByteArray> want;
+                for (int i = 0; i < n; ++i)
+                    want.push_back("/srv/base/team/shut/m" + QByteArray::number(i) + "/team/designs");
+                std::sort(found.begin(), found.end());
+                std::sort(want.begin(), want.end());
+                EXPECT_EQ(found, want);
+            }
+
+    // An overlay whose lower folder is in a mirror of /srv, mounted where
+    // the mirror shows it: /srv/base/o/team, /srv/base/o/o/team, ... (until
+    // PATH_MAX).
+    const QByteArray endless = "22 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                               "30 22 8:17 / /srv rw - ext4 /dev/sdb1 rw\n"
+                               "40 22 0:41 / /k rw - fuse /srv rw,user_id=0,group_id=0,allow_other\n"
+                               "41 22 0:42 / /srv/base/o ro - overlay overlay ro,lowerdir=/k/base:/srv/e\n";
+    MountWalk walk;
+    EXPECT_FALSE(zPlacesMountedAgain(endless, 30, "/srv/base/team/designs", &walk).has_value());
+    EXPECT_TRUE(walk.limitReached);
+    EXPECT_LE(walk.walked, size_t(64 * 4 + 4096 + 8));
+
+    // The save: the former owner may not pass the team folder's own path.
+    constexpr uid_t kA = 64942;
+    const PathFolder root{true, {0, 0, S_IFDIR | 0755}, {}};
+    const PathFolder shut{true, {0, 0, S_IFDIR | 0700}, {}};
+    const FileWays limitReached{{WayToFolder{"/srv/base/team/designs", {root, shut}}}, false, true};
+    const FileWays unread{{WayToFolder{"/srv/base/team/designs", {root, shut}}}, false, false};
+    const UserFacts facts{
+        [](uid_t, gid_t) { return 0; },
+        [](uid_t) { return 1; },
+        [](gid_t) { return 1; },
+        [](gid_t) { return 1; },
+    };
+    const AccessStatus old{kA, kG, S_IFREG | 0660};
+    const AccessStatus made{64944, kG, S_IFREG | 0660};
+    const SaveAccessDecision tooMany = whoWouldLoseAccess(old, made, accessAclOf({}), limitReached, facts);
+    EXPECT_EQ(int(tooMany.loser), int(AccessLoser::FormerOwner));
+    EXPECT_EQ(int(tooMany.reach), int(FormerOwnerReach::MountsTooMany));
+    const QString told = accessLossExplanation(QStringLiteral("/srv/base/team/designs/db.krd"), tooMany, old, made);
+    EXPECT_TRUE(told.endsWith(QStringLiteral("cannot reach it by its folder's path, the mounts that show that folder "
+                                             "again are more than are followed to rule out another way to it, so '%1' "
+                                             "may lose access to it. Nothing was saved.")
+                                  .arg(userLabel(kA))))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("cannot be read"))) << told.toStdString();
+    const SaveAccessDecision notRead = whoWouldLoseAccess(old, made, accessAclOf({}), unread, facts);
+    EXPECT_EQ(int(notRead.reach), int(FormerOwnerReach::MountsUnread));
+}
+
 // The ways a save looks at, asked for only as far as the decision needs
 // them: none where the owner stays, where the former owner keeps what it had
 // or has no account; the file's own path alone where the former owner may
