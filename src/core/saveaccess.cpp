@@ -681,12 +681,12 @@ private:
                 // A server shows itself only deeper into itself.
                 QByteArray deeper;
                 if (!isAtOrBelow(place, table_[i].mountPoint, &deeper))
-                    addFolder(table_[i].device, joined(table_[i].root, inside), Via{i});
+                    addFolder(table_[i].device, joined("/", inside), Via{i});
             }
             const QByteArray last = at.mid(at.lastIndexOf('/') + 1);
             for (const auto& [i, relative] : listed(byRelativeSource_, last))
                 if (at.endsWith('/' + relative))
-                    addFolder(table_[i].device, joined(table_[i].root, inside), Via{i});
+                    addFolder(table_[i].device, joined("/", inside), Via{i});
             if (at == "/")
                 break;
         }
@@ -714,7 +714,7 @@ private:
         for (const auto& [i, layer] : listed(layersOn_, item.device)) {
             QByteArray rest;
             if (isAtOrBelow(item.path, layer, &rest))
-                addFolder(table_[i].device, joined(table_[i].root, rest), Via{i});
+                addFolder(table_[i].device, joined("/", rest), Via{i});
         }
         // The folders whose files the folder's file system shows.
         const auto fs = fileSystem_.constFind(item.device);
