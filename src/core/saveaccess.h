@@ -197,41 +197,52 @@ struct PlaceMountedAgain {
     bool untold = false;
 };
 
-// Where the mount table (mountinfo: the text of /proc/self/mountinfo) shows
-// the folder at path (its real path, in the mount of id mountId) again, and
-// so where its files may be reached too:
-// - each place a walk reaches it through another mount of its file system
-//   whose root is the folder or a folder above it (a bind mount of either,
-//   the file system mounted twice);
-// - where the folder is in a mount that shows the files of other folders (an
-//   overlay: its upper and lower folders; a FUSE or network mount whose
-//   source is a folder of this machine, such as a bindfs mirror), the same
-//   place in each of those folders;
-// - where such a mount shows a folder on the folder's path (the overlay's
-//   upperdir or lowerdir names it, or the FUSE or network mount's source),
-//   the place in the mount that shows the folder;
-// and again from each place found, each place once, passing each mount of
-// another file system once on the way to a place (so mounts that show each
-// other end). An overlay's work folder shows none of its files. A source the
-// table gives by a relative path counts where it names the last folders of
-// a folder on the way (as from a working folder above it); a place in it is
-// relative, and cannot be looked at (but an overlay that is the namespace's
-// root, a container's, has its layers outside what the namespace shows:
-// those it names by a relative path are left out). A mirror whose source the
-// table does not name (see MountEntry::sourceUntold) may show the folder:
-// its mount point is a place, and for a folder in it, so is the source it
-// does not name (a place that is no path). The table is read as
-// zParseMountTable reads it. A place longer
-// than a path may be (PATH_MAX) is left out, as it cannot be opened by its
-// name. Nothing where the table cannot be read or does not show that mount
-// at path, nor past 64 places for each line of the table and 4,096 more.
-// Linear in the table's lines and the places found.
-// How a walk over the mount table went: the places it walked, and whether
+// How a walk over the mount table went: the places it walked (each folder
+// of a file system it reached, and each place that shows one), and whether
 // it stopped at its limit (so that the table, though read, tells nothing).
 struct MountWalk {
     size_t walked = 0;
     bool limitReached = false;
 };
+
+// Where the mount table (mountinfo: the text of /proc/self/mountinfo) shows
+// the folder at path (its real path, in the mount of id mountId) again, and
+// so where its files may be reached too:
+// - each place that shows it through a mount of its file system whose root
+//   is the folder or a folder above it (a bind mount of either, the file
+//   system mounted twice);
+// - where the folder is in a mount that shows the files of other folders (an
+//   overlay: its upper and lower folders; a FUSE or network mount whose
+//   source is a folder of this machine, such as a bindfs mirror), the same
+//   place in each of those folders;
+// - where such a mount shows a folder that holds the folder (an overlay
+//   whose upperdir or lowerdir is that folder of its file system; a FUSE or
+//   network mount whose source is a path on the way to a place found), the
+//   place in the mount that shows the folder;
+// and again from each folder and place found. The walk goes over folders of
+// file systems (a device and a path within it), each reached once whatever
+// mounts led to it: an overlay reads a layer within the layer's own file
+// system (the folder its path led to before the overlay was mounted), so
+// what is mounted on a folder inside a layer is not shown through the
+// overlay; a file server reads its source by path, mounts and all, and a
+// folder it shows is known by what its source shows there, so mirrors shown
+// in each other are each walked once. So the walk grows with the table and
+// the folders that show the files, never with the orderings of the mounts.
+// An overlay's work folder and data-only layers show none of its files. A
+// source the table gives by a relative path counts where it names the last
+// folders of a folder on the way (as from a working folder above it); a
+// place in it is relative, and cannot be looked at (but an overlay that is
+// the namespace's root, a container's, has its layers outside what the
+// namespace shows: those it names by a relative path are left out). A mount
+// whose source the table does not tell (see MountEntry::sourceUntold; with
+// look, the sources are checked against the folders as zCheckMountSources
+// does) may show the folder: its mount point is a place, and for a folder
+// in it, so is the source it does not name (a place that is no path). The
+// table is read as zParseMountTable reads it. A place longer than a path
+// may be (PATH_MAX) is left out, as it cannot be opened by its name.
+// Nothing where the table cannot be read or does not show that mount at
+// path, nor where the walk passes 64 places for each line of the table and
+// 4,096 more (walk: how it went).
 std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
                                                                   const QByteArray& path, MountWalk* walk = nullptr,
                                                                   const FolderLooker& look = {});
