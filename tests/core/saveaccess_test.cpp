@@ -980,6 +980,36 @@ public:
             overlays_.push_back({options, at});
         return true;
     }
+    // Mounts an overlay at place whose lowerdir+ folder is lower (typed) and
+    // whose upper and work folders are given by descriptors (fsconfig), as
+    // the table then writes them as their paths: false with errno where
+    // that is refused.
+    bool overlayByDescriptors(const QString& lower, const QString& upper, const QString& work, const QString& place)
+    {
+        const QByteArray at = QFile::encodeName(place);
+        const int fs = ::fsopen("overlay", FSOPEN_CLOEXEC);
+        if (fs < 0)
+            return false;
+        const int up = ::open(QFile::encodeName(upper).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int wk = ::open(QFile::encodeName(work).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        int mnt = -1;
+        const bool made = up >= 0 && wk >= 0
+            && ::fsconfig(fs, FSCONFIG_SET_STRING, "lowerdir+", QFile::encodeName(lower).constData(), 0) == 0
+            && ::fsconfig(fs, FSCONFIG_SET_FD, "upperdir", nullptr, up) == 0
+            && ::fsconfig(fs, FSCONFIG_SET_FD, "workdir", nullptr, wk) == 0
+            && ::fsconfig(fs, FSCONFIG_CMD_CREATE, nullptr, nullptr, 0) == 0
+            && (mnt = ::fsmount(fs, FSMOUNT_CLOEXEC, 0)) >= 0
+            && ::move_mount(mnt, "", AT_FDCWD, at.constData(), MOVE_MOUNT_F_EMPTY_PATH) == 0;
+        const int e = errno;
+        for (const int fd : {mnt, wk, up, fs})
+            if (fd >= 0)
+                ::close(fd);
+        errno = e;
+        if (!made)
+            return false;
+        made_.push_back(at);
+        return true;
+    }
     // Mounts each overlay made with overlayOf to be mounted again, so that it shows what
     // was changed in its folders since (as a new mount would).
     bool mountOverlaysAgain()
@@ -1303,10 +1333,21 @@ TEST(SaveAccess, AFormerOwnerWhoMayReachTheFilesThroughAnOverlayStopsTheSave)
 // - a bindfs mirror (allow_other) of the team folder 'Team Designs' (bindfs
 //   then names no source) or 'te:am', mounted where only G and root may
 //   pass: a member and root save through the mirror; A reaches the files
-//   through the team folder.
+//   through the team folder;
+// - as the last, of the team folder 'a\b' (shown as of '.../ab', which is
+//   not there), 'c\d' (shown as of '.../cd', another folder, which is
+//   there) and a team folder under /dev/shm;
+// - an overlay whose upper folder, the team folder 'te\am', is given by a
+//   descriptor (fsconfig; the table writes its path, which typed would be
+//   the folder 'team'): as the first;
+// - an overlay whose data-only folder (datadir+) is the team folder, in a
+//   folder only G and root may pass, mounted where anyone may pass: a
+//   member and root save through the team folder; the overlay shows none
+//   of its names, so A may not reach the files.
 // So a member's save that would take the file from A, who may reach it by
 // the other way, is refused, naming the right folder (or saying that the
-// table does not tell which folder the mount shows); root's goes on. The
+// table does not tell which folder the mount shows, never naming another);
+// one A may not reach by any way goes on; root's goes on. The
 // table is printed ("[ table    ]"). Needs root; skipped where overlays
 // cannot be mounted, and the bindfs rows left out where bindfs is missing
 // (it is in scripts/deps.sh's test profile), saying so.
@@ -1326,7 +1367,24 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
     const std::string bindfsNote = haveBindfs ? "" : "; bindfs is missing or refused here: its rows are left out";
     const auto at = [](const QString& folder, const QString& name) { return QDir(folder).filePath(name); };
 
-    enum class Layout { Upper, UpperEscaped, LowerColon, LowerBackslash, Relative, MirrorSpace, MirrorColon };
+    enum class Layout {
+        Upper,
+        UpperEscaped,
+        LowerColon,
+        LowerBackslash,
+        Relative,
+        MirrorSpace,
+        MirrorColon,
+        MirrorBackslash,
+        MirrorBackslashBeside,
+        MirrorDevShm,
+        UpperByDescriptor,
+        DataOnly
+    };
+    // The team folders under /dev/shm.
+    QTemporaryDir shm(QStringLiteral("/dev/shm/korvath-escapes-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shm.path()).constData(), 0711), 0);
     const struct {
         Layout layout;
         const char* what;
@@ -1338,11 +1396,18 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
         {Layout::Relative, "overlay of relative paths, upperdir=layers/team"},
         {Layout::MirrorSpace, "bindfs of .../Team Designs"},
         {Layout::MirrorColon, "bindfs of .../te:am"},
+        {Layout::MirrorBackslash, "bindfs of .../a\\b"},
+        {Layout::MirrorBackslashBeside, "bindfs of .../c\\d, .../cd there too"},
+        {Layout::MirrorDevShm, "bindfs of /dev/shm/.../team"},
+        {Layout::UpperByDescriptor, "overlay, upperdir .../te\\am given by a descriptor"},
+        {Layout::DataOnly, "overlay, datadir+=.../data"},
     };
     t.save(
         [&](const auto& former, uid_t owner, const QString& half, std::vector<TeamCase>& cases) {
             for (const auto& l : layouts) {
-                const bool mirror = l.layout == Layout::MirrorSpace || l.layout == Layout::MirrorColon;
+                const bool mirror = l.layout == Layout::MirrorSpace || l.layout == Layout::MirrorColon
+                    || l.layout == Layout::MirrorBackslash || l.layout == Layout::MirrorBackslashBeside
+                    || l.layout == Layout::MirrorDevShm;
                 if (mirror && !haveBindfs)
                     continue;
                 MountTree m;
@@ -1375,8 +1440,28 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
                 case Layout::MirrorColon:
                     team = at(m.layers, QStringLiteral("te:am"));
                     break;
+                case Layout::MirrorBackslash:
+                    team = at(m.layers, QStringLiteral("a\\b"));
+                    break;
+                case Layout::MirrorBackslashBeside:
+                    ASSERT_TRUE(makeRootsFolder(at(m.layers, QStringLiteral("cd")), 0, 0755));
+                    team = at(m.layers, QStringLiteral("c\\d"));
+                    break;
+                case Layout::MirrorDevShm: {
+                    const QString inShm = at(shm.path(), QString::number(int(former.former)));
+                    ASSERT_TRUE(QFileInfo::exists(inShm) || makeRootsFolder(inShm, 0, 0711));
+                    team = at(inShm, QStringLiteral("team"));
+                    break;
                 }
-                const bool lower = l.layout == Layout::LowerColon || l.layout == Layout::LowerBackslash;
+                case Layout::UpperByDescriptor:
+                    team = at(m.layers, QStringLiteral("te\\am"));
+                    break;
+                case Layout::DataOnly:
+                    team = at(hidden, QStringLiteral("data"));
+                    break;
+                }
+                const bool lower = l.layout == Layout::LowerColon || l.layout == Layout::LowerBackslash
+                    || l.layout == Layout::DataOnly;
                 const QString merged
                     = at(lower ? open : m.view, mirror ? QStringLiteral("mirror") : QStringLiteral("merged"));
                 const std::vector<size_t> savers = lower || mirror ? std::vector<size_t>{kMember, kRoot}
@@ -1410,9 +1495,20 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
                     break;
                 case Layout::MirrorSpace:
                 case Layout::MirrorColon:
+                case Layout::MirrorBackslash:
+                case Layout::MirrorBackslashBeside:
+                case Layout::MirrorDevShm:
                     ASSERT_TRUE(t.mounts.bindfs(team, merged));
                     designs.type = l.layout == Layout::MirrorSpace ? QStringLiteral("fuse.bindfs") : QStringLiteral("fuse");
-                    designs.untold = l.layout == Layout::MirrorSpace;
+                    designs.untold = l.layout != Layout::MirrorColon && l.layout != Layout::MirrorDevShm;
+                    break;
+                case Layout::UpperByDescriptor:
+                    ASSERT_TRUE(t.mounts.overlayByDescriptors(m.lower, team, m.work, merged)) << std::strerror(errno);
+                    break;
+                case Layout::DataOnly:
+                    ASSERT_TRUE(t.mounts.overlayOf("lowerdir+=" + QFile::encodeName(m.lower) + ",datadir+=" + nativeTeam,
+                                                   merged, {}, true))
+                        << std::strerror(errno);
                     break;
                 }
                 // A saves through the team folder; the others through the
