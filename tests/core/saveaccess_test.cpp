@@ -1341,9 +1341,10 @@ TEST(SaveAccess, AFormerOwnerWhoMayReachTheFilesThroughAnOverlayStopsTheSave)
 //   descriptor (fsconfig; the table writes its path, which typed would be
 //   the folder 'team'): as the first;
 // - an overlay whose data-only folder (datadir+) is the team folder, in a
-//   folder only G and root may pass, mounted where anyone may pass: a
-//   member and root save through the team folder; the overlay shows none
-//   of its names, so A may not reach the files.
+//   folder only G and root may pass, mounted where anyone may pass, its
+//   lower folder with a designs/ of its own: a member and root save through
+//   the team folder; the overlay shows none of the data-only folder's
+//   names, so A may not reach the files.
 // So a member's save that would take the file from A, who may reach it by
 // the other way, is refused, naming the right folder (or saying that the
 // table does not tell which folder the mount shows, never naming another);
@@ -1457,6 +1458,9 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
                     team = at(m.layers, QStringLiteral("te\\am"));
                     break;
                 case Layout::DataOnly:
+                    // The lower folder has a designs/ of its own, which the
+                    // overlay shows where the data-only folder's would be.
+                    ASSERT_TRUE(makeRootsFolder(at(m.lower, QStringLiteral("designs")), 0, 0755));
                     team = at(hidden, QStringLiteral("data"));
                     break;
                 }
