@@ -87,12 +87,14 @@ using FolderLooker = std::function<FolderLook(const QByteArray& path)>;
 
 // The sources of the file servers' mounts (FUSE, NFS) in the table checked
 // against the folders there (look): a source that is no folder (a device)
-// is none (and so is an untold mount's untoldFrom); one that is not there as named, or (where the server gives its
-// folders their inode numbers) is another folder than the mount's root, is
-// not the folder the mount shows. A mount left with none of its sources
-// but for one of those reasons is untold (sourceUntold); one whose sources
-// were all no folders shows no folder. A source that cannot be looked at is
-// taken as named.
+// is none, and so is an untold mount's untoldFrom; one that is not there as
+// named, or (where the server gives its folders their inode numbers) is
+// another folder than the mount's root, is not the folder the mount shows.
+// A mount left with none of its sources but for one of those reasons is
+// untold (sourceUntold); one whose sources were all no folders shows no
+// folder. A source that cannot be looked at is taken as named. (The mount's
+// root is looked at only where its source is a folder, and only for a
+// file server of this machine.)
 void zCheckMountSources(std::vector<MountEntry>* table, const FolderLooker& look);
 
 // A field of the table (root, mount point, source, or one option of the
