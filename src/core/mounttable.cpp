@@ -337,7 +337,7 @@ std::optional<std::vector<MountEntry>> zParseMountTable(const QByteArray& mounti
 void zCheckMountSources(std::vector<MountEntry>* table, const FolderLooker& look)
 {
     for (MountEntry& e : *table) {
-        if (e.sourceUntold && !e.untoldFrom.isEmpty() && look(e.untoldFrom).what == FolderLook::NoFolder) {
+        if (e.sourceUntold && !e.untoldFrom.isEmpty() && look(e.untoldFrom, false).what == FolderLook::NoFolder) {
             e.sourceUntold = false;
             e.kind = MountKind::OwnFileSystem;
             e.onlyUser.reset();
@@ -349,7 +349,7 @@ void zCheckMountSources(std::vector<MountEntry>* table, const FolderLooker& look
         std::vector<QByteArray> told;
         bool untold = false;
         for (const QByteArray& source : e.sources) {
-            const FolderLook at = look(source);
+            const FolderLook at = look(source, false);
             if (at.what == FolderLook::Absent) {
                 untold = true;
                 continue;
@@ -358,7 +358,7 @@ void zCheckMountSources(std::vector<MountEntry>* table, const FolderLooker& look
                 continue;
             if (at.what == FolderLook::Folder && e.sameInodes && e.root == "/") {
                 if (!root)
-                    root = look(e.mountPoint);
+                    root = look(e.mountPoint, !e.type.startsWith("fuse"));
                 if (root->what == FolderLook::Folder && root->ino != at.ino) {
                     untold = true;
                     continue;

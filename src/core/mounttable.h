@@ -76,14 +76,16 @@ struct MountEntry {
 
 // A folder looked at by its path: a folder (its device and inode), nothing
 // by that name, something there that is no folder (a device), or not known
-// (it could not be looked at).
+// (it could not be looked at). cached: the root of a network mount, to be
+// told from what the kernel holds of it, without asking its server (which
+// may not answer).
 struct FolderLook {
     enum What { Folder, Absent, NoFolder, Unknown };
     What what = Unknown;
     dev_t dev = 0;
     ino_t ino = 0;
 };
-using FolderLooker = std::function<FolderLook(const QByteArray& path)>;
+using FolderLooker = std::function<FolderLook(const QByteArray& path, bool cached)>;
 
 // The sources of the file servers' mounts (FUSE, NFS) in the table checked
 // against the folders there (look): a source that is no folder (a device)
@@ -94,7 +96,9 @@ using FolderLooker = std::function<FolderLook(const QByteArray& path)>;
 // untold (sourceUntold); one whose sources were all no folders shows no
 // folder. A source that cannot be looked at is taken as named. (The mount's
 // root is looked at only where its source is a folder, and only for a
-// file server of this machine.)
+// file server of this machine: a FUSE server is asked, as the kernel holds
+// no inode number of its root before it answers; a network mount's root is
+// told from what the kernel holds.)
 void zCheckMountSources(std::vector<MountEntry>* table, const FolderLooker& look);
 
 // A field of the table (root, mount point, source, or one option of the

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace korvath {
@@ -1047,9 +1048,16 @@ const WayToFolder* FolderWays::way(size_t i)
         if (!mountinfo)
             return nullptr;
         // A source the table names is looked at as the folders of a way are.
-        const auto look = [this](const QByteArray& at) {
-            const Looked& l = lookAt(at);
+        const auto look = [this](const QByteArray& at, bool cached) {
             FolderLook f;
+            if (cached) {
+                struct statx sx {};
+                if (::statx(AT_FDCWD, at.constData(), AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &sx) == 0
+                    && (sx.stx_mask & STATX_INO) && S_ISDIR(sx.stx_mode))
+                    f = {FolderLook::Folder, makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+                return f;
+            }
+            const Looked& l = lookAt(at);
             f.what = l.folder        ? FolderLook::Folder
                 : l.told.absent     ? FolderLook::Absent
                 : l.found           ? FolderLook::NoFolder

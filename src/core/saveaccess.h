@@ -368,7 +368,11 @@ void setMountTableReader(MountTableReader read);
 // file server decides on are not looked at (not known: its modes may not be
 // what it holds to, and a server that does not answer would hold the save),
 // but where only one user may enter that mount, it counts as a folder only
-// that user may pass.
+// that user may pass. The sources the table names for the mounts of file
+// servers are looked at too (zCheckMountSources), and where one is a
+// folder, the root of a FUSE mirror of this machine's folders (bindfs)
+// that gives its folders their inode numbers: its server, a process of this
+// machine, is asked for it.
 class FolderWays final : public FileWaysLookup {
 public:
     FolderWays(int dirFd, QByteArray dir);

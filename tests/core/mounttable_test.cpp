@@ -216,7 +216,7 @@ TEST(MountTable, WhatTheTableCannotTellIsUntold)
         std::optional<std::vector<MountEntry>> table = zParseMountTable(c.line + '\n');
         ASSERT_TRUE(table.has_value());
         ASSERT_EQ(table->size(), 1u);
-        zCheckMountSources(&*table, [&c](const QByteArray& path) {
+        zCheckMountSources(&*table, [&c](const QByteArray& path, bool) {
             const auto at = c.fs.find(path);
             return at == c.fs.end() ? FolderLook{FolderLook::Absent} : at->second;
         });

@@ -2609,7 +2609,7 @@ TEST(SaveAccessRules, AMountWhoseFolderTheTableCannotTellIsAWayThatCannotBeTold)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto places = zPlacesMountedAgain(c.table, 22, c.folder, nullptr, [&c](const QByteArray& path) {
+        const auto places = zPlacesMountedAgain(c.table, 22, c.folder, nullptr, [&c](const QByteArray& path, bool) {
             const auto at = c.fs.find(path);
             return at == c.fs.end() ? FolderLook{FolderLook::Absent} : at->second;
         });
