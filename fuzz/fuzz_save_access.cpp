@@ -17,6 +17,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,26 +120,46 @@ void roundTrip(FuzzedDataProvider& in)
     const MountEntry& overlay = (*read)[0];
     require(overlay.root == root, "the root read is not the one mounted", table);
     require(overlay.mountPoint == point, "the mount point read is not the one mounted", table);
-    std::vector<QByteArray> want = lowers;
-    want.push_back(upper);
+    // Each folder once; the upper folder read as typed and, as an upper
+    // folder given by a descriptor is written, as it stands; a data-only
+    // folder shows no names and is none.
+    const auto adding = [](std::vector<QByteArray>* to, const QByteArray& folder) {
+        if (std::find(to->begin(), to->end(), folder) == to->end())
+            to->push_back(folder);
+    };
+    std::vector<QByteArray> want;
+    for (const QByteArray& l : lowers)
+        adding(&want, l);
+    adding(&want, upper);
+    adding(&want, typedEscaped(upper, upperColonEscaped));
     require(joined(overlay.sources) == joined(want), "the overlay's folders read are not the ones mounted", table);
-    std::vector<QByteArray> wantAdded{added, data, upper};
+    std::vector<QByteArray> wantAdded;
+    adding(&wantAdded, added);
+    adding(&wantAdded, upper);
+    adding(&wantAdded, typedEscaped(upper, upperColonEscaped));
     require(joined((*read)[1].sources) == joined(wantAdded), "lowerdir+ or datadir+ read are not the ones mounted",
             table);
     const std::vector<QByteArray>& mirrored = (*read)[2].sources;
     require(!mirrored.empty() && mirrored.front() == source, "the mirror's source read is not the one mounted", table);
 
     // Each folder shown again: the place in the overlay of a folder in each
-    // of its layers.
+    // of its layers, where the mount's root (a folder of the overlay) holds
+    // it. (A layer the overlay is mounted on, or in, is the folder the path
+    // led to before, which the table does not show.)
     for (const QByteArray& layer : want) {
-        if (layer == point)
+        QByteArray inPoint;
+        if (layer == point || layer.startsWith(point + '/') || layer.startsWith("/m2/") || layer.startsWith("/m3/"))
             continue;
+        if (root == "/")
+            inPoint = point + "/designs";
+        else if (root == "/designs")
+            inPoint = point;
         const std::optional<std::vector<PlaceMountedAgain>> places
             = zPlacesMountedAgain("25 1 254:0 / / rw - ext4 /dev/vda rw\n" + table, 25, layer + "/designs");
         require(places.has_value(), "no places for a folder of a layer", table);
-        bool found = false;
+        bool found = inPoint.isEmpty();
         for (const PlaceMountedAgain& p : *places)
-            found = found || (p.place == point + "/designs" && p.mountPoint == point);
+            found = found || (p.place == inPoint && p.mountPoint == point);
         require(found, "a layer's folder is not shown again in the overlay", table);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,8 +29,9 @@ QByteArray cleanPath(const QByteArray& path)
 }
 
 // An overlay's folder list (lowerdir: folders split by ':', "::" before
-// data-only folders), each '\' taking the next character as it stands.
-std::vector<QByteArray> overlayFolderList(const QByteArray& value)
+// data-only folders), each '\\' taking the next character as it stands;
+// without the data-only folders where shownOnly.
+std::vector<QByteArray> overlayFolderList(const QByteArray& value, bool shownOnly = false)
 {
     std::vector<QByteArray> folders;
     QByteArray folder;
@@ -41,6 +43,8 @@ std::vector<QByteArray> overlayFolderList(const QByteArray& value)
             if (!folder.isEmpty())
                 folders.push_back(cleanPath(folder));
             folder.clear();
+            if (shownOnly && i + 1 < value.size() && value.at(i + 1) == ':')
+                return folders;
         } else {
             folder += value.at(i);
         }
@@ -63,94 +67,191 @@ QByteArray overlayOneFolder(const QByteArray& value)
     return cleanPath(folder);
 }
 
-// Whether host names this machine by its loopback address or name.
-bool isLoopbackHost(QByteArray host)
+// Whether host names this machine: by its loopback address or name, or by
+// its own host name.
+bool isThisMachine(QByteArray host)
 {
     if (host.startsWith('[') && host.endsWith(']'))
         host = host.mid(1, host.size() - 2);
-    return host == "localhost" || host == "localhost.localdomain" || host == "ip6-localhost" || host == "::1"
-        || host.startsWith("127.");
+    host = host.toLower();
+    if (host == "localhost" || host == "localhost.localdomain" || host == "ip6-localhost" || host == "::1"
+        || host.startsWith("127."))
+        return true;
+    char name[256] = {};
+    if (host.isEmpty() || ::gethostname(name, sizeof name - 1) != 0)
+        return false;
+    const QByteArray own = QByteArray(name).toLower();
+    return host == own || host == own.left(own.indexOf('.')) || own == host.left(host.indexOf('.'));
 }
 
-// The folders of this machine a FUSE or network mount's source names: a
-// path, or a path on this machine by its loopback name ("localhost:/srv",
-// "user@127.0.0.1:/srv"). A path with a ':' may be one folder (bindfs gives
-// its source so) or several joined by ':' (as a FUSE union gives them), and
-// the type does not always tell which (bindfs mounts as "fuse" where it
-// gives the path): both are taken, as a folder that is not there is no way.
-// A device's path names no folder.
-std::vector<QByteArray> localSourceFolders(const QByteArray& source)
+// A path and, where it holds a ':', each of its parts: one folder (bindfs
+// gives its source so) or several joined by ':' (as a FUSE union gives
+// them), as the type does not always tell which (bindfs mounts as "fuse"
+// where it gives the path). A relative part names no folder.
+std::vector<QByteArray> pathReadings(const QByteArray& path)
 {
-    std::vector<QByteArray> folders;
-    const auto add = [&folders](const QByteArray& path) {
-        if (path.startsWith('/') && !path.startsWith("/dev/"))
-            folders.push_back(cleanPath(path));
-    };
-    if (source.startsWith('/')) {
-        add(source);
-        if (source.contains(':'))
-            for (const QByteArray& part : source.split(':'))
-                add(part);
-        return folders;
-    }
-    const qsizetype colon = source.indexOf(":/");
-    if (colon > 0) {
-        QByteArray host = source.left(colon);
-        host = host.mid(host.lastIndexOf('@') + 1);
-        if (isLoopbackHost(host))
-            add(source.mid(colon + 1));
-    }
+    std::vector<QByteArray> folders{cleanPath(path)};
+    if (path.contains(':'))
+        for (const QByteArray& part : path.split(':'))
+            if (part.startsWith('/'))
+                folders.push_back(cleanPath(part));
     return folders;
 }
 
-// The FUSE file systems that show the files of folders of this machine
-// (mirrors and unions of local folders). Where such a mount's source names
-// no folder (bindfs gives only its own name for a folder whose path holds
-// a space, tab, newline or ','), it may show any folder. Other FUSE mounts
-// that name none (a desktop's own: gvfsd-fuse, the document portal; lxcfs)
-// show no folder of this machine.
-bool mirrorsLocalFolders(const QByteArray& type)
+// The FUSE file systems that show the files of the folders of this machine
+// they name as their source (mirrors and unions of local folders), and of
+// those the ones whose folders keep their inode numbers.
+bool mirrorsNamedFolders(const QByteArray& type)
 {
-    static const char* const kMirrors[] = {"fuse.bindfs", "fuse.mergerfs", "fuse.unionfs", "fuse.unionfs-fuse",
-                                           "fuse.mhddfs", "fuse.ciopfs", "fuse.disorderfs", "fuse.rewritefs"};
+    static const char* const kMirrors[] = {"fuse",        "fuse.bindfs",      "fuse.mergerfs", "fuse.unionfs",
+                                           "fuse.unionfs-fuse", "fuse.mhddfs", "fuse.ciopfs",   "fuse.disorderfs",
+                                           "fuse.rewritefs"};
     for (const char* mirror : kMirrors)
         if (type == mirror)
             return true;
     return false;
 }
 
+// The FUSE file systems that show the files of folders of this machine
+// without naming them in the table (fuse-overlayfs's layers, encfs's and
+// gocryptfs's folders of enciphered names).
+bool mirrorsUnnamedFolders(const QByteArray& type)
+{
+    static const char* const kMirrors[] = {"fuse.fuse-overlayfs", "fuse.encfs", "fuse.gocryptfs", "fuse.securefs",
+                                           "fuse.cryfs"};
+    for (const char* mirror : kMirrors)
+        if (type == mirror)
+            return true;
+    return false;
+}
+
+// The FUSE file systems that show no folder of this machine, whatever their
+// source says (a desktop's own, a block device's file system).
+bool showsNoLocalFolder(const QByteArray& type)
+{
+    static const char* const kNone[] = {"fuseblk", "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "fuse.xdg-document-portal"};
+    for (const char* none : kNone)
+        if (type == none)
+            return true;
+    return false;
+}
+
+// Where a source names a path on a host ("host:path", "user@host:path"):
+// the host, and the path after the ':'; nothing where it names none.
+std::optional<std::pair<QByteArray, QByteArray>> hostAndPath(const QByteArray& source)
+{
+    qsizetype colon = -1;
+    if (source.startsWith('[')) {
+        const qsizetype close = source.indexOf(']');
+        if (close > 0 && source.size() > close + 1 && source.at(close + 1) == ':')
+            colon = close + 1;
+    } else {
+        colon = source.indexOf(':');
+    }
+    if (colon <= 0 || source.left(colon).contains('/'))
+        return std::nullopt;
+    QByteArray host = source.left(colon);
+    host = host.mid(host.lastIndexOf('@') + 1);
+    return std::make_pair(host, source.mid(colon + 1));
+}
+
 // The mount's kind and what it shows, from its type, source and options
 // (super: the file system's own, as the table writes them).
-void readMountSources(MountEntry* e, const QByteArray& source, const QByteArray& super)
+void readMountSources(MountEntry* e, const QByteArray& rawSource, const QByteArray& super)
 {
     // Each option's ',' is escaped: the options split at every ','.
     const QList<QByteArray> options = super.split(',');
     if (e->type == "overlay") {
         e->kind = MountKind::Overlay;
         // The work folder holds the overlay's own passing files, none it
-        // shows. The folders given by a relative path were found from the
-        // mounter's working folder, which the table does not show; for an
-        // overlay that is this namespace's root (a container's), that folder
-        // lies outside what the namespace shows.
+        // shows; a data-only layer shows no names. The folders given by a
+        // relative path were found from the mounter's working folder, which
+        // the table does not show; for an overlay that is this namespace's
+        // root (a container's), that folder lies outside what the namespace
+        // shows.
         const bool root = e->mountPoint == "/";
+        const auto add = [e, root](QByteArray folder) {
+            if (!folder.isEmpty() && (!root || folder.startsWith('/'))
+                && std::find(e->sources.begin(), e->sources.end(), folder) == e->sources.end())
+                e->sources.push_back(std::move(folder));
+        };
         for (const QByteArray& raw : options) {
             const qsizetype is = raw.indexOf('=');
             if (is <= 0)
                 continue;
             const QByteArray key = raw.left(is);
-            if (key == "workdir")
+            const QByteArray value = zUnescapeMountField(raw.mid(is + 1));
+            if (key == "workdir" || key == "datadir+")
                 continue;
-            for (QByteArray& folder : zOverlayOptionFolders(key, zUnescapeMountField(raw.mid(is + 1))))
-                if (!root || folder.startsWith('/'))
-                    e->sources.push_back(std::move(folder));
+            if (key == "lowerdir") {
+                for (QByteArray& folder : overlayFolderList(value, true))
+                    add(std::move(folder));
+                continue;
+            }
+            for (QByteArray& folder : zOverlayOptionFolders(key, value))
+                add(std::move(folder));
+            // An upper folder given by a descriptor is written as its path.
+            if (key == "upperdir")
+                add(cleanPath(value));
         }
         return;
     }
     const bool fuse = e->type == "fuse" || e->type.startsWith("fuse.");
-    if (!fuse && e->type != "nfs" && e->type != "nfs4")
-        return;
-    e->sources = localSourceFolders(zUnescapeMountField(source));
-    e->sourceUntold = e->sources.empty() && mirrorsLocalFolders(e->type);
+    const QByteArray source = zUnescapeMountField(rawSource);
+    const std::optional<std::pair<QByteArray, QByteArray>> remote = hostAndPath(source);
+    const bool local = remote && isThisMachine(remote->first);
+    if (fuse && !showsNoLocalFolder(e->type)) {
+        if (mirrorsUnnamedFolders(e->type)) {
+            e->sourceUntold = true;
+        } else if (e->type == "fuse.sshfs") {
+            // A path from the remote user's home is not shown.
+            if (local && remote->second.startsWith('/'))
+                e->sources = {cleanPath(remote->second)};
+            else
+                e->sourceUntold = local;
+        } else if (e->type == "fuse.rclone") {
+            // A local path, or an rclone remote: of local type (":local:")
+            // its path, else one that may be of local type.
+            if (source.startsWith('/'))
+                e->sources = {cleanPath(source)};
+            else if (source.startsWith(":local:") && source.mid(7).startsWith('/'))
+                e->sources = {cleanPath(source.mid(7))};
+            else
+                e->sourceUntold = true;
+        } else if (mirrorsNamedFolders(e->type)) {
+            if (source.startsWith('/'))
+                e->sources = pathReadings(source);
+            else if (local && remote->second.startsWith('/'))
+                e->sources = pathReadings(remote->second);
+            else
+                e->sourceUntold = e->type != "fuse";
+            e->sameInodes = e->type == "fuse" || e->type == "fuse.bindfs";
+        } else {
+            // A FUSE file system not known to show no folder of this machine
+            // whose source names one: which it shows is not told (unless
+            // the path is no folder: an image file, a device).
+            e->sourceUntold = source.startsWith('/') || local;
+            if (source.startsWith('/'))
+                e->untoldFrom = cleanPath(source);
+        }
+    } else if ((e->type == "nfs" || e->type == "nfs4") && local) {
+        // Version 4 may give a path from an export root (fsid=0), which
+        // zCheckMountSources tells from the inode numbers.
+        if (remote->second.startsWith('/'))
+            e->sources = {cleanPath(remote->second)};
+        else
+            e->sourceUntold = true;
+        e->sameInodes = true;
+    } else if (e->type == "cifs" || e->type == "smb3") {
+        // "//host/share": which folder a share of this machine is, its
+        // server's configuration tells, not the table.
+        if (source.startsWith("//") || source.startsWith("\\\\")) {
+            qsizetype end = 2;
+            while (end < source.size() && source.at(end) != '/' && source.at(end) != '\\')
+                ++end;
+            e->sourceUntold = isThisMachine(source.mid(2, end - 2));
+        }
+    }
     if (e->sources.empty() && !e->sourceUntold)
         return;
     e->kind = MountKind::FileServer;
@@ -231,6 +332,53 @@ std::optional<std::vector<MountEntry>> zParseMountTable(const QByteArray& mounti
             entries.push_back(std::move(e));
     }
     return entries;
+}
+
+void zCheckMountSources(std::vector<MountEntry>* table, const FolderLooker& look)
+{
+    for (MountEntry& e : *table) {
+        if (e.sourceUntold && !e.untoldFrom.isEmpty() && look(e.untoldFrom, false).what == FolderLook::NoFolder) {
+            e.sourceUntold = false;
+            e.kind = MountKind::OwnFileSystem;
+            e.onlyUser.reset();
+        }
+        if (e.kind != MountKind::FileServer || e.sources.empty())
+            continue;
+        // The mount's root, where it is the folder its source names.
+        std::optional<FolderLook> root;
+        std::vector<QByteArray> told;
+        bool untold = false;
+        for (const QByteArray& source : e.sources) {
+            const FolderLook at = look(source, false);
+            if (at.what == FolderLook::Absent) {
+                untold = true;
+                continue;
+            }
+            if (at.what == FolderLook::NoFolder)
+                continue;
+            if (at.what == FolderLook::Folder && e.sameInodes && e.root == "/") {
+                if (!root)
+                    root = look(e.mountPoint, !e.type.startsWith("fuse"));
+                if (root->what == FolderLook::Folder && root->ino != at.ino) {
+                    untold = true;
+                    continue;
+                }
+            }
+            told.push_back(source);
+        }
+        // Of a source's readings, those not there are no way where another
+        // is the folder.
+        if (!told.empty()) {
+            e.sources = std::move(told);
+            continue;
+        }
+        e.sources.clear();
+        e.sourceUntold = untold;
+        if (!untold) {
+            e.kind = MountKind::OwnFileSystem;
+            e.onlyUser.reset();
+        }
+    }
 }
 
 std::optional<QByteArray> zReadOwnMountTable()

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace korvath {
@@ -328,7 +329,7 @@ FormerOwnersReach formerOwnersReach(uid_t owner, FileWaysLookup& ways, const Use
     if (byItsPath < 0)
         return untold(FormerOwnerReach::PathUntold);
     if (!ways.mountsKnown())
-        return untold(FormerOwnerReach::MountsUnread);
+        return untold(ways.tooManyWays() ? FormerOwnerReach::MountsTooMany : FormerOwnerReach::MountsUnread);
     return {false, FormerOwnerReach::ByItsPath, nullptr};
 }
 
@@ -338,6 +339,7 @@ public:
     explicit GivenWays(const FileWays& ways) : ways_(ways) {}
     const WayToFolder* way(size_t i) override { return i < ways_.ways.size() ? &ways_.ways[i] : nullptr; }
     bool mountsKnown() override { return ways_.mountsKnown; }
+    bool tooManyWays() override { return ways_.tooManyWays; }
 
 private:
     const FileWays& ways_;
@@ -462,101 +464,233 @@ QByteArray parentOf(const QByteArray& path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
+// The path of rest below folder (rest empty: the folder itself).
+QByteArray joined(const QByteArray& folder, const QByteArray& rest)
+{
+    return rest.isEmpty() ? folder : below(folder, rest);
+}
+
 // The places found in a mount table, each once (see zPlacesMountedAgain).
+//
+// The walk goes over folders of file systems (a device and a path within
+// its file system), each reached once whatever mounts led to it: from each,
+// the places that show it (the mounts of its file system whose root holds
+// it), the folders of overlays whose layer holds it, and (for a folder of
+// an overlay or a file server) the folders its files are shown from; from
+// each place, the folders of file servers whose source holds it. An overlay
+// reads its layers within their own file system (what is mounted on a
+// layer's folder is not shown through the overlay, only the folder below),
+// so a layer is the folder of a file system its path leads to; a file
+// server reads its source by path, mounts and all, so its source holds the
+// places below it, and each folder it shows is the one it shows of its
+// source, however many of its mounts led to it: a folder of a file server
+// is known by what its source shows there, so that mirrors shown in each
+// other are each walked once. So the walk grows with the table and the
+// folders that show the files, not with the orderings of the mounts.
 class PlacesFound {
 public:
-    PlacesFound(std::vector<MountEntry> table, const QByteArray& path) : table_(std::move(table))
+    PlacesFound(std::vector<MountEntry> table, const QByteArray& path) : table_(std::move(table)), start_(path)
     {
-        seen_.insert(path);
         for (size_t i = 0; i < table_.size(); ++i) {
             const MountEntry& e = table_[i];
             byDevice_[e.device].push_back(i);
             // A later mount at the same place is the one on top.
-            atMountPoint_.insert(e.mountPoint, i);
-            for (const QByteArray& source : e.sources) {
-                if (source.startsWith('/'))
-                    bySource_[source].push_back(i);
-                else
-                    byRelativeSource_[source.mid(source.lastIndexOf('/') + 1)].push_back({i, source});
-            }
+            atMountPoint_[e.mountPoint].push_back(i);
+            // The mount that tells what its file system shows.
+            if (const auto fs = fileSystem_.constFind(e.device);
+                fs == fileSystem_.cend() || (table_[*fs].kind == MountKind::OwnFileSystem && e.kind != MountKind::OwnFileSystem))
+                fileSystem_.insert(e.device, i);
             if (e.sourceUntold)
                 untoldMirrors_.push_back(i);
         }
-        // Each place found leads to a few more at most, but mounts that
-        // show each other's sources may lead on without end (until PATH_MAX);
-        // past this many the table tells nothing.
+        for (size_t i = 0; i < table_.size(); ++i) {
+            const MountEntry& e = table_[i];
+            for (const QByteArray& source : e.sources) {
+                if (!source.startsWith('/'))
+                    byRelativeSource_[source.mid(source.lastIndexOf('/') + 1)].push_back({i, source});
+                else if (e.kind == MountKind::FileServer)
+                    bySource_[source].push_back(i);
+                else if (const std::optional<Folder> layer = layerAt(source, i))
+                    layersOn_[layer->device].push_back({i, layer->path});
+            }
+        }
+        // Each folder and place is walked once; mounts that show each other
+        // through a file server's source may yet lead on to longer paths
+        // (until PATH_MAX): past this many the walk tells nothing.
         limit_ = 64 * table_.size() + 4096;
     }
 
     // The places found from path, in the mount of index mount: false where
-    // there were more than the limit.
+    // the walk reached its limit.
     bool findFrom(const QByteArray& path, size_t mount)
     {
-        queue_.push_back({path, mount, {}, {}, {}, false});
         // A mirror whose source the table does not name may show the folder
         // anywhere in it: its mount point is a way whose file server decides
         // the rest.
-        const Item first = queue_.front();
         for (const size_t i : untoldMirrors_)
             if (i != mount)
-                add(table_[i].mountPoint, i, first, i, true);
+                addPlace(table_[i].mountPoint, i, Via{i}, true);
+        QByteArray rest;
+        isAtOrBelow(path, table_[mount].mountPoint, &rest);
+        addFolder(table_[mount].device, joined(table_[mount].root, rest), Via{});
         for (size_t next = 0; next < queue_.size(); ++next) {
-            if (queue_.size() > limit_)
+            if (walked > limit_)
                 return false;
             // Taken by value: the queue grows as it is walked.
             const Item item = queue_[next];
-            lookFrom(item);
+            walkFrom(item);
         }
-        return true;
+        return walked <= limit_;
     }
 
     std::vector<PlaceMountedAgain> places;
+    size_t walked = 0;
 
 private:
-    struct Item {
-        QByteArray place;
-        size_t mount; // kNone: to be found from the place
-        QByteArray viaType;
-        QByteArray viaPoint;
-        std::vector<size_t> crossed; // the mounts of other file systems passed
-        bool untold; // a place that shows the folder's files the table does not name
-    };
     static constexpr size_t kNone = size_t(-1);
+    // The mount of another file system through which a folder shows the
+    // files (kNone: it is of their own file system).
+    struct Via {
+        size_t mount = kNone;
+    };
+    struct Folder {
+        QByteArray device;
+        QByteArray path;
+    };
+    struct Item {
+        QByteArray device;
+        QByteArray path; // within its file system
+        Via via;
+    };
 
-    // The mount that shows the place (its innermost mount point), or kNone.
-    size_t mountOf(const QByteArray& place) const
+    // The mount that shows the place (its innermost mount point, but the
+    // mount of index besides), or kNone.
+    size_t mountOf(const QByteArray& place, size_t besides = kNone) const
     {
         for (QByteArray at = place;; at = parentOf(at)) {
             if (const auto i = atMountPoint_.constFind(at); i != atMountPoint_.cend())
-                return *i;
+                for (auto top = i->rbegin(); top != i->rend(); ++top)
+                    if (*top != besides)
+                        return *top;
             if (at == "/")
                 return kNone;
         }
     }
 
-    // Adds the place (untold: one that may show the folder's files where the
-    // table does not tell; so is one given by a relative path).
-    void add(const QByteArray& place, size_t mount, const Item& from, size_t crossing, bool untold = false)
+    // The folder of a file system that the path leads to, by the mounts of
+    // the table but the mount of index besides; nothing where no mount
+    // shows it.
+    std::optional<Folder> folderAt(const QByteArray& path, size_t besides = kNone) const
     {
-        if (place.size() >= PATH_MAX || seen_.contains(place))
+        const size_t i = mountOf(path, besides);
+        QByteArray rest;
+        if (i == kNone || !isAtOrBelow(path, table_[i].mountPoint, &rest))
+            return std::nullopt;
+        return Folder{table_[i].device, joined(table_[i].root, rest)};
+    }
+
+    // The folder of a file system that the layer (path) of the overlay of
+    // index overlay is: the one its path led to before the overlay was
+    // mounted over it (so not one of the overlay's own); nothing where no
+    // other mount of the table shows it (a container's root overlay, whose
+    // layers lie outside what its namespace shows).
+    std::optional<Folder> layerAt(const QByteArray& path, size_t overlay) const
+    {
+        std::optional<Folder> layer = folderAt(path, overlay);
+        if (layer && layer->device == table_[overlay].device)
+            return std::nullopt;
+        return layer;
+    }
+
+    // The folder of a file server's file system known by what its source
+    // shows there: its source's path with the file servers' mounts on it
+    // taken back to their own sources, as far as each names one source.
+    QByteArray shownBy(const MountEntry& server, const QByteArray& path) const
+    {
+        if (server.sources.size() != 1)
+            return {};
+        QByteArray shown = joined(server.sources.front(), path.mid(1));
+        for (size_t step = 0; step < table_.size(); ++step) {
+            const size_t i = mountOf(shown);
+            QByteArray rest;
+            if (i == kNone || table_[i].kind != MountKind::FileServer || table_[i].sources.size() != 1
+                || !isAtOrBelow(shown, table_[i].mountPoint, &rest))
+                break;
+            const QByteArray inServer = joined(table_[i].root, rest);
+            const QByteArray next = joined(table_[i].sources.front(), inServer.mid(1));
+            if (next == shown)
+                break;
+            shown = next;
+        }
+        return shown;
+    }
+
+    // Adds the folder path of the file system of device, reached through via,
+    // to be walked from, where it was not reached before.
+    void addFolder(const QByteArray& device, const QByteArray& path, Via via)
+    {
+        if (path.size() >= PATH_MAX)
             return;
-        seen_.insert(place);
+        QByteArray key = device + '\n' + path;
+        if (const auto fs = fileSystem_.constFind(device);
+            fs != fileSystem_.cend() && table_[*fs].kind == MountKind::FileServer) {
+            const QByteArray shown = shownBy(table_[*fs], path);
+            if (!shown.isEmpty())
+                key = device + "\nshows\n" + shown;
+        }
+        if (seenFolders_.contains(key))
+            return;
+        seenFolders_.insert(key);
+        ++walked;
+        queue_.push_back({device, path, via});
+    }
+
+    // Adds the place (in the mount of index mount, kNone where it is to be
+    // found; untold: one that may show the folder's files where the table
+    // does not tell; so is one given by a relative path), and walks on from
+    // it to the file servers whose source holds it.
+    void addPlace(const QByteArray& place, size_t mount, Via via, bool untold = false)
+    {
+        if (place.size() >= PATH_MAX || seenPlaces_.contains(place))
+            return;
+        seenPlaces_.insert(place);
+        ++walked;
         untold = untold || !place.startsWith('/');
-        Item item{place, mount, from.viaType, from.viaPoint, from.crossed, untold};
-        if (crossing != kNone) {
-            item.viaType = table_[crossing].type;
-            item.viaPoint = table_[crossing].mountPoint;
-            item.crossed.push_back(crossing);
+        if (place != start_) {
+            PlaceMountedAgain found{place, {}, {}, {}, std::nullopt, untold};
+            if (via.mount != kNone) {
+                found.mountType = table_[via.mount].type;
+                found.mountPoint = table_[via.mount].mountPoint;
+            }
+            if (mount == kNone && place.startsWith('/'))
+                mount = mountOf(place);
+            if (mount != kNone && table_[mount].kind == MountKind::FileServer) {
+                found.serverDecidesFrom = table_[mount].mountPoint;
+                found.onlyUser = table_[mount].onlyUser;
+            }
+            places.push_back(std::move(found));
         }
-        if (item.mount == kNone && place.startsWith('/'))
-            item.mount = mountOf(place);
-        PlaceMountedAgain found{place, item.viaType, item.viaPoint, {}, std::nullopt, untold};
-        if (item.mount != kNone && table_[item.mount].kind == MountKind::FileServer) {
-            found.serverDecidesFrom = table_[item.mount].mountPoint;
-            found.onlyUser = table_[item.mount].onlyUser;
+        if (untold)
+            return;
+        // The mounts that show a folder on the place's path: a file server
+        // whose source it is, an overlay whose layer it is given as a
+        // relative path (as from a working folder above it).
+        for (QByteArray at = place;; at = parentOf(at)) {
+            QByteArray inside;
+            isAtOrBelow(place, at, &inside);
+            for (const size_t i : listed(bySource_, at)) {
+                // A server shows itself only deeper into itself.
+                QByteArray deeper;
+                if (!isAtOrBelow(place, table_[i].mountPoint, &deeper))
+                    addFolder(table_[i].device, joined("/", inside), Via{i});
+            }
+            const QByteArray last = at.mid(at.lastIndexOf('/') + 1);
+            for (const auto& [i, relative] : listed(byRelativeSource_, last))
+                if (at.endsWith('/' + relative))
+                    addFolder(table_[i].device, joined("/", inside), Via{i});
+            if (at == "/")
+                break;
         }
-        places.push_back(std::move(found));
-        queue_.push_back(std::move(item));
     }
 
     // What index lists for key, without a copy; nothing where it lists none.
@@ -568,67 +702,69 @@ private:
         return at == index.cend() ? none : *at;
     }
 
-    bool crossed(const Item& item, size_t mount) const
+    void walkFrom(const Item& item)
     {
-        return std::find(item.crossed.begin(), item.crossed.end(), mount) != item.crossed.end();
-    }
-
-    void lookFrom(const Item& item)
-    {
-        if (item.mount == kNone || item.untold)
+        // The places that show the folder: the mounts of its file system
+        // whose root holds it.
+        for (const size_t i : listed(byDevice_, item.device)) {
+            QByteArray rest;
+            if (isAtOrBelow(item.path, table_[i].root, &rest))
+                addPlace(joined(table_[i].mountPoint, rest), i, item.via);
+        }
+        // The overlays whose layer holds the folder.
+        for (const auto& [i, layer] : listed(layersOn_, item.device)) {
+            QByteArray rest;
+            if (isAtOrBelow(item.path, layer, &rest))
+                addFolder(table_[i].device, joined("/", rest), Via{i});
+        }
+        // The folders whose files the folder's file system shows.
+        const auto fs = fileSystem_.constFind(item.device);
+        if (fs == fileSystem_.cend())
             return;
-        const MountEntry& own = table_[item.mount];
+        const size_t own = *fs;
+        const MountEntry& e = table_[own];
+        // A folder reached through its own file system's mount shows the
+        // files it was reached from, not those of the mount's other
+        // folders.
+        if (e.kind == MountKind::OwnFileSystem
+            || (item.via.mount != kNone && table_[item.via.mount].device == item.device))
+            return;
         // A folder in a mirror whose source the table does not name shows
         // the files of a folder it cannot tell: a way that cannot be looked
         // at.
-        if (own.sourceUntold && !crossed(item, item.mount))
-            add(QByteArray(), kNone, item, item.mount, true);
-        QByteArray rest;
-        if (!isAtOrBelow(item.place, own.mountPoint, &rest))
+        if (e.sourceUntold) {
+            addPlace(QByteArray(), kNone, Via{own}, true);
             return;
-        // Mounts of the same file system whose root holds the folder, once
-        // for each folder of a file system.
-        const QByteArray inFileSystem = rest.isEmpty() ? own.root : below(own.root, rest);
-        if (!seenInFileSystem_.contains(own.device + '\n' + inFileSystem)) {
-            seenInFileSystem_.insert(own.device + '\n' + inFileSystem);
-            for (const size_t i : listed(byDevice_, own.device)) {
-                QByteArray below_;
-                if (isAtOrBelow(inFileSystem, table_[i].root, &below_))
-                    add(below_.isEmpty() ? table_[i].mountPoint : below(table_[i].mountPoint, below_), i, item, kNone);
-            }
         }
-        // The same place in the folders whose files the mount shows.
-        if (own.kind != MountKind::OwnFileSystem && !crossed(item, item.mount))
-            for (const QByteArray& source : own.sources)
-                add(rest.isEmpty() ? source : below(source, rest), kNone, item, item.mount);
-        // The mounts that show a folder on the place's path.
-        for (QByteArray at = item.place;; at = parentOf(at)) {
-            QByteArray inside;
-            isAtOrBelow(item.place, at, &inside);
-            const auto through = [&](size_t i) {
-                // Passing a mount again leads only deeper into it.
-                QByteArray deeper;
-                if (!crossed(item, i) && !isAtOrBelow(item.place, table_[i].mountPoint, &deeper))
-                    add(inside.isEmpty() ? table_[i].mountPoint : below(table_[i].mountPoint, inside), i, item, i);
-            };
-            for (const size_t i : listed(bySource_, at))
-                through(i);
-            const QByteArray last = at.mid(at.lastIndexOf('/') + 1);
-            for (const auto& [i, relative] : listed(byRelativeSource_, last))
-                if (at.endsWith('/' + relative))
-                    through(i);
-            if (at == "/")
-                break;
+        const QByteArray rest = item.path.mid(1);
+        for (const QByteArray& source : e.sources) {
+            const QByteArray shown = joined(source, rest);
+            if (!source.startsWith('/')) {
+                addPlace(shown, kNone, Via{own}, true);
+            } else if (e.kind == MountKind::FileServer) {
+                // Read by path: the place, and the folder it leads to.
+                if (const std::optional<Folder> f = folderAt(shown))
+                    addFolder(f->device, f->path, Via{own});
+                else
+                    addPlace(shown, kNone, Via{own});
+            } else if (const std::optional<Folder> layer = layerAt(source, own)) {
+                addFolder(layer->device, joined(layer->path, rest), Via{own});
+            } else {
+                addPlace(shown, kNone, Via{own});
+            }
         }
     }
 
     std::vector<MountEntry> table_;
+    QByteArray start_;
     QHash<QByteArray, std::vector<size_t>> byDevice_;
-    QHash<QByteArray, size_t> atMountPoint_;
+    QHash<QByteArray, std::vector<size_t>> atMountPoint_;
+    QHash<QByteArray, size_t> fileSystem_;
     QHash<QByteArray, std::vector<size_t>> bySource_;
     QHash<QByteArray, std::vector<std::pair<size_t, QByteArray>>> byRelativeSource_;
-    QSet<QByteArray> seen_;
-    QSet<QByteArray> seenInFileSystem_;
+    QHash<QByteArray, std::vector<std::pair<size_t, QByteArray>>> layersOn_;
+    QSet<QByteArray> seenFolders_;
+    QSet<QByteArray> seenPlaces_;
     std::vector<Item> queue_;
     std::vector<size_t> untoldMirrors_;
     size_t limit_ = 0;
@@ -686,18 +822,24 @@ int zUserMaySearchFolder(uid_t uid, uid_t folderOwner, gid_t folderGroup, mode_t
 }
 
 std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
-                                                                  const QByteArray& path)
+                                                                  const QByteArray& path, MountWalk* walk,
+                                                                  const FolderLooker& look)
 {
     std::optional<std::vector<MountEntry>> table = zParseMountTable(mountinfo);
     if (!table)
         return std::nullopt;
+    if (look)
+        zCheckMountSources(&*table, look);
     const auto own = std::find_if(table->begin(), table->end(), [mountId](const MountEntry& e) { return e.id == mountId; });
     QByteArray rest;
     if (own == table->end() || !isAtOrBelow(path, own->mountPoint, &rest))
         return std::nullopt;
     const size_t at = size_t(own - table->begin());
     PlacesFound found(std::move(*table), path);
-    if (!found.findFrom(path, at))
+    const bool ended = found.findFrom(path, at);
+    if (walk)
+        *walk = {found.walked, !ended};
+    if (!ended)
         return std::nullopt;
     return std::move(found.places);
 }
@@ -785,6 +927,11 @@ QString accessLossExplanation(const QString& path, const SaveAccessDecision& dec
                 + QStringLiteral(" cannot reach it by its folder's path, the mount table cannot be read to rule out "
                                  "another way to that folder, so ")
                 + former + QStringLiteral(" may lose access to it. Nothing was saved.");
+        case FormerOwnerReach::MountsTooMany:
+            return where + owner + QStringLiteral("though ") + former
+                + QStringLiteral(" cannot reach it by its folder's path, the mounts that show that folder again are "
+                                 "more than are followed to rule out another way to it, so ")
+                + former + QStringLiteral(" may lose access to it. Nothing was saved.");
         }
         return where + owner + former + QStringLiteral(" would lose access to it. Nothing was saved.");
     case AccessLoser::Saver:
@@ -822,6 +969,7 @@ const FolderWays::Looked& FolderWays::lookAt(const QByteArray& at)
     Looked l;
     struct stat here {};
     const bool found = ::stat(at.constData(), &here) == 0;
+    l.found = found;
     l.folder = found && S_ISDIR(here.st_mode);
     l.dev = here.st_dev;
     l.ino = here.st_ino;
@@ -899,10 +1047,32 @@ const WayToFolder* FolderWays::way(size_t i)
         const std::optional<QByteArray> mountinfo = mountTableReader() ? mountTableReader()() : zReadOwnMountTable();
         if (!mountinfo)
             return nullptr;
+        // A source the table names is looked at as the folders of a way are.
+        const auto look = [this](const QByteArray& at, bool cached) {
+            FolderLook f;
+            if (cached) {
+                struct statx sx {};
+                if (::statx(AT_FDCWD, at.constData(), AT_STATX_DONT_SYNC, STATX_TYPE | STATX_INO, &sx) == 0
+                    && (sx.stx_mask & STATX_INO) && S_ISDIR(sx.stx_mode))
+                    f = {FolderLook::Folder, makedev(sx.stx_dev_major, sx.stx_dev_minor), sx.stx_ino};
+                return f;
+            }
+            const Looked& l = lookAt(at);
+            f.what = l.folder        ? FolderLook::Folder
+                : l.told.absent     ? FolderLook::Absent
+                : l.found           ? FolderLook::NoFolder
+                                    : FolderLook::Unknown;
+            f.dev = l.dev;
+            f.ino = l.ino;
+            return f;
+        };
+        MountWalk walk;
         std::optional<std::vector<PlaceMountedAgain>> places
-            = zPlacesMountedAgain(*mountinfo, static_cast<int>(sx.stx_mnt_id), ways_.front().place);
-        if (!places)
+            = zPlacesMountedAgain(*mountinfo, static_cast<int>(sx.stx_mnt_id), ways_.front().place, &walk, look);
+        if (!places) {
+            tooManyWays_ = walk.limitReached;
             return nullptr;
+        }
         mountsKnown_ = true;
         places_ = std::move(*places);
     }
@@ -914,6 +1084,8 @@ const WayToFolder* FolderWays::way(size_t i)
 }
 
 bool FolderWays::mountsKnown() { return mountsKnown_; }
+
+bool FolderWays::tooManyWays() { return tooManyWays_; }
 
 FolderWays waysToFolder(int dirFd, const QByteArray& dir) { return FolderWays(dirFd, dir); }
 

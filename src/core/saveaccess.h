@@ -18,6 +18,7 @@
 // save takes on the files for it (the owner and group given to the new file,
 // the ways looked at) are at the end.
 #include "accesslist.h"
+#include "mounttable.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -136,12 +137,14 @@ struct WayToFolder {
 // first is the folder's own path (its real path, links resolved); each
 // other is a place where the mount table shows the folder, or its files,
 // again (see zPlacesMountedAgain). mountsKnown: whether the mount table was
-// read; where it was not, another way cannot be ruled out. No ways: none
+// read; where it was not, another way cannot be ruled out (tooManyWays:
+// the table was read, but the walk over it reached its limit). No ways: none
 // were looked at. (A mount namespace of its own may show the folder
 // elsewhere; only this process's table is read.)
 struct FileWays {
     std::vector<WayToFolder> ways;
     bool mountsKnown = false;
+    bool tooManyWays = false;
 };
 
 // The ways to the folder that holds the file, looked at only as far as the
@@ -150,12 +153,14 @@ struct FileWays {
 // of that path, one after the other until one it may pass. way(i): the way
 // i, as in FileWays::ways (looked at when first asked for), or nothing past
 // the last; mountsKnown: FileWays::mountsKnown, asked only after way(i)
-// answered nothing for an i past the first.
+// answered nothing for an i past the first; tooManyWays:
+// FileWays::tooManyWays, asked where mountsKnown answered false.
 class FileWaysLookup {
 public:
     virtual ~FileWaysLookup() = default;
     virtual const WayToFolder* way(size_t i) = 0;
     virtual bool mountsKnown() = 0;
+    virtual bool tooManyWays() { return false; }
 };
 
 // Whether the user uid may search a folder (reach the files in it by their
@@ -192,37 +197,55 @@ struct PlaceMountedAgain {
     bool untold = false;
 };
 
+// How a walk over the mount table went: the places it walked (each folder
+// of a file system it reached, and each place that shows one), and whether
+// it stopped at its limit (so that the table, though read, tells nothing).
+struct MountWalk {
+    size_t walked = 0;
+    bool limitReached = false;
+};
+
 // Where the mount table (mountinfo: the text of /proc/self/mountinfo) shows
 // the folder at path (its real path, in the mount of id mountId) again, and
 // so where its files may be reached too:
-// - each place a walk reaches it through another mount of its file system
-//   whose root is the folder or a folder above it (a bind mount of either,
-//   the file system mounted twice);
+// - each place that shows it through a mount of its file system whose root
+//   is the folder or a folder above it (a bind mount of either, the file
+//   system mounted twice);
 // - where the folder is in a mount that shows the files of other folders (an
 //   overlay: its upper and lower folders; a FUSE or network mount whose
 //   source is a folder of this machine, such as a bindfs mirror), the same
 //   place in each of those folders;
-// - where such a mount shows a folder on the folder's path (the overlay's
-//   upperdir or lowerdir names it, or the FUSE or network mount's source),
-//   the place in the mount that shows the folder;
-// and again from each place found, each place once, passing each mount of
-// another file system once on the way to a place (so mounts that show each
-// other end). An overlay's work folder shows none of its files. A source the
-// table gives by a relative path counts where it names the last folders of
-// a folder on the way (as from a working folder above it); a place in it is
-// relative, and cannot be looked at (but an overlay that is the namespace's
-// root, a container's, has its layers outside what the namespace shows:
-// those it names by a relative path are left out). A mirror whose source the
-// table does not name (see MountEntry::sourceUntold) may show the folder:
-// its mount point is a place, and for a folder in it, so is the source it
-// does not name (a place that is no path). The table is read as
-// zParseMountTable reads it. A place longer
-// than a path may be (PATH_MAX) is left out, as it cannot be opened by its
-// name. Nothing where the table cannot be read or does not show that mount
-// at path, nor past 64 places for each line of the table and 4,096 more.
-// Linear in the table's lines and the places found.
+// - where such a mount shows a folder that holds the folder (an overlay
+//   whose upperdir or lowerdir is that folder of its file system; a FUSE or
+//   network mount whose source is a path on the way to a place found), the
+//   place in the mount that shows the folder;
+// and again from each folder and place found. The walk goes over folders of
+// file systems (a device and a path within it), each reached once whatever
+// mounts led to it: an overlay reads a layer within the layer's own file
+// system (the folder its path led to before the overlay was mounted), so
+// what is mounted on a folder inside a layer is not shown through the
+// overlay; a file server reads its source by path, mounts and all, and a
+// folder it shows is known by what its source shows there, so mirrors shown
+// in each other are each walked once. So the walk grows with the table and
+// the folders that show the files, never with the orderings of the mounts.
+// An overlay's work folder and data-only layers show none of its files. A
+// source the table gives by a relative path counts where it names the last
+// folders of a folder on the way (as from a working folder above it); a
+// place in it is relative, and cannot be looked at (but an overlay that is
+// the namespace's root, a container's, has its layers outside what the
+// namespace shows: those it names by a relative path are left out). A mount
+// whose source the table does not tell (see MountEntry::sourceUntold; with
+// look, the sources are checked against the folders as zCheckMountSources
+// does) may show the folder: its mount point is a place, and for a folder
+// in it, so is the source it does not name (a place that is no path). The
+// table is read as zParseMountTable reads it. A place longer than a path
+// may be (PATH_MAX) is left out, as it cannot be opened by its name.
+// Nothing where the table cannot be read or does not show that mount at
+// path, nor where the walk passes 64 places for each line of the table and
+// 4,096 more (walk: how it went).
 std::optional<std::vector<PlaceMountedAgain>> zPlacesMountedAgain(const QByteArray& mountinfo, int mountId,
-                                                                  const QByteArray& path);
+                                                                  const QByteArray& path, MountWalk* walk = nullptr,
+                                                                  const FolderLooker& look = {});
 
 // Who would lose access to the file if the new file replaced it.
 enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
@@ -236,8 +259,17 @@ enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
 // it can reach the file cannot be told: the user database cannot be read, a
 // folder on the way or a membership that decides whether it may pass one
 // cannot be told, or the mount table that would show another way cannot be
-// read.
-enum class FormerOwnerReach { ByItsPath, MountedElsewhere, UserDatabaseUnread, PathUntold, MountsUnread, MountUntold };
+// read, or was read but shows more ways than the walk over it follows
+// (MountsTooMany).
+enum class FormerOwnerReach {
+    ByItsPath,
+    MountedElsewhere,
+    UserDatabaseUnread,
+    PathUntold,
+    MountsUnread,
+    MountUntold,
+    MountsTooMany
+};
 
 struct SaveAccessDecision {
     AccessLoser loser = AccessLoser::Nobody;
@@ -336,17 +368,23 @@ void setMountTableReader(MountTableReader read);
 // file server decides on are not looked at (not known: its modes may not be
 // what it holds to, and a server that does not answer would hold the save),
 // but where only one user may enter that mount, it counts as a folder only
-// that user may pass.
+// that user may pass. The sources the table names for the mounts of file
+// servers are looked at too (zCheckMountSources), and where one is a
+// folder, the root of a FUSE mirror of this machine's folders (bindfs)
+// that gives its folders their inode numbers: its server, a process of this
+// machine, is asked for it.
 class FolderWays final : public FileWaysLookup {
 public:
     FolderWays(int dirFd, QByteArray dir);
     const WayToFolder* way(size_t i) override;
     bool mountsKnown() override;
+    bool tooManyWays() override;
 
 private:
     // A folder looked at by its name: whether it is a folder, which one
     // (device and inode), and what it told.
     struct Looked {
+        bool found = false;
         bool folder = false;
         dev_t dev = 0;
         ino_t ino = 0;
@@ -360,6 +398,7 @@ private:
     bool pathLooked_ = false;
     bool tableRead_ = false;
     bool mountsKnown_ = false;
+    bool tooManyWays_ = false;
     dev_t dev_ = 0;
     ino_t ino_ = 0;
     std::vector<PlaceMountedAgain> places_;

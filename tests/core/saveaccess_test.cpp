@@ -980,6 +980,36 @@ public:
             overlays_.push_back({options, at});
         return true;
     }
+    // Mounts an overlay at place whose lowerdir+ folder is lower (typed) and
+    // whose upper and work folders are given by descriptors (fsconfig), as
+    // the table then writes them as their paths: false with errno where
+    // that is refused.
+    bool overlayByDescriptors(const QString& lower, const QString& upper, const QString& work, const QString& place)
+    {
+        const QByteArray at = QFile::encodeName(place);
+        const int fs = ::fsopen("overlay", FSOPEN_CLOEXEC);
+        if (fs < 0)
+            return false;
+        const int up = ::open(QFile::encodeName(upper).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int wk = ::open(QFile::encodeName(work).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        int mnt = -1;
+        const bool made = up >= 0 && wk >= 0
+            && ::fsconfig(fs, FSCONFIG_SET_STRING, "lowerdir+", QFile::encodeName(lower).constData(), 0) == 0
+            && ::fsconfig(fs, FSCONFIG_SET_FD, "upperdir", nullptr, up) == 0
+            && ::fsconfig(fs, FSCONFIG_SET_FD, "workdir", nullptr, wk) == 0
+            && ::fsconfig(fs, FSCONFIG_CMD_CREATE, nullptr, nullptr, 0) == 0
+            && (mnt = ::fsmount(fs, FSMOUNT_CLOEXEC, 0)) >= 0
+            && ::move_mount(mnt, "", AT_FDCWD, at.constData(), MOVE_MOUNT_F_EMPTY_PATH) == 0;
+        const int e = errno;
+        for (const int fd : {mnt, wk, up, fs})
+            if (fd >= 0)
+                ::close(fd);
+        errno = e;
+        if (!made)
+            return false;
+        made_.push_back(at);
+        return true;
+    }
     // Mounts each overlay made with overlayOf to be mounted again, so that it shows what
     // was changed in its folders since (as a new mount would).
     bool mountOverlaysAgain()
@@ -1303,10 +1333,22 @@ TEST(SaveAccess, AFormerOwnerWhoMayReachTheFilesThroughAnOverlayStopsTheSave)
 // - a bindfs mirror (allow_other) of the team folder 'Team Designs' (bindfs
 //   then names no source) or 'te:am', mounted where only G and root may
 //   pass: a member and root save through the mirror; A reaches the files
-//   through the team folder.
+//   through the team folder;
+// - as the last, of the team folder 'a\b' (shown as of '.../ab', which is
+//   not there), 'c\d' (shown as of '.../cd', another folder, which is
+//   there) and a team folder under /dev/shm;
+// - an overlay whose upper folder, the team folder 'te\am', is given by a
+//   descriptor (fsconfig; the table writes its path, which typed would be
+//   the folder 'team'): as the first;
+// - an overlay whose data-only folder (datadir+) is the team folder, in a
+//   folder only G and root may pass, mounted where anyone may pass, its
+//   lower folder with a designs/ of its own: a member and root save through
+//   the team folder; the overlay shows none of the data-only folder's
+//   names, so A may not reach the files.
 // So a member's save that would take the file from A, who may reach it by
 // the other way, is refused, naming the right folder (or saying that the
-// table does not tell which folder the mount shows); root's goes on. The
+// table does not tell which folder the mount shows, never naming another);
+// one A may not reach by any way goes on; root's goes on. The
 // table is printed ("[ table    ]"). Needs root; skipped where overlays
 // cannot be mounted, and the bindfs rows left out where bindfs is missing
 // (it is in scripts/deps.sh's test profile), saying so.
@@ -1326,7 +1368,24 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
     const std::string bindfsNote = haveBindfs ? "" : "; bindfs is missing or refused here: its rows are left out";
     const auto at = [](const QString& folder, const QString& name) { return QDir(folder).filePath(name); };
 
-    enum class Layout { Upper, UpperEscaped, LowerColon, LowerBackslash, Relative, MirrorSpace, MirrorColon };
+    enum class Layout {
+        Upper,
+        UpperEscaped,
+        LowerColon,
+        LowerBackslash,
+        Relative,
+        MirrorSpace,
+        MirrorColon,
+        MirrorBackslash,
+        MirrorBackslashBeside,
+        MirrorDevShm,
+        UpperByDescriptor,
+        DataOnly
+    };
+    // The team folders under /dev/shm.
+    QTemporaryDir shm(QStringLiteral("/dev/shm/korvath-escapes-XXXXXX"));
+    ASSERT_TRUE(shm.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(shm.path()).constData(), 0711), 0);
     const struct {
         Layout layout;
         const char* what;
@@ -1338,11 +1397,18 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
         {Layout::Relative, "overlay of relative paths, upperdir=layers/team"},
         {Layout::MirrorSpace, "bindfs of .../Team Designs"},
         {Layout::MirrorColon, "bindfs of .../te:am"},
+        {Layout::MirrorBackslash, "bindfs of .../a\\b"},
+        {Layout::MirrorBackslashBeside, "bindfs of .../c\\d, .../cd there too"},
+        {Layout::MirrorDevShm, "bindfs of /dev/shm/.../team"},
+        {Layout::UpperByDescriptor, "overlay, upperdir .../te\\am given by a descriptor"},
+        {Layout::DataOnly, "overlay, datadir+=.../data"},
     };
     t.save(
         [&](const auto& former, uid_t owner, const QString& half, std::vector<TeamCase>& cases) {
             for (const auto& l : layouts) {
-                const bool mirror = l.layout == Layout::MirrorSpace || l.layout == Layout::MirrorColon;
+                const bool mirror = l.layout == Layout::MirrorSpace || l.layout == Layout::MirrorColon
+                    || l.layout == Layout::MirrorBackslash || l.layout == Layout::MirrorBackslashBeside
+                    || l.layout == Layout::MirrorDevShm;
                 if (mirror && !haveBindfs)
                     continue;
                 MountTree m;
@@ -1375,8 +1441,31 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
                 case Layout::MirrorColon:
                     team = at(m.layers, QStringLiteral("te:am"));
                     break;
+                case Layout::MirrorBackslash:
+                    team = at(m.layers, QStringLiteral("a\\b"));
+                    break;
+                case Layout::MirrorBackslashBeside:
+                    ASSERT_TRUE(makeRootsFolder(at(m.layers, QStringLiteral("cd")), 0, 0755));
+                    team = at(m.layers, QStringLiteral("c\\d"));
+                    break;
+                case Layout::MirrorDevShm: {
+                    const QString inShm = at(shm.path(), QString::number(int(former.former)));
+                    ASSERT_TRUE(QFileInfo::exists(inShm) || makeRootsFolder(inShm, 0, 0711));
+                    team = at(inShm, QStringLiteral("team"));
+                    break;
                 }
-                const bool lower = l.layout == Layout::LowerColon || l.layout == Layout::LowerBackslash;
+                case Layout::UpperByDescriptor:
+                    team = at(m.layers, QStringLiteral("te\\am"));
+                    break;
+                case Layout::DataOnly:
+                    // The lower folder has a designs/ of its own, which the
+                    // overlay shows where the data-only folder's would be.
+                    ASSERT_TRUE(makeRootsFolder(at(m.lower, QStringLiteral("designs")), 0, 0755));
+                    team = at(hidden, QStringLiteral("data"));
+                    break;
+                }
+                const bool lower = l.layout == Layout::LowerColon || l.layout == Layout::LowerBackslash
+                    || l.layout == Layout::DataOnly;
                 const QString merged
                     = at(lower ? open : m.view, mirror ? QStringLiteral("mirror") : QStringLiteral("merged"));
                 const std::vector<size_t> savers = lower || mirror ? std::vector<size_t>{kMember, kRoot}
@@ -1410,9 +1499,20 @@ TEST(SaveAccess, AMountWhoseFolderNamesTheKernelEscapesIsAWayToTheFiles)
                     break;
                 case Layout::MirrorSpace:
                 case Layout::MirrorColon:
+                case Layout::MirrorBackslash:
+                case Layout::MirrorBackslashBeside:
+                case Layout::MirrorDevShm:
                     ASSERT_TRUE(t.mounts.bindfs(team, merged));
                     designs.type = l.layout == Layout::MirrorSpace ? QStringLiteral("fuse.bindfs") : QStringLiteral("fuse");
-                    designs.untold = l.layout == Layout::MirrorSpace;
+                    designs.untold = l.layout != Layout::MirrorColon && l.layout != Layout::MirrorDevShm;
+                    break;
+                case Layout::UpperByDescriptor:
+                    ASSERT_TRUE(t.mounts.overlayByDescriptors(m.lower, team, m.work, merged)) << std::strerror(errno);
+                    break;
+                case Layout::DataOnly:
+                    ASSERT_TRUE(t.mounts.overlayOf("lowerdir+=" + QFile::encodeName(m.lower) + ",datadir+=" + nativeTeam,
+                                                   merged, {}, true))
+                        << std::strerror(errno);
                     break;
                 }
                 // A saves through the team folder; the others through the
@@ -2369,12 +2469,12 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
          50, "/merged/designs",
          Places{{PlaceMountedAgain{"/pub/o/designs", {}, {}, {}, std::nullopt},
                  through("/srv/lower/designs", "overlay", "/merged"), through("/srv/upper/designs", "overlay", "/merged")}}},
-        {"an overlay of several lower folders, a ':' and a space in a name, data-only ones after '::'",
+        {"an overlay of several lower folders, a ':' and a space in a name, data-only ones after '::' (no way)",
          srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/srv/a\\134\\072b:/srv/my\\040base::/srv/data,"
                "upperdir=/srv/up,workdir=/srv/w\n",
          50, "/merged/d",
          Places{{through("/srv/a:b/d", "overlay", "/merged"), through("/srv/my base/d", "overlay", "/merged"),
-                 through("/srv/data/d", "overlay", "/merged"), through("/srv/up/d", "overlay", "/merged")}}},
+                 through("/srv/up/d", "overlay", "/merged")}}},
         {"an overlay's lower folder given by a relative path", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=team\n",
          30, "/srv/team/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
         {"designs/ in an overlay of a relative lower folder", srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=l/ABC\n",
@@ -2385,12 +2485,12 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
         {"designs/ in an overlay's upper folder with a ':' as typed",
          srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/srv/lo,upperdir=/srv/te:/team,workdir=/srv/w\n",
          30, "/srv/te:/team/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
-        {"designs/ in the overlay of lowerdir+ and datadir+ folders with ':' and '\\'",
+        {"designs/ in the overlay of lowerdir+ and datadir+ folders with ':' and '\\' (a data-only folder no way)",
          srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/srv/lo:/wer,lowerdir+=/srv/lo\\134wer,"
                "datadir+=/srv/d:ata,upperdir=/srv/up,workdir=/srv/w\n",
          50, "/merged/designs",
          Places{{through("/srv/lo:/wer/designs", "overlay", "/merged"), through("/srv/lo\\wer/designs", "overlay", "/merged"),
-                 through("/srv/d:ata/designs", "overlay", "/merged"), through("/srv/up/designs", "overlay", "/merged")}}},
+                 through("/srv/up/designs", "overlay", "/merged")}}},
         {"designs/ in a lowerdir+ folder with '\\'",
          srv + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/srv/lo\\134wer,upperdir=/srv/up,workdir=/srv/w\n",
          30, "/srv/lo\\wer/designs", Places{{through("/merged/designs", "overlay", "/merged")}}},
@@ -2432,8 +2532,9 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
              + "60 22 0:48 / /m1 rw - fuse.bindfs / rw,user_id=0,allow_other\n"
                "61 22 0:49 / /m2 rw - fuse.bindfs / rw,user_id=0,allow_other\n",
          30, "/srv/x",
-         Places{{through("/m1/srv/x", "fuse.bindfs", "/m1", "/m1"), through("/m2/srv/x", "fuse.bindfs", "/m2", "/m2"),
-                 through("/m2/m1/srv/x", "fuse.bindfs", "/m2", "/m2"), through("/m1/m2/srv/x", "fuse.bindfs", "/m1", "/m1")}}},
+         // (/m2/m1/srv/x is the folder /m2/srv/x shows, through the same
+         // mount: a way like it, walked once.)
+         Places{{through("/m1/srv/x", "fuse.bindfs", "/m1", "/m1"), through("/m2/srv/x", "fuse.bindfs", "/m2", "/m2")}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2453,6 +2554,173 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
             }
         }
     }
+}
+
+// The places of mounts whose folders the table does not tell, each as this
+// kernel wrote its line, with a file system of the test's own (a folder and
+// its inode; the rest absent): a FUSE mirror of '.../a\b', shown '.../ab',
+// is a way that cannot be told (its mount point, untold), and never one
+// through '.../ab' where another folder of that name is there; an overlay's
+// upper folder 'te\am' given by a descriptor (written as its path) shows
+// its files, as the typed reading 'team' does its own; a mirror of a
+// folder under /dev shows its files; a data-only layer shows none; sshfs to
+// this machine from the remote home may show any folder. Runs as any user.
+TEST(SaveAccessRules, AMountWhoseFolderTheTableCannotTellIsAWayThatCannotBeTold)
+{
+    const QByteArray root = "22 1 254:0 / / rw - ext4 /dev/vda rw\n";
+    const QByteArray mirrorOfAb = "46 22 0:41 / /pub/m rw,nosuid,nodev - fuse /t/ab "
+                                  "rw,user_id=0,group_id=0,default_permissions,allow_other\n";
+    const auto folder = [](ino_t ino) { return FolderLook{FolderLook::Folder, 65024, ino}; };
+    const struct Case {
+        const char* what;
+        QByteArray table;
+        QByteArray folder;
+        std::map<QByteArray, FolderLook> fs;
+        std::vector<PlaceMountedAgain> places;
+    } cases[] = {
+        {"designs/ in '.../a\\b', a mirror of which is shown as of '.../ab'", root + mirrorOfAb, "/t/a\\b/designs",
+         {{"/t/a\\b", folder(5)}, {"/pub/m", folder(5)}},
+         {{"/pub/m", "fuse", "/pub/m", "/pub/m", std::nullopt, true}}},
+        {"designs/ in '.../a\\b', a folder '.../ab' there too", root + mirrorOfAb, "/t/a\\b/designs",
+         {{"/t/a\\b", folder(5)}, {"/t/ab", folder(7)}, {"/pub/m", folder(5)}},
+         {{"/pub/m", "fuse", "/pub/m", "/pub/m", std::nullopt, true}}},
+        {"designs/ in '.../ab', which the mirror of '.../a\\b' does not show", root + mirrorOfAb, "/t/ab/designs",
+         {{"/t/a\\b", folder(5)}, {"/t/ab", folder(7)}, {"/pub/m", folder(5)}},
+         {{"/pub/m", "fuse", "/pub/m", "/pub/m", std::nullopt, true}}},
+        {"designs/ in an upper folder 'te\\am' given by a descriptor",
+         root + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/t/lo,upperdir=/t/te\\134am,workdir=/t/w\n",
+         "/t/te\\am/designs", {}, {{"/merged/designs", "overlay", "/merged", {}, std::nullopt, false}}},
+        {"designs/ in an upper folder 'te\\am' typed (the folder 'team')",
+         root + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/t/lo,upperdir=/t/te\\134am,workdir=/t/w\n",
+         "/t/team/designs", {}, {{"/merged/designs", "overlay", "/merged", {}, std::nullopt, false}}},
+        {"designs/ in a folder under /dev mirrored",
+         root + "25 22 0:30 / /dev/shm rw - tmpfs tmpfs rw\n"
+               "48 22 0:43 / /pub/s rw,nosuid,nodev - fuse /dev/shm/team rw,user_id=0,group_id=0,allow_other\n",
+         "/dev/shm/team/designs", {{"/dev/shm/team", folder(2)}, {"/pub/s", folder(2)}},
+         {{"/pub/s/designs", "fuse", "/pub/s", "/pub/s", std::nullopt, false}}},
+        {"designs/ in a data-only layer",
+         root + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir+=/t/lo,datadir+=/t/data,upperdir=/t/up,workdir=/t/w\n",
+         "/t/data/designs", {}, {}},
+        {"designs/ in a data-only lower folder after '::'",
+         root + "50 22 0:40 / /merged rw - overlay overlay rw,lowerdir=/t/lo::/t/data\n", "/t/data/designs", {}, {}},
+        {"sshfs to this machine from the remote user's home",
+         root + "86 22 0:56 / /pub/box rw - fuse.sshfs localhost:team rw,user_id=1000,group_id=1000\n", "/t/x/designs",
+         {}, {{"/pub/box", "fuse.sshfs", "/pub/box", "/pub/box", uid_t(1000), true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto places = zPlacesMountedAgain(c.table, 22, c.folder, nullptr, [&c](const QByteArray& path, bool) {
+            const auto at = c.fs.find(path);
+            return at == c.fs.end() ? FolderLook{FolderLook::Absent} : at->second;
+        });
+        ASSERT_TRUE(places.has_value());
+        ASSERT_EQ(places->size(), c.places.size());
+        for (size_t i = 0; i < places->size(); ++i) {
+            const PlaceMountedAgain& got = (*places)[i];
+            const PlaceMountedAgain& want = c.places[i];
+            EXPECT_EQ(got.place, want.place) << i;
+            EXPECT_EQ(got.mountType, want.mountType) << i;
+            EXPECT_EQ(got.mountPoint, want.mountPoint) << i;
+            EXPECT_EQ(got.serverDecidesFrom, want.serverDecidesFrom) << i;
+            EXPECT_EQ(got.onlyUser, want.onlyUser) << i;
+            EXPECT_EQ(got.untold, want.untold) << i;
+        }
+    }
+}
+
+// The walk over the mount table grows with the table, not with the
+// orderings of its mounts: read-only overlays (or bindfs mirrors) of the
+// folder above the team folder, each mounted in the team folder behind a
+// folder only root may pass, show the team folder again, and through it the
+// folders the others are mounted on (an overlay the lower folder's empty
+// folder, not the mount on it; a mirror the mount itself, the same folder
+// again). The places walked (a counter) stay within a few for each mount,
+// whatever the number of other mounts in the table, and each mount shows
+// designs/ once. Where the walk cannot end (an overlay of a mirror that
+// shows the overlay itself, so each pass shows a longer path), it stops at
+// its limit and says so, and the save tells the limit, not an unreadable
+// table. Runs as any user.
+TEST(SaveAccessRules, TheWalkOverTheMountsGrowsWithTheTableNotItsOrderings)
+{
+    const auto others = [](int n) {
+        QByteArray lines;
+        for (int i = 0; i < n; ++i)
+            lines += QByteArray::number(2000 + i) + " 22 0:" + QByteArray::number(3000 + i) + " / /run/o"
+                + QByteArray::number(i) + " rw - tmpfs tmpfs rw\n";
+        return lines;
+    };
+    const auto shown = [](bool mirrors, int n) {
+        QByteArray lines;
+        for (int i = 0; i < n; ++i) {
+            const QByteArray k = QByteArray::number(i);
+            lines += QByteArray::number(100 + i) + " 22 0:" + QByteArray::number(200 + i)
+                + " / /srv/base/team/shut/m" + k
+                + (mirrors ? " rw - fuse /srv/base rw,user_id=0,group_id=0,allow_other\n"
+                           : " ro - overlay overlay ro,lowerdir=/srv/base:/srv/base/empty" + k + '\n');
+        }
+        return lines;
+    };
+    for (const bool mirrors : {false, true})
+        for (const int n : {2, 6, 8, 12, 16})
+            for (const int other : {0, 1000}) {
+                SCOPED_TRACE(std::string(mirrors ? "bindfs mirrors: " : "overlays: ") + std::to_string(n) + " among "
+                             + std::to_string(other) + " other mounts");
+                const QByteArray table
+                    = "22 1 254:0 / / rw - ext4 /dev/vda rw\n" + others(other) + shown(mirrors, n);
+                MountWalk walk;
+                const auto places = zPlacesMountedAgain(table, 22, "/srv/base/team/designs", &walk);
+                ASSERT_TRUE(places.has_value());
+                EXPECT_FALSE(walk.limitReached);
+                EXPECT_LE(walk.walked, size_t(4 * n + 4)) << "places walked";
+                std::vector<QByteArray> found;
+                for (const PlaceMountedAgain& p : *places)
+                    found.push_back(p.place);
+                std::vector<QByteArray> want;
+                for (int i = 0; i < n; ++i)
+                    want.push_back("/srv/base/team/shut/m" + QByteArray::number(i) + "/team/designs");
+                std::sort(found.begin(), found.end());
+                std::sort(want.begin(), want.end());
+                EXPECT_EQ(found, want);
+            }
+
+    // An overlay whose lower folder is in a mirror of /srv, mounted where
+    // the mirror shows it: /srv/base/o/team, /srv/base/o/o/team, ... (until
+    // PATH_MAX).
+    const QByteArray endless = "22 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                               "30 22 8:17 / /srv rw - ext4 /dev/sdb1 rw\n"
+                               "40 22 0:41 / /k rw - fuse /srv rw,user_id=0,group_id=0,allow_other\n"
+                               "41 22 0:42 / /srv/base/o ro - overlay overlay ro,lowerdir=/k/base:/srv/e\n";
+    MountWalk walk;
+    EXPECT_FALSE(zPlacesMountedAgain(endless, 30, "/srv/base/team/designs", &walk).has_value());
+    EXPECT_TRUE(walk.limitReached);
+    EXPECT_LE(walk.walked, size_t(64 * 4 + 4096 + 8));
+
+    // The save: the former owner may not pass the team folder's own path.
+    constexpr uid_t kA = 64942;
+    const PathFolder root{true, {0, 0, S_IFDIR | 0755}, {}};
+    const PathFolder shut{true, {0, 0, S_IFDIR | 0700}, {}};
+    const FileWays limitReached{{WayToFolder{"/srv/base/team/designs", {root, shut}}}, false, true};
+    const FileWays unread{{WayToFolder{"/srv/base/team/designs", {root, shut}}}, false, false};
+    const UserFacts facts{
+        [](uid_t, gid_t) { return 0; },
+        [](uid_t) { return 1; },
+        [](gid_t) { return 1; },
+        [](gid_t) { return 1; },
+    };
+    const AccessStatus old{kA, kG, S_IFREG | 0660};
+    const AccessStatus made{64944, kG, S_IFREG | 0660};
+    const SaveAccessDecision tooMany = whoWouldLoseAccess(old, made, accessAclOf({}), limitReached, facts);
+    EXPECT_EQ(int(tooMany.loser), int(AccessLoser::FormerOwner));
+    EXPECT_EQ(int(tooMany.reach), int(FormerOwnerReach::MountsTooMany));
+    const QString told = accessLossExplanation(QStringLiteral("/srv/base/team/designs/db.krd"), tooMany, old, made);
+    EXPECT_TRUE(told.endsWith(QStringLiteral("cannot reach it by its folder's path, the mounts that show that folder "
+                                             "again are more than are followed to rule out another way to it, so '%1' "
+                                             "may lose access to it. Nothing was saved.")
+                                  .arg(userLabel(kA))))
+        << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("cannot be read"))) << told.toStdString();
+    const SaveAccessDecision notRead = whoWouldLoseAccess(old, made, accessAclOf({}), unread, facts);
+    EXPECT_EQ(int(notRead.reach), int(FormerOwnerReach::MountsUnread));
 }
 
 // The ways a save looks at, asked for only as far as the decision needs
@@ -2629,6 +2897,10 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
     ASSERT_TRUE(make(real + "/open/shut/merged/designs", 02775));
     ASSERT_TRUE(make(real + "/open/shut", 0700));
     ASSERT_TRUE(make(real + "/open", 0755));
+    // The mount point of a bindfs mirror of the team folder, written into
+    // the table: bindfs gives the folders it shows their inode numbers, and
+    // a link to the team folder stands for its root.
+    ASSERT_EQ(::symlink(team.constData(), (real + "/open/bound").constData()), 0);
 
     // This process's mount table, and the line of the folder's own mount.
     QFile own(QStringLiteral("/proc/self/mountinfo"));
@@ -2719,11 +2991,11 @@ TEST(SaveAccessRules, AMountOfAnotherFileSystemThatShowsTheFilesIsAWayToThem)
          table + line(real + "/open/merged", "overlay overlay rw,upperdir=" + real + "/u,workdir=" + team),
          AccessLoser::Nobody, {}, {}, {}},
         {"a bindfs mirror of the team folder for all",
-         table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=0,group_id=0,allow_other"),
-         AccessLoser::FormerOwner, real + "/open/mirror/designs", "fuse.bindfs", real + "/open/mirror"},
+         table + line(real + "/open/bound", "fuse.bindfs " + team + " rw,user_id=0,group_id=0,allow_other"),
+         AccessLoser::FormerOwner, real + "/open/bound/designs", "fuse.bindfs", real + "/open/bound"},
         {"a bindfs mirror of the team folder that A mounted",
-         table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=" + a + ",group_id=0"),
-         AccessLoser::FormerOwner, real + "/open/mirror/designs", "fuse.bindfs", real + "/open/mirror"},
+         table + line(real + "/open/bound", "fuse.bindfs " + team + " rw,user_id=" + a + ",group_id=0"),
+         AccessLoser::FormerOwner, real + "/open/bound/designs", "fuse.bindfs", real + "/open/bound"},
         {"a bindfs mirror only another user may enter",
          table + line(real + "/open/mirror", "fuse.bindfs " + team + " rw,user_id=0,group_id=0"), AccessLoser::Nobody,
          {}, {}, {}},
