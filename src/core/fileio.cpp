@@ -47,6 +47,11 @@ int doSyncRange(int fd, off_t offset, off_t n, unsigned int flags)
 
 int doLock(int fd, int operation) { return writeOps().lock ? writeOps().lock(fd, operation) : ::flock(fd, operation); }
 
+int doRecordLock(int fd, int command, struct flock* lock)
+{
+    return writeOps().recordLock ? writeOps().recordLock(fd, command, lock) : ::fcntl(fd, command, lock);
+}
+
 int doRename(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
 {
     if (writeOps().rename)
@@ -173,57 +178,128 @@ bool markKept(const QByteArray& dir, const QByteArray& name)
     return set(path.constData(), kKeptMark, name.constData(), static_cast<size_t>(name.size()), 0) == 0;
 }
 
-// The kept versions this program holds (see holdKept): the descriptor that
-// holds the lock, the folder and the name the version was kept under.
+// Where the file system takes no mark, the kept version is held for as long
+// as the program runs: a shared record lock of its own open file (an open
+// file description's lock, which the system drops when the program ends) on
+// one byte far past any end a file reaches. Every sweep leaves a file with
+// that lock alone, this program's own saves included. Being a record lock
+// on a byte nobody writes, it meets neither the database's lock nor the
+// writer's (flock, a lock of the whole file, which is another kind), so the
+// kept file, moved back over the database or anywhere else, blocks no
+// program's save. (A network file system that makes every flock a record
+// lock of the whole file is the exception: there the hold does meet them.)
+// After the program ends the hold is gone, and the message has told the
+// user to move the file first.
+constexpr off_t kKeptHoldByte = std::numeric_limits<off_t>::max() - 1;
+
+struct flock keptHoldByte(short type)
+{
+    struct flock byte {};
+    byte.l_type = type;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = kKeptHoldByte;
+    byte.l_len = 1;
+    return byte;
+}
+
+// Whether the file open at fd is held as a kept version (by any program);
+// also where that cannot be told (the file system answers no record locks),
+// so that no sweep takes what may be held.
+bool heldAsKept(int fd)
+{
+    struct flock probe = keptHoldByte(F_WRLCK);
+    if (doRecordLock(fd, F_OFD_GETLK, &probe) != 0)
+        return true;
+    return probe.l_type != F_UNLCK;
+}
+
+// The kept versions this program holds: the descriptor that holds the
+// hold, one for each, and where the version was kept (its folder's path,
+// which that folder had then, and its name there), so that a version the
+// user has moved elsewhere is let go.
 struct HeldKept {
-    int lock;
-    int dir;
+    int fd;
+    QByteArray dir;
+    dev_t dirDevice;
+    ino_t dirInode;
     QByteArray name;
 };
 std::vector<HeldKept>& heldKept()
 {
-    static std::vector<HeldKept> held; // never closed but by zLetGoOfKeptVersion
+    static std::vector<HeldKept> held; // closed only once the file has left its name
     return held;
 }
 
-// Where the file system takes no mark, the kept version is held open and
-// locked for as long as the program runs: no sweep removes a file somebody
-// holds locked, this program's own saves included. After the program ends
-// the lock is gone, and the message has told the user to move it first.
-// The caller of the save may hold its own lock on the file replaced (the
-// database's, taken before the save and closed after it): a second lock
-// from this program cannot be taken beside it, so the hold is taken through
-// the caller's lock instead (a second descriptor of it keeps it when the
-// caller closes its own). Where the file system has no locks, no sweep
-// removes anything, and the file is kept as well. False where it could not
-// be held (the message then says that the next save would remove it).
-bool holdKept(int dirFd, const QByteArray& name, int callersLock)
+bool sameFileStat(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the version held still has the name it was kept under: where its
+// folder cannot be found by the path it had (moved, say), that cannot be
+// told, and it counts as still there.
+bool stillUnderKeptName(const HeldKept& held)
 {
+    struct stat kept {};
+    struct stat folder {};
+    struct stat named {};
+    if (::fstat(held.fd, &kept) != 0)
+        return true;
+    if (::stat(held.dir.constData(), &folder) != 0 || folder.st_dev != held.dirDevice
+        || folder.st_ino != held.dirInode)
+        return true;
+    const QByteArray path = held.dir + '/' + held.name;
+    return ::lstat(path.constData(), &named) == 0 && sameFileStat(named, kept);
+}
+
+// Lets go of the held versions that no longer have the name they were kept
+// under (no sweep looks at them there), giving their descriptors back.
+void letGoOfMovedVersions()
+{
+    auto& held = heldKept();
+    for (auto it = held.begin(); it != held.end();) {
+        if (stillUnderKeptName(*it)) {
+            ++it;
+            continue;
+        }
+        ::close(it->fd);
+        it = held.erase(it);
+    }
+}
+
+// Holds the version kept under the name name in the folder dirFd (whose
+// path is dir) as above; callersLock: the caller's own lock on the file
+// replaced, where it has one (the database's). False where it could not be
+// held (the message then says that the next save would remove it): also on
+// a file system without record locks, where a sweep may yet find locks
+// again (a network file system whose lock service comes back).
+bool holdKept(int dirFd, const QByteArray& dir, const QByteArray& name, int callersLock)
+{
+    letGoOfMovedVersions();
     const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    int lock = -1;
-    if (doLock(fd, LOCK_SH | LOCK_NB) == 0) {
-        lock = fd;
-    } else {
-        const int e = errno;
-        struct stat kept {};
-        struct stat locked {};
-        const bool throughCaller = e == EWOULDBLOCK && callersLock >= 0 && ::fstat(fd, &kept) == 0
-            && ::fstat(callersLock, &locked) == 0 && kept.st_dev == locked.st_dev && kept.st_ino == locked.st_ino;
-        ::close(fd);
-        if (!throughCaller)
-            return zLockingUnsupported(e);
-        lock = ::fcntl(callersLock, F_DUPFD_CLOEXEC, 0);
-        if (lock < 0)
-            return false;
+    struct stat kept {};
+    struct stat folder {};
+    struct flock hold = keptHoldByte(F_RDLCK);
+    bool held = ::fstat(fd, &kept) == 0 && ::fstat(dirFd, &folder) == 0 && doRecordLock(fd, F_OFD_SETLK, &hold) == 0;
+    // A sweep that found the file before the hold holds its own lock on it
+    // while it looks (see removeStaleTempFiles): a shared lock taken and let
+    // go at once tells that none does. The caller's lock on the same file
+    // keeps every sweep away already (and would refuse that lock).
+    struct stat locked {};
+    const bool throughCaller
+        = callersLock >= 0 && ::fstat(callersLock, &locked) == 0 && sameFileStat(locked, kept);
+    if (held && !throughCaller) {
+        if (doLock(fd, LOCK_SH | LOCK_NB) == 0)
+            doLock(fd, LOCK_UN);
+        else
+            held = zLockingUnsupported(errno); // no sweep removes what it cannot lock
     }
-    const int dir = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (dir < 0) {
-        ::close(lock);
+    struct stat named {};
+    held = held && ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFileStat(named, kept);
+    if (!held) {
+        ::close(fd);
         return false;
     }
-    heldKept().push_back({lock, dir, name});
+    heldKept().push_back({fd, dir, folder.st_dev, folder.st_ino, name});
     return true;
 }
 
@@ -241,8 +317,8 @@ bool markedKept(int fd, const char* name)
 // finished left behind. A save holds a lock on its temporary file from the
 // moment it has a name until the rename, and the system drops the lock when
 // the save's process ends; so a file with the writer's marker that is the
-// user's own, that nobody holds locked and that does not carry the mark of
-// a kept version is a leftover. Nothing else is touched. On a file system
+// user's own, that nobody holds locked and that neither carries the mark of
+// a kept version nor is held as one (holdKept) is a leftover. Nothing else is touched. On a file system
 // without locks a leftover cannot be told from the file of a save that is
 // running, so nothing is removed there.
 void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& prefix)
@@ -264,7 +340,8 @@ void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& pr
         struct stat named {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
             && doLock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == held.st_dev && named.st_ino == held.st_ino && !markedKept(fd, e->d_name))
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino && !markedKept(fd, e->d_name)
+            && !heldAsKept(fd))
             ::unlinkat(dirFd, e->d_name, 0);
         ::close(fd);
     }
@@ -432,15 +509,12 @@ bool zLetGoOfKeptVersion(int fd)
     auto& held = heldKept();
     for (auto it = held.begin(); it != held.end(); ++it) {
         struct stat kept {};
-        struct stat named {};
-        if (::fstat(it->lock, &kept) != 0 || kept.st_dev != file.st_dev || kept.st_ino != file.st_ino)
+        if (::fstat(it->fd, &kept) != 0 || !sameFileStat(kept, file))
             continue;
         // Still under the name it was kept under: a sweep would take it.
-        if (::fstatat(it->dir, it->name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == kept.st_dev && named.st_ino == kept.st_ino)
+        if (stillUnderKeptName(*it))
             return false;
-        ::close(it->lock);
-        ::close(it->dir);
+        ::close(it->fd);
         held.erase(it);
         return true;
     }
@@ -540,6 +614,7 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     dirFd_ = ::open(dir_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0)
         return zFailWithErrno(errno, path, error);
+    letGoOfMovedVersions();
     removeStaleTempFiles(dir_, dirFd_, prefix_);
 
     // The file has no name while it is written, so that a save killed on
@@ -900,7 +975,7 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
     // Under the writer's temporary name where every move was refused: marked
     // so that no save's sweep removes it.
     const bool keptMarked = kept.isEmpty() || !isTempName(kept.constData(), prefix_) || markKept(dir_, kept);
-    const bool keptHeld = !keptMarked && holdKept(dirFd_, kept, callersLockFd_);
+    const bool keptHeld = !keptMarked && holdKept(dirFd_, dir_, kept, callersLockFd_);
     const QString keptPath
         = kept.isEmpty() ? QString() : QDir(QFile::decodeName(dir_)).filePath(QFile::decodeName(kept));
     // The rest is closed by the caller (commit), which may keep the lock on

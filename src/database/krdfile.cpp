@@ -340,7 +340,8 @@ bool DatabaseLock::acquire(const QString& path)
                 return true;
             }
             // This program's own hold on a previous version it kept, which
-            // the user has moved here since: no other program's lock.
+            // the user has moved here since, where that hold meets this lock
+            // (see zLetGoOfKeptVersion): no other program's lock.
             if (zLetGoOfKeptVersion(fd))
                 continue;
             if (waited.elapsed() >= gLockWaitMs.load()) {
