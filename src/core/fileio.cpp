@@ -526,9 +526,36 @@ QString zReplacedFilePath(const QString& path)
     const QFileInfo given(path);
     const QString file = QDir(followedPath(given.absolutePath())).filePath(given.fileName());
     // The file's own link only where it leads to a file: a save never makes
-    // a file where a dangling link points.
+    // a file where a dangling link points. A link whose file a folder this
+    // user may not search hides leads there all the same (the file may well
+    // be there), so that a refusal names that folder.
     const QFileInfo named(file);
-    return named.isSymLink() && named.exists() ? named.canonicalFilePath() : file;
+    if (!named.isSymLink())
+        return file;
+    if (named.exists())
+        return named.canonicalFilePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 && errno == EACCES)
+        return followedPath(file);
+    return file;
+}
+
+QString zFolderSearchRefusal(const QString& path)
+{
+    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder = QStringLiteral("/");
+    for (const QString& part : parts) {
+        const QString next = QDir(folder).filePath(part);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(next).constData(), &st) != 0) {
+            if (errno != EACCES)
+                return QString();
+            return QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(folder)
+                + QLatin1Char('\'');
+        }
+        folder = next;
+    }
+    return QString();
 }
 
 AtomicFileWriter::~AtomicFileWriter() { abandon(); }

@@ -237,9 +237,18 @@ int zRemoveFile(const char* path);
 // The file a save of path writes: path with every symbolic link on the way
 // to it followed, as far as each leads (a link to a folder that is missing
 // leads to that folder's name), and a link at the file's own name followed
-// where the file it names exists. A refusal names this file's folder: the
+// where the file it names exists, or where a folder on its way hides it
+// (one this user may not search). A refusal names this file's folder: the
 // folder that refused, not a link to it.
 QString zReplacedFilePath(const QString& path);
+
+// Where a folder on the way to path (absolute, taken as written) does not
+// let this user look into it (no search permission: another user's folder,
+// a team folder of a group the user is not in, a folder with read but no
+// search permission), what hides the name, the first such folder from the
+// root: "you may not open the folder '<folder>'", the refusal every command
+// that meets it gives (open, new, save). Empty where none refuses.
+QString zFolderSearchRefusal(const QString& path);
 
 // The longest name a folder entry may have, in bytes (NAME_MAX of the usual
 // file systems).

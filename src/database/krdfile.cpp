@@ -42,25 +42,6 @@ QString zResolveExistingFile(const QString& path)
 
 namespace {
 
-// The folder on the way to path (an absolute path) that does not let this
-// user look into it (search permission refused: another user's folder, a
-// team folder the user is not a member of, a folder with read but no
-// search permission), the first one from the root; empty where none
-// refuses.
-QString folderThatRefusesSearch(const QString& path)
-{
-    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString folder = QStringLiteral("/");
-    for (const QString& part : parts) {
-        const QString next = QDir(folder).filePath(part);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(next).constData(), &st) != 0)
-            return errno == EACCES ? folder : QString();
-        folder = next;
-    }
-    return QString();
-}
-
 // Why the name at path cannot be opened, where it is no fault of the
 // program (see zRefuseOpeningNonFile); empty for a file that may be read,
 // or where nothing is there. readError: the platform's error of the read
@@ -74,9 +55,7 @@ QString whatIsThere(const QString& path, int readError, bool writtenWhole)
         // A folder on the way that the user may not look into hides what is
         // there: the file may well be there, and is never taken as missing.
         if (errno == EACCES)
-            if (const QString folder = folderThatRefusesSearch(path); !folder.isEmpty())
-                return QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(folder)
-                    + QLatin1Char('\'');
+            return zFolderSearchRefusal(path);
         return QString();
     }
     struct stat st {};
@@ -160,7 +139,9 @@ QFileInfo replacedFile(const QString& path) { return QFileInfo(zReplacedFilePath
 std::optional<SaveRefusal> zDatabaseSaveRefusal(const QString& path)
 {
     const QString folder = replacedFile(path).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
+    // A folder behind one the user may not search is refused as that (the
+    // writer's check tells it), never taken as missing.
+    if (!QFileInfo(folder).isDir() && zFolderSearchRefusal(folder).isEmpty()) {
         SaveRefusal refusal{QStringLiteral("Folder not found"), zFileError(err::PathNotFound, path), path};
         zSetRefusal(refusal.error, {folder + QLatin1Char('/') + QFileInfo(path).fileName(), QStringLiteral("saved"),
                                     QStringLiteral("the folder does not exist"), QString()});
