@@ -521,6 +521,12 @@ bool zLetGoOfKeptVersion(int fd)
     return false;
 }
 
+bool zHeldAsKeptVersion(int fd)
+{
+    struct flock probe = keptHoldByte(F_WRLCK);
+    return doRecordLock(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 QString zReplacedFilePath(const QString& path)
 {
     const QFileInfo given(path);

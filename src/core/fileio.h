@@ -166,6 +166,11 @@ int zLockFile(int fd, int operation);
 // where this program holds no such file, or still needs to hold it.
 bool zLetGoOfKeptVersion(int fd);
 
+// Whether the file open at fd is a previous version that a program that is
+// still running (this one or another) holds to keep it from the sweeps (see
+// zWriteFileAtomically). False also where that cannot be told.
+bool zHeldAsKeptVersion(int fd);
+
 // Whether a failed flock's errno says that the file system has no locks at
 // all (a network file system without its lock service), as opposed to a
 // lock that is held or a file that cannot be locked.

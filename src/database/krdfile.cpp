@@ -248,6 +248,7 @@ bool DatabaseLock::acquire(const QString& path)
 {
     release();
     refusal_.reset();
+    heldAsKept_ = false;
     const QByteArray file = QFile::encodeName(replacedFile(path).absoluteFilePath());
     const auto refuse = [&](const ErrorInfo& error) {
         refusal_ = SaveRefusal{QString(), error, path};
@@ -326,6 +327,7 @@ bool DatabaseLock::acquire(const QString& path)
             if (zLetGoOfKeptVersion(fd))
                 continue;
             if (waited.elapsed() >= gLockWaitMs.load()) {
+                heldAsKept_ = zHeldAsKeptVersion(fd);
                 ::close(fd);
                 return false;
             }
@@ -383,10 +385,18 @@ void DatabaseLock::reportNotTaken(const QString& path, const QString& operation,
         zReportSaveRefusal(*std::exchange(refusal_, std::nullopt), operation, notDone);
         return;
     }
+    const QString database = QStringLiteral("The database '") + QDir::toNativeSeparators(path);
     prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Database in use"),
-                     QStringLiteral("The database '") + QDir::toNativeSeparators(path)
-                         + QStringLiteral("' is being saved by another program. Nothing was changed; please try "
-                                          "again in a moment."),
+                     std::exchange(heldAsKept_, false)
+                         ? database
+                             + QStringLiteral("' is a previous version that a program still running (this one, or "
+                                              "another) keeps from removal, as the disk did not confirm a save; on "
+                                              "this file system that keeps every save of it out. Nothing was "
+                                              "changed; quit that program (or, where this one kept it, save it "
+                                              "under another name), then try again.")
+                         : database
+                             + QStringLiteral("' is being saved by another program. Nothing was changed; please try "
+                                              "again in a moment."),
                      UserPrompt::Buttons::Ok);
 }
 

@@ -2080,6 +2080,66 @@ TEST_F(SharedDatabaseTest, AVersionKeptUnderATemporaryNameOutlivesTheProgramsNex
     EXPECT_EQ(namesInFile(path), QStringList({QStringLiteral("Alpha"), QStringLiteral("Foxtrot")}));
 }
 
+// On a file system whose flock is a record lock of the whole file (a
+// network file system that makes it so), the hold on a previous version
+// kept under a temporary name meets the database's lock: another program
+// that would save the version the user moved back over the database is told
+// that, not that the database is being saved. (Made so here: a flock is
+// refused while another open file holds a record lock on the file.)
+TEST_F(SharedDatabaseTest, AVersionHeldWhereTheHoldMeetsTheDatabasesLockIsToldAsThat)
+{
+    const QString path = makeDatabase(QStringLiteral("db.krd"), {QStringLiteral("Alpha")});
+    ASSERT_TRUE(db.open(path));
+    fake.shown.clear();
+    {
+        test::ScopedUnconfirmedSaves faults(true, true, true);
+        FakeVehicle u = vhl(QStringLiteral("Bravo"));
+        db.store(u);
+    }
+    ASSERT_EQ(fake.shown.size(), 1u) << titlesOf(fake).join(QStringLiteral(", ")).toStdString();
+    const QString text = fake.shown[0].text;
+    const QString says = QStringLiteral(" The previous version is kept as '");
+    const qsizetype at = text.indexOf(says);
+    ASSERT_GE(at, 0) << text.toStdString();
+    const QString kept = text.mid(at + says.size()).section(QLatin1Char('\''), 0, 0);
+    ASSERT_TRUE(text.contains(QStringLiteral("move it elsewhere before you quit the program"))) << text.toStdString();
+    ASSERT_EQ(::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()), 0);
+
+    FileWriteOps ops;
+    ops.lock = [](int fd, int operation) {
+        if (!(operation & LOCK_UN)) {
+            struct flock whole {};
+            whole.l_type = (operation & LOCK_EX) ? F_WRLCK : F_RDLCK;
+            whole.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK) {
+                errno = EWOULDBLOCK;
+                return -1;
+            }
+        }
+        return ::flock(fd, operation);
+    };
+    setFileWriteOps(ops);
+    DatabaseLock::setWaitLimit(200);
+    const test::ChildFindings found = test::unpackMessages(test::runInChild(std::nullopt, [&] {
+        PromptScope quiet;
+        DatabaseLock lock;
+        const bool taken = lock.acquire(path);
+        if (!taken)
+            lock.reportNotTaken(path);
+        return test::packMessages(quiet.fake, {taken ? QStringLiteral("taken") : QString()});
+    }));
+    setFileWriteOps({});
+    std::cout << "[ figure   ] another program's save of the held version moved back over the database: "
+              << test::lines(found.shown + found.more) << std::endl;
+    ASSERT_EQ(found.shown.size(), 1) << test::lines(found.shown + found.more);
+    EXPECT_EQ(found.shown[0].toStdString(),
+              "Database in use: The database '" + QDir::toNativeSeparators(path).toStdString()
+                  + "' is a previous version that a program still running (this one, or another) keeps from "
+                    "removal, as the disk did not confirm a save; on this file system that keeps every save of it "
+                    "out. Nothing was changed; quit that program (or, where this one kept it, save it under another "
+                    "name), then try again.");
+}
+
 // A case's own folder (see FolderCases) with the folder "shut" in it, which
 // the case shuts, and the folder a database goes in: "shut" itself, or
 // (further) "shut/designs". The folder empty where they could not be made.
