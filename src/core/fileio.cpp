@@ -202,15 +202,15 @@ struct flock keptHoldByte(short type)
     return byte;
 }
 
-// Whether the file open at fd is held as a kept version (by any program);
-// also where that cannot be told (the file system answers no record locks),
-// so that no sweep takes what may be held.
-bool heldAsKept(int fd)
+// Whether the file open at fd is held as a kept version (by any program): 1
+// or 0, or -1 where that cannot be told (the file system answers no record
+// locks).
+int keptHoldOn(int fd)
 {
     struct flock probe = keptHoldByte(F_WRLCK);
     if (doRecordLock(fd, F_OFD_GETLK, &probe) != 0)
-        return true;
-    return probe.l_type != F_UNLCK;
+        return -1;
+    return probe.l_type != F_UNLCK ? 1 : 0;
 }
 
 // The kept versions this program holds: the descriptor that holds the
@@ -281,17 +281,19 @@ bool holdKept(int dirFd, const QByteArray& dir, const QByteArray& name, int call
     struct flock hold = keptHoldByte(F_RDLCK);
     bool held = ::fstat(fd, &kept) == 0 && ::fstat(dirFd, &folder) == 0 && doRecordLock(fd, F_OFD_SETLK, &hold) == 0;
     // A sweep that found the file before the hold holds its own lock on it
-    // while it looks (see removeStaleTempFiles): a shared lock taken and let
-    // go at once tells that none does. The caller's lock on the same file
-    // keeps every sweep away already (and would refuse that lock).
+    // while it looks (see removeStaleTempFiles): a shared lock taken at once
+    // through another descriptor (whose close lets go of it, and of nothing
+    // of the hold's) tells that none does. The caller's lock on the same
+    // file keeps every sweep away already (and would refuse that lock).
     struct stat locked {};
     const bool throughCaller
         = callersLock >= 0 && ::fstat(callersLock, &locked) == 0 && sameFileStat(locked, kept);
     if (held && !throughCaller) {
-        if (doLock(fd, LOCK_SH | LOCK_NB) == 0)
-            doLock(fd, LOCK_UN);
-        else
-            held = zLockingUnsupported(errno); // no sweep removes what it cannot lock
+        const int probe = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        // No sweep removes what it cannot lock.
+        held = probe >= 0 && (doLock(probe, LOCK_SH | LOCK_NB) == 0 || zLockingUnsupported(errno));
+        if (probe >= 0)
+            ::close(probe);
     }
     struct stat named {};
     held = held && ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFileStat(named, kept);
@@ -318,7 +320,8 @@ bool markedKept(int fd, const char* name)
 // moment it has a name until the rename, and the system drops the lock when
 // the save's process ends; so a file with the writer's marker that is the
 // user's own, that nobody holds locked and that neither carries the mark of
-// a kept version nor is held as one (holdKept) is a leftover. Nothing else is touched. On a file system
+// a kept version nor is held as one (holdKept; where that cannot be told,
+// it may be) is a leftover. Nothing else is touched. On a file system
 // without locks a leftover cannot be told from the file of a save that is
 // running, so nothing is removed there.
 void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& prefix)
@@ -341,7 +344,7 @@ void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& pr
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
             && doLock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
             && named.st_dev == held.st_dev && named.st_ino == held.st_ino && !markedKept(fd, e->d_name)
-            && !heldAsKept(fd))
+            && keptHoldOn(fd) == 0)
             ::unlinkat(dirFd, e->d_name, 0);
         ::close(fd);
     }
@@ -521,11 +524,7 @@ bool zLetGoOfKeptVersion(int fd)
     return false;
 }
 
-bool zHeldAsKeptVersion(int fd)
-{
-    struct flock probe = keptHoldByte(F_WRLCK);
-    return doRecordLock(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-}
+bool zHeldAsKeptVersion(int fd) { return keptHoldOn(fd) == 1; }
 
 QString zReplacedFilePath(const QString& path)
 {
