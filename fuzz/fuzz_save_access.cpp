@@ -9,8 +9,9 @@
 //   types into an overlay's folder list and upper folder, a FUSE mirror's
 //   source) and the table written so must read back to the very names;
 // - 2: the rest is an access list as the file system keeps it: where it is
-//   read, the list written from what was read reads back the same, and the
-//   list a new owner's file carries is a list.
+//   read, the list written from what was read gives everyone what it gave
+//   (its named entries may come back in another order), and the list a new
+//   owner's file carries is a list.
 #include "core/accesslist.h"
 #include "core/mounttable.h"
 #include "core/saveaccess.h"
@@ -21,6 +22,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,27 @@ void anyTable(FuzzedDataProvider& in)
         require(places->size() <= 64 * read->size() + 4096, "more places than the bound", table);
 }
 
+// What a list gives whom, whatever the order of its named entries (the
+// system keeps them as given, and the writer puts them in the order of their
+// numbers): the owner's, the owning group's, the mask and everyone else's;
+// for each named user the first entry that names it (which decides); each
+// named group's entries as a set (every one of them counts).
+std::string meaningOf(const AccessAcl& acl)
+{
+    std::map<uint32_t, mode_t> users;
+    for (const auto& [id, rights] : acl.users)
+        users.emplace(id, rights); // the first entry stays
+    const std::set<std::pair<uint32_t, mode_t>> groups(acl.groups.begin(), acl.groups.end());
+    std::string out = std::to_string(acl.userObj) + ' ' + std::to_string(acl.groupObj) + ' '
+        + std::to_string(acl.other) + ' ' + (acl.hasMask ? std::to_string(acl.mask) : std::string("-")) + " u";
+    for (const auto& [id, rights] : users)
+        out += ' ' + std::to_string(id) + ':' + std::to_string(rights);
+    out += " g";
+    for (const auto& [id, rights] : groups)
+        out += ' ' + std::to_string(id) + ':' + std::to_string(rights);
+    return out;
+}
+
 void accessList(FuzzedDataProvider& in)
 {
     const uid_t oldOwner = in.ConsumeIntegralInRange<uid_t>(0, 4);
@@ -196,14 +220,22 @@ void accessList(FuzzedDataProvider& in)
         return;
     AccessAcl again;
     require(parseAccessAcl(accessAclBytes(acl), &again), "a list written from one read is no list");
-    require(again.userObj == acl.userObj && again.groupObj == acl.groupObj && again.other == acl.other
-                && again.mask == acl.mask && again.hasMask == acl.hasMask && again.users == acl.users
-                && again.groups == acl.groups,
-            "a list written from one read reads back otherwise");
+    require(meaningOf(again) == meaningOf(acl), "a list written from one read gives somebody something else");
     if (acl.extended()) {
         AccessAcl carried;
         require(parseAccessAcl(accessAclBytes(aclForNewOwner(acl, oldOwner, oldGroup, newOwner, newGroup)), &carried),
                 "the list a new owner's file carries is no list");
+        // Every user it names but the former and the new owner keeps what
+        // the old list gave them.
+        const auto firstOf = [](const AccessAcl& list, uint32_t id) -> int {
+            for (const auto& [named, rights] : list.users)
+                if (named == id)
+                    return int(rights & list.mask);
+            return -1;
+        };
+        for (const auto& [id, rights] : acl.users)
+            if (id != oldOwner && id != newOwner)
+                require(firstOf(carried, id) == firstOf(acl, id), "a new owner's list gives a named user otherwise");
     }
 }
 

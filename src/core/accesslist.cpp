@@ -137,8 +137,12 @@ QByteArray accessAclBytes(const AccessAcl& acl)
         put(rights, 2);
         put(id, 4);
     };
+    // Named entries by number; entries of one number keep their order, as
+    // the first of them decides what a named user gets (the system keeps a
+    // list that names a user twice, as given).
     const auto named = [&entry](uint32_t tag, std::vector<std::pair<uint32_t, mode_t>> entries) {
-        std::sort(entries.begin(), entries.end());
+        std::stable_sort(entries.begin(), entries.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [id, rights] : entries)
             entry(tag, rights, id);
     };

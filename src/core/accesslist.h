@@ -64,7 +64,9 @@ std::optional<AccessAcl> accessAclOf(const QByteArray& raw);
 // The list as the file system keeps it (see parseAccessAcl): the owner's
 // entry, the named users by number, the owning group's entry, the named
 // groups by number, the mask (where it has one) and everyone else's, the
-// order the system asks for.
+// order the system asks for. Entries that name one user or group twice keep
+// the order they had, so that each gives what it gave (the first entry of a
+// user decides; every entry of a group counts).
 QByteArray accessAclBytes(const AccessAcl& acl);
 
 // What the list gives the user uid, who does not own the file whose

@@ -265,6 +265,10 @@ QString zRefusalReason(int errnum, const QString& path)
                 if (const QString why = zRefusalReason(refused, path); !why.isEmpty())
                     return why;
         }
+        // A folder on the way this user may not search: told as the open
+        // tells it.
+        if (const QString hidden = zFolderSearchRefusal(zReplacedFilePath(path)); !hidden.isEmpty())
+            return hidden;
         return QStringLiteral("you may not write there");
     }
     case EROFS: return QStringLiteral("the disk is read-only");

@@ -47,6 +47,11 @@ int doSyncRange(int fd, off_t offset, off_t n, unsigned int flags)
 
 int doLock(int fd, int operation) { return writeOps().lock ? writeOps().lock(fd, operation) : ::flock(fd, operation); }
 
+int doRecordLock(int fd, int command, struct flock* lock)
+{
+    return writeOps().recordLock ? writeOps().recordLock(fd, command, lock) : ::fcntl(fd, command, lock);
+}
+
 int doRename(int fromDir, const char* from, int toDir, const char* to, unsigned int flags)
 {
     if (writeOps().rename)
@@ -173,57 +178,130 @@ bool markKept(const QByteArray& dir, const QByteArray& name)
     return set(path.constData(), kKeptMark, name.constData(), static_cast<size_t>(name.size()), 0) == 0;
 }
 
-// The kept versions this program holds (see holdKept): the descriptor that
-// holds the lock, the folder and the name the version was kept under.
+// Where the file system takes no mark, the kept version is held for as long
+// as the program runs: a shared record lock of its own open file (an open
+// file description's lock, which the system drops when the program ends) on
+// one byte far past any end a file reaches. Every sweep leaves a file with
+// that lock alone, this program's own saves included. Being a record lock
+// on a byte nobody writes, it meets neither the database's lock nor the
+// writer's (flock, a lock of the whole file, which is another kind), so the
+// kept file, moved back over the database or anywhere else, blocks no
+// program's save. (A network file system that makes every flock a record
+// lock of the whole file is the exception: there the hold does meet them.)
+// After the program ends the hold is gone, and the message has told the
+// user to move the file first.
+constexpr off_t kKeptHoldByte = std::numeric_limits<off_t>::max() - 1;
+
+struct flock keptHoldByte(short type)
+{
+    struct flock byte {};
+    byte.l_type = type;
+    byte.l_whence = SEEK_SET;
+    byte.l_start = kKeptHoldByte;
+    byte.l_len = 1;
+    return byte;
+}
+
+// Whether the file open at fd is held as a kept version (by any program): 1
+// or 0, or -1 where that cannot be told (the file system answers no record
+// locks).
+int keptHoldOn(int fd)
+{
+    struct flock probe = keptHoldByte(F_WRLCK);
+    if (doRecordLock(fd, F_OFD_GETLK, &probe) != 0)
+        return -1;
+    return probe.l_type != F_UNLCK ? 1 : 0;
+}
+
+// The kept versions this program holds: the descriptor that holds the
+// hold, one for each, and where the version was kept (its folder's path,
+// which that folder had then, and its name there), so that a version the
+// user has moved elsewhere is let go.
 struct HeldKept {
-    int lock;
-    int dir;
+    int fd;
+    QByteArray dir;
+    dev_t dirDevice;
+    ino_t dirInode;
     QByteArray name;
 };
 std::vector<HeldKept>& heldKept()
 {
-    static std::vector<HeldKept> held; // never closed but by zLetGoOfKeptVersion
+    static std::vector<HeldKept> held; // closed only once the file has left its name
     return held;
 }
 
-// Where the file system takes no mark, the kept version is held open and
-// locked for as long as the program runs: no sweep removes a file somebody
-// holds locked, this program's own saves included. After the program ends
-// the lock is gone, and the message has told the user to move it first.
-// The caller of the save may hold its own lock on the file replaced (the
-// database's, taken before the save and closed after it): a second lock
-// from this program cannot be taken beside it, so the hold is taken through
-// the caller's lock instead (a second descriptor of it keeps it when the
-// caller closes its own). Where the file system has no locks, no sweep
-// removes anything, and the file is kept as well. False where it could not
-// be held (the message then says that the next save would remove it).
-bool holdKept(int dirFd, const QByteArray& name, int callersLock)
+bool sameFileStat(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the version held still has the name it was kept under: where its
+// folder cannot be found by the path it had (moved, say), that cannot be
+// told, and it counts as still there.
+bool stillUnderKeptName(const HeldKept& held)
 {
+    struct stat kept {};
+    struct stat folder {};
+    struct stat named {};
+    if (::fstat(held.fd, &kept) != 0)
+        return true;
+    if (::stat(held.dir.constData(), &folder) != 0 || folder.st_dev != held.dirDevice
+        || folder.st_ino != held.dirInode)
+        return true;
+    const QByteArray path = held.dir + '/' + held.name;
+    return ::lstat(path.constData(), &named) == 0 && sameFileStat(named, kept);
+}
+
+// Lets go of the held versions that no longer have the name they were kept
+// under (no sweep looks at them there), giving their descriptors back.
+void letGoOfMovedVersions()
+{
+    auto& held = heldKept();
+    for (auto it = held.begin(); it != held.end();) {
+        if (stillUnderKeptName(*it)) {
+            ++it;
+            continue;
+        }
+        ::close(it->fd);
+        it = held.erase(it);
+    }
+}
+
+// Holds the version kept under the name name in the folder dirFd (whose
+// path is dir) as above; callersLock: the caller's own lock on the file
+// replaced, where it has one (the database's). False where it could not be
+// held (the message then says that the next save would remove it): also on
+// a file system without record locks, where a sweep may yet find locks
+// again (a network file system whose lock service comes back).
+bool holdKept(int dirFd, const QByteArray& dir, const QByteArray& name, int callersLock)
+{
+    letGoOfMovedVersions();
     const int fd = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    int lock = -1;
-    if (doLock(fd, LOCK_SH | LOCK_NB) == 0) {
-        lock = fd;
-    } else {
-        const int e = errno;
-        struct stat kept {};
-        struct stat locked {};
-        const bool throughCaller = e == EWOULDBLOCK && callersLock >= 0 && ::fstat(fd, &kept) == 0
-            && ::fstat(callersLock, &locked) == 0 && kept.st_dev == locked.st_dev && kept.st_ino == locked.st_ino;
-        ::close(fd);
-        if (!throughCaller)
-            return zLockingUnsupported(e);
-        lock = ::fcntl(callersLock, F_DUPFD_CLOEXEC, 0);
-        if (lock < 0)
-            return false;
+    struct stat kept {};
+    struct stat folder {};
+    struct flock hold = keptHoldByte(F_RDLCK);
+    bool held = ::fstat(fd, &kept) == 0 && ::fstat(dirFd, &folder) == 0 && doRecordLock(fd, F_OFD_SETLK, &hold) == 0;
+    // A sweep that found the file before the hold holds its own lock on it
+    // while it looks (see removeStaleTempFiles): a shared lock taken at once
+    // through another descriptor (whose close lets go of it, and of nothing
+    // of the hold's) tells that none does. The caller's lock on the same
+    // file keeps every sweep away already (and would refuse that lock).
+    struct stat locked {};
+    const bool throughCaller
+        = callersLock >= 0 && ::fstat(callersLock, &locked) == 0 && sameFileStat(locked, kept);
+    if (held && !throughCaller) {
+        const int probe = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+        // No sweep removes what it cannot lock.
+        held = probe >= 0 && (doLock(probe, LOCK_SH | LOCK_NB) == 0 || zLockingUnsupported(errno));
+        if (probe >= 0)
+            ::close(probe);
     }
-    const int dir = ::fcntl(dirFd, F_DUPFD_CLOEXEC, 0);
-    if (dir < 0) {
-        ::close(lock);
+    struct stat named {};
+    held = held && ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFileStat(named, kept);
+    if (!held) {
+        ::close(fd);
         return false;
     }
-    heldKept().push_back({lock, dir, name});
+    heldKept().push_back({fd, dir, folder.st_dev, folder.st_ino, name});
     return true;
 }
 
@@ -241,8 +319,9 @@ bool markedKept(int fd, const char* name)
 // finished left behind. A save holds a lock on its temporary file from the
 // moment it has a name until the rename, and the system drops the lock when
 // the save's process ends; so a file with the writer's marker that is the
-// user's own, that nobody holds locked and that does not carry the mark of
-// a kept version is a leftover. Nothing else is touched. On a file system
+// user's own, that nobody holds locked and that neither carries the mark of
+// a kept version nor is held as one (holdKept; where that cannot be told,
+// it may be) is a leftover. Nothing else is touched. On a file system
 // without locks a leftover cannot be told from the file of a save that is
 // running, so nothing is removed there.
 void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& prefix)
@@ -264,7 +343,8 @@ void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& pr
         struct stat named {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
             && doLock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == held.st_dev && named.st_ino == held.st_ino && !markedKept(fd, e->d_name))
+            && named.st_dev == held.st_dev && named.st_ino == held.st_ino && !markedKept(fd, e->d_name)
+            && keptHoldOn(fd) == 0)
             ::unlinkat(dirFd, e->d_name, 0);
         ::close(fd);
     }
@@ -432,29 +512,55 @@ bool zLetGoOfKeptVersion(int fd)
     auto& held = heldKept();
     for (auto it = held.begin(); it != held.end(); ++it) {
         struct stat kept {};
-        struct stat named {};
-        if (::fstat(it->lock, &kept) != 0 || kept.st_dev != file.st_dev || kept.st_ino != file.st_ino)
+        if (::fstat(it->fd, &kept) != 0 || !sameFileStat(kept, file))
             continue;
         // Still under the name it was kept under: a sweep would take it.
-        if (::fstatat(it->dir, it->name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == kept.st_dev && named.st_ino == kept.st_ino)
+        if (stillUnderKeptName(*it))
             return false;
-        ::close(it->lock);
-        ::close(it->dir);
+        ::close(it->fd);
         held.erase(it);
         return true;
     }
     return false;
 }
 
+bool zHeldAsKeptVersion(int fd) { return keptHoldOn(fd) == 1; }
+
 QString zReplacedFilePath(const QString& path)
 {
     const QFileInfo given(path);
     const QString file = QDir(followedPath(given.absolutePath())).filePath(given.fileName());
     // The file's own link only where it leads to a file: a save never makes
-    // a file where a dangling link points.
+    // a file where a dangling link points. A link whose file a folder this
+    // user may not search hides leads there all the same (the file may well
+    // be there), so that a refusal names that folder.
     const QFileInfo named(file);
-    return named.isSymLink() && named.exists() ? named.canonicalFilePath() : file;
+    if (!named.isSymLink())
+        return file;
+    if (named.exists())
+        return named.canonicalFilePath();
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0 && errno == EACCES)
+        return followedPath(file);
+    return file;
+}
+
+QString zFolderSearchRefusal(const QString& path)
+{
+    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder = QStringLiteral("/");
+    for (const QString& part : parts) {
+        const QString next = QDir(folder).filePath(part);
+        struct stat st {};
+        if (::lstat(QFile::encodeName(next).constData(), &st) != 0) {
+            if (errno != EACCES)
+                return QString();
+            return QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(folder)
+                + QLatin1Char('\'');
+        }
+        folder = next;
+    }
+    return QString();
 }
 
 AtomicFileWriter::~AtomicFileWriter() { abandon(); }
@@ -540,6 +646,7 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     dirFd_ = ::open(dir_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dirFd_ < 0)
         return zFailWithErrno(errno, path, error);
+    letGoOfMovedVersions();
     removeStaleTempFiles(dir_, dirFd_, prefix_);
 
     // The file has no name while it is written, so that a save killed on
@@ -900,7 +1007,7 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
     // Under the writer's temporary name where every move was refused: marked
     // so that no save's sweep removes it.
     const bool keptMarked = kept.isEmpty() || !isTempName(kept.constData(), prefix_) || markKept(dir_, kept);
-    const bool keptHeld = !keptMarked && holdKept(dirFd_, kept, callersLockFd_);
+    const bool keptHeld = !keptMarked && holdKept(dirFd_, dir_, kept, callersLockFd_);
     const QString keptPath
         = kept.isEmpty() ? QString() : QDir(QFile::decodeName(dir_)).filePath(QFile::decodeName(kept));
     // The rest is closed by the caller (commit), which may keep the lock on

@@ -19,8 +19,9 @@
 // removed: under a name of its own beside the target, or, where every move
 // is refused, under its temporary name, marked (an extended attribute) so
 // that no sweep takes it, or, on a file system without such attributes, held
-// locked by the program until it ends (the answer then says to move it
-// before that, or, where it could not be held, before the next save). A
+// by the program until it ends (a record lock on a byte past its end, which
+// no database lock meets; the answer then says to move it before that, or,
+// where it could not be held, before the next save). A
 // target the user made read-only is never replaced.
 // The temporary file has no name until it is complete (where the file system
 // allows); a named one carries the program's own marker
@@ -39,6 +40,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <fcntl.h>
 #include <functional>
 #include <sys/types.h>
 
@@ -57,8 +59,8 @@ namespace korvath {
 // lock): that file is no previous version, and a save the disk did not
 // confirm neither keeps nor names it. callersLock, when given, is a
 // descriptor through which the caller holds its own lock (flock) on the file
-// replaced (the database's lock); a previous version that must be held
-// locked to be kept (see above) is held through it.
+// replaced (the database's lock), which keeps every sweep away from that
+// file while the save runs.
 bool zWriteFileAtomically(const QString& path, const QByteArray& bytes, ErrorInfo* error, int* keptLock = nullptr,
                           int standIn = -1, int callersLock = -1);
 
@@ -155,13 +157,19 @@ private:
 // FileWriteOps::lock): 0, or -1 with errno.
 int zLockFile(int fd, int operation);
 
-// Where the file open at fd is a previous version this program holds locked
-// to keep it from the sweeps (see zWriteFileAtomically) and it no longer has
+// Where the file open at fd is a previous version this program holds to
+// keep it from the sweeps (see zWriteFileAtomically) and it no longer has
 // the temporary name it was kept under (the user moved it, back into the
 // database's place, say), the hold is let go, so that the file can be
-// locked like any other: true. False where this program holds no such
-// file, or still needs to hold it.
+// locked like any other where the hold meets the database's lock (a network
+// file system that makes every lock one of the whole file): true. False
+// where this program holds no such file, or still needs to hold it.
 bool zLetGoOfKeptVersion(int fd);
+
+// Whether the file open at fd is a previous version that a program that is
+// still running (this one or another) holds to keep it from the sweeps (see
+// zWriteFileAtomically). False also where that cannot be told.
+bool zHeldAsKeptVersion(int fd);
 
 // Whether a failed flock's errno says that the file system has no locks at
 // all (a network file system without its lock service), as opposed to a
@@ -187,6 +195,10 @@ struct FileWriteOps {
     // flock, on the writer's files and on the database lock; a file system
     // without locks answers -1 with ENOLCK.
     std::function<int(int fd, int operation)> lock;
+    // fcntl with a record lock (F_OFD_SETLK, F_OFD_GETLK): the hold on a
+    // previous version kept under the writer's temporary name, and the
+    // sweep's look for it; a file system without locks answers ENOLCK.
+    std::function<int(int fd, int command, struct ::flock* lock)> recordLock;
     // renameat2 (flags 0: a plain renameat): the new file's move into the
     // target's place (RENAME_EXCHANGE where the target exists), the move
     // back where the folder's sync fails, and a previous version's move to
@@ -230,9 +242,18 @@ int zRemoveFile(const char* path);
 // The file a save of path writes: path with every symbolic link on the way
 // to it followed, as far as each leads (a link to a folder that is missing
 // leads to that folder's name), and a link at the file's own name followed
-// where the file it names exists. A refusal names this file's folder: the
+// where the file it names exists, or where a folder on its way hides it
+// (one this user may not search). A refusal names this file's folder: the
 // folder that refused, not a link to it.
 QString zReplacedFilePath(const QString& path);
+
+// Where a folder on the way to path (absolute, taken as written) does not
+// let this user look into it (no search permission: another user's folder,
+// a team folder of a group the user is not in, a folder with read but no
+// search permission), what hides the name, the first such folder from the
+// root: "you may not open the folder '<folder>'", the refusal every command
+// that meets it gives (open, new, save). Empty where none refuses.
+QString zFolderSearchRefusal(const QString& path);
 
 // The longest name a folder entry may have, in bytes (NAME_MAX of the usual
 // file systems).

@@ -42,25 +42,6 @@ QString zResolveExistingFile(const QString& path)
 
 namespace {
 
-// The folder on the way to path (an absolute path) that does not let this
-// user look into it (search permission refused: another user's folder, a
-// team folder the user is not a member of, a folder with read but no
-// search permission), the first one from the root; empty where none
-// refuses.
-QString folderThatRefusesSearch(const QString& path)
-{
-    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString folder = QStringLiteral("/");
-    for (const QString& part : parts) {
-        const QString next = QDir(folder).filePath(part);
-        struct stat st {};
-        if (::lstat(QFile::encodeName(next).constData(), &st) != 0)
-            return errno == EACCES ? folder : QString();
-        folder = next;
-    }
-    return QString();
-}
-
 // Why the name at path cannot be opened, where it is no fault of the
 // program (see zRefuseOpeningNonFile); empty for a file that may be read,
 // or where nothing is there. readError: the platform's error of the read
@@ -74,9 +55,7 @@ QString whatIsThere(const QString& path, int readError, bool writtenWhole)
         // A folder on the way that the user may not look into hides what is
         // there: the file may well be there, and is never taken as missing.
         if (errno == EACCES)
-            if (const QString folder = folderThatRefusesSearch(path); !folder.isEmpty())
-                return QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(folder)
-                    + QLatin1Char('\'');
+            return zFolderSearchRefusal(path);
         return QString();
     }
     struct stat st {};
@@ -160,7 +139,9 @@ QFileInfo replacedFile(const QString& path) { return QFileInfo(zReplacedFilePath
 std::optional<SaveRefusal> zDatabaseSaveRefusal(const QString& path)
 {
     const QString folder = replacedFile(path).absolutePath();
-    if (!QFileInfo(folder).isDir()) {
+    // A folder behind one the user may not search is refused as that (the
+    // writer's check tells it), never taken as missing.
+    if (!QFileInfo(folder).isDir() && zFolderSearchRefusal(folder).isEmpty()) {
         SaveRefusal refusal{QStringLiteral("Folder not found"), zFileError(err::PathNotFound, path), path};
         zSetRefusal(refusal.error, {folder + QLatin1Char('/') + QFileInfo(path).fileName(), QStringLiteral("saved"),
                                     QStringLiteral("the folder does not exist"), QString()});
@@ -267,6 +248,7 @@ bool DatabaseLock::acquire(const QString& path)
 {
     release();
     refusal_.reset();
+    heldAsKept_ = false;
     const QByteArray file = QFile::encodeName(replacedFile(path).absoluteFilePath());
     const auto refuse = [&](const ErrorInfo& error) {
         refusal_ = SaveRefusal{QString(), error, path};
@@ -340,10 +322,12 @@ bool DatabaseLock::acquire(const QString& path)
                 return true;
             }
             // This program's own hold on a previous version it kept, which
-            // the user has moved here since: no other program's lock.
+            // the user has moved here since, where that hold meets this lock
+            // (see zLetGoOfKeptVersion): no other program's lock.
             if (zLetGoOfKeptVersion(fd))
                 continue;
             if (waited.elapsed() >= gLockWaitMs.load()) {
+                heldAsKept_ = zHeldAsKeptVersion(fd);
                 ::close(fd);
                 return false;
             }
@@ -401,10 +385,18 @@ void DatabaseLock::reportNotTaken(const QString& path, const QString& operation,
         zReportSaveRefusal(*std::exchange(refusal_, std::nullopt), operation, notDone);
         return;
     }
+    const QString database = QStringLiteral("The database '") + QDir::toNativeSeparators(path);
     prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Database in use"),
-                     QStringLiteral("The database '") + QDir::toNativeSeparators(path)
-                         + QStringLiteral("' is being saved by another program. Nothing was changed; please try "
-                                          "again in a moment."),
+                     std::exchange(heldAsKept_, false)
+                         ? database
+                             + QStringLiteral("' is a previous version that a program still running (this one, or "
+                                              "another) keeps from removal, as the disk did not confirm a save; on "
+                                              "this file system that keeps every save of it out. Nothing was "
+                                              "changed; quit that program (or, where this one kept it, save it "
+                                              "under another name), then try again.")
+                         : database
+                             + QStringLiteral("' is being saved by another program. Nothing was changed; please try "
+                                              "again in a moment."),
                      UserPrompt::Buttons::Ok);
 }
 

@@ -182,7 +182,9 @@ public:
     // The report when acquire answered false for the database at path (or
     // a caller found the file saved by another program meanwhile): another
     // program held the lock past the wait, or nothing else was the matter,
-    // "Database in use"; the file could not be opened for locking, a
+    // "Database in use" (where the file is a previous version a running
+    // program holds, on a file system where that hold meets the database's
+    // lock, saying so); the file could not be opened for locking, a
     // refusal naming the file and the reason where it is one (the file
     // read-only for the user: zExplainRefusal, with what notDone names),
     // else the error report of operation; a database not there yet whose
@@ -206,6 +208,9 @@ private:
     // Why the last acquire answered false, when it was not the wait; kept
     // past release for reportNotTaken.
     std::optional<SaveRefusal> refusal_;
+    // The wait passed its limit on a previous version that a running program
+    // holds (zHeldAsKeptVersion), not on a save.
+    bool heldAsKept_ = false;
 };
 
 // While it lives, any message or question the program shows first lets go

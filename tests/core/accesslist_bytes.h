@@ -35,6 +35,26 @@ inline QByteArray aclBytes(const std::vector<std::tuple<uint16_t, uint16_t, uint
     return raw;
 }
 
+// A list in the order the system asks for: the owner's entry (user), the
+// named users of named, the owning group's entry (group), the named groups of
+// named, the mask and everyone else's (other); the named entries each in the
+// order given.
+inline QByteArray aclInOrder(const std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>& named, uint16_t user,
+                             uint16_t group, uint16_t mask, uint16_t other)
+{
+    std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> all = {{kUserObj, user, kNoId}};
+    for (const auto& e : named)
+        if (std::get<0>(e) == kNamedUserTag)
+            all.push_back(e);
+    all.emplace_back(kGroupObj, group, kNoId);
+    for (const auto& e : named)
+        if (std::get<0>(e) == kNamedGroupTag)
+            all.push_back(e);
+    all.emplace_back(kMaskTag, mask, kNoId);
+    all.emplace_back(kOtherTag, other, kNoId);
+    return aclBytes(all);
+}
+
 // The file's access list as the file system gives it; empty where it has
 // none.
 inline QByteArray aclOf(const QByteArray& native)

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -112,17 +113,7 @@ TEST(SaveAccessRules, ANewOwnersListNamesTheFormerOwnerAndGroup)
     constexpr gid_t kDesigners = kNamedGroup;
     using Entries = std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>;
     const auto list = [](const Entries& named, uint16_t user, uint16_t group, uint16_t mask, uint16_t other) {
-        Entries all = {{kUserObj, user, kNoId}};
-        for (const auto& e : named)
-            if (std::get<0>(e) == kNamedUserTag)
-                all.push_back(e);
-        all.emplace_back(kGroupObj, group, kNoId);
-        for (const auto& e : named)
-            if (std::get<0>(e) == kNamedGroupTag)
-                all.push_back(e);
-        all.emplace_back(kMaskTag, mask, kNoId);
-        all.emplace_back(kOtherTag, other, kNoId);
-        return aclBytes(all);
+        return aclInOrder(named, user, group, mask, other);
     };
     // The team's list: X and designers may read and write, as may G.
     const QByteArray team = list({{kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0);
@@ -188,6 +179,61 @@ TEST(SaveAccessRules, ANewOwnersListNamesTheFormerOwnerAndGroup)
         if (made.size() > 4 + 3 * 8) {
             EXPECT_EQ(aclOf(probe).toHex().toStdString(), made.toHex().toStdString());
         }
+    }
+}
+
+// A list read and written again, as is or for a new owner, gives every user
+// it names what it gave: the system keeps named entries in the order given,
+// also one user or group named twice (where the first entry of a user
+// decides, and every entry of a group counts) and numbers out of order.
+// Told from the lists alone, as the system decides. Runs as any user.
+TEST(SaveAccessRules, AListWrittenAgainGivesEveryNamedUserWhatItGave)
+{
+    constexpr uid_t kA = 64942;     // the former owner
+    constexpr uid_t kSaver = 64944; // the new owner
+    constexpr uid_t kX = 64960;
+    constexpr uid_t kY = 64966;
+    constexpr gid_t kDesigners = kNamedGroup;
+    using Entries = std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>;
+    const auto list = [](const Entries& named) { return aclInOrder(named, 6, 4, 6, 0); };
+    const struct {
+        const char* what;
+        QByteArray acl;
+    } cases[] = {
+        {"X named twice, the first with read and write", list({{kNamedUserTag, 6, kX}, {kNamedUserTag, 0, kX}})},
+        {"X named twice, the first with nothing", list({{kNamedUserTag, 0, kX}, {kNamedUserTag, 6, kX}})},
+        {"X named three times, Y between", list({{kNamedUserTag, 2, kX}, {kNamedUserTag, 4, kY},
+                                                 {kNamedUserTag, 6, kX}, {kNamedUserTag, 0, kX}})},
+        {"Y before X", list({{kNamedUserTag, 4, kY}, {kNamedUserTag, 6, kX}})},
+        {"designers named twice", list({{kNamedGroupTag, 0, kDesigners}, {kNamedGroupTag, 6, kDesigners}})},
+        {"groups out of order", list({{kNamedGroupTag, 6, kDesigners}, {kNamedGroupTag, 2, kG + 1}})},
+        {"the former owner named twice", list({{kNamedUserTag, 0, kA}, {kNamedUserTag, 6, kA}})},
+    };
+    // What each list gives X, Y and a member of designers alone.
+    const auto given = [](const QByteArray& raw) {
+        const std::optional<AccessAcl> acl = accessAclOf(raw);
+        if (!acl)
+            return std::string("(no list)");
+        std::string out;
+        for (const uid_t u : {kX, kY}) {
+            const AclRights r = aclRightsOf(*acl, u, kG, [](gid_t) { return 0; });
+            out += std::to_string(r.least) + "/" + std::to_string(r.most) + " ";
+        }
+        const AclRights d = aclRightsOf(*acl, 64964, kG, [](gid_t g) { return g == kDesigners ? 1 : 0; });
+        return out + std::to_string(d.least) + "/" + std::to_string(d.most);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::optional<AccessAcl> read = accessAclOf(c.acl);
+        ASSERT_TRUE(read.has_value());
+        const QByteArray again = accessAclBytes(*read);
+        EXPECT_EQ(given(again), given(c.acl)) << "written again: " << again.toHex().toStdString();
+        const QByteArray carried = zAccessListForNewOwner(c.acl, kA, kG, kSaver, kG);
+        EXPECT_EQ(given(carried), given(c.acl)) << "for the new owner: " << carried.toHex().toStdString();
+        // The former owner keeps the owner's rights through its first entry.
+        const std::optional<AccessAcl> made = accessAclOf(carried);
+        ASSERT_TRUE(made.has_value());
+        EXPECT_EQ(aclRightsOf(*made, kA, kG, [](gid_t) { return 0; }).least, mode_t(6));
     }
 }
 

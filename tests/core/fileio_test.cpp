@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
@@ -310,6 +311,7 @@ struct LastSteps {
     bool removalRefused = false; // the new file's removal, where there was no file
     bool markRefused = false;    // the kept version's mark (no user attributes)
     bool holdRefused = false;    // the kept version's hold (somebody else holds a lock on it)
+    bool locksRefused = false;   // every lock, flock and record lock alike (ENOLCK: a lock service that is down)
     bool syncFailed = false;
 
     FileWriteOps ops()
@@ -364,12 +366,23 @@ struct LastSteps {
             return ::lsetxattr(path, name, value, size, flags);
         };
         o.lock = [this](int fd, int operation) {
-            // Only the hold of a kept version is shared.
+            if (locksRefused) {
+                errno = ENOLCK;
+                return -1;
+            }
+            // Only the hold of a kept version asks for a shared lock.
             if (holdRefused && (operation & LOCK_SH)) {
                 errno = EWOULDBLOCK;
                 return -1;
             }
             return ::flock(fd, operation);
+        };
+        o.recordLock = [this](int fd, int command, struct flock* lock) {
+            if (locksRefused) {
+                errno = ENOLCK;
+                return -1;
+            }
+            return ::fcntl(fd, command, lock);
         };
         return o;
     }
@@ -556,6 +569,7 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         const char* keptAs; // the name the version is kept under; null: a temporary name
         bool markRefused = false;
         bool holdRefused = false; // then the message says the next save takes it, and it does
+        bool locksRefused = false; // no lock at all during the save (it may come back): as holdRefused
     };
     const Case cases[] = {
         {"exchanged, the exchange back refused, moved", true, false, 0, "units.krd.korvath-previous"},
@@ -569,6 +583,10 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         // program's end.
         {"exchanged, the exchange back and every move refused, no mark nor hold taken", true, true, 0, nullptr, true,
          true},
+        // A lock service that was down and is back by the next save: no
+        // lock was held, and the sweeps find locks again.
+        {"exchanged, the exchange back and every move refused, no mark taken, no locks (ENOLCK) during the save", true,
+         true, 0, nullptr, true, false, true},
     };
     struct Reset {
         ~Reset() { setFileWriteOps({}); }
@@ -592,6 +610,7 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         fs.keepRefused = c.keepRefused;
         fs.markRefused = c.markRefused;
         fs.holdRefused = c.holdRefused;
+        fs.locksRefused = c.locksRefused;
         setFileWriteOps(fs.ops());
         ErrorInfo e;
         EXPECT_FALSE(zWriteFileAtomically(path, "the first save", &e));
@@ -609,11 +628,12 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
         } else {
             EXPECT_TRUE(keptName.startsWith(tmpPrefix)) << keptName.toStdString();
         }
+        const bool unheld = c.holdRefused || c.locksRefused;
         EXPECT_EQ(e.explanation.contains(QStringLiteral("move it elsewhere before you quit the program")),
-                  c.markRefused && !c.holdRefused)
+                  c.markRefused && !unheld)
             << e.explanation.toStdString();
         EXPECT_EQ(e.explanation.contains(QStringLiteral("move it elsewhere now, as the next save would remove it")),
-                  c.holdRefused)
+                  unheld)
             << e.explanation.toStdString();
         EXPECT_EQ(readAll(told), old);
 
@@ -632,7 +652,7 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
                   << (c.keptBefore > 0 ? QStringLiteral(" and the %1 versions kept before").arg(c.keptBefore).toStdString()
                                        : std::string())
                   << "; the kept version " << (readAll(told) == old ? "is there" : "is gone") << std::endl;
-        if (c.holdRefused) {
+        if (unheld) {
             EXPECT_FALSE(QFileInfo::exists(told)) << "the message said the next save would remove it";
             continue;
         }
@@ -655,6 +675,92 @@ TEST(FileWriter, AVersionTheWriterSaysItKeptOutlivesTheNextSave)
             EXPECT_FALSE(QFileInfo::exists(dir.file(renamed))) << "not swept";
         }
     }
+}
+
+// The descriptors this process has open.
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+// Where the file system takes no mark (ramfs) and every move is refused,
+// each previous version kept under a temporary name is held by this
+// program, as a save takes it under the database's lock (a lock of its own
+// on the file replaced, closed after the save): 200 such saves keep 200
+// versions, byte for byte, at no more than one descriptor each. Another
+// program meets no lock on them: one the user moved back over the database
+// is locked and saved there at once, and that save's sweep leaves every
+// version still under its temporary name. Once the user has moved them all
+// elsewhere, the next save gives every descriptor back.
+TEST(FileWriter, AVersionHeldUnderATemporaryNameBlocksNobodyAndCostsOneDescriptor)
+{
+    ensureCoreApp();
+    struct Reset {
+        ~Reset() { setFileWriteOps({}); }
+    } reset;
+    ScratchProgramDir dir;
+    const QString path = dir.file(QStringLiteral("units.krd"));
+    const QByteArray native = QFile::encodeName(path);
+    dir.write(QStringLiteral("units.krd"), "version 0");
+    constexpr int kSaves = 200;
+    const int before = openDescriptors();
+    QStringList kept;
+    for (int k = 1; k <= kSaves; ++k) {
+        LastSteps fs;
+        fs.backRefused = true;
+        fs.keepRefused = true;
+        fs.markRefused = true;
+        // The database's lock, as the program holds it during the save.
+        const int lock = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        int written = -1;
+        setFileWriteOps(fs.ops());
+        ErrorInfo e;
+        EXPECT_FALSE(zWriteFileAtomically(path, "version " + QByteArray::number(k), &e, &written, -1, lock));
+        setFileWriteOps({});
+        ::close(lock);
+        if (written >= 0)
+            ::close(written);
+        ASSERT_TRUE(e.savedUnconfirmed) << k;
+        ASSERT_TRUE(e.explanation.contains(QStringLiteral("move it elsewhere before you quit the program")))
+            << k << ": " << e.explanation.toStdString();
+        const QString says = QStringLiteral(" The previous version is kept as '");
+        kept << e.explanation.mid(e.explanation.indexOf(says) + says.size()).section(QLatin1Char('\''), 0, 0);
+    }
+    const int held = openDescriptors() - before;
+    std::cout << "[ figure   ] descriptors open after " << kSaves << " saves that kept the previous version held: "
+              << held << " more than before" << std::endl;
+    EXPECT_LE(held, kSaves) << "more than one descriptor for each kept version";
+    for (int k = 0; k < kSaves; ++k)
+        ASSERT_EQ(readAll(kept[k]), "version " + QByteArray::number(k)) << kept[k].toStdString();
+
+    // The user moves the first one back over the database; another program
+    // locks it as the database's lock does and saves.
+    ASSERT_EQ(::rename(QFile::encodeName(kept[0]).constData(), native.constData()), 0);
+    const QByteArray other = runInChild(std::nullopt, [&] {
+        const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0)
+            return QByteArray("0the database's lock was refused: ") + std::strerror(errno);
+        ErrorInfo e;
+        const bool saved = zWriteFileAtomically(path, "another program's save", &e, nullptr, -1, fd);
+        return saved ? QByteArray("1") : '0' + e.description.toUtf8();
+    });
+    std::cout << "[ figure   ] another program's save of the version moved back over the database: "
+              << (other.startsWith('1') ? std::string("saved") : other.mid(1).toStdString()) << std::endl;
+    EXPECT_EQ(other.toStdString(), "1");
+    EXPECT_EQ(readAll(path).toStdString(), "another program's save");
+    for (int k = 1; k < kSaves; ++k)
+        ASSERT_EQ(readAll(kept[k]), "version " + QByteArray::number(k)) << "swept: " << kept[k].toStdString();
+
+    // Moved elsewhere, all of them: nothing is held any more.
+    for (int k = 1; k < kSaves; ++k)
+        ASSERT_TRUE(QFile::rename(kept[k], dir.file(QStringLiteral("kept-%1.krd").arg(k))));
+    ErrorInfo e;
+    EXPECT_TRUE(zWriteFileAtomically(path, "a later save", &e)) << e.description.toStdString();
+    std::cout << "[ figure   ] descriptors open once the user moved them all elsewhere and saved again: "
+              << openDescriptors() - before << " more than before" << std::endl;
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 // Every answer of the commit's calls counts, each the only one that tells

@@ -1967,6 +1967,111 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
         std::cout << "[ figure   ] refusals that spared " << who << ": " << count << std::endl;
 }
 
+// A list as the file system keeps it whatever its order: one that names a
+// user twice (the system keeps such a list as given, and the first entry
+// decides), a group twice (every entry counts), or its named entries out of
+// the order of their numbers. A member of G saves it, so that the new file
+// is the member's and carries a list made of the old one: each user it
+// names gets exactly what they got before, trying for real, or the save is
+// refused and the file is as it was. Needs root and a file system with
+// access lists.
+TEST(SaveAccess, AListThatNamesAUserTwiceGivesWhatItGaveAfterAnotherUsersSave)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-acl-twice-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0711), 0);
+    std::vector<User> world = users(true);
+    world.push_back({"a member of designers", 64964, 64965, {kNamedGroup}});
+    world.push_back({"Y, named in the list", 64966, 64967, {}});
+    constexpr size_t kX = kAnyone;
+    constexpr size_t kDesigner = kAnyone + 1;
+    constexpr size_t kY = kAnyone + 2;
+    const uint32_t x = world[kX].uid;
+    const uint32_t y = world[kY].uid;
+    const UserDatabaseScope database(world);
+    using Entries = std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>;
+    const auto list = [](const Entries& users, const Entries& groups) {
+        Entries named = users;
+        named.insert(named.end(), groups.begin(), groups.end());
+        return aclInOrder(named, 6, 6, 6, 0);
+    };
+    const struct {
+        const char* what;
+        QByteArray acl;
+    } cases[] = {
+        {"X named twice, first with read and write, then with nothing",
+         list({{kNamedUserTag, 6, x}, {kNamedUserTag, 0, x}}, {})},
+        {"X named twice, first with nothing, then with read and write",
+         list({{kNamedUserTag, 0, x}, {kNamedUserTag, 6, x}}, {})},
+        {"X named twice, read only first", list({{kNamedUserTag, 4, x}, {kNamedUserTag, 6, x}}, {})},
+        {"designers named twice, first with nothing", list({}, {{kNamedGroupTag, 0, kNamedGroup}, {kNamedGroupTag, 6, kNamedGroup}})},
+        {"Y before X, X named twice", list({{kNamedUserTag, 4, y}, {kNamedUserTag, 6, x}, {kNamedUserTag, 0, x}}, {})},
+    };
+    const QString dir = makeFolder(base.path(), true, Folder::Plain);
+    ASSERT_FALSE(dir.isEmpty()) << std::strerror(errno);
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+    std::vector<QByteArray> files;
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString path = QDir(dir).filePath(QStringLiteral("twice-%1.krd").arg(++index));
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_TRUE(makeFile(path, before, world[kOwner].uid)) << std::strerror(errno);
+        if (::setxattr(native.constData(), kAclName, c.acl.constData(), size_t(c.acl.size()), 0) != 0) {
+            if (errno == EOPNOTSUPP)
+                GTEST_SKIP() << "the file system of " << base.path().toStdString() << " keeps no access lists";
+            FAIL() << c.what << ": setxattr: " << std::strerror(errno);
+        }
+        if (aclOf(native) != c.acl)
+            GTEST_SKIP() << "the file system of " << base.path().toStdString() << " does not keep a list as given";
+        files.push_back(native);
+    }
+    const std::vector<QByteArray> could = accessOfEach(world, files);
+    std::vector<struct stat> was(files.size());
+    for (size_t i = 0; i < files.size(); ++i)
+        ASSERT_EQ(::stat(files[i].constData(), &was[i]), 0);
+    const QByteArray answers = asUser(world[kMember], 022, [&] {
+        QByteArray out;
+        for (const QByteArray& f : files)
+            out += saveAnswer(QFile::decodeName(f), after) + '\n';
+        return out;
+    });
+    const QList<QByteArray> told = answers.split('\n');
+    ASSERT_GE(told.size(), qsizetype(files.size())) << answers.constData();
+    const std::vector<QByteArray> can = accessOfEach(world, files);
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const bool saved = told[qsizetype(i)].startsWith('1');
+        QFile f(QFile::decodeName(files[i]));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        struct stat now {};
+        ASSERT_EQ(::stat(files[i].constData(), &now), 0);
+        const auto rights = [](char r) {
+            return std::string(r & kRead ? "r" : "-") + (r & kWrite ? "w" : "-");
+        };
+        std::cout << "[ figure   ] " << cases[i].what << ": "
+                  << (saved ? "saved" : "refused: " + told[qsizetype(i)].mid(1).toStdString()) << "; X "
+                  << rights(could[kX][qsizetype(i)]) << " before, " << rights(can[kX][qsizetype(i)])
+                  << " after; Y " << rights(could[kY][qsizetype(i)]) << " before, "
+                  << rights(can[kY][qsizetype(i)]) << " after; a designer " << rights(could[kDesigner][qsizetype(i)])
+                  << " before, " << rights(can[kDesigner][qsizetype(i)]) << " after" << std::endl;
+        if (!saved) {
+            expectRefusedAsItWas(QFile::decodeName(files[i]), bytes, before, was[i],
+                                 QString::fromUtf8(told[qsizetype(i)].mid(1)));
+            continue;
+        }
+        EXPECT_EQ(bytes, after);
+        EXPECT_EQ(now.st_uid, world[kMember].uid) << "the case asks for a new owner";
+        for (const size_t u : {kX, kY, kDesigner}) {
+            EXPECT_EQ(int(can[u][qsizetype(i)]), int(could[u][qsizetype(i)])) << world[u].role;
+        }
+    }
+}
+
 // Whether a user may search a folder, judged without files from the
 // folder's mode and access list and the user's groups: the class the user is
 // in decides (a member of the folder's group gets the group's rights, not

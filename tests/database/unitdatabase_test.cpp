@@ -2082,6 +2082,87 @@ TEST_F(SharedDatabaseTest, AVersionKeptUnderATemporaryNameOutlivesTheProgramsNex
     EXPECT_EQ(namesInFile(path), QStringList({QStringLiteral("Alpha"), QStringLiteral("Foxtrot")}));
 }
 
+// On a file system whose flock is a record lock of the whole file (a
+// network file system that makes it so), the hold on a previous version
+// kept under a temporary name meets the database's lock: another program
+// that would save the version the user moved back over the database is told
+// that, not that the database is being saved. (Made so here: a flock is
+// refused while another open file holds a record lock on the file.)
+TEST_F(SharedDatabaseTest, AVersionHeldWhereTheHoldMeetsTheDatabasesLockIsToldAsThat)
+{
+    const QString path = makeDatabase(QStringLiteral("db.krd"), {QStringLiteral("Alpha")});
+    ASSERT_TRUE(db.open(path));
+    fake.shown.clear();
+    {
+        test::ScopedUnconfirmedSaves faults(true, true, true);
+        FakeVehicle u = vhl(QStringLiteral("Bravo"));
+        db.store(u);
+    }
+    ASSERT_EQ(fake.shown.size(), 1u) << titlesOf(fake).join(QStringLiteral(", ")).toStdString();
+    const QString text = fake.shown[0].text;
+    const QString says = QStringLiteral(" The previous version is kept as '");
+    const qsizetype at = text.indexOf(says);
+    ASSERT_GE(at, 0) << text.toStdString();
+    const QString kept = text.mid(at + says.size()).section(QLatin1Char('\''), 0, 0);
+    ASSERT_TRUE(text.contains(QStringLiteral("move it elsewhere before you quit the program"))) << text.toStdString();
+    ASSERT_EQ(::rename(QFile::encodeName(kept).constData(), QFile::encodeName(path).constData()), 0);
+
+    FileWriteOps ops;
+    ops.lock = [](int fd, int operation) {
+        if (!(operation & LOCK_UN)) {
+            struct flock whole {};
+            whole.l_type = (operation & LOCK_EX) ? F_WRLCK : F_RDLCK;
+            whole.l_whence = SEEK_SET;
+            if (::fcntl(fd, F_OFD_GETLK, &whole) == 0 && whole.l_type != F_UNLCK) {
+                errno = EWOULDBLOCK;
+                return -1;
+            }
+        }
+        return ::flock(fd, operation);
+    };
+    setFileWriteOps(ops);
+    DatabaseLock::setWaitLimit(200);
+    const test::ChildFindings found = test::unpackMessages(test::runInChild(std::nullopt, [&] {
+        PromptScope quiet;
+        DatabaseLock lock;
+        const bool taken = lock.acquire(path);
+        if (!taken)
+            lock.reportNotTaken(path);
+        return test::packMessages(quiet.fake, {taken ? QStringLiteral("taken") : QString()});
+    }));
+    setFileWriteOps({});
+    std::cout << "[ figure   ] another program's save of the held version moved back over the database: "
+              << test::lines(found.shown + found.more) << std::endl;
+    ASSERT_EQ(found.shown.size(), 1) << test::lines(found.shown + found.more);
+    EXPECT_EQ(found.shown[0].toStdString(),
+              "Database in use: The database '" + QDir::toNativeSeparators(path).toStdString()
+                  + "' is a previous version that a program still running (this one, or another) keeps from "
+                    "removal, as the disk did not confirm a save; on this file system that keeps every save of it "
+                    "out. Nothing was changed; quit that program (or, where this one kept it, save it under another "
+                    "name), then try again.");
+}
+
+// A case's own folder (see FolderCases) with the folder "shut" in it, which
+// the case shuts, and the folder a database goes in: "shut" itself, or
+// (further) "shut/designs". The folder empty where they could not be made.
+struct ShutCase {
+    QString own;
+    QString refusing;
+    QString folder;
+};
+ShutCase makeShutCase(test::FolderCases& folders, bool further)
+{
+    ShutCase made;
+    made.own = folders.nextCase();
+    if (made.own.isEmpty())
+        return made;
+    made.refusing = QDir(made.own).filePath(QStringLiteral("shut"));
+    const QString folder = further ? QDir(made.refusing).filePath(QStringLiteral("designs")) : made.refusing;
+    if (QDir().mkpath(folder))
+        made.folder = folder;
+    return made;
+}
+
 // A database behind a folder the user may not look into (no search
 // permission: read but not search, another user's folder, a team folder of
 // a group the user is not in, such a folder further up the way) is there
@@ -2103,23 +2184,29 @@ TEST_F(UnitDatabaseTest, ADatabaseInAFolderTheUserMayNotLookIntoIsToldAsThatRefu
         mode_t asUser;           // the folder's mode, the user's own, run as the user; 0777: not made so
         bool further = false;    // the refusing folder holds the database's folder (0755)
         bool listed = false;     // the user may list it: the name is told as it is spelt there
+        bool linked = false;     // opened through a symbolic link in a folder of the user's (../shut/...)
     } cases[] = {
         {"a folder the user may read but not search (0744)", 0744, test::kTestUserA, 0644, false, true},
         {"another user's folder (0700)", 0700, test::kTestUserA, 0000},
         {"a team folder (0750) of a group the user is not in", 0750, kOtherGroup, 0777},
         {"a team folder (2770) of a group the user is not in", 02770, kOtherGroup, 0777},
         {"another user's folder (0700) further up the way", 0700, test::kTestUserA, 0000, true},
+        {"a link to a database in another user's folder (0700)", 0700, test::kTestUserA, 0000, false, false, true},
+        {"a link to a database in a folder the user may read but not search (0744)", 0744, test::kTestUserA, 0644,
+         false, false, true},
+        {"a link to a database further up behind another user's folder (0700)", 0700, test::kTestUserA, 0000, true,
+         false, true},
     };
     int ran = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (!root && c.asUser == 0777)
             continue; // a team folder needs a group the user is in, and another the user is not: root's case
-        const QString own = folders.nextCase();
-        ASSERT_FALSE(own.isEmpty());
-        const QString refusing = QDir(own).filePath(QStringLiteral("shut"));
-        const QString folder = c.further ? QDir(refusing).filePath(QStringLiteral("designs")) : refusing;
-        ASSERT_TRUE(QDir().mkpath(folder));
+        const ShutCase made = makeShutCase(folders, c.further);
+        ASSERT_FALSE(made.folder.isEmpty());
+        const QString& own = made.own;
+        const QString& refusing = made.refusing;
+        const QString& folder = made.folder;
         const QString path = QDir(folder).filePath(QStringLiteral("units.krd"));
         const QByteArray bytes = dbBytes(2, bound(0) + record(QStringLiteral("Alpha"), 0) + bound(-1));
         ASSERT_TRUE(writeFile(path, bytes));
@@ -2132,8 +2219,19 @@ TEST_F(UnitDatabaseTest, ADatabaseInAFolderTheUserMayNotLookIntoIsToldAsThatRefu
             ASSERT_EQ(::chmod(shut.constData(), c.asUser), 0);
         }
         // Opened by its name as given, and by the name in another letter
-        // case (as a setting or a dialog may spell it).
-        for (const QString& asked : {path, QDir(folder).filePath(QStringLiteral("UNITS.KRD"))}) {
+        // case (as a setting or a dialog may spell it); or through a link
+        // (which the message follows to the file it names).
+        const QString links = QDir(own).filePath(QStringLiteral("alinks"));
+        const QString link = QDir(links).filePath(QStringLiteral("to-shut.krd"));
+        if (c.linked) {
+            ASSERT_TRUE(QDir().mkpath(links));
+            ASSERT_EQ(::symlink(QFile::encodeName(QStringLiteral("..") + path.mid(own.size())).constData(),
+                                QFile::encodeName(link).constData()),
+                      0);
+        }
+        const QStringList askedNames
+            = c.linked ? QStringList{link} : QStringList{path, QDir(folder).filePath(QStringLiteral("UNITS.KRD"))};
+        for (const QString& asked : askedNames) {
             const test::ChildFindings found
                 = test::unpackMessages(test::runInChild(test::FolderCases::saver(), [&] {
                       PromptScope quiet;
@@ -2151,7 +2249,7 @@ TEST_F(UnitDatabaseTest, ADatabaseInAFolderTheUserMayNotLookIntoIsToldAsThatRefu
                       << "': " << test::lines(found.shown + found.more) << std::endl;
             const QString why
                 = QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(refusing) + QLatin1Char('\'');
-            const QString told = c.listed ? path : asked;
+            const QString told = c.listed || c.linked ? path : asked;
             const QStringList expected{
                 QStringLiteral("Not opened: ") + zRefusalText(told, QStringLiteral("opened"), why, NotDone::Opened, {}),
                 QStringLiteral("Not opened: ") + zRefusalText(told, QStringLiteral("opened"), why, NotDone::Upgraded, {})};
@@ -2165,6 +2263,68 @@ TEST_F(UnitDatabaseTest, ADatabaseInAFolderTheUserMayNotLookIntoIsToldAsThatRefu
         ++ran;
     }
     EXPECT_GT(ran, 0);
+}
+
+// A new database (New Database, or the target of Open V2 Database) behind a
+// folder the user may not look into is refused as that, naming the first
+// folder that refuses, as the open tells it: whether that folder holds the
+// new file's folder or the file itself, never as a folder that does not
+// exist or one the user may not write. Nothing is made. As root the cases
+// run as another user; as an ordinary user, in folders of the user's own.
+TEST_F(UnitDatabaseTest, ANewDatabaseBehindAFolderTheUserMayNotLookIntoIsToldAsThatRefusal)
+{
+    test::FolderCases folders(QStringLiteral("korvath-hidden-new"));
+    ASSERT_TRUE(folders.valid());
+    const bool root = test::FolderCases::root();
+    const struct {
+        const char* what;
+        mode_t asRoot; // the folder's mode, another user's, run as root
+        mode_t asUser; // the folder's mode, the user's own, run as the user
+        bool further;  // the refusing folder holds the new file's folder
+    } cases[] = {
+        {"the file's folder, another user's (0700)", 0700, 0000, false},
+        {"the file's folder, one the user may read but not search (0744)", 0744, 0644, false},
+        {"a folder further up the way, another user's (0700)", 0700, 0000, true},
+        {"a folder further up the way, one the user may read but not search (0744)", 0744, 0644, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ShutCase made = makeShutCase(folders, c.further);
+        ASSERT_FALSE(made.folder.isEmpty());
+        const QString& refusing = made.refusing;
+        const QString path = QDir(made.folder).filePath(QStringLiteral("new.krd"));
+        const QByteArray shut = QFile::encodeName(refusing);
+        if (root) {
+            ASSERT_EQ(::chown(shut.constData(), test::kTestUserA, test::kTestUserA), 0);
+        }
+        ASSERT_EQ(::chmod(shut.constData(), root ? c.asRoot : c.asUser), 0);
+        const test::ChildFindings found = test::unpackMessages(test::runInChild(test::FolderCases::saver(), [&] {
+            PromptScope quiet;
+            UnitList<FakeVehicle> v;
+            UnitList<FakeFighter> f;
+            QString p;
+            Db program(v, f, p);
+            const bool created = program.create(path);
+            // Open V2 Database's target, asked before anything is read.
+            const bool target = zDatabaseCanBeSavedAt(path, QStringLiteral("zImportV2"), NotDone::Imported);
+            return test::packMessages(quiet.fake, {created ? QStringLiteral("created") : QString(),
+                                                   target ? QStringLiteral("may be saved") : QString()});
+        }));
+        ASSERT_EQ(::chmod(shut.constData(), 0755), 0);
+        std::cout << "[ figure   ] " << c.what << ": " << test::lines(found.shown + found.more) << std::endl;
+        const QString why
+            = QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(refusing) + QLatin1Char('\'');
+        ASSERT_EQ(found.shown.size(), 2) << test::lines(found.shown + found.more);
+        for (int k = 0; k < 2; ++k) {
+            const QString text = found.shown[k].section(QStringLiteral(": "), 1);
+            EXPECT_EQ(text.toStdString(), zRefusalText(path, QStringLiteral("saved"), why,
+                                                       k == 0 ? NotDone::Saved : NotDone::Imported, {})
+                                              .toStdString());
+        }
+        EXPECT_TRUE(found.more.value(0).isEmpty()) << "created";
+        EXPECT_TRUE(found.more.value(1).isEmpty()) << "taken as a place a database may be saved";
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

@@ -125,9 +125,12 @@ TEST_F(SearchFiles, ADatabaseTheUserMayNotReachIsToldAsThatRefusal)
         mode_t folderMode;
         mode_t fileMode;
         bool folderTold; // else the file
+        bool linked = false; // added through a symbolic link to it (../case-N/units.krd)
     } cases[] = {{"a folder the user may read but not search", 0644, 0644, true},
                  {"a folder the user may neither read nor search", 0, 0644, true},
-                 {"a file the user may not read", 0755, 0, false}};
+                 {"a file the user may not read", 0755, 0, false},
+                 {"a link to a database in a folder the user may read but not search", 0644, 0644, true, true},
+                 {"a link to a database in a folder the user may neither read nor search", 0, 0644, true, true}};
     int k = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -136,9 +139,18 @@ TEST_F(SearchFiles, ADatabaseTheUserMayNotReachIsToldAsThatRefusal)
         const QString path = QDir(folder).filePath(QStringLiteral("units.krd"));
         test::writeFile(path, bytes);
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.fileMode), 0);
+        // The link in a folder of its own: the message names the file it
+        // leads to.
+        const QString link = file(QStringLiteral("links-%1/to-shut.krd").arg(k));
+        if (c.linked) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+            ASSERT_EQ(::symlink(QFile::encodeName(QStringLiteral("../case-%1/units.krd").arg(k)).constData(),
+                                QFile::encodeName(link).constData()),
+                      0);
+        }
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
         prompts.fake.shown.clear();
-        EXPECT_FALSE(db.TValidDatabase(path));
+        EXPECT_FALSE(db.TValidDatabase(c.linked ? link : path));
         EXPECT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
         ASSERT_EQ(prompts.fake.shown.size(), 1u);
         EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Not opened"));
