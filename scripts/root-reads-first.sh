@@ -39,11 +39,13 @@
 # folder; the copies call each other, and stay in that folder (no path of
 # the user's is followed again). The decision is kept in that folder too,
 # and the copies read it from there rather than asking again (what the
-# user changes meanwhile changes nothing of it). scripts/ itself being a
-# symbolic link, or anything in it that is neither a regular file nor a
-# folder (a symbolic link, which could lead to a file only root may read; a
-# FIFO, on which a read would wait for the user), is refused, saying
-# which. The script goes on from its copy under scripts/detach.pl --whole,
+# user changes meanwhile changes nothing of it; in a checkout of root's
+# alone, which no one else can change, no copy is made, and each script
+# decides again, by the same rule, with the same answer). scripts/ itself
+# being a symbolic link, or anything in it that is neither a regular file
+# nor a folder (a symbolic link, which could lead to a file only root may
+# read; a FIFO, on which a read would wait for the user), is refused,
+# saying which. The script goes on from its copy under scripts/detach.pl --whole,
 # which stays the process root started: whatever ends it (Ctrl-C, a kill,
 # a SIGKILL) ends every process the command started, root's and the
 # user's, at once (a process namespace whose first process the kernel ends
