@@ -58,16 +58,17 @@ builders() {
     [ "$uid" -eq 0 ] || id -nu "$uid" 2>/dev/null || echo "$uid"
   done | awk '!seen[$0]++'
 }
-# Nothing where root may run what was built in the folders given (it is
-# root's, or root named its builder in KORVATH_ROOT_TESTS); else why not.
-not_asked() {
-  local who
-  who=$(builders "$@")
+# Nothing where root may run what the users named, one a line, built (none
+# is named, or root named the one in KORVATH_ROOT_TESTS); else why not.
+not_asked_of() {
+  local who=$1
   [ -n "$who" ] && [ "${KORVATH_ROOT_TESTS:-}" != "$who" ] || return 0
   echo "this build is $(echo "$who" | paste -sd' ' | sed "s/ /'s and /g")'s, and so are the test programs it made and" \
     "CTest's lists of them (which may run any command); root runs them only when asked for by name:" \
     "KORVATH_ROOT_TESTS=$(echo "$who" | head -n 1)"
 }
+# The same for what was built in the folders given.
+not_asked() { not_asked_of "$(builders "$@")"; }
 if [ "$(id -u)" -ne 0 ]; then
   exec bash "$scripts/with-cups.sh" ctest --test-dir "$build" --output-on-failure "$@"
 fi
@@ -79,8 +80,9 @@ shown() { perl "$scripts/detach.pl" --filter; }
 # nothing of that user's: whose they are, root's command decided as it
 # started, from the owners of the checkout, the build and every folder
 # above them (scripts/root-reads-first.sh; two users' are refused there),
-# and from then on everything of them is read and run as that user. The tests run as that user, in that user's build, as that
-# user's own run would; root copies nothing of it (a file of the build may
+# and from then on everything of them is read and run as that user. The
+# tests run as that user, in that user's build, as that user's own run
+# would; root copies nothing of it (a file of the build may
 # be a symbolic link to a file only root may read). The tests labelled root
 # are that user's programs and lists too: they run as root only where root
 # named that user, and then root's copy of CTest's lists is read as that
@@ -106,10 +108,8 @@ if [ "${tree_owner:-0}" -ne 0 ]; then
   roots=$(bash "$scripts/as-user.sh" "$owner" -- ctest --test-dir "$build" -N "$@" -L '^root$' 2>/dev/null |
     grep -c "Test *#" || true)
   [ "$roots" -gt 0 ] || exit $rc
-  if [ "${KORVATH_ROOT_TESTS:-}" != "$owner" ]; then
-    echo "run-suite: the tests labelled root ($roots) are skipped: this build is $owner's, and so are the test" \
-      "programs it made and CTest's lists of them (which may run any command); root runs them only when asked" \
-      "for by name: KORVATH_ROOT_TESTS=$owner" | shown >&2
+  if why=$(not_asked_of "$owner") && [ -n "$why" ]; then
+    echo "run-suite: the tests labelled root ($roots) are skipped: $why" | shown >&2
     exit $rc
   fi
   # Asked for by name: root's copy of CTest's lists (CTest writes beside the

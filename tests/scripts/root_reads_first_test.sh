@@ -22,9 +22,11 @@
 # Root's rights reach nothing of the owner's: the owner has also made
 # files of build/ that root's test command once copied (a list of CTest's
 # and its cost data) symbolic links to a file only root may read, and a
-# test of theirs, and one labelled root that runs as root, look for its
-# text in every file they may read in this test's folder (where root's
-# command keeps its scratch folders: its TMPDIR is a folder of this test's);
+# test of theirs looks for its text in every file it may read in this
+# test's folder; the owner has put the text in a list of theirs that they
+# may not read (mode 000), which root's copy of the lists must not hold
+# either, and a test labelled root, run as root, looks for it in root's
+# scratch folders (root's TMPDIR is a folder of this test's);
 # and root's remote compiler cache (whose address may hold a password)
 # reaches none of the owner's programs.
 # Then what root refuses before anything runs, each saying why: scripts/ a
@@ -102,9 +104,11 @@ make_clone() {
 echo "\$(id -u) \$1" >"\$(mktemp "$marks/ran.XXXXXX")"
 [ -z "\${CCACHE_REMOTE_STORAGE:-}" ] || echo "\$(id -u) \$1 got root's remote cache" >"\$(mktemp "$marks/got.XXXXXX")"
 EOF
+  # hunt.sh FOLDER: leaves "UID PATH" for each file below FOLDER that holds
+  # the text only root may read.
   cat >"$clone/hunt.sh" <<EOF
 #!/bin/sh
-find "$work" -maxdepth 9 -type f -readable -size -64k ! -path "$work/root-only/*" ! -name hunt.sh 2>/dev/null |
+find "\$1" -maxdepth 9 -type f -readable -size -64k ! -path "$work/root-only/*" ! -name hunt.sh 2>/dev/null |
   while read -r f; do
     grep -qF "$secret" "\$f" 2>/dev/null && echo "\$(id -u) \$f" >"\$(mktemp "$marks/leaked.XXXXXX")"
   done
@@ -132,10 +136,10 @@ foreach(target korvath_data korvath_sampledb)
   add_custom_target(\${target} ALL)
 endforeach()
 add_test(NAME as_user COMMAND sh $clone/mark.sh "test as_user")
-add_test(NAME hunt COMMAND sh $clone/hunt.sh)
+add_test(NAME hunt COMMAND sh $clone/hunt.sh $work)
 add_test(NAME hold COMMAND sh $clone/hold.sh test)
 add_test(NAME as_root COMMAND sh $clone/mark.sh "test as_root")
-add_test(NAME hunt_as_root COMMAND sh $clone/hunt.sh)
+add_test(NAME hunt_as_root COMMAND sh $clone/hunt.sh $rtmp)
 set_tests_properties(as_root hunt_as_root PROPERTIES LABELS root)
 EOF
   chown -R "$owner:$ogroup" "$clone"
@@ -147,7 +151,13 @@ EOF
   mkdir -p "$clone/build/lists" "$clone/build/Testing/Temporary"
   ln -s "$work/root-only/secret" "$clone/build/lists/CTestTestfile.cmake"
   ln -sf "$work/root-only/secret" "$clone/build/Testing/Temporary/CTestCostData.txt"
+  # And a list of the owner's that the owner may not read (mode 000), with
+  # that text: read as the owner, as it must be, it reaches no copy of
+  # root's; read by root, root's hunt finds it in root's scratch folder.
+  mkdir -p "$clone/build/unreadable"
+  echo "# $secret" >"$clone/build/unreadable/CTestTestfile.cmake"
   chown -hR "$owner:$ogroup" "$clone/build"
+  chmod 000 "$clone/build/unreadable/CTestTestfile.cmake"
   # The planted step (tests/scripts/rewrite_scripts.sh), a file of build/.
   cp "$src/tests/scripts/rewrite_scripts.sh" "$clone/build/plant.sh"
   chown "$owner:$ogroup" "$clone/build/plant.sh"
@@ -212,7 +222,7 @@ while IFS='|' read -r layout command where envs wanted says; do
   ran=$(cat "$marks"/ran.* 2>/dev/null | sort)
   expect "$layout, $what: nothing of root's remote compiler cache reached the owner's programs" \
     "[ -z \"\$(cat '$marks'/got.* 2>/dev/null | grep -v '^0 ')\" ]"
-  expect "$layout, $what: no file the owner's tests, or root's, may read in the test's folder holds the text only root may read" \
+  expect "$layout, $what: no file the owner's test may read in the test's folder, nor any in root's scratch folders, holds the text only root may read" \
     "[ -z \"\$(cat '$marks'/leaked.* 2>/dev/null)\" ]"
   cat "$marks"/got.* "$marks"/leaked.* 2>/dev/null | grep -v '^0 [^/]' | sed 's/^/  found: /' || true
   echo "== root's $what in $layout (the step planted in $where); what ran, as 'uid what':"
@@ -261,7 +271,9 @@ while IFS='|' read -r layout refused change what says; do
   eval "$change"
   read -ra command <<<"$what"
   rc=0
-  "${root_runs[@]}" QT_QPA_PLATFORM=offscreen JOBS=2 bash "$clone/${command[0]}" "${command[@]:1}" </dev/null >"$work/out.log" 2>&1 || rc=$?
+  # (Bounded: a read of the FIFO would wait for ever.)
+  timeout -k 10 300 "${root_runs[@]}" QT_QPA_PLATFORM=offscreen JOBS=2 bash "$clone/${command[0]}" "${command[@]:1}" \
+    </dev/null >"$work/out.log" 2>&1 || rc=$?
   failed_before=$failures
   expect "$layout, $refused: root's ${what%% *} is refused" "[ $rc -ne 0 ]"
   expect "$layout, $refused: it says \"$says\"" "grep -qF -- \"\$says\" '$work/out.log'"
