@@ -115,13 +115,14 @@ find "\$1" -maxdepth 9 -type f -readable -size -64k ! -path "$work/root-only/*" 
 exit 0
 EOF
   # A build step or a test that holds where "hold" beside them names them,
-  # leaving a mark as it starts, until it is ended.
+  # leaving a mark as it starts (with the print scheduler's folder a test
+  # has), until it is ended.
   cat >"$clone/hold.sh" <<EOF
 #!/bin/sh
 [ "\$(cat "$clone/hold" 2>/dev/null)" = "\$1" ] || exit 0
 exec 9<"$work/hold.lock"
 flock 9
-: >"\$(mktemp "$marks/held.XXXXXX")"
+echo "\${KORVATH_CUPS_DIR:-}" >"\$(mktemp "$marks/held.XXXXXX")"
 exec sleep 600.$tag
 EOF
   cat >"$clone/CMakeLists.txt" <<EOF
@@ -321,6 +322,11 @@ while IFS='|' read -r what holds signal; do
     "wait_until '[ -z \"\$(copies)\" ]'"
   kill -9 $(holding) 2>/dev/null || true
   rm -f "$clone/hold"
+  # What a kill -9 leaves (the README says so): the print scheduler's
+  # folder of the run of the tests as the owner, which this run made.
+  for cups in $(cat "$marks"/held.* 2>/dev/null); do
+    case $cups in /tmp/korvath-cups.*) [ "$(stat -c %U "$cups" 2>/dev/null)" != "$owner" ] || rm -rf "$cups" ;; esac
+  done
 done <<CASES
 run.sh|build|KILL
 test.sh|test|KILL
