@@ -300,11 +300,15 @@ end_as(status_code($status), $got);
 # death signal), and the end of that first process ends every other process
 # in the namespace, those of the namespaces made inside it too. Where the
 # system refuses a process namespace, the command alone gets that signal,
-# and what it started may outlive it. Signals passed on: terminate and
-# hang-up always, interrupt and quit only where they did not come from the
-# terminal to the whole job (this process outside the terminal's
-# foreground), since the command has those already. It ends as the
-# command does, with its status.
+# and what it started may outlive it: this process says so on its standard
+# error as the command starts. Signals passed on: terminate and hang-up to
+# the command; interrupt and quit, where they did not come from the
+# terminal to the whole job (which the command's processes have already),
+# but from a process (kill -INT from another shell, a supervisor), to every
+# process the command started that is in the command's process group, as
+# the terminal sends them: the command's shell and the step it waits for
+# then end as they do for Ctrl-C, where the shell alone would finish that
+# step and go on to the next. It ends as the command does, with its status.
 sub whole {
   shift @ARGV;
   shift @ARGV if @ARGV && $ARGV[0] eq '--';
@@ -313,6 +317,8 @@ sub whole {
   # The processes forked from now on are of a new process namespace; the
   # first is its first process.
   my $namespace = syscall(&SYS_unshare, 0x20000000) == 0; # CLONE_NEWPID
+  print STDERR "detach: the system refuses a process namespace here: a kill -9 of this command ends only",
+    " its script, and what it started (a build, tests) runs on to its own end\n" unless $namespace;
   pipe(my $alive_r, my $alive_w) or die "detach: pipe: $!\n";
   my $child = fork() // die "detach: fork: $!\n";
   if ($child == 0) {
@@ -347,21 +353,30 @@ sub whole {
     my ($pid) = split ' ', (<$fh> // '');
     return $pid;
   };
+  # Whether a signal came from the terminal to the whole job: the kernel
+  # sends it (SI_KERNEL); where the signal's origin is not known, whether
+  # this process is in the terminal's foreground.
   my $from_terminal = sub {
+    my ($info) = @_;
+    return $info->{code} == 0x80 if $info && defined $info->{code};
     open(my $tty, '<', '/dev/tty') or return 0;
     my $foreground = POSIX::tcgetpgrp(fileno $tty);
     return defined $foreground && $foreground == getpgrp();
   };
   my $got;
   for my $sig (@passed) {
-    $SIG{$sig} = sub {
-      return if ($sig eq 'INT' || $sig eq 'QUIT') && $from_terminal->();
+    my $handler = sub {
+      my (undef, $info) = @_;
+      my $job = $sig eq 'INT' || $sig eq 'QUIT';
+      return if $job && $from_terminal->($info);
       $got = $sig;
-      my $pid = $command->();
-      kill $sig, $pid if $pid;
+      my $pid = $command->() or return;
+      kill $sig, $job ? job_of($child, $pid) : $pid;
     };
+    POSIX::sigaction(POSIX->can("SIG$sig")->(),
+      POSIX::SigAction->new($handler, POSIX::SigSet->new, POSIX::SA_SIGINFO() | POSIX::SA_RESTART()));
   }
-  waitpid($child, 0);
+  1 while waitpid($child, 0) == -1 && $!{EINTR};
   end_as(status_code($?), $got);
 }
 
@@ -375,6 +390,30 @@ sub end_as {
     kill $got, $$;
   }
   exit $code;
+}
+
+# $pid and the processes of its process group that descend from $top (the
+# ones the terminal's interrupt would reach), read from /proc.
+sub job_of {
+  my ($top, $pid) = @_;
+  my (%children, %group);
+  opendir(my $proc, '/proc') or return ($pid);
+  for my $p (grep { /^\d+$/ } readdir $proc) {
+    open(my $fh, '<', "/proc/$p/stat") or next;
+    my $stat = <$fh> // next;
+    my ($ppid, $pgrp) = $stat =~ /^\d+ \(.*\) \S+ (\d+) (\d+) /s or next;
+    push @{$children{$ppid}}, $p;
+    $group{$p} = $pgrp;
+  }
+  closedir $proc;
+  my @job;
+  my @todo = ($top);
+  while (@todo) {
+    my $p = shift @todo;
+    push @job, $p if defined $group{$p} && defined $group{$pid} && $group{$p} == $group{$pid};
+    push @todo, @{$children{$p} // []};
+  }
+  return @job ? @job : ($pid);
 }
 
 # The processes of session $sid that have not ended.

@@ -40,6 +40,8 @@
 # runs everything as root (refused in a checkout or build of another
 # user's).
 set -euo pipefail
+# (The build folder is part of root's decision of whose the checkout is.)
+root_reads_also=${1:-}
 . "$(dirname "$0")/root-reads-first.sh"
 [ $# -ge 1 ] || { echo "usage: $0 build-dir [ctest options...]" >&2; exit 2; }
 build=$(cd "$1" && pwd)
@@ -56,16 +58,17 @@ builders() {
     [ "$uid" -eq 0 ] || id -nu "$uid" 2>/dev/null || echo "$uid"
   done | awk '!seen[$0]++'
 }
-# Nothing where root may run what was built in the folders given (it is
-# root's, or root named its builder in KORVATH_ROOT_TESTS); else why not.
-not_asked() {
-  local who
-  who=$(builders "$@")
+# Nothing where root may run what the users named, one a line, built (none
+# is named, or root named the one in KORVATH_ROOT_TESTS); else why not.
+not_asked_of() {
+  local who=$1
   [ -n "$who" ] && [ "${KORVATH_ROOT_TESTS:-}" != "$who" ] || return 0
   echo "this build is $(echo "$who" | paste -sd' ' | sed "s/ /'s and /g")'s, and so are the test programs it made and" \
     "CTest's lists of them (which may run any command); root runs them only when asked for by name:" \
     "KORVATH_ROOT_TESTS=$(echo "$who" | head -n 1)"
 }
+# The same for what was built in the folders given.
+not_asked() { not_asked_of "$(builders "$@")"; }
 if [ "$(id -u)" -ne 0 ]; then
   exec bash "$scripts/with-cups.sh" ctest --test-dir "$build" --output-on-failure "$@"
 fi
@@ -74,22 +77,21 @@ fi
 shown() { perl "$scripts/detach.pl" --filter; }
 
 # Root in a checkout or build of another user's uses its own rights for
-# nothing of that user's: whose they are is told by the owners of the two
-# folders alone, and from then on everything of them is read and run as
-# that user. The tests run as that user, in that user's build, as that
-# user's own run would; root copies nothing of it (a file of the build may
+# nothing of that user's: whose they are, root's command decided as it
+# started, from the owners of the checkout, the build and every folder
+# above them (scripts/root-reads-first.sh; two users' are refused there),
+# and from then on everything of them is read and run as that user. The
+# tests run as that user, in that user's build, as that user's own run
+# would; root copies nothing of it (a file of the build may
 # be a symbolic link to a file only root may read). The tests labelled root
 # are that user's programs and lists too: they run as root only where root
 # named that user, and then root's copy of CTest's lists is read as that
 # user, file by file.
-theirs=$(builders . "$build")
-if [ -n "$theirs" ]; then
-  if [ "$(echo "$theirs" | wc -l)" -gt 1 ]; then
-    echo "run-suite: $(pwd) and $build belong to $(echo "$theirs" | paste -sd' ' | sed "s/ / and /g");" \
-      "run the tests as one of them." | shown >&2
+if [ "${tree_owner:-0}" -ne 0 ]; then
+  owner=$(id -nu "$tree_owner" 2>/dev/null) || {
+    echo "run-suite: $(pwd) is user id $tree_owner's, which has no name here; run the tests as that user." | shown >&2
     exit 1
-  fi
-  owner=$theirs
+  }
   if [ "$user" = root ]; then
     echo "run-suite: KORVATH_TEST_USER=root would run every test of $owner's build as root; the tests run as" \
       "$owner, and KORVATH_ROOT_TESTS=$owner runs those labelled root as root." | shown >&2
@@ -106,7 +108,7 @@ if [ -n "$theirs" ]; then
   roots=$(bash "$scripts/as-user.sh" "$owner" -- ctest --test-dir "$build" -N "$@" -L '^root$' 2>/dev/null |
     grep -c "Test *#" || true)
   [ "$roots" -gt 0 ] || exit $rc
-  if why=$(not_asked . "$build") && [ -n "$why" ]; then
+  if why=$(not_asked_of "$owner") && [ -n "$why" ]; then
     echo "run-suite: the tests labelled root ($roots) are skipped: $why" | shown >&2
     exit $rc
   fi
@@ -114,7 +116,7 @@ if [ -n "$theirs" ]; then
   # lists it reads), in a folder of root's alone, each list read as
   # $owner. (The print scheduler's folder beside it is open to all: its
   # programs run as their own users.)
-  scratch=$(mktemp -d /tmp/korvath-tests.XXXXXX)
+  scratch=$(mktemp -d "$(korvath_root_tmp)/korvath-tests.XXXXXX")
   trap 'rm -rf "$scratch"' EXIT
   chmod 755 "$scratch"
   mkdir -m 700 "$scratch/root"
@@ -274,7 +276,7 @@ checked=$(identities)
 # root did not name that user (why not, then): decided before anything runs.
 why=$(not_asked "${runs_from[@]}")
 
-scratch=$(mktemp -d /tmp/korvath-tests.XXXXXX)
+scratch=$(mktemp -d "$(korvath_root_tmp)/korvath-tests.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
 

@@ -6,9 +6,11 @@
 # are shown when it fails. A build refused before it starts says why
 # itself, and no earlier build's log is shown for it.
 #
-# Run by root in a checkout that another user owns, it builds as that user
-# (scripts/build.sh) and starts the program as that user too, so that the
-# database and log it writes beside itself in build/bin stay that user's;
+# Run by root in a checkout that is another user's (a clone of theirs, or
+# one of root's whose build/ or a folder above it is theirs), it builds as
+# that user (scripts/build.sh) and starts the program as that user too, so
+# that the database and log it writes beside itself in build/bin stay that
+# user's;
 # both run away from root's terminal and with a named set of root's
 # environment variables alone (scripts/as-tree-owner.sh), and the end of a
 # failed build's log is read as that user and shown as text. The program
@@ -47,7 +49,9 @@ if ! bash "$scripts/build.sh" run --log "$log"; then
   exit 1
 fi
 
-owner=$(stat -c %u .)
+# (Whose the checkout is, root's command decided as it started:
+# scripts/root-reads-first.sh.)
+owner=${tree_owner:-0}
 if [ "$(id -u)" -ne 0 ] || [ "$owner" -eq 0 ]; then
   echo "run.sh: starting build/bin/korvath"
   exec build/bin/korvath "$@"

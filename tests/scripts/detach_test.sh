@@ -9,11 +9,13 @@
 # or the signal that ended it, is detach.pl's; it gets no input, no
 # descriptor of its caller's but standard output and error, and of the
 # caller's environment only the variables named; and detach.pl, ended by
-# itself, by an interrupt or killed, takes what the command left running
-# with it: a child that closed its output and ignores the signals, and,
-# where the user may make a process namespace (root), one that made a
-# session of its own (elsewhere detach.pl falls back to its session, and
-# the test says that the second one outlived it).
+# itself, by an interrupt (sent by another process) or killed, takes what
+# the command left running with it: a child that closed its output and
+# ignores the signals, and, where the user may make a process namespace
+# (root), one that made a session of its own (elsewhere detach.pl falls
+# back to its session, and the test says that the second one outlived
+# it); interrupted, a shell that waits for a step ends with the step
+# rather than going on; and --whole says so where it falls back.
 #   tests/scripts/detach_test.sh SOURCE_DIR [leftovers]
 # "leftovers" checks the last alone, as root (it skips itself, with status
 # 77, for anyone else).
@@ -27,14 +29,15 @@ if [ "$only" = leftovers ] && [ "$(id -u)" -ne 0 ]; then
   exit 77
 fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvath-detach-test.XXXXXX")
-# What the commands leave running is told by its command line, "sleep
-# <a number of this run's>": a process's number in the command's
-# namespace is not its number here.
+# What the commands leave running is told by the lock each holds on a file
+# of this run's (held until it ends, whatever namespace it runs in), and,
+# to end it when this test ends, by its command line, "sleep <a number of
+# this run's>" (one scan of /proc).
 tag=$((RANDOM % 9000 + 1000))$$
 tagged() {
   grep -lsxz -e "${1//./[.]}" /proc/[0-9]*/cmdline | sed 's|^/proc/\([0-9]*\)/cmdline$|\1|' || true
 }
-trap 'kill -9 $(tagged "1$tag.1") $(tagged "1$tag.2") 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'kill -9 $(tagged "1$tag.1") $(tagged "1$tag.2") $(tagged "1$tag.3") 2>/dev/null || true; rm -rf "$work"' EXIT
 failures=0
 check() {
   local what=$1 condition=$2
@@ -47,51 +50,68 @@ check() {
     failures=$((failures + 1))
   fi
 }
+# ended LOCK [TRIES]: whether no process holds LOCK, waiting for it as long
+# as TRIES (default 600) tenths of a second allow (a minute and more on a
+# loaded machine); with 0, not waiting.
+ended() {
+  if [ "${2:-600}" -eq 0 ]; then
+    flock -n "$1" true
+  else
+    flock -w "$(( ${2:-600} / 10 ))" "$1" true
+  fi
+}
 
 # What the command leaves running, ended each way: a child that closed its
 # output and ignores the signals passed on, and one in a session of its
-# own, each up before the command goes on. Each case "what | how the
-# command ends | detach.pl's mode": its own, and --whole, in which root's
-# own command runs (scripts/root-reads-first.sh).
+# own, each up (and holding its lock) before the command goes on to a step
+# that runs until it is ended (a shell waiting for it, as root's scripts
+# wait for a build step: bash, which ends at an interrupt only once the
+# step it waits for has ended by it) and a last one that must not be
+# reached. Each case "what | how the command ends | detach.pl's mode": its
+# own, and --whole, in which root's own command runs
+# (scripts/root-reads-first.sh). The interrupt comes from this process, as
+# from another shell.
 namespace=""
 unshare --pid --fork --kill-child --mount-proc --propagation slave true 2>/dev/null && namespace=1
 leftovers() {
-  local what how mode pid left
+  local what how mode pid gone
   while IFS='|' read -r what how mode; do
     if [ -n "$mode" ] && [ -z "$namespace" ]; then
       # (Without a process namespace --whole ends its command alone.)
       echo "note: $what: not checked (no process namespace for $(id -un) here)"
       continue
     fi
-    rm -f "$work"/up.* "$work/ready"
-    perl "$detach" $mode sh -c '
-      (trap "" INT TERM HUP; exec </dev/null >/dev/null 2>&1; : >"$1/up.1"; exec sleep "1$2.1") &
-      setsid sh -c "exec </dev/null >/dev/null 2>&1; : >\"\$1/up.2\"; exec sleep 1\$2.2" _ "$1" "$2" &
+    rm -f "$work"/up.* "$work/ready" "$work/went-on"
+    : >"$work/lock.1"
+    : >"$work/lock.2"
+    perl "$detach" $mode bash -c '
+      (trap "" INT TERM HUP; exec </dev/null >/dev/null 2>&1 9<"$1/lock.1"; flock 9; : >"$1/up.1"; exec sleep "1$2.1") &
+      setsid bash -c "exec </dev/null >/dev/null 2>&1 9<\"\$1/lock.2\"; flock 9; : >\"\$1/up.2\"; exec sleep 1\$2.2" _ "$1" "$2" &
       until [ -e "$1/up.1" ] && [ -e "$1/up.2" ]; do sleep 0.05; done
-      sleep 0.2
       : >"$1/ready"
-      [ "$3" = itself ] || sleep 60' _ "$work" "$tag" "$how" </dev/null >/dev/null 2>&1 &
+      [ "$3" = itself ] && exit 0
+      sleep "1$2.3"
+      : >"$1/went-on"' _ "$work" "$tag" "$how" </dev/null >/dev/null 2>&1 &
     pid=$!
-    for _ in $(seq 300); do [ -e "$work/ready" ] && break; sleep 0.1; done
+    for _ in $(seq 600); do [ -e "$work/ready" ] && break; kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     case $how in interrupted) kill -INT "$pid" ;; killed) kill -9 "$pid" ;; esac
+    gone=""
+    for _ in $(seq 600); do kill -0 "$pid" 2>/dev/null || { gone=1; break; }; sleep 0.1; done
+    [ -n "$gone" ] || kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
-    for _ in $(seq 30); do
-      [ -z "$(tagged "1$tag.1")" ] && { [ -z "$namespace" ] || [ -z "$(tagged "1$tag.2")" ]; } && break
-      sleep 0.1
-    done
-    check "$what: the child that closed its output and ignores the signals ends with it" \
-      "[ -e '$work/ready' ] && [ -z \"\$(tagged '1$tag.1')\" ]"
-    left=$(tagged "1$tag.2")
+    check "$what: it ends, without going on past the step it waited for" \
+      "[ -e '$work/ready' ] && [ -n '$gone' ] && [ ! -e '$work/went-on' ]"
+    check "$what: the child that closed its output and ignores the signals ends with it" "ended '$work/lock.1'"
     if [ -n "$namespace" ]; then
-      check "$what: the child that made a session of its own ends with it" "[ -z '$left' ]"
-    elif [ -n "$left" ]; then
+      check "$what: the child that made a session of its own ends with it" "ended '$work/lock.2'"
+    elif ! ended "$work/lock.2" 0; then
       echo "note: $what: the child that made a session of its own outlived it (no process namespace for $(id -un) here)"
     fi
     # (What outlived it goes before the next case.)
-    kill -9 $(tagged "1$tag.1") $left 2>/dev/null || true
+    kill -9 $(tagged "1$tag.1") $(tagged "1$tag.2") $(tagged "1$tag.3") 2>/dev/null || true
   done <<'CASES'
 detach.pl whose command ended by itself|itself
-detach.pl interrupted (Ctrl-C)|interrupted
+detach.pl interrupted|interrupted
 detach.pl killed with SIGKILL|killed
 detach.pl --whole whose command ended by itself|itself|--whole
 detach.pl --whole interrupted|interrupted|--whole
@@ -171,6 +191,21 @@ KORVATH_NAMED=passed KORVATH_UNNAMED=kept perl "$detach" --env KORVATH_NAMED,KOR
   >"$work/out" 2>&1 || true
 check "--env: the variables named alone, with their values" \
   "[ \"\$(sort '$work/out')\" = \"\$(printf 'KORVATH_NAMED=passed\nPATH=%s\n' \"\$PATH\")\" ]" "$work/out"
+
+# Where the system refuses a process namespace (as for root without
+# CAP_SYS_ADMIN, or anyone else), --whole says so as its command starts,
+# and only there.
+refusing=()
+[ "$(id -u)" -ne 0 ] || refusing=(setpriv --bounding-set=-sys_admin --)
+if [ "$(id -u)" -eq 0 ] || [ -z "$namespace" ]; then
+  "${refusing[@]}" perl "$detach" --whole true </dev/null >"$work/out" 2>&1 || true
+  check "--whole where the system refuses a process namespace says that a kill -9 ends its script alone" \
+    "grep -q 'refuses a process namespace here: a kill -9 of this command ends only its script' '$work/out'" "$work/out"
+fi
+if [ -n "$namespace" ]; then
+  perl "$detach" --whole true </dev/null >"$work/out" 2>&1 || true
+  check "--whole with a process namespace says nothing of one" "! grep -q 'process namespace' '$work/out'" "$work/out"
+fi
 
 # What the command leaves running ends with detach.pl, however it ends.
 leftovers
