@@ -2484,6 +2484,20 @@ TEST(SaveAccessRules, AFileOfADeletedGroupPassesToItsOwnersGroup)
     }
 }
 
+// Each place found against the one a case expects, field by field.
+static void expectPlaces(const std::vector<PlaceMountedAgain>& places, const std::vector<PlaceMountedAgain>& want)
+{
+    ASSERT_EQ(places.size(), want.size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(places[i].place, want[i].place) << i;
+        EXPECT_EQ(places[i].mountType, want[i].mountType) << i;
+        EXPECT_EQ(places[i].mountPoint, want[i].mountPoint) << i;
+        EXPECT_EQ(places[i].serverDecidesFrom, want[i].serverDecidesFrom) << i;
+        EXPECT_EQ(places[i].onlyUser, want[i].onlyUser) << i;
+        EXPECT_EQ(places[i].untold, want[i].untold) << i;
+    }
+}
+
 // Where the mount table shows a folder again: every other mount of the
 // folder's file system whose root is the folder or a folder above it (a bind
 // mount of either, the file system mounted twice), at the place a walk
@@ -2645,19 +2659,8 @@ TEST(SaveAccessRules, TheMountTableShowsWhereAFolderIsMountedAgain)
         SCOPED_TRACE(c.what);
         const Places places = zPlacesMountedAgain(c.table, c.mount, c.folder);
         ASSERT_EQ(places.has_value(), c.places.has_value());
-        if (places) {
-            ASSERT_EQ(places->size(), c.places->size());
-            for (size_t i = 0; i < places->size(); ++i) {
-                const PlaceMountedAgain& got = (*places)[i];
-                const PlaceMountedAgain& want = (*c.places)[i];
-                EXPECT_EQ(got.place, want.place) << i;
-                EXPECT_EQ(got.mountType, want.mountType) << i;
-                EXPECT_EQ(got.mountPoint, want.mountPoint) << i;
-                EXPECT_EQ(got.serverDecidesFrom, want.serverDecidesFrom) << i;
-                EXPECT_EQ(got.onlyUser, want.onlyUser) << i;
-                EXPECT_EQ(got.untold, want.untold) << i;
-            }
-        }
+        if (places)
+            expectPlaces(*places, *c.places);
     }
 }
 
@@ -2719,17 +2722,7 @@ TEST(SaveAccessRules, AMountWhoseFolderTheTableCannotTellIsAWayThatCannotBeTold)
             return at == c.fs.end() ? FolderLook{FolderLook::Absent} : at->second;
         });
         ASSERT_TRUE(places.has_value());
-        ASSERT_EQ(places->size(), c.places.size());
-        for (size_t i = 0; i < places->size(); ++i) {
-            const PlaceMountedAgain& got = (*places)[i];
-            const PlaceMountedAgain& want = c.places[i];
-            EXPECT_EQ(got.place, want.place) << i;
-            EXPECT_EQ(got.mountType, want.mountType) << i;
-            EXPECT_EQ(got.mountPoint, want.mountPoint) << i;
-            EXPECT_EQ(got.serverDecidesFrom, want.serverDecidesFrom) << i;
-            EXPECT_EQ(got.onlyUser, want.onlyUser) << i;
-            EXPECT_EQ(got.untold, want.untold) << i;
-        }
+        expectPlaces(*places, c.places);
     }
 }
 
