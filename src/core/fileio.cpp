@@ -99,6 +99,8 @@ QByteArray zCutAtCharacter(QByteArray name, qsizetype maxBytes)
     return name;
 }
 
+bool zSameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 int zLockFile(int fd, int operation) { return doLock(fd, operation); }
 
 int zCloseFile(int fd) { return doClose(fd); }
@@ -230,8 +232,6 @@ std::vector<HeldKept>& heldKept()
     return held;
 }
 
-bool sameFileStat(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // Whether the version held still has the name it was kept under: where its
 // folder cannot be found by the path it had (moved, say), that cannot be
 // told, and it counts as still there.
@@ -246,7 +246,7 @@ bool stillUnderKeptName(const HeldKept& held)
         || folder.st_ino != held.dirInode)
         return true;
     const QByteArray path = held.dir + '/' + held.name;
-    return ::lstat(path.constData(), &named) == 0 && sameFileStat(named, kept);
+    return ::lstat(path.constData(), &named) == 0 && zSameFile(named, kept);
 }
 
 // Lets go of the held versions that no longer have the name they were kept
@@ -287,7 +287,7 @@ bool holdKept(int dirFd, const QByteArray& dir, const QByteArray& name, int call
     // file keeps every sweep away already (and would refuse that lock).
     struct stat locked {};
     const bool throughCaller
-        = callersLock >= 0 && ::fstat(callersLock, &locked) == 0 && sameFileStat(locked, kept);
+        = callersLock >= 0 && ::fstat(callersLock, &locked) == 0 && zSameFile(locked, kept);
     if (held && !throughCaller) {
         const int probe = ::openat(dirFd, name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
         // No sweep removes what it cannot lock.
@@ -296,7 +296,7 @@ bool holdKept(int dirFd, const QByteArray& dir, const QByteArray& name, int call
             ::close(probe);
     }
     struct stat named {};
-    held = held && ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && sameFileStat(named, kept);
+    held = held && ::fstatat(dirFd, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && zSameFile(named, kept);
     if (!held) {
         ::close(fd);
         return false;
@@ -343,7 +343,7 @@ void removeStaleTempFiles(const QByteArray& dir, int dirFd, const QByteArray& pr
         struct stat named {};
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == ::geteuid()
             && doLock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstatat(dirFd, e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0
-            && named.st_dev == held.st_dev && named.st_ino == held.st_ino && !markedKept(fd, e->d_name)
+            && zSameFile(named, held) && !markedKept(fd, e->d_name)
             && keptHoldOn(fd) == 0)
             ::unlinkat(dirFd, e->d_name, 0);
         ::close(fd);
@@ -367,8 +367,7 @@ int createNamedTemp(const QByteArray& dir, int dirFd, const QByteArray& prefix, 
         struct stat held {};
         struct stat named {};
         const bool stillNamed = ::fstat(fd, &held) == 0
-            && ::fstatat(dirFd, name->constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == held.st_dev
-            && named.st_ino == held.st_ino;
+            && ::fstatat(dirFd, name->constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && zSameFile(named, held);
         if (stillNamed && (locked == 0 || zLockingUnsupported(lockError)))
             return fd;
         // Another save's sweep took the file between its creation and the
@@ -512,7 +511,7 @@ bool zLetGoOfKeptVersion(int fd)
     auto& held = heldKept();
     for (auto it = held.begin(); it != held.end(); ++it) {
         struct stat kept {};
-        if (::fstat(it->fd, &kept) != 0 || !sameFileStat(kept, file))
+        if (::fstat(it->fd, &kept) != 0 || !zSameFile(kept, file))
             continue;
         // Still under the name it was kept under: a sweep would take it.
         if (stillUnderKeptName(*it))
@@ -848,7 +847,7 @@ bool AtomicFileWriter::commit(ErrorInfo* error, int* keptLock, const std::functi
     // The caller's empty stand-in is no previous version (undoPutInPlace).
     struct stat standIn {};
     replacingStandIn_ = st.st_mode != 0 && st.st_size == 0 && standInFd_ >= 0 && ::fstat(standInFd_, &standIn) == 0
-        && standIn.st_dev == st.st_dev && standIn.st_ino == st.st_ino;
+        && zSameFile(standIn, st);
     const bool placed = putInPlace(st.st_mode != 0, error);
     // The lock is still held where the target holds the new file, also
     // where the disk did not confirm it (savedUnconfirmed).
@@ -1000,7 +999,7 @@ bool AtomicFileWriter::undoPutInPlace(int errnum, bool exchanged, const QByteArr
         struct stat named {};
         const bool ours = ::fstat(lockFd_, &made) == 0
             && ::fstatat(AT_FDCWD, native_.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0
-            && made.st_dev == named.st_dev && made.st_ino == named.st_ino;
+            && zSameFile(made, named);
         if (!ours || doUnlink(AT_FDCWD, native_.constData(), 0) == 0)
             return fail(errnum, error);
     }

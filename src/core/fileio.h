@@ -42,6 +42,7 @@
 #include <cstddef>
 #include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace korvath {
@@ -156,6 +157,9 @@ private:
 // flock(fd, operation) as the writer and the database lock make it (see
 // FileWriteOps::lock): 0, or -1 with errno.
 int zLockFile(int fd, int operation);
+
+// Whether two looks (stat) are at the same file: its device and inode.
+bool zSameFile(const struct stat& a, const struct stat& b);
 
 // Where the file open at fd is a previous version this program holds to
 // keep it from the sweeps (see zWriteFileAtomically) and it no longer has

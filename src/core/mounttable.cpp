@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <initializer_list>
 #include <unistd.h>
 
 namespace korvath {
@@ -98,18 +99,18 @@ std::vector<QByteArray> pathReadings(const QByteArray& path)
     return folders;
 }
 
+// Whether the mount type is one of types.
+bool isOneOf(const QByteArray& type, std::initializer_list<const char*> types)
+{
+    return std::any_of(types.begin(), types.end(), [&type](const char* t) { return type == t; });
+}
+
 // The FUSE file systems that show the files of the folders of this machine
-// they name as their source (mirrors and unions of local folders), and of
-// those the ones whose folders keep their inode numbers.
+// they name as their source (mirrors and unions of local folders).
 bool mirrorsNamedFolders(const QByteArray& type)
 {
-    static const char* const kMirrors[] = {"fuse",        "fuse.bindfs",      "fuse.mergerfs", "fuse.unionfs",
-                                           "fuse.unionfs-fuse", "fuse.mhddfs", "fuse.ciopfs",   "fuse.disorderfs",
-                                           "fuse.rewritefs"};
-    for (const char* mirror : kMirrors)
-        if (type == mirror)
-            return true;
-    return false;
+    return isOneOf(type, {"fuse", "fuse.bindfs", "fuse.mergerfs", "fuse.unionfs", "fuse.unionfs-fuse", "fuse.mhddfs",
+                          "fuse.ciopfs", "fuse.disorderfs", "fuse.rewritefs"});
 }
 
 // The FUSE file systems that show the files of folders of this machine
@@ -117,23 +118,14 @@ bool mirrorsNamedFolders(const QByteArray& type)
 // gocryptfs's folders of enciphered names).
 bool mirrorsUnnamedFolders(const QByteArray& type)
 {
-    static const char* const kMirrors[] = {"fuse.fuse-overlayfs", "fuse.encfs", "fuse.gocryptfs", "fuse.securefs",
-                                           "fuse.cryfs"};
-    for (const char* mirror : kMirrors)
-        if (type == mirror)
-            return true;
-    return false;
+    return isOneOf(type, {"fuse.fuse-overlayfs", "fuse.encfs", "fuse.gocryptfs", "fuse.securefs", "fuse.cryfs"});
 }
 
 // The FUSE file systems that show no folder of this machine, whatever their
 // source says (a desktop's own, a block device's file system).
 bool showsNoLocalFolder(const QByteArray& type)
 {
-    static const char* const kNone[] = {"fuseblk", "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "fuse.xdg-document-portal"};
-    for (const char* none : kNone)
-        if (type == none)
-            return true;
-    return false;
+    return isOneOf(type, {"fuseblk", "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "fuse.xdg-document-portal"});
 }
 
 // Where a source names a path on a host ("host:path", "user@host:path"):

@@ -166,15 +166,13 @@ void zReportSaveRefusal(const SaveRefusal& refusal, const QString& operation, No
 
 namespace {
 
-bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // Removes the empty file a lock made in place of a database that was not
 // there yet, when path still leads to it (no save replaced it).
 void removeMadeFile(int fd, const QByteArray& path)
 {
     struct stat held {};
     struct stat named {};
-    if (::fstat(fd, &held) == 0 && held.st_size == 0 && ::lstat(path.constData(), &named) == 0 && sameFile(named, held))
+    if (::fstat(fd, &held) == 0 && held.st_size == 0 && ::lstat(path.constData(), &named) == 0 && zSameFile(named, held))
         ::unlink(path.constData());
 }
 
@@ -337,7 +335,7 @@ bool DatabaseLock::acquire(const QString& path)
         // waited: the lock is on a file nobody else meets. Try again on the
         // one the name leads to now.
         struct stat named {};
-        if (::lstat(file.constData(), &named) == 0 && sameFile(named, held)) {
+        if (::lstat(file.constData(), &named) == 0 && zSameFile(named, held)) {
             fd_ = fd;
             lockedPath_ = file;
             made_ = made;

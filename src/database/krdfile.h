@@ -225,6 +225,9 @@ public:
     Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override;
     void beep() override { outer_.beep(); }
     bool dropped() const { return dropped_; }
+    // Where a message let the lock go and it was not taken since, takes it
+    // again for path: answers whether the lock is held (or was never let go).
+    bool retake(const QString& path) { return !dropped_ || lock_.held() || lock_.acquire(path); }
 
 private:
     DatabaseLock& lock_;

@@ -799,7 +799,7 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     const auto lastCheck = [&] {
         if ((stopped = zStopAsked()))
             return false;
-        if (guard.dropped() && !lock.held() && !lock.acquire(target)) {
+        if (!guard.retake(target)) {
             lockLost = true;
             return false;
         }

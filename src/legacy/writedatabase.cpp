@@ -31,7 +31,7 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
         return databaseInUse();
     if (beforeWrite && !beforeWrite())
         return false;
-    if (guard.dropped() && !lock.acquire(path))
+    if (!guard.retake(path))
         return databaseInUse();
     // The last moment before the new file takes the file's place: once the
     // user asked the work to stop, nothing is written. The events that run
@@ -42,7 +42,7 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
     const auto lastCheck = [&] {
         if (stopped && (stop = zStopAsked()))
             return false;
-        if (guard.dropped() && !lock.held() && !lock.acquire(path)) {
+        if (!guard.retake(path)) {
             lockLost = true;
             return false;
         }
