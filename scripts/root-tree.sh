@@ -4,8 +4,9 @@
 # It leaves the shell in the checkout (the folder above scripts/ or .ci/).
 # Run by root, it first decides whether the checkout, and each FOLDER in
 # korvath_also (a build folder the command was given, wherever it lies,
-# named from the checkout), is root's alone, and ends the command with a refusal where it is not, before
-# anything else of the checkout is run or read.
+# named from the checkout), is root's alone, and ends the command with a
+# refusal where it is not, before anything else of the checkout is run or
+# read.
 #
 # Root's alone means: every file and folder in them, all the way down
 # (scripts/, build/ and every other build folder, .git), and every folder on
@@ -238,4 +239,4 @@ if [ "$(id -u)" -eq 0 ]; then
 else
   cd "$(dirname "$0")/.."
 fi
-unset korvath_also korvath_given korvath_folder korvath_command korvath_args korvath_started korvath_outside
+unset korvath_also korvath_given korvath_folder korvath_command korvath_args korvath_started
