@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Runs a command as another user, for root:
-#   scripts/as-user.sh [--clear-groups] USER [NAME...] -- COMMAND [ARGS...]
-# The command runs as USER with USER's group and supplementary groups (none
-# with --clear-groups), away from root's terminal (scripts/detach.pl): in a
-# session of its own with no controlling terminal, standard input
-# /dev/null, and its output shown as text through root's side, so that
-# nothing it does can type into root's session or read from it.
+# Runs a command as an unprivileged user, for root (scripts/run-suite.sh
+# runs the tests so):
+#   scripts/as-user.sh USER [NAME...] -- COMMAND [ARGS...]
+# The command runs as USER with USER's group and no supplementary groups,
+# away from root's terminal (scripts/detach.pl): in a session of its own
+# with no controlling terminal, standard input /dev/null, and its output
+# shown as text through root's side, so that nothing that reaches USER's
+# processes (any other program that runs as USER) can type into root's
+# session or read from it.
 #
 # Of root's environment it gets only the variables named below, where root
 # has them; HOME (USER's home), USER and LOGNAME are USER's; and the
@@ -14,8 +16,7 @@
 # where every user could read it: scripts/detach.pl takes them from its
 # own environment. Never root's terminal (TERM: it has none), display,
 # session bus, settings folders (XDG_*), temporary folder, or anything
-# else of root's: scripts/run.sh gives the program a display only where it
-# is USER's own.
+# else of root's. The variables it passes:
 #   PATH, TZ, and the locale (LANG, LANGUAGE, LC_*)
 #   JOBS, CI, and this project's own settings (KORVATH_*)
 #   the build's: CC, CXX, CFLAGS, CXXFLAGS, CPPFLAGS, LDFLAGS,
@@ -29,15 +30,14 @@
 #     QT_SCREEN_SCALE_FACTORS, QT_ENABLE_HIGHDPI_SCALING, QT_FONT_DPI,
 #     QT_LOGGING_RULES, QT_DEBUG_PLUGINS
 set -euo pipefail
+# (Where the caller is, the command runs.)
+here=$PWD
+. "$(dirname "$0")/root-tree.sh"
+cd "$here"
 usage() {
-  echo "usage: $0 [--clear-groups] USER [NAME...] -- COMMAND [ARGS...]" >&2
+  echo "usage: $0 USER [NAME...] -- COMMAND [ARGS...]" >&2
   exit 2
 }
-groups=--init-groups
-if [ "${1:-}" = --clear-groups ]; then
-  groups=--clear-groups
-  shift
-fi
 [ $# -ge 3 ] || usage
 user=$1
 shift
@@ -77,4 +77,4 @@ passed+=("${names[@]}")
 # The command's environment is made before setpriv takes the user's
 # identity, so that no process of the user's ever holds root's.
 exec perl "$(dirname "$0")/detach.pl" --env "$(IFS=,; echo "${passed[*]}")" -- \
-  "$(command -v setpriv)" --reuid="$uid" --regid="$gid" "$groups" -- "$@"
+  "$(command -v setpriv)" --reuid="$uid" --regid="$gid" --clear-groups -- "$@"

@@ -13,8 +13,9 @@
 # kept (default: a scratch folder removed at the end); RUNS runs of each
 # (default 1). JOBS sets the number of parallel build jobs.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 build="${1:-build}"
+korvath_also=("$build")
+. "$(dirname "$0")/root-tree.sh"
 shift || true
 shapes=("$@")
 [ ${#shapes[@]} -gt 0 ] || shapes=(fighters-unplaced naval-unplaced fighters-placed naval-placed)

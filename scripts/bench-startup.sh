@@ -7,9 +7,10 @@
 #   scripts/bench-startup.sh [RUNS] [BUILD_DIR]
 # JOBS sets the number of parallel build jobs.
 set -euo pipefail
-cd "$(dirname "$0")/.."
 runs="${1:-40}"
 build="${2:-build}"
+korvath_also=("$build")
+. "$(dirname "$0")/root-tree.sh"
 
 # The probes are built with the benchmarks (Google Benchmark).
 bash scripts/deps.sh

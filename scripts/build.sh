@@ -11,34 +11,22 @@
 #            [done/all])
 # JOBS sets the number of parallel build jobs (default: the number of
 # cores). A build/ configured before keeps its generator (see configure.sh).
-# Run by root in a checkout that another user owns, it installs the
-# packages as root and builds as that user (scripts/as-tree-owner.sh), so
-# that the tree never changes owner; root's side runs these scripts from a
-# copy of its own (scripts/root-reads-first.sh), the build the checkout's
-# own, as that user.
+# Root runs it only in a tree that only root can change
+# (scripts/root-tree.sh).
 set -euo pipefail
-. "$(dirname "$0")/root-reads-first.sh"
+. "$(dirname "$0")/root-tree.sh"
+usage() { echo "usage: $0 [run|test] [--log FILE]" >&2; exit 2; }
 profile=test
 log=""
-as_owner=""
-progress=()
 while [ $# -gt 0 ]; do
   case $1 in
     run | test) profile=$1 ;;
-    --log) [ $# -ge 2 ] || { echo "usage: $0 [run|test] [--log FILE]" >&2; exit 2; }; log=$2; shift ;;
-    --as-owner) as_owner=1 ;; # the build itself, after the packages
-    --progress) progress=(--progress) ;; # with --as-owner: stderr is a terminal
-    *) echo "usage: $0 [run|test] [--log FILE]" >&2; exit 2 ;;
+    --log) [ $# -ge 2 ] || usage; log=$2; shift ;;
+    *) usage ;;
   esac
   shift
 done
-if [ -z "$as_owner" ]; then
-  bash "$scripts/deps.sh" "$profile"
-  # Whether standard error is a terminal is seen here: the owner's build,
-  # where root runs it, has none (scripts/as-tree-owner.sh).
-  [ -t 2 ] && progress=(--progress)
-  exec bash "$scripts/as-tree-owner.sh" bash scripts/build.sh --as-owner "${progress[@]}" "$profile" ${log:+--log "$log"}
-fi
+bash scripts/deps.sh "$profile"
 
 jobs=${JOBS:-$(nproc)}
 build() {
@@ -59,4 +47,6 @@ fi
 mkdir -p "$(dirname "$log")"
 # Every line to the log as it comes; on a terminal, one line shows how far
 # the build is (scripts/log-progress.sh).
+progress=()
+[ -t 2 ] && progress=(--progress)
 build 2>&1 | bash scripts/log-progress.sh "$log" "${progress[@]}"

@@ -6,7 +6,7 @@
 # Usage: scripts/ci-odr.sh [jobs]   (builds into build-odr/; the jobs
 # default to JOBS, else the number of cores)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/root-tree.sh"
 jobs="${1:-${JOBS:-$(nproc)}}"
 bash scripts/deps.sh run
 # Inlined across files at link time, QHash's own growth path gives GCC an

@@ -4,10 +4,12 @@
 # and in a shuffled order, one after another in one process, since shared
 # state (libcups keeps the first home it sees, the shared list dialogs, the
 # sheet canvas) must not make a test depend on the ones before it.
-#   scripts/ci-print-one-process.sh [build dir]    (after scripts/build.sh)
+#   scripts/ci-print-one-process.sh [build dir]    (after scripts/build.sh;
+#   the build dir named from the checkout)
 set -euo pipefail
-cd "$(dirname "$0")/.."
 build=${1:-build}
+korvath_also=("$build")
+. "$(dirname "$0")/root-tree.sh"
 export QT_QPA_PLATFORM=offscreen
 status=0
 for t in printing/printing_tests printing_ui/printing_ui_tests; do

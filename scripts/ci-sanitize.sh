@@ -6,7 +6,7 @@
 # Usage: scripts/ci-sanitize.sh [jobs]   (default: JOBS, else the number
 # of cores; the tests run as many at a time)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/root-tree.sh"
 jobs="${1:-${JOBS:-$(nproc)}}"
 source scripts/sanitizer-env.sh
 bash scripts/configure-asan.sh

@@ -6,7 +6,7 @@
 # buffers there (KORVATH_EXACT_BUFFERS), so a read past the end of a file's
 # data is reported. Exports the sanitizers' options.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/root-tree.sh"
 bash scripts/deps.sh test clang libclang-rt-14-dev
 flags="-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

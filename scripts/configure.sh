@@ -5,7 +5,8 @@
 # before keeps its generator (Unix Makefiles, say) and its settings; the
 # options given are applied on top either way.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+korvath_also=(${1:+"$1"})
+. "$(dirname "$0")/root-tree.sh"
 [ $# -ge 1 ] || { echo "usage: $0 build-dir [cmake options...]" >&2; exit 2; }
 build=$1
 shift

@@ -9,10 +9,14 @@
 #            writer's test on a failing disk, run as root; bindfs for the
 #            save's test of mirrors on real mounts, run as root; the X test
 #            extension's headers and openbox for the window tests on a
-#            virtual X server)
+#            virtual X server; acl (setfacl, getfacl) for root's tests of
+#            checkouts that an access list lets others write)
 # Packages named after the profile are added (the screenshot scripts add
-# the screen grabber, the sanitizer build clang).
+# the screen grabber, the sanitizer build clang). Root runs it only in a
+# tree that only root can change (scripts/root-tree.sh), as the first step
+# of a build there.
 set -euo pipefail
+. "$(dirname "$0")/root-tree.sh"
 profile=test
 case "${1:-}" in
   run|test) profile=$1; shift ;;
@@ -27,7 +31,7 @@ if [ "$profile" = test ]; then
     libgtest-dev libgmock-dev libbenchmark-dev
     poppler-utils xvfb xauth python3 libxcb-xtest0-dev openbox
     cups cups-client
-    mount e2fsprogs bindfs
+    mount e2fsprogs bindfs acl
   )
 fi
 packages+=("$@")

@@ -1,28 +1,28 @@
 #!/usr/bin/perl
-# Runs a command with no terminal of its caller's, for root running what
-# another user controls (scripts/as-user.sh):
+# Runs a command away from its caller's terminal, for root's test run
+# (scripts/run-suite.sh: the tests as an unprivileged user, through
+# scripts/as-user.sh, and those labelled root):
 #   perl scripts/detach.pl [--env NAME,...] [--] COMMAND [ARGS...]
-#   ... | perl scripts/detach.pl --filter
 #
 # A process whose controlling terminal is root's can push input into it
 # (the TIOCSTI ioctl, through any descriptor of it, /dev/tty included) that
 # root's shell reads as typed, once the command has ended; one holding a
 # descriptor of root's terminal can also read what root types next, change
 # its settings, and write sequences that make a terminal answer with input
-# of its own. So the command runs in a session of its own, which has no
-# controlling terminal (and cannot take root's, the controlling terminal
-# of root's session), with standard input /dev/null and no descriptor of
-# its caller's but standard output and error, which are pipes: this
-# process, which stays in root's session, copies what comes through them
-# to its own standard output and error as text, with every control
-# character but tab, line feed and carriage return (escape sequences
-# among them) shown as "?", as is every byte that is not a character in
-# root's encoding (UTF-8, else ASCII) and every bidirectional control
-# (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069, which turn
-# the text around it), so that nothing written can work as a terminal
-# command or show other text than it holds. The carriage return is kept:
-# it only moves back to the start of the line (a build's progress line
-# writes over itself).
+# of its own. Whatever runs as the unprivileged user is open to every other
+# program of that user's. So the command runs in a session of its own,
+# which has no controlling terminal (and cannot take root's, the
+# controlling terminal of root's session), with standard input /dev/null
+# and no descriptor of its caller's but standard output and error, which
+# are pipes: this process, which stays in root's session, copies what comes
+# through them to its own standard output and error as text, with every
+# control character but tab, line feed and carriage return (escape
+# sequences among them) shown as "?", as is every byte that is not a
+# character in root's encoding (UTF-8, else ASCII) and every bidirectional
+# control (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069,
+# which turn the text around it), so that nothing written can work as a
+# terminal command or show other text than it holds. The carriage return
+# is kept: it only moves back to the start of the line.
 #
 # --env NAME,...: the command gets these variables of this process's
 # environment, where it has them, and no other, so that no value stands
@@ -45,11 +45,6 @@
 # the command's session: a process that made a session of its own then
 # outlives the command. Where something left running keeps the pipes open,
 # this process stops reading them a second after the command ended.
-#
-# --filter copies standard input to standard output the same way (root
-# showing a message naming something another user named, such as a folder,
-# or a list of such names), but with the carriage return shown as "?" as
-# well: in a name it would let the name write over root's message.
 use strict;
 use warnings;
 use POSIX qw(WNOHANG _exit setsid);
@@ -61,7 +56,6 @@ my $utf8 = (qx(locale charmap 2>/dev/null) // '') =~ /^UTF-?8$/mi;
 # terminal may be shown; an incomplete character at the end is kept in
 # $held for the next piece unless $last.
 my $printable = qr/[\t\n\r\x20-\x7e]+/;
-$printable = qr/[\t\n\x20-\x7e]+/ if @ARGV && $ARGV[0] eq '--filter';
 my $character = qr/\xc2[\xa0-\xbf]|[\xc3-\xdf][\x80-\xbf]|\xe0[\xa0-\xbf][\x80-\xbf]|[\xe1-\xec\xee\xef][\x80-\xbf]{2}
                   |\xed[\x80-\x9f][\x80-\xbf]|\xf0[\x90-\xbf][\x80-\xbf]{2}|[\xf1-\xf3][\x80-\xbf]{3}|\xf4[\x80-\x8f][\x80-\xbf]{2}/x;
 # Bidirectional controls, each shown as one "?".
@@ -99,19 +93,7 @@ sub put {
   }
 }
 
-if (@ARGV && $ARGV[0] eq '--filter') {
-  my $held = '';
-  while (1) {
-    my $n = sysread(STDIN, my $buf, 65536);
-    if (!defined $n) { next if $!{EINTR}; last; }
-    last if $n == 0;
-    put(\*STDOUT, shown(\$held, $buf, 0));
-  }
-  put(\*STDOUT, shown(\$held, '', 1));
-  exit 0;
-}
 my @passed = qw(INT TERM HUP QUIT);
-whole() if @ARGV && $ARGV[0] eq '--whole';
 my ($init, $names);
 if (@ARGV && $ARGV[0] eq '--init') {
   $init = 1;
@@ -122,7 +104,7 @@ if (@ARGV >= 2 && $ARGV[0] eq '--env') {
   splice(@ARGV, 0, 2);
 }
 shift @ARGV if @ARGV && $ARGV[0] eq '--';
-@ARGV or die "usage: $0 [--env NAME,...] [--] COMMAND [ARGS...] | $0 --filter\n";
+@ARGV or die "usage: $0 [--env NAME,...] [--] COMMAND [ARGS...]\n";
 
 sub status_code {
   my ($status) = @_;
@@ -291,95 +273,6 @@ if (!defined $status) {
 }
 end_as(status_code($status), $got);
 
-# --whole: root's own command in a checkout of another user's (started so
-# by scripts/root-reads-first.sh, in place of the script root started, so
-# that this process is the one root's shell waits for, and kills). Whatever
-# ends this process, SIGKILL included, ends every process the command
-# started, root's and the user's: the command runs in a process namespace
-# whose first process the kernel kills as this process goes (the parent
-# death signal), and the end of that first process ends every other process
-# in the namespace, those of the namespaces made inside it too. Where the
-# system refuses a process namespace, the command alone gets that signal,
-# and what it started may outlive it: this process says so on its standard
-# error as the command starts. Signals passed on: terminate and hang-up to
-# the command; interrupt and quit, where they did not come from the
-# terminal to the whole job (which the command's processes have already),
-# but from a process (kill -INT from another shell, a supervisor), to every
-# process the command started that is in the command's process group, as
-# the terminal sends them: the command's shell and the step it waits for
-# then end as they do for Ctrl-C, where the shell alone would finish that
-# step and go on to the next. It ends as the command does, with its status.
-sub whole {
-  shift @ARGV;
-  shift @ARGV if @ARGV && $ARGV[0] eq '--';
-  @ARGV or die "usage: $0 --whole [--] COMMAND [ARGS...]\n";
-  require 'syscall.ph';
-  # The processes forked from now on are of a new process namespace; the
-  # first is its first process.
-  my $namespace = syscall(&SYS_unshare, 0x20000000) == 0; # CLONE_NEWPID
-  print STDERR "detach: the system refuses a process namespace here: a kill -9 of this command ends only",
-    " its script, and what it started (a build, tests) runs on to its own end\n" unless $namespace;
-  pipe(my $alive_r, my $alive_w) or die "detach: pipe: $!\n";
-  my $child = fork() // die "detach: fork: $!\n";
-  if ($child == 0) {
-    close $alive_w;
-    syscall(&SYS_prctl, 1, 9, 0, 0, 0) == 0 # PR_SET_PDEATHSIG, SIGKILL
-      or do { print STDERR "detach: prctl: $!\n"; _exit(127) };
-    # Gone before the signal was set: its end of the pipe is closed.
-    _exit(137) if IO::Select->new($alive_r)->can_read(0);
-    close $alive_r;
-    if ($namespace) {
-      # A /proc of the namespace's own, in a mount namespace of its own
-      # that mounts made outside still reach (each a step that may be
-      # refused, in which case the host's /proc stays).
-      if (syscall(&SYS_unshare, 0x00020000) == 0 # CLONE_NEWNS
-          && syscall(&SYS_mount, my $none = 'none', my $root = '/', my $none2 = 'none', 16384 | 524288, 0) == 0) {
-        syscall(&SYS_mount, my $proc = 'proc', my $at = '/proc', my $type = 'proc', 2 | 4 | 8, 0);
-      }
-      no warnings qw(exec);
-      exec { $^X } $^X, $0, '--init', '--', @ARGV;
-    } else {
-      $SIG{$_} = 'DEFAULT' for @passed;
-      no warnings qw(exec);
-      exec { $ARGV[0] } @ARGV;
-    }
-    print STDERR "detach: cannot run $ARGV[0]: $!\n";
-    _exit(127);
-  }
-  # The command: the first process's child in the namespace.
-  my $command = sub {
-    return $child unless $namespace;
-    open(my $fh, '<', "/proc/$child/task/$child/children") or return;
-    my ($pid) = split ' ', (<$fh> // '');
-    return $pid;
-  };
-  # Whether a signal came from the terminal to the whole job: the kernel
-  # sends it (SI_KERNEL); where the signal's origin is not known, whether
-  # this process is in the terminal's foreground.
-  my $from_terminal = sub {
-    my ($info) = @_;
-    return $info->{code} == 0x80 if $info && defined $info->{code};
-    open(my $tty, '<', '/dev/tty') or return 0;
-    my $foreground = POSIX::tcgetpgrp(fileno $tty);
-    return defined $foreground && $foreground == getpgrp();
-  };
-  my $got;
-  for my $sig (@passed) {
-    my $handler = sub {
-      my (undef, $info) = @_;
-      my $job = $sig eq 'INT' || $sig eq 'QUIT';
-      return if $job && $from_terminal->($info);
-      $got = $sig;
-      my $pid = $command->() or return;
-      kill $sig, $job ? job_of($child, $pid) : $pid;
-    };
-    POSIX::sigaction(POSIX->can("SIG$sig")->(),
-      POSIX::SigAction->new($handler, POSIX::SigSet->new, POSIX::SA_SIGINFO() | POSIX::SA_RESTART()));
-  }
-  1 while waitpid($child, 0) == -1 && $!{EINTR};
-  end_as(status_code($?), $got);
-}
-
 # Ends with the command's status $code. Where the signal $got, passed on,
 # ended the command, this process ends by it too, so that a shell waiting
 # for it sees what it sent (and, for Ctrl-C, stops as well).
@@ -390,30 +283,6 @@ sub end_as {
     kill $got, $$;
   }
   exit $code;
-}
-
-# $pid and the processes of its process group that descend from $top (the
-# ones the terminal's interrupt would reach), read from /proc.
-sub job_of {
-  my ($top, $pid) = @_;
-  my (%children, %group);
-  opendir(my $proc, '/proc') or return ($pid);
-  for my $p (grep { /^\d+$/ } readdir $proc) {
-    open(my $fh, '<', "/proc/$p/stat") or next;
-    my $stat = <$fh> // next;
-    my ($ppid, $pgrp) = $stat =~ /^\d+ \(.*\) \S+ (\d+) (\d+) /s or next;
-    push @{$children{$ppid}}, $p;
-    $group{$p} = $pgrp;
-  }
-  closedir $proc;
-  my @job;
-  my @todo = ($top);
-  while (@todo) {
-    my $p = shift @todo;
-    push @job, $p if defined $group{$p} && defined $group{$pid} && $group{$p} == $group{$pid};
-    push @todo, @{$children{$p} // []};
-  }
-  return @job ? @job : ($pid);
 }
 
 # The processes of session $sid that have not ended.

@@ -12,7 +12,7 @@
 # an input that crashes a target is kept in build-fuzz/findings/<target>/ and
 # fails the run. build-fuzz/summary.txt lists executions and findings.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+. "$(dirname "$0")/root-tree.sh"
 mkdir -p build-fuzz/findings
 seconds="${1:-30}"
 shift || true

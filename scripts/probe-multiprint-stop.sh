@@ -15,6 +15,9 @@
 # xdotool, x11-utils and bc (scripts/deps.sh test openbox xdotool x11-utils bc).
 set -uo pipefail
 bin=$(cd "$1" && pwd); db=$(realpath "$2"); case=$3; delay=${4:-2}; cap=${CAP:-180}
+# (Root runs the program only from a folder only root can change.)
+korvath_also=("$bin")
+. "$(dirname "$0")/root-tree.sh" || exit 1
 D=${DISPLAY_NUMBER:-:61}
 W=$(mktemp -d)
 mkdir -p "$W/home" "$W/config/Drennick" "$W/data" "$W/state" "$W/cache" "$W/runtime" "$W/out"

@@ -5,7 +5,8 @@
 # Builds what it needs in build (or the directory given as $1) and writes
 # shots/fighter-*.png.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+korvath_also=("${1:-build}")
+. "$(dirname "$0")/root-tree.sh"
 bash scripts/deps.sh
 # The screen grabber comes with imagemagick, which only these scripts need.
 command -v import >/dev/null || bash scripts/deps.sh imagemagick

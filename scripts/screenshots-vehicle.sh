@@ -8,7 +8,8 @@
 # given as $1) and writes shots/vehicle-*.png; prints where the focus went
 # after the editor's commands.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+korvath_also=("${1:-build}")
+. "$(dirname "$0")/root-tree.sh"
 bash scripts/deps.sh
 # The screen grabber (imagemagick), the window manager and the tool that asks
 # it for the active window are needed by these scripts only.

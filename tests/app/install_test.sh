@@ -12,8 +12,9 @@
 # the user nobody.
 #
 # users-own: a user's own install into ~/.local, the folder that holds the
-# user's own data and state folders, by the README's install lines with
-# ~/.local in place of /usr/local; the program started once (offscreen),
+# user's own data and state folders, by the README's install lines (as
+# tests/app/readme_install.txt holds them) with ~/.local in place of
+# /usr/local; the program started once (offscreen),
 # which makes the default database and the log there; then the README's
 # removal, run as written with ~/.local in place of /usr/local: the
 # default database and the log are still there, and no file the install
@@ -36,11 +37,6 @@
 # install that did not see to it left it, and the program, started as
 # nobody, logs that it may not read that folder, naming it.
 #
-# The install runs as the build tree's owner (run as root in a clone of
-# another user's, the user's own install as that user, all of it): it
-# writes its list of what it installed (install_manifest.txt) into the
-# tree, which must stay its owner's.
-#
 #   install_test.sh <cmake> <build dir> <source dir> read-only-prefix|users-own|earlier-install|strict-umask
 set -euo pipefail
 cmake=$1
@@ -60,18 +56,6 @@ fail() {
   exit 1
 }
 
-# As the build tree's owner, where root runs this in a tree of another
-# user's; $1 is a folder of this test's made for that user.
-as_owner=()
-build_uid=$(stat -c %u "$build")
-owners_folder() {
-  mkdir "$1"
-  if [ "$(id -u)" -eq 0 ] && [ "$build_uid" -ne 0 ]; then
-    chmod 755 "$work"
-    chown "$build_uid:$(stat -c %g "$build")" "$1"
-    as_owner=(setpriv --reuid="$build_uid" --regid="$(stat -c %g "$build")" --clear-groups --)
-  fi
-}
 # Starts the program and ends it once it has made the default database $2
 # and has run on for a while; $1... the command that starts it.
 start_once() {
@@ -96,32 +80,30 @@ start_once() {
 
 if [ "$case" = users-own ] || [ "$case" = earlier-install ]; then
   home=$work/home
-  owners_folder "$home"
-  # The README's lines, from the section on installing: the install (its
-  # first block's lines from "cmake --install" on) and the removal (its
-  # second block), each with ~/.local in place of /usr/local, run from a
-  # folder where build-release is this build.
+  mkdir "$home"
+  # The README's lines (tests/app/readme_install.txt): the install and the
+  # removal, each with ~/.local in place of /usr/local, run from a folder
+  # where build-release is this build.
   readme_block() {
-    awk -v want="$1" '/^## / { inside = ($0 == "## Installing") }
-      inside && /^```/ { if (open) open = 0; else { open = 1; n++ }; next }
-      inside && open && n == want' "$source/README.md" | sed 's|/usr/local|~/.local|g'
+    awk -v want="$1" '/^## / { inside = ($2 == want); next } inside' "$source/tests/app/readme_install.txt" |
+      sed 's|/usr/local|~/.local|g'
   }
-  install_lines=$(readme_block 1 | sed -n '/^cmake --install /,$p')
-  removal_lines=$(readme_block 2)
-  { [ -n "$install_lines" ] && [ -n "$removal_lines" ]; } || fail "README.md: no install or removal lines"
+  install_lines=$(readme_block install)
+  removal_lines=$(readme_block removal)
+  { [ -n "$install_lines" ] && [ -n "$removal_lines" ]; } || fail "readme_install.txt: no install or removal lines"
   ln -s "$build" "$work/build-release"
   user_env=(env -i HOME="$home" TMPDIR="$home" PATH="$(dirname "$cmake"):/usr/bin:/bin" LANG=C.UTF-8)
-  run_as_owner() { (cd "$work" && "${as_owner[@]}" "${user_env[@]}" bash -c "$1" "$work"); }
+  run_lines() { (cd "$work" && "${user_env[@]}" bash -c "$1" "$work"); }
   database=$home/.local/share/korvath/Korvath.KRD
   log=$home/.local/state/korvath/Korvath.Log
   if [ "$case" = earlier-install ]; then
-    earlier_lines=$(readme_block 3)
-    [ -n "$earlier_lines" ] || fail "README.md: no removal of an earlier install"
+    earlier_lines=$(readme_block earlier-removal)
+    [ -n "$earlier_lines" ] || fail "readme_install.txt: no removal of an earlier install"
     # The earlier version's install: the same files, those it reads under
     # share/korvath, with its list; the user's database and log, made by
     # that version, beside them.
-    run_as_owner "$install_lines" >"$work/install.out" 2>&1 || { cat "$work/install.out"; fail "the install failed"; }
-    run_as_owner 'set -e
+    run_lines "$install_lines" >"$work/install.out" 2>&1 || { cat "$work/install.out"; fail "the install failed"; }
+    run_lines 'set -e
       mkdir -p ~/.local/share ~/.local/state/korvath
       mv ~/.local/lib/korvath ~/.local/share/korvath
       rmdir ~/.local/lib
@@ -135,12 +117,12 @@ if [ "$case" = users-own ] || [ "$case" = earlier-install ]; then
                     echo "$home/.local/share/korvath/install_manifest.txt")
     # This version's install, as the README says, and then its removal of
     # the earlier one.
-    run_as_owner "$install_lines" >"$work/install.out" 2>&1 ||
+    run_lines "$install_lines" >"$work/install.out" 2>&1 ||
       { cat "$work/install.out"; fail "the README's install into ~/.local failed: $install_lines"; }
     installed=$home/.local/lib/korvath/install_manifest.txt
     [ -f "$installed" ] || fail "the README's install left no list at $installed"
     cp "$installed" "$work/installed"
-    run_as_owner "$earlier_lines" >"$work/removal.out" 2>&1 ||
+    run_lines "$earlier_lines" >"$work/removal.out" 2>&1 ||
       { cat "$work/removal.out"; fail "the README's removal of an earlier install failed: $earlier_lines"; }
     echo "install test: the files left in HOME after an earlier install, this version's and the earlier one's removal:"
     (cd "$home" && find . -type f ! -path './.local/lib/korvath/*' | sort | sed 's/^/  /')
@@ -156,10 +138,10 @@ if [ "$case" = users-own ] || [ "$case" = earlier-install ]; then
     echo "install test: passed"
     exit 0
   fi
-  run_as_owner "$install_lines" >"$work/install.out" 2>&1 ||
+  run_lines "$install_lines" >"$work/install.out" 2>&1 ||
     { cat "$work/install.out"; fail "the README's install into ~/.local failed: $install_lines"; }
   [ -x "$home/.local/bin/korvath" ] || fail "no ~/.local/bin/korvath"
-  start_once "$database" "${as_owner[@]}" "${user_env[@]}" QT_QPA_PLATFORM=offscreen "$home/.local/bin/korvath"
+  start_once "$database" "${user_env[@]}" QT_QPA_PLATFORM=offscreen "$home/.local/bin/korvath"
   [ -f "$log" ] || fail "no log in the user's state folder"
   cp "$database" "$work/database.kept"
   manifest=$(find "$home/.local" -name install_manifest.txt)
@@ -167,7 +149,7 @@ if [ "$case" = users-own ] || [ "$case" = earlier-install ]; then
   cp "$manifest" "$work/installed"
   grep -qx "$home/.local/bin/korvath" "$work/installed" || fail "the list names no bin/korvath: $(cat "$work/installed")"
 
-  run_as_owner "$removal_lines" >"$work/removal.out" 2>&1 ||
+  run_lines "$removal_lines" >"$work/removal.out" 2>&1 ||
     { cat "$work/removal.out"; fail "the README's removal from ~/.local failed: $removal_lines"; }
   echo "install test: the files left in HOME after the README's install into ~/.local, a start and its removal:"
   (cd "$home" && find . -type f | sort | sed 's/^/  /')
@@ -186,10 +168,10 @@ fi
 [ "$case" = read-only-prefix ] || [ "$case" = strict-umask ] || fail "no such case: $case"
 
 prefix=$work/prefix
-owners_folder "$prefix"
+mkdir "$prefix"
 install_umask=$(umask)
 [ "$case" = read-only-prefix ] || install_umask=077
-(cd "$work" && umask "$install_umask" && "${as_owner[@]}" env HOME="$prefix" "$cmake" --install "$build" --prefix "$prefix") >"$work/install.out" 2>&1 ||
+(cd "$work" && umask "$install_umask" && env HOME="$prefix" "$cmake" --install "$build" --prefix "$prefix") >"$work/install.out" 2>&1 ||
   { cat "$work/install.out"; fail "the install failed"; }
 if [ "$case" = strict-umask ]; then
   closed=$(cd "$prefix" && find . \( \( -type d ! -perm -a=rx \) -o \( -type f ! -perm -a=r \) \) -printf '  %m %p\n')

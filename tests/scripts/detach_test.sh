@@ -15,7 +15,7 @@
 # (root), one that made a session of its own (elsewhere detach.pl falls
 # back to its session, and the test says that the second one outlived
 # it); interrupted, a shell that waits for a step ends with the step
-# rather than going on; and --whole says so where it falls back.
+# rather than going on.
 #   tests/scripts/detach_test.sh SOURCE_DIR [leftovers]
 # "leftovers" checks the last alone, as root (it skips itself, with status
 # 77, for anyone else).
@@ -67,24 +67,17 @@ ended() {
 # that runs until it is ended (a shell waiting for it, as root's scripts
 # wait for a build step: bash, which ends at an interrupt only once the
 # step it waits for has ended by it) and a last one that must not be
-# reached. Each case "what | how the command ends | detach.pl's mode": its
-# own, and --whole, in which root's own command runs
-# (scripts/root-reads-first.sh). The interrupt comes from this process, as
-# from another shell.
+# reached. Each case "what | how the command ends". The interrupt comes
+# from this process, as from another shell.
 namespace=""
 unshare --pid --fork --kill-child --mount-proc --propagation slave true 2>/dev/null && namespace=1
 leftovers() {
-  local what how mode pid gone
-  while IFS='|' read -r what how mode; do
-    if [ -n "$mode" ] && [ -z "$namespace" ]; then
-      # (Without a process namespace --whole ends its command alone.)
-      echo "note: $what: not checked (no process namespace for $(id -un) here)"
-      continue
-    fi
+  local what how pid gone
+  while IFS='|' read -r what how; do
     rm -f "$work"/up.* "$work/ready" "$work/went-on"
     : >"$work/lock.1"
     : >"$work/lock.2"
-    perl "$detach" $mode bash -c '
+    perl "$detach" bash -c '
       (trap "" INT TERM HUP; exec </dev/null >/dev/null 2>&1 9<"$1/lock.1"; flock 9; : >"$1/up.1"; exec sleep "1$2.1") &
       setsid bash -c "exec </dev/null >/dev/null 2>&1 9<\"\$1/lock.2\"; flock 9; : >\"\$1/up.2\"; exec sleep 1\$2.2" _ "$1" "$2" &
       until [ -e "$1/up.1" ] && [ -e "$1/up.2" ]; do sleep 0.05; done
@@ -113,9 +106,6 @@ leftovers() {
 detach.pl whose command ended by itself|itself
 detach.pl interrupted|interrupted
 detach.pl killed with SIGKILL|killed
-detach.pl --whole whose command ended by itself|itself|--whole
-detach.pl --whole interrupted|interrupted|--whole
-detach.pl --whole killed with SIGKILL|killed|--whole
 CASES
 }
 if [ "$only" = leftovers ]; then
@@ -156,13 +146,6 @@ check "its output in ASCII: every byte past it '?'" \
 # A character cut between two pieces of output comes through whole.
 LC_ALL=C.UTF-8 perl "$detach" sh -c "printf '\\342\\200'; sleep 0.3; printf '\\230x\\n'" >"$work/out" </dev/null
 check "a character written in two pieces comes through whole" "[ \"\$(cat '$work/out')\" = $'\\xe2\\x80\\x98x' ]" "$work/out"
-printf '\x1b[31mred\x1b[0m\n' | LC_ALL=C.UTF-8 perl "$detach" --filter >"$work/out"
-check "--filter shows its input the same way" "[ \"\$(cat '$work/out')\" = '?[31mred?[0m' ]" "$work/out"
-# Its input names things (a folder's path) in a message of root's: a
-# carriage return there would let the name write over the message.
-printf 'run.sh: in /home/eve/x\rrun.sh: in /home/ann\n' | LC_ALL=C.UTF-8 perl "$detach" --filter >"$work/out"
-check "--filter shows a carriage return as '?'" "[ \"\$(cat '$work/out')\" = 'run.sh: in /home/eve/x?run.sh: in /home/ann' ]" \
-  "$work/out"
 
 # Its status, the signal that ended it, its input, the descriptors it has.
 while IFS='|' read -r what command expected; do
@@ -191,21 +174,6 @@ KORVATH_NAMED=passed KORVATH_UNNAMED=kept perl "$detach" --env KORVATH_NAMED,KOR
   >"$work/out" 2>&1 || true
 check "--env: the variables named alone, with their values" \
   "[ \"\$(sort '$work/out')\" = \"\$(printf 'KORVATH_NAMED=passed\nPATH=%s\n' \"\$PATH\")\" ]" "$work/out"
-
-# Where the system refuses a process namespace (as for root without
-# CAP_SYS_ADMIN, or anyone else), --whole says so as its command starts,
-# and only there.
-refusing=()
-[ "$(id -u)" -ne 0 ] || refusing=(setpriv --bounding-set=-sys_admin --)
-if [ "$(id -u)" -eq 0 ] || [ -z "$namespace" ]; then
-  "${refusing[@]}" perl "$detach" --whole true </dev/null >"$work/out" 2>&1 || true
-  check "--whole where the system refuses a process namespace says that a kill -9 ends its script alone" \
-    "grep -q 'refuses a process namespace here: a kill -9 of this command ends only its script' '$work/out'" "$work/out"
-fi
-if [ -n "$namespace" ]; then
-  perl "$detach" --whole true </dev/null >"$work/out" 2>&1 || true
-  check "--whole with a process namespace says nothing of one" "! grep -q 'process namespace' '$work/out'" "$work/out"
-fi
 
 # What the command leaves running ends with detach.pl, however it ends.
 leftovers
