@@ -25,17 +25,18 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/korvath-install-list.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
 
-# The README's lines: root's install (its first block's lines from the
-# comment "# as root" on) and the removal (its second block), with this
-# test's prefix in place of /usr/local.
+# The README's lines: root's install (the block between the marker lines
+# <!-- install-as-root --> and <!-- /install-as-root -->) and the removal
+# (the first block under its heading), with this test's prefix in place of
+# /usr/local.
 prefix="$work/prefix"
 readme_block() {
-  awk -v want="$1" '/^## / { inside = ($0 == "## Installing") }
-    inside && /^```/ { if (open) open = 0; else { open = 1; n++ }; next }
-    inside && open && n == want' "$src/README.md" | sed "s|/usr/local|$prefix|g"
+  awk -v want="$1" '/^##+ / || /^<!-- \/?install-as-root -->$/ { inside = ($0 == want) }
+    inside && /^```/ { if (open) exit; open = 1; next }
+    inside && open' "$src/README.md" | sed "s|/usr/local|$prefix|g"
 }
-install_lines=$(readme_block 1 | sed -n '/^# as root/,$p')
-removal_lines=$(readme_block 2)
+install_lines=$(readme_block '<!-- install-as-root -->')
+removal_lines=$(readme_block '### Removing it')
 if [ -z "$install_lines" ] || [ -z "$removal_lines" ]; then
   echo "FAILED: README.md: no install or removal lines"
   exit 1
