@@ -12,9 +12,8 @@
 # the user nobody.
 #
 # users-own: a user's own install into ~/.local, the folder that holds the
-# user's own data and state folders, by the README's install lines (as
-# tests/app/readme_install.txt holds them) with ~/.local in place of
-# /usr/local; the program started once (offscreen),
+# user's own data and state folders, by the README's install lines for a
+# user's own install; the program started once (offscreen),
 # which makes the default database and the log there; then the README's
 # removal, run as written with ~/.local in place of /usr/local: the
 # default database and the log are still there, and no file the install
@@ -25,7 +24,7 @@
 # user's default database, which lies there), its list moved there as its
 # README said; then the README's install of this version into ~/.local,
 # which writes its own list there; then the README's removal of the
-# earlier install (its third block): the user's database and log are as
+# earlier install: the user's database and log are as
 # they were, no file of the earlier install is left, and every file this
 # version's install put (bin/korvath and the desktop entry among them,
 # which the earlier list names too) is still there.
@@ -81,24 +80,26 @@ start_once() {
 if [ "$case" = users-own ] || [ "$case" = earlier-install ]; then
   home=$work/home
   mkdir "$home"
-  # The README's lines (tests/app/readme_install.txt): the install and the
-  # removal, each with ~/.local in place of /usr/local, run from a folder
-  # where build-release is this build.
+  # The README's lines, from the section on installing: the user's own
+  # install into ~/.local and the removal, each the first block under its
+  # heading, with ~/.local in place of /usr/local, run from a folder where
+  # build-release is this build.
   readme_block() {
-    awk -v want="$1" '/^## / { inside = ($2 == want); next } inside' "$source/tests/app/readme_install.txt" |
-      sed 's|/usr/local|~/.local|g'
+    awk -v want="$1" '/^##+ / { inside = ($0 == want) }
+      inside && /^```/ { if (open) exit; open = 1; next }
+      inside && open' "$source/README.md" | sed 's|/usr/local|~/.local|g'
   }
-  install_lines=$(readme_block install)
-  removal_lines=$(readme_block removal)
-  { [ -n "$install_lines" ] && [ -n "$removal_lines" ]; } || fail "readme_install.txt: no install or removal lines"
+  install_lines=$(readme_block '### For yourself, into ~/.local')
+  removal_lines=$(readme_block '### Removing it')
+  { [ -n "$install_lines" ] && [ -n "$removal_lines" ]; } || fail "README.md: no install or removal lines"
   ln -s "$build" "$work/build-release"
   user_env=(env -i HOME="$home" TMPDIR="$home" PATH="$(dirname "$cmake"):/usr/bin:/bin" LANG=C.UTF-8)
   run_lines() { (cd "$work" && "${user_env[@]}" bash -c "$1" "$work"); }
   database=$home/.local/share/korvath/Korvath.KRD
   log=$home/.local/state/korvath/Korvath.Log
   if [ "$case" = earlier-install ]; then
-    earlier_lines=$(readme_block earlier-removal)
-    [ -n "$earlier_lines" ] || fail "readme_install.txt: no removal of an earlier install"
+    earlier_lines=$(readme_block "### After an earlier version's install")
+    [ -n "$earlier_lines" ] || fail "README.md: no removal of an earlier install"
     # The earlier version's install: the same files, those it reads under
     # share/korvath, with its list; the user's database and log, made by
     # that version, beside them.

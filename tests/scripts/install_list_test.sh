@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The README's install as root, word for word (tests/app/readme_install.txt,
-# with this test's prefix in place of /usr/local), from a build of root's
+# The README's install as root, word for word (the block between its marker
+# lines, with this test's prefix in place of /usr/local), from a build of root's
 # own, under root's strict umask (077), and then the README's removal:
 # - where it can install: it ends with status 0; root's list of what it
 #   installed is root's file, that no one else may write, naming every file
@@ -24,15 +24,21 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/korvath-install-list.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 chmod 755 "$work"
+
+# The README's lines: root's install (the block between the marker lines
+# <!-- install-as-root --> and <!-- /install-as-root -->) and the removal
+# (the first block under its heading), with this test's prefix in place of
+# /usr/local.
 prefix="$work/prefix"
 readme_block() {
-  awk -v want="$1" '/^## / { inside = ($2 == want); next } inside' "$src/tests/app/readme_install.txt" |
-    sed "s|/usr/local|$prefix|g"
+  awk -v want="$1" '/^##+ / || /^<!-- \/?install-as-root -->$/ { inside = ($0 == want) }
+    inside && /^```/ { if (open) exit; open = 1; next }
+    inside && open' "$src/README.md" | sed "s|/usr/local|$prefix|g"
 }
-install_lines=$(readme_block install)
-removal_lines=$(readme_block removal)
+install_lines=$(readme_block '<!-- install-as-root -->')
+removal_lines=$(readme_block '### Removing it')
 if [ -z "$install_lines" ] || [ -z "$removal_lines" ]; then
-  echo "FAILED: tests/app/readme_install.txt: no install or removal lines"
+  echo "FAILED: README.md: no install or removal lines"
   exit 1
 fi
 
