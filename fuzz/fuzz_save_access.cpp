@@ -22,6 +22,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 
 using namespace korvath;
 using namespace korvath::test;
@@ -109,13 +110,16 @@ void save(FuzzedDataProvider& in)
     const std::string rest = in.ConsumeRemainingBytesAsString();
     c.list = QByteArray(rest.data(), qsizetype(rest.size()));
     // A file system that takes no lists keeps none; a list the system took
-    // is one it keeps, and a list's mode is the one the system keeps with it.
+    // is one it keeps (one that says no more than a mode it keeps as that
+    // mode), and a list's mode is the one the system keeps with it.
     if (!c.listsTaken)
         c.list.clear();
     if (const std::optional<AccessAcl> read = accessAclOf(c.list); read && read->extended()) {
         c.list = accessAclBytes(*read);
         c.old.mode = c.made.mode = S_IFREG | read->userObj << 6 | (read->hasMask ? read->mask : read->groupObj) << 3
             | read->other;
+    } else if (read) {
+        c.list.clear();
     }
     const SaveAccessDecision d = whoWouldLoseAccess(c.old, c.made, accessAclOf(c.list), factsOf(c), c.listsTaken);
     const std::string wrong = wrongWith(c, d);

@@ -322,15 +322,17 @@ SaveAccessDecision whoWouldLoseAccessByMode(const AccessStatus& old, const Acces
 QString rightsText(mode_t rights)
 {
     QStringList words;
-    for (const auto& [bit, word] : {std::pair{mode_t(4), "read"}, std::pair{mode_t(2), "write"}, std::pair{mode_t(1), "run"}})
+    for (const auto& [bit, word] : {std::pair{mode_t(4), "read"}, std::pair{mode_t(2), "write"},
+                                    std::pair{mode_t(1), "run"}})
         if (rights & bit)
             words << QString::fromLatin1(word);
     if (words.isEmpty())
         return QStringLiteral("access to it");
     const QString last = words.takeLast();
-    return (words.isEmpty() ? QStringLiteral("the right to ") : QStringLiteral("the rights to ") + words.join(QStringLiteral(", "))
-                + QStringLiteral(" and "))
-        + last + QStringLiteral(" it");
+    const QString before = words.isEmpty()
+        ? QStringLiteral("the right to ")
+        : QStringLiteral("the rights to ") + words.join(QStringLiteral(", ")) + QStringLiteral(" and ");
+    return before + last + QStringLiteral(" it");
 }
 
 } // namespace
@@ -393,8 +395,8 @@ QString accessLossExplanation(const QString& path, const SaveAccessDecision& dec
     const QFileInfo file(path);
     const QString where = QLatin1Char('\'') + file.fileName() + QStringLiteral("' in '")
         + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("' belongs to the ");
-    const QString saveAs = QStringLiteral(" Nothing was saved. To keep your changes, save them with Save As into a file "
-                                          "of your own, or ask ");
+    const QString saveAs = QStringLiteral(" Nothing was saved. To keep your changes, save them with Save As into a "
+                                          "file of your own, or ask ");
     const QString noLists = QStringLiteral(", as the file system there keeps no access lists by which ");
     const QString unread = QStringLiteral(", and its access list, which says what it gives each user, cannot be read to "
                                           "give it to the new file.");

@@ -434,8 +434,7 @@ struct SavePlaces {
 // replacement made by the mode alone, without the check (keeping the owner
 // and group as far as the saver may), takes access from the one named. On a
 // file system with access lists, and on one without them (a ramfs), where
-// the mode alone goes over.
-// Needs root; the suite runs it as root.
+// the mode alone goes over. Needs root; the suite runs it as root.
 TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
 {
     if (::geteuid() != 0)
@@ -963,8 +962,8 @@ void printTeamTable(const TeamTally& tally, const std::string& columns, const st
 // without access lists (a ramfs) the saves that would take something from
 // A (who left G) or from the group are refused with words that say so and
 // what lets the saver go on, and the file is byte for byte as it was, while
-// A in G, or without an account, stops nothing. The tables are printed ("[ table    ]"). Needs
-// root; the suite runs it as root.
+// A in G, or without an account, stops nothing. The tables are printed
+// ("[ table    ]"). Needs root; the suite runs it as root.
 TEST(SaveAccess, ASaveGoesOnExactlyWhereNobodyWhoCouldOpenOrSaveTheFileLosesThat)
 {
     if (::geteuid() != 0)
