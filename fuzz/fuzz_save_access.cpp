@@ -1,189 +1,40 @@
-// What a save reads to judge who would lose access: the mount table, an
-// overlay's folder options and a file's access list.
+// What a save reads to judge who would lose access, and the rule it keeps.
 //
 // The first byte chooses:
-// - 0: the rest is a mount table as anything may write it: read, and the
-//   places a folder is mounted again found, without a fault;
-// - 1: names made of the rest are mounted as the kernel shows them (its
-//   escapes of paths and of an overlay's options, the escapes a mounter
-//   types into an overlay's folder list and upper folder, a FUSE mirror's
-//   source) and the table written so must read back to the very names;
-// - 2: the rest is an access list as the file system keeps it: where it is
+// - 0: the rest is an access list as the file system keeps it: where it is
 //   read, the list written from what was read gives everyone what it gave
-//   (its named entries may come back in another order), and the list a new
-//   owner's file carries is a list.
+//   (its named entries may come back in another order);
+// - 1: a save of a file with that list (or none), its owner and group, the
+//   saver's, the facts the user and group databases give and whether the file
+//   system takes lists: the decision keeps the rule, checked against the
+//   tests' model of the kernel's check (save_access_check.h): where the save
+//   goes on, every user of a world of users gets what it got (the saver and,
+//   without lists, the former owner no less), and a refusal names a class one
+//   of whose users would really lose something.
 #include "core/accesslist.h"
-#include "core/mounttable.h"
 #include "core/saveaccess.h"
+#include "save_access_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
+#include <sys/stat.h>
 
 using namespace korvath;
+using namespace korvath::test;
 
 namespace {
 
-void require(bool holds, const char* what, const QByteArray& table = {})
+void require(bool holds, const std::string& what, const QByteArray& input = {})
 {
     if (holds)
         return;
-    std::fprintf(stderr, "fuzz_save_access: %s\n%s\n", what, table.constData());
+    std::fprintf(stderr, "fuzz_save_access: %s\n%s\n", what.c_str(), input.toHex().constData());
     std::abort();
-}
-
-// The kernel's escape of a field: each byte of chars as '\' and three octal
-// digits (mountinfo's paths: " \t\n\\"; an option's value, as
-// seq_show_option writes it: ", \t\n\\").
-QByteArray escaped(const QByteArray& s, const char* chars)
-{
-    QByteArray out;
-    for (const char c : s) {
-        if (c != '\0' && std::strchr(chars, c)) {
-            char oct[5];
-            std::snprintf(oct, sizeof oct, "\\%03o", unsigned(static_cast<unsigned char>(c)));
-            out += oct;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-QByteArray asPath(const QByteArray& s) { return escaped(s, " \t\n\\"); }
-QByteArray asOption(const QByteArray& s) { return escaped(s, ", \t\n\\"); }
-
-// A folder's name from the input: any bytes but '/' and NUL (which no
-// name holds), never empty or ".".
-QByteArray nameFrom(FuzzedDataProvider& in)
-{
-    QByteArray name = QByteArray::fromStdString(in.ConsumeRandomLengthString(24));
-    for (char& c : name)
-        if (c == '/' || c == '\0')
-            c = '_';
-    if (name.isEmpty() || name == ".")
-        name += 'n';
-    return name;
-}
-
-// The name as typed in a folder list (lowerdir), or for the upper folder
-// where escapeColon: each '\' and ':' after a '\'.
-QByteArray typedEscaped(const QByteArray& name, bool escapeColon)
-{
-    QByteArray typed;
-    for (const char c : name) {
-        if (c == '\\' || (escapeColon && c == ':'))
-            typed += '\\';
-        typed += c;
-    }
-    return typed;
-}
-
-std::string joined(const std::vector<QByteArray>& v)
-{
-    std::string s;
-    for (const QByteArray& f : v)
-        s += f.toStdString() + '\n';
-    return s;
-}
-
-void roundTrip(FuzzedDataProvider& in)
-{
-    const QByteArray base = "/r";
-    const QByteArray root = "/" + nameFrom(in);
-    const QByteArray point = base + "/" + nameFrom(in);
-    std::vector<QByteArray> lowers;
-    for (int n = in.ConsumeIntegralInRange(1, 3); n > 0; --n)
-        lowers.push_back(base + "/" + nameFrom(in));
-    const QByteArray upper = base + "/" + nameFrom(in);
-    const bool upperColonEscaped = in.ConsumeBool();
-    const QByteArray added = base + "/" + nameFrom(in);
-    const QByteArray data = base + "/" + nameFrom(in);
-    const QByteArray source = base + "/" + nameFrom(in);
-
-    QByteArray lowerList;
-    for (const QByteArray& l : lowers)
-        lowerList += (lowerList.isEmpty() ? "" : ":") + typedEscaped(l, true);
-    const QByteArray table = "36 25 0:40 " + asPath(root) + ' ' + asPath(point)
-        + " rw,relatime shared:1 - overlay overlay rw,lowerdir=" + asOption(lowerList)
-        + ",upperdir=" + asOption(typedEscaped(upper, upperColonEscaped)) + ",workdir=" + asOption(upper + "w")
-        + ",uuid=on\n"
-        + "37 25 0:41 / /m2 rw - overlay overlay rw,lowerdir+=" + asOption(added) + ",datadir+=" + asOption(data)
-        + ",upperdir=" + asOption(typedEscaped(upper, upperColonEscaped)) + ",workdir=" + asOption(upper + "w") + "\n"
-        + "38 25 0:42 / /m3 rw,nosuid,nodev - fuse " + asPath(source)
-        + " rw,user_id=0,group_id=0,default_permissions,allow_other\n";
-    const std::optional<std::vector<MountEntry>> read = zParseMountTable(table);
-    require(read && read->size() == 3, "a table as the kernel writes it was not read", table);
-    const MountEntry& overlay = (*read)[0];
-    require(overlay.root == root, "the root read is not the one mounted", table);
-    require(overlay.mountPoint == point, "the mount point read is not the one mounted", table);
-    // Each folder once; the upper folder read as typed and, as an upper
-    // folder given by a descriptor is written, as it stands; a data-only
-    // folder shows no names and is none.
-    const auto adding = [](std::vector<QByteArray>* to, const QByteArray& folder) {
-        if (std::find(to->begin(), to->end(), folder) == to->end())
-            to->push_back(folder);
-    };
-    std::vector<QByteArray> want;
-    for (const QByteArray& l : lowers)
-        adding(&want, l);
-    adding(&want, upper);
-    adding(&want, typedEscaped(upper, upperColonEscaped));
-    require(joined(overlay.sources) == joined(want), "the overlay's folders read are not the ones mounted", table);
-    std::vector<QByteArray> wantAdded;
-    adding(&wantAdded, added);
-    adding(&wantAdded, upper);
-    adding(&wantAdded, typedEscaped(upper, upperColonEscaped));
-    require(joined((*read)[1].sources) == joined(wantAdded), "lowerdir+ or datadir+ read are not the ones mounted",
-            table);
-    const std::vector<QByteArray>& mirrored = (*read)[2].sources;
-    require(!mirrored.empty() && mirrored.front() == source, "the mirror's source read is not the one mounted", table);
-
-    // Each folder shown again: the place in the overlay of a folder in each
-    // of its layers, where the mount's root (a folder of the overlay) holds
-    // it. (A layer the overlay is mounted on, or in, is the folder the path
-    // led to before, which the table does not show.)
-    for (const QByteArray& layer : want) {
-        QByteArray inPoint;
-        if (layer == point || layer.startsWith(point + '/') || layer.startsWith("/m2/") || layer.startsWith("/m3/"))
-            continue;
-        if (root == "/")
-            inPoint = point + "/designs";
-        else if (root == "/designs")
-            inPoint = point;
-        const std::optional<std::vector<PlaceMountedAgain>> places
-            = zPlacesMountedAgain("25 1 254:0 / / rw - ext4 /dev/vda rw\n" + table, 25, layer + "/designs");
-        require(places.has_value(), "no places for a folder of a layer", table);
-        bool found = inPoint.isEmpty();
-        for (const PlaceMountedAgain& p : *places)
-            found = found || (p.place == inPoint && p.mountPoint == point);
-        require(found, "a layer's folder is not shown again in the overlay", table);
-    }
-}
-
-void anyTable(FuzzedDataProvider& in)
-{
-    const int id = in.ConsumeIntegralInRange(0, 64);
-    const QByteArray path = QByteArray::fromStdString(in.ConsumeRandomLengthString(64));
-    const QByteArray table = QByteArray::fromStdString(in.ConsumeRemainingBytesAsString());
-    const std::optional<std::vector<MountEntry>> read = zParseMountTable(table);
-    if (!read)
-        return;
-    for (const MountEntry& e : *read) {
-        require(e.root.startsWith('/'), "an entry whose root is no folder", table);
-        for (const QByteArray& s : e.sources)
-            require(!s.isEmpty(), "an empty folder shown", table);
-        require(!e.sourceUntold || e.sources.empty(), "a mirror both naming and not naming its source", table);
-    }
-    const std::optional<std::vector<PlaceMountedAgain>> places = zPlacesMountedAgain(table, id, "/" + path);
-    if (places)
-        require(places->size() <= 64 * read->size() + 4096, "more places than the bound", table);
 }
 
 // What a list gives whom, whatever the order of its named entries (the
@@ -209,34 +60,74 @@ std::string meaningOf(const AccessAcl& acl)
 
 void accessList(FuzzedDataProvider& in)
 {
-    const uid_t oldOwner = in.ConsumeIntegralInRange<uid_t>(0, 4);
-    const gid_t oldGroup = in.ConsumeIntegralInRange<gid_t>(0, 4);
-    const uid_t newOwner = in.ConsumeIntegralInRange<uid_t>(0, 4);
-    const gid_t newGroup = in.ConsumeIntegralInRange<gid_t>(0, 4);
     const std::string rest = in.ConsumeRemainingBytesAsString();
     const QByteArray raw(rest.data(), qsizetype(rest.size()));
     AccessAcl acl;
     if (!parseAccessAcl(raw, &acl))
         return;
     AccessAcl again;
-    require(parseAccessAcl(accessAclBytes(acl), &again), "a list written from one read is no list");
-    require(meaningOf(again) == meaningOf(acl), "a list written from one read gives somebody something else");
-    if (acl.extended()) {
-        AccessAcl carried;
-        require(parseAccessAcl(accessAclBytes(aclForNewOwner(acl, oldOwner, oldGroup, newOwner, newGroup)), &carried),
-                "the list a new owner's file carries is no list");
-        // Every user it names but the former and the new owner keeps what
-        // the old list gave them.
-        const auto firstOf = [](const AccessAcl& list, uint32_t id) -> int {
-            for (const auto& [named, rights] : list.users)
-                if (named == id)
-                    return int(rights & list.mask);
-            return -1;
-        };
-        for (const auto& [id, rights] : acl.users)
-            if (id != oldOwner && id != newOwner)
-                require(firstOf(carried, id) == firstOf(acl, id), "a new owner's list gives a named user otherwise");
+    require(parseAccessAcl(accessAclBytes(acl), &again), "a list written from one read is no list", raw);
+    require(meaningOf(again) == meaningOf(acl), "a list written from one read gives somebody something else", raw);
+}
+
+// Some of the ids: the ids a case draws its owners and groups from, few, so
+// that they meet.
+std::vector<uint32_t> someOf(FuzzedDataProvider& in, const std::vector<uint32_t>& ids)
+{
+    std::vector<uint32_t> chosen;
+    const uint8_t bits = in.ConsumeIntegral<uint8_t>();
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (bits & (1u << i))
+            chosen.push_back(ids[i]);
+    return chosen;
+}
+
+void save(FuzzedDataProvider& in)
+{
+    const std::vector<uint32_t> gids = {0, 10, 11, 12, 13};
+    SaveCase c;
+    c.old.owner = in.PickValueInArray({0u, 1u, 2u, 3u});
+    c.old.group = in.PickValueInArray({0u, 10u, 11u, 12u});
+    c.made.owner = in.PickValueInArray({0u, 1u, 2u, 3u});
+    c.made.group = in.PickValueInArray({0u, 10u, 11u, 12u, 13u});
+    c.old.mode = S_IFREG | in.ConsumeIntegralInRange<mode_t>(0, 0777);
+    c.made.mode = c.old.mode;
+    c.listsTaken = in.ConsumeBool();
+    c.formerGroups = someOf(in, gids);
+    c.formerAccount = in.ConsumeIntegralInRange(-1, 1);
+    c.formerUntold = someOf(in, gids);
+    c.saverGroups = someOf(in, gids);
+    c.saverUntold = someOf(in, gids);
+    // The saver is in the group it gives the file (the system lets it give
+    // no other), and nobody is in a group without an entry.
+    if (c.made.owner != 0 && !listed(c.saverGroups, c.made.group))
+        c.saverGroups.push_back(c.made.group);
+    std::erase(c.saverUntold, c.made.group);
+    if (in.ConsumeBool() && c.old.group != c.made.group && !listed(c.saverGroups, c.old.group)) {
+        c.deleted.push_back(c.old.group);
+        std::erase(c.formerGroups, c.old.group);
     }
+    const std::string rest = in.ConsumeRemainingBytesAsString();
+    c.list = QByteArray(rest.data(), qsizetype(rest.size()));
+    // A file system that takes no lists keeps none; a list the system took
+    // is one it keeps (one that says no more than a mode it keeps as that
+    // mode), and a list's mode is the one the system keeps with it.
+    if (!c.listsTaken)
+        c.list.clear();
+    if (const std::optional<AccessAcl> read = accessAclOf(c.list); read && read->extended()) {
+        c.list = accessAclBytes(*read);
+        c.old.mode = c.made.mode = S_IFREG | read->userObj << 6 | (read->hasMask ? read->mask : read->groupObj) << 3
+            | read->other;
+    } else if (read) {
+        c.list.clear();
+    }
+    const SaveAccessDecision d = whoWouldLoseAccess(c.old, c.made, accessAclOf(c.list), factsOf(c), c.listsTaken);
+    const std::string wrong = wrongWith(c, d);
+    require(wrong.empty(),
+            wrong + ": owner " + std::to_string(c.old.owner) + " -> " + std::to_string(c.made.owner) + ", group "
+                + std::to_string(c.old.group) + " -> " + std::to_string(c.made.group) + ", mode "
+                + std::to_string(c.old.mode & 0777) + ", lists " + std::to_string(c.listsTaken),
+            c.list);
 }
 
 } // namespace
@@ -244,16 +135,9 @@ void accessList(FuzzedDataProvider& in)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider in(data, size);
-    switch (in.ConsumeIntegralInRange(0, 2)) {
-    case 0:
-        anyTable(in);
-        break;
-    case 1:
-        roundTrip(in);
-        break;
-    default:
+    if (in.ConsumeIntegralInRange(0, 1) == 0)
         accessList(in);
-        break;
-    }
+    else
+        save(in);
     return 0;
 }

@@ -26,11 +26,14 @@ bool readAccessAcl(const QByteArray& native, QByteArray* acl);
 // Gives the new file fd the replaced file's access list (acl, raw; empty
 // where it had none), or the one made of it for a new owner or group
 // (aclForNewOwner). Setting the list sets the mode's permission bits from it
-// (those of the replaced file, which the system keeps in step with its
-// list), so it is set after the mode; a mode set after it would rewrite its
-// mask. Where the replaced file had none, a list the new file took from its
-// folder's default list is removed, so that the new file gives what the old
-// one gave. False with errno on failure.
+// (the owner's entry, the mask, everyone else's: those of the replaced file,
+// which the system keeps in step with its list, but for a mask widened for
+// a new owner's list), so it is set after the mode; a mode set after it
+// would rewrite its mask. Where the replaced file had none, a list the new
+// file took from its folder's default list is removed, so that the new file
+// gives what the old one gave. False with errno on failure (EOPNOTSUPP: the
+// file system takes no access lists, and the list has entries the mode
+// cannot say).
 bool carryAccessAcl(int fd, const QByteArray& acl);
 
 // An access list read: the rights of its owner entry, its owning group's
@@ -83,36 +86,53 @@ struct AclRights {
 };
 AclRights aclRightsOf(const AccessAcl& acl, uid_t uid, gid_t owningGroup, const std::function<int(gid_t)>& memberOf);
 
-// The list a new file of newOwner and newGroup carries in place of a file
-// of oldOwner and oldGroup with the extended list acl: the one whose entries
-// give each user what the old one gave, wherever the change of owner or group
-// moves them.
-// - The former owner (but root, who needs none) gets a named entry with the
-//   owner's rights, replacing any it had; the new owner's named entry goes,
-//   as the owner's entry now stands for that user.
-// - The former group gets a named entry with its rights (and those of a
-//   named entry it had).
-// - The new group's entry is what all of its members had before: the rights
-//   of its named entry where the list had one (which then goes), as every
-//   member was given those; else no more than any of its members may have
-//   had: everyone else's, within the rights every group entry gave (within
-//   the mask), so that nobody gains by being in the new group. A member who
-//   had everyone else's rights may then lose some (see whoWouldLoseAccess,
-//   saveaccess.h).
-// The mask, and so the mode, stays: named entries are within it as they
-// were.
-AccessAcl aclForNewOwner(const AccessAcl& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner, gid_t newGroup);
+// The list of a file without one: its mode's owner, group and everyone
+// else's rights (the rights bits, read 4, write 2, run 1), no mask and no
+// named entries.
+AccessAcl aclOfMode(mode_t mode);
 
-// aclForNewOwner for a raw list: the access list (raw) that a save's new
-// file of newOwner and newGroup carries in place of a file of oldOwner and
-// oldGroup whose list is acl (raw). A list that gives more than the mode
-// (named users or groups, a mask) keeps every entry, and the former owner
-// (but root) and the former group get named entries with the rights they
-// had; the new owner's named entry goes; the new group's entry gives what
-// its named entry gave, or else no more than everyone else and every group
-// entry gave (within the mask), so that nobody gains by being in it. The
-// mask, and so the mode, stays. Any other list is answered as it is.
-QByteArray zAccessListForNewOwner(const QByteArray& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner,
-                                  gid_t newGroup);
+// The list as the kernel reads it: one whose mask gives nothing is not
+// looked at (the kernel then judges the file by its mode, whose group bits
+// are the mask: its named users and groups get everyone else's rights, the
+// owning group's members nothing), so it reads as the list of the owner's
+// entry, nothing for the group, and everyone else's; any other as it is.
+AccessAcl aclAsTheKernelReadsIt(const AccessAcl& acl);
+
+// The list a new file of newOwner and newGroup carries in place of a file
+// of oldOwner and oldGroup whose list is acl (aclOfMode for a file without
+// one), so that the kernel gives every user and group exactly what the old
+// file gave them, whatever groups each user is in; the new owner, who may
+// change the file's rights at will, gets the owner's entry.
+// - The former owner (but root, who needs none) gets a named entry with the
+//   owner's rights, in place of any it had; the new owner's named entries
+//   go, as the owner's entry stands for that user now.
+// - The former group gets a named entry with its rights. The new group's
+//   entry is its named entry where the list had one (which then goes: every
+//   member was given it); else everyone else's rights, which its members had
+//   as they were in no group of the list, where each group of the list gives
+//   that much in one of its entries (see othersBeyondGroups).
+// - Named entries keep what they gave within the mask; the mask is the
+//   old one (the mode's group bits) widened as far as the former owner's
+//   entry needs, and an entry it would widen loses the rights the old mask
+//   took from it, so that it gives what it gave.
+// - The owner's entry and everyone else's stay, and with them the mode's
+//   owner and other bits.
+// Nothing where no list does that: the new group has no entry in acl and
+// everyone else may do something that a group of the list does not give (a
+// member of the new group who is in that group too would gain it, and one in
+// no group of the list would lose it, whatever the new group's entry gave).
+// oldGroupHasMembers false: the old group has none (the group database has
+// no entry for it), so that its entry gives nobody anything and is not
+// carried.
+std::optional<AccessAcl> aclForNewOwner(const AccessAcl& acl, uid_t oldOwner, gid_t oldGroup, uid_t newOwner,
+                                        gid_t newGroup, bool oldGroupHasMembers = true);
+
+// What everyone else may do beyond what some group of the list (owningGroup
+// where it has members, and each group it names) gives in one of its
+// entries, within the mask: where not 0, a new group's entry of everyone
+// else's rights would give a member of that group more, and one of less
+// would take it from a member of the new group in no group of the list, so
+// that aclForNewOwner finds no list.
+mode_t othersBeyondGroups(const AccessAcl& acl, gid_t owningGroup, bool owningGroupHasMembers = true);
 
 } // namespace korvath

@@ -554,7 +554,11 @@ QString zFolderSearchRefusal(const QString& path)
         if (::lstat(QFile::encodeName(next).constData(), &st) != 0) {
             if (errno != EACCES)
                 return QString();
-            return QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(folder)
+            // The folder that refused: the one above, where this user may
+            // not search it; else this one itself, which may not be looked
+            // at (another user's FUSE mount, which lets nobody else in).
+            const bool above = ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), X_OK, AT_EACCESS) != 0;
+            return QStringLiteral("you may not open the folder '") + QDir::toNativeSeparators(above ? folder : next)
                 + QLatin1Char('\'');
         }
         folder = next;
@@ -668,35 +672,50 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         return failFolder(EPERM, path, true, error);
     }
     // The replaced file keeps its owner and group where the saver may give
-    // them to it, and the save goes on only where nobody loses access by it
-    // (saveaccess.h). The replaced file's access list (ACL) goes to the new
-    // file as well; one that gives more than the mode, with named entries
-    // that keep the rights of a former owner and group (see
-    // whoWouldLoseAccess).
+    // them to it. Where it cannot, the new file carries an access list (ACL)
+    // that gives every user what the replaced file gave, and the save goes
+    // on only where nobody loses access by it (saveaccess.h); else the
+    // replaced file's list goes to the new file as it is.
     QByteArray acl;
+    struct stat made {};
+    std::optional<AccessAcl> list;
+    bool listMade = false;
+    const auto refuseForAccess = [&](const SaveAccessDecision& access) {
+        abandon();
+        // The file named is the one replaced (a link's target).
+        return failExplained(EPERM, path,
+                             accessLossExplanation(target.absoluteFilePath(), access, accessStatusOf(st),
+                                                   accessStatusOf(made)),
+                             error);
+    };
     if (replacing) {
-        struct stat made {};
         if (!readAccessAcl(native_, &acl) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
             return fail(errno, error);
-        // The ways to the folder are looked at only where a former owner's
-        // reach decides, and only as far as it does.
-        FolderWays ways = waysToFolder(dirFd_, dir_);
-        const AccessStatus was = accessStatusOf(st);
-        const AccessStatus now = accessStatusOf(made);
-        const SaveAccessDecision access = whoWouldLoseAccess(was, now, accessAclOf(acl), ways, systemUserFacts());
-        if (access.loser != AccessLoser::Nobody) {
-            abandon();
-            // The file named is the one replaced (a link's target).
-            return failExplained(EPERM, path, accessLossExplanation(target.absoluteFilePath(), access, was, now),
-                                 error);
-        }
-        if (access.newList)
+        list = accessAclOf(acl);
+        const SaveAccessDecision access = whoWouldLoseAccess(accessStatusOf(st), accessStatusOf(made), list,
+                                                             systemUserFacts());
+        if (access.loser != AccessLoser::Nobody)
+            return refuseForAccess(access);
+        if (access.newList) {
             acl = accessAclBytes(*access.newList);
+            listMade = true;
+        }
     }
     // Set after the owner and group, whose change may clear some of its bits;
     // the access list after the mode (see carryAccessAcl).
-    if (::fchmod(fd_, mode) != 0 || (replacing && !carryAccessAcl(fd_, acl)))
+    if (::fchmod(fd_, mode) != 0)
         return fail(errno, error);
+    if (replacing && !carryAccessAcl(fd_, acl)) {
+        // A file system that takes no list (EOPNOTSUPP, which is ENOTSUP
+        // here) keeps none on the replaced file either: the mode alone goes
+        // over, where that changes nobody's rights.
+        if (errno != EOPNOTSUPP || !listMade || (list && list->extended()))
+            return fail(errno, error);
+        const SaveAccessDecision byMode = whoWouldLoseAccess(accessStatusOf(st), accessStatusOf(made), list,
+                                                             systemUserFacts(), false);
+        if (byMode.loser != AccessLoser::Nobody)
+            return refuseForAccess(byMode);
+    }
     return true;
 }
 

@@ -94,14 +94,16 @@ TEST(SaveAccessList, AFoldersDefaultListDoesNotReplaceTheFilesOwn)
 }
 
 // The list a save gives a new file of another owner or group, made without
-// files: every entry stays, the former owner (but root) is named with the
-// owner's rights and the former group with its own; the new owner's named
-// entry goes, and the new group gets the rights of its named entry, or else
-// no more than everyone else and than any group entry gave within the mask.
-// The mask, the owner's entry and everyone else's stay (and with them the
-// mode); a list that gives no more than the mode is left as it is. The file
-// system takes each list made, and gives it back byte for byte (where it
-// keeps lists). Runs as any user.
+// files: every entry stays with what it gave, the former owner (but root) is
+// named with the owner's rights and the former group with its own (beside a
+// named entry it had, where neither gives all the other gives: every entry
+// of a group counts); the new owner's named entry goes, and the new group
+// gets the rights of its named entry, or else everyone else's, where every
+// group entry gives that much (else there is no such list). The owner's
+// entry and everyone else's stay, and the mask as far as the former owner's
+// entry leaves it. A file without a list is a list of its mode's three
+// entries. The file system takes each list made, and gives it back byte for
+// byte (where it keeps lists). Runs as any user.
 TEST(SaveAccessRules, ANewOwnersListNamesTheFormerOwnerAndGroup)
 {
     constexpr uid_t kA = 64942;
@@ -117,13 +119,14 @@ TEST(SaveAccessRules, ANewOwnersListNamesTheFormerOwnerAndGroup)
     };
     // The team's list: X and designers may read and write, as may G.
     const QByteArray team = list({{kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0);
+    const QByteArray none("none");
     const struct Case {
         const char* what;
-        QByteArray acl;
+        QByteArray acl; // empty: a file of mode 0640 without one
         uid_t oldOwner;
         uid_t newOwner;
         gid_t newGroup;
-        QByteArray made;
+        QByteArray made; // none: no list gives everyone what they had
     } cases[] = {
         {"X saves, the file keeps G (a setgid folder)", team, kA, kX, kG,
          list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0)},
@@ -135,24 +138,31 @@ TEST(SaveAccessRules, ANewOwnersListNamesTheFormerOwnerAndGroup)
          list({{kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 6, kDesigners}}, 6, 0, 6, 0)},
         {"a member saves, the file keeps G", team, kA, kSaver, kG,
          list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0)},
-        {"everyone else may read: the new group may read, no more",
+        {"everyone else may read: the new group may read, as every group entry gives",
          list({{kNamedUserTag, 6, kX}}, 6, 6, 6, 4), kA, kSaver, kSaversGroup,
          list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 4, 6, 4)},
-        {"a named group may do less than everyone else: the new group no more than it",
-         list({{kNamedGroupTag, 0, kDesigners}}, 6, 6, 6, 4), kA, kSaver, kSaversGroup,
-         list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 0, kDesigners}}, 6, 0, 6, 4)},
-        {"the mask limits what the new group gets", list({{kNamedUserTag, 6, kX}}, 6, 6, 4, 6), kA, kSaver,
-         kSaversGroup, list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 4, 4, 6)},
+        {"a named group may do less than everyone else: no list", list({{kNamedGroupTag, 0, kDesigners}}, 6, 6, 6, 4),
+         kA, kSaver, kSaversGroup, none},
+        {"the mask gives the group less than everyone else: no list", list({{kNamedUserTag, 6, kX}}, 6, 6, 4, 6), kA,
+         kSaver, kSaversGroup, none},
+        {"the mask takes writing from X and the group: A's entry widens it, theirs lose what it took",
+         list({{kNamedUserTag, 6, kX}}, 6, 6, 4, 0), kA, kSaver, kG,
+         list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 4, kX}}, 6, 4, 6, 0)},
         {"the former owner named already: the owner's rights",
          list({{kNamedUserTag, 4, kA}, {kNamedUserTag, 6, kX}}, 6, 6, 6, 0), kA, kX, kG,
          list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0)},
-        {"the former group named already: both its rights", list({{kNamedGroupTag, 2, kG}}, 6, 4, 6, 0), kA, kSaver,
-         kSaversGroup, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}}, 6, 0, 6, 0)},
+        {"the former group named already with other rights: both entries", list({{kNamedGroupTag, 2, kG}}, 6, 4, 6, 0),
+         kA, kSaver, kSaversGroup, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 2, kG}, {kNamedGroupTag, 4, kG}}, 6,
+                                        0, 6, 0)},
+        {"the former group named already with more: that entry", list({{kNamedGroupTag, 6, kG}}, 6, 4, 6, 0), kA,
+         kSaver, kSaversGroup, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}}, 6, 0, 6, 0)},
         {"root's file: root gets no entry", team, 0, kX, kG, list({{kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0)},
         {"a list that gives no more than the mode",
          aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 4, kNoId}, {kOtherTag, 0, kNoId}}), kA, kX, kXsGroup,
+         list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 4, kG}}, 6, 0, 6, 0)},
+        {"no list, 0640", {}, kA, kX, kXsGroup, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 4, kG}}, 6, 0, 6, 0)},
+        {"no list, 0640, root's file keeps its group", {}, 0, kX, kG,
          aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 4, kNoId}, {kOtherTag, 0, kNoId}})},
-        {"no list", {}, kA, kX, kXsGroup, {}},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -164,9 +174,12 @@ TEST(SaveAccessRules, ANewOwnersListNamesTheFormerOwnerAndGroup)
     bool listsKept = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const QByteArray made = zAccessListForNewOwner(c.acl, c.oldOwner, kG, c.newOwner, c.newGroup);
+        const std::optional<AccessAcl> read = c.acl.isEmpty() ? aclOfMode(0640) : accessAclOf(c.acl);
+        ASSERT_TRUE(read.has_value());
+        const std::optional<AccessAcl> carried = aclForNewOwner(*read, c.oldOwner, kG, c.newOwner, c.newGroup);
+        const QByteArray made = carried ? accessAclBytes(*carried) : none;
         EXPECT_EQ(made.toHex().toStdString(), c.made.toHex().toStdString());
-        if (made.isEmpty() || !listsKept)
+        if (!carried || !listsKept)
             continue;
         if (::setxattr(probe.constData(), kAclName, made.constData(), size_t(made.size()), 0) != 0) {
             if (errno == EOPNOTSUPP)
@@ -228,7 +241,9 @@ TEST(SaveAccessRules, AListWrittenAgainGivesEveryNamedUserWhatItGave)
         ASSERT_TRUE(read.has_value());
         const QByteArray again = accessAclBytes(*read);
         EXPECT_EQ(given(again), given(c.acl)) << "written again: " << again.toHex().toStdString();
-        const QByteArray carried = zAccessListForNewOwner(c.acl, kA, kG, kSaver, kG);
+        const std::optional<AccessAcl> forNewOwner = aclForNewOwner(*read, kA, kG, kSaver, kG);
+        ASSERT_TRUE(forNewOwner.has_value());
+        const QByteArray carried = accessAclBytes(*forNewOwner);
         EXPECT_EQ(given(carried), given(c.acl)) << "for the new owner: " << carried.toHex().toStdString();
         // The former owner keeps the owner's rights through its first entry.
         const std::optional<AccessAcl> made = accessAclOf(carried);

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cerrno>
@@ -20,7 +21,9 @@
 #include <iostream>
 #include <memory>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <sys/statvfs.h>
@@ -1013,6 +1016,62 @@ TEST(FileWriter, ASaveThroughALinkNamesTheFolderThatRefused)
     }
     if (skipped > 0)
         GTEST_SKIP() << skipped << " cases of another user's folder or file need root; the suite runs them as root";
+}
+
+// A file behind a FUSE mount that lets in only the user who mounted it
+// (root's bindfs without allow_other): the kernel refuses another user the
+// mount's own folder, though the user may search the folder that holds it,
+// and the refusal names the mount's folder, not the one above it; a folder
+// that is simply shut (0700, root's) is named as before, where its files are
+// refused. The user is nobody; the folders are looked at as nobody, and a
+// save's refusal says the same. Needs root and bindfs; the mount is made in
+// a mount namespace of the test's own where it can be, and taken away.
+TEST(FileWriter, AFileBehindAnotherUsersFuseMountNamesThatMount)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount and to act as another user; the suite runs it as root";
+    ensureCoreApp();
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const QString source = QDir(base.path()).filePath(QStringLiteral("source"));
+    const QString team = QDir(base.path()).filePath(QStringLiteral("team"));
+    const QString shut = QDir(base.path()).filePath(QStringLiteral("shut"));
+    ASSERT_TRUE(QDir().mkpath(team));
+    for (const QString& f : {source, shut})
+        ASSERT_TRUE(QDir().mkpath(QDir(f).filePath(QStringLiteral("designs"))));
+    ASSERT_EQ(::chmod(QFile::encodeName(shut).constData(), 0700), 0);
+    for (const QString& f : {source, shut})
+        ASSERT_TRUE(writeTestFile(QDir(f).filePath(QStringLiteral("designs/units.krd")), "the designs"));
+    if (::unshare(CLONE_NEWNS) == 0)
+        (void)::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    QProcess bindfs;
+    bindfs.start(QStringLiteral("bindfs"), {QStringLiteral("--no-allow-other"), source, team});
+    if (!bindfs.waitForFinished(30000) || bindfs.exitStatus() != QProcess::NormalExit || bindfs.exitCode() != 0)
+        GTEST_SKIP() << "bindfs is missing or its mount is refused here (it is in scripts/deps.sh's test profile): "
+                     << bindfs.errorString().toStdString() << " " << bindfs.readAllStandardError().toStdString();
+    const auto unmount = qScopeGuard([&team] { ::umount2(QFile::encodeName(team).constData(), MNT_DETACH); });
+    const struct {
+        const char* what;
+        QString file;
+        QString refusing;
+    } cases[] = {
+        {"behind root's FUSE mount", QDir(team).filePath(QStringLiteral("designs/units.krd")), team},
+        {"in a folder of root's, 0700", QDir(shut).filePath(QStringLiteral("designs/units.krd")), shut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string told = asNobody([&]() -> std::string {
+            ErrorInfo e;
+            const bool saved = zWriteFileAtomically(c.file, "saved by nobody", &e);
+            return zFolderSearchRefusal(c.file).toStdString() + "\n"
+                + (saved ? std::string("saved") : zRefusalReason(e.osError, c.file).toStdString());
+        });
+        const std::string why = "you may not open the folder '" + QDir::toNativeSeparators(c.refusing).toStdString() + "'";
+        EXPECT_EQ(told, why + "\n" + why);
+        std::cout << "[ figure   ] " << c.what << ": " << told.substr(0, told.find('\n')) << std::endl;
+    }
+    EXPECT_EQ(readAll(QDir(source).filePath(QStringLiteral("designs/units.krd"))), QByteArray("the designs"));
 }
 
 TEST(FileWriter, RefusesWhatItMustNotReplace)

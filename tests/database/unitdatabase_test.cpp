@@ -3007,12 +3007,15 @@ TEST_F(SharedDatabaseTest, AMembersSaveKeepsTheDatabaseOpenToItsGroup)
 }
 
 // A saver who may write the database but is not a member of its group
-// cannot give the new file to that group. Where the mode gives everyone
-// exactly what it gave the group, nobody loses access and the save goes on;
-// else the save is refused with a message that names the file and the group,
-// and the file stays as it was: with less for everyone, the group's members
-// would lose access, with more, the members of the saver's own group, to
-// which the file would pass. Needs root; the suite runs it as root.
+// cannot give the new file to that group: it passes to the saver's group,
+// and its access list names the old group with the rights it had, so the
+// save goes on and the group's members keep what they had, where the
+// saver's group gets everyone else's rights, as every group of the file
+// gives at least that much. Where everyone else may do more than the group,
+// a member of both groups would gain, and one of the saver's group alone
+// lose, whatever the saver's group got: the save is refused with a message
+// that names the file and the groups, and the file stays as it was. Needs
+// root and a file system with access lists; the suite runs it as root.
 TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
 {
     if (::geteuid() != 0)
@@ -3023,8 +3026,8 @@ TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
         mode_t mode;
         bool saves;
     } cases[] = {
-        {"the saver owns the file, the group may write", kB, 0660, false},
-        {"the saver owns the file, the group may read", kB, 0640, false},
+        {"the saver owns the file, the group may write", kB, 0660, true},
+        {"the saver owns the file, the group may read", kB, 0640, true},
         {"the group may read, everyone may write", kA, 0646, false},
         {"everyone may write", kA, 0666, true},
         {"the saver owns the file, everyone may do more than the group", kB, 0646, false},
@@ -3048,6 +3051,11 @@ TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
         if (c.saves) {
             EXPECT_EQ(b.shown, QString());
             EXPECT_TRUE(namesInFile(path).contains(QStringLiteral("Outsider unit")));
+            // A member of the group stores into it as before.
+            if (c.mode & S_IWGRP) {
+                const UserSave a = storeAsUser(kA, kA, {kGroup}, 022, path, QStringLiteral("Member unit"));
+                EXPECT_TRUE(a.saved) << a.shown.toStdString();
+            }
         } else {
             EXPECT_EQ(readFile(path), before);
             EXPECT_EQ(st.st_gid, kGroup);
