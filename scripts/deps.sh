@@ -7,9 +7,9 @@
 #     test   that, and what the tests, the benchmarks and the private print
 #            scheduler need (the default; losetup and mkfs.ext2 for the
 #            writer's test on a failing disk, run as root; bindfs for the
-#            save's test of mirrors on real mounts, run as root; the X test
-#            extension's headers and openbox for the window tests on a
-#            virtual X server; acl (setfacl, getfacl) for root's tests of
+#            writer's test of a refusal behind another user's FUSE mount,
+#            run as root; the X test extension's headers and openbox for the
+#            window tests on a virtual X server; acl (setfacl, getfacl) for root's tests of
 #            checkouts that an access list lets others write)
 # Packages named after the profile are added (the screenshot scripts add
 # the screen grabber, the sanitizer build clang). Root runs it only in a
