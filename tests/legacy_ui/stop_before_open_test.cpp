@@ -34,6 +34,7 @@
 
 #include "gui_app.h"
 #include "test_support.h"
+#include "widget_indicators_seams.h"
 
 #include <QAction>
 #include <QDir>
@@ -94,22 +95,17 @@ const char* momentName(Moment m)
 
 // The progress calls passed on to the program's own indicators, with the
 // moments of the conversion found on the way.
-class MomentIndicators final : public Indicators {
+class MomentIndicators final : public test::WidgetIndicatorsSeams {
 public:
     std::function<void(Moment, bool after)> at; // before the call is passed on, and after
     std::function<void()> conversionEnded;
 
-    void mouseBusy() override { to().mouseBusy(); }
-    void mouseNormal() override { to().mouseNormal(); }
-    void startMainProgress(int16_t m, const QString& t) override { to().startMainProgress(m, t); }
-    void stepMainProgress(int16_t v) override { to().stepMainProgress(v); }
-    void endMainProgress() override { to().endMainProgress(); }
     void openProgress(const QString& title, const QString& info, int16_t maximum) override
     {
         title_ = title;
         info_ = info;
         maximum_ = maximum;
-        to().openProgress(title, info, maximum);
+        WidgetIndicatorsSeams::openProgress(title, info, maximum);
     }
     bool updateProgress(const QString& info, int16_t value) override
     {
@@ -122,13 +118,11 @@ public:
             m = value == maximum_ ? Moment::LastUnit : Moment::Fighters;
         if (m && at)
             at(*m, false);
-        const bool goOn = to().updateProgress(info, value);
+        const bool goOn = WidgetIndicatorsSeams::updateProgress(info, value);
         if (m && at)
             at(*m, true);
         return goOn;
     }
-    bool progressCancelled() override { return to().progressCancelled(); }
-    bool stopAsked() override { return to().stopAsked(); }
     void closeProgress() override
     {
         if (conversionEnded && title_ == QLatin1String("Converting"))
@@ -136,15 +130,10 @@ public:
         if (at)
             at(Moment::ProgressCloses, false);
         title_.clear();
-        to().closeProgress();
+        WidgetIndicatorsSeams::closeProgress();
     }
-    void holdProgress() override { to().holdProgress(); }
-    void releaseProgress() override { to().releaseProgress(); }
-    void showMiniProg(const QString& t) override { to().showMiniProg(t); }
-    void hideMiniProg() override { to().hideMiniProg(); }
 
 private:
-    static WidgetIndicators& to() { return widgetIndicators(); }
     QString title_, info_;
     int16_t maximum_ = 0;
 };
