@@ -324,12 +324,15 @@ void stopOnX(const Case c)
     QAction* exit = main->command(QStringLiteral("mnuFileExit"));
     ASSERT_TRUE(file && exit);
 
-    // Two unsaved New Vehicle editors, below the main window.
+    // Two unsaved New Vehicle editors, in the screen's lower right corner,
+    // clear of the main window and of the progress window over it.
     std::vector<QPointer<QWidget>> editors;
+    const QRect screen = main->screen()->geometry();
     for (const char* name : {"Held Tank A", "Held Tank B"}) {
         QWidget* w = vehicleEditorFactory()->createVehicleEditor(zCreateVehicle(0, 1, 0), true);
         static_cast<frmVhl*>(w)->TName->setText(QLatin1String(name));
-        main->zSetStartPos(w);
+        const int back = static_cast<int>(editors.size()) * 40;
+        w->move(screen.right() - w->width() - 40 + back, screen.bottom() - w->height() - 60 + back);
         w->show();
         editors.emplace_back(w);
     }
@@ -380,10 +383,18 @@ void stopOnX(const Case c)
                 missed = QStringLiteral("the X server did not take the click on Exit");
             break;
         case Way::Cancel:
-            if (frmProg* progress = widgetIndicators().progressDialog())
+            if (frmProg* progress = widgetIndicators().progressDialog()) {
+                // The window manager maps the progress window whatever the
+                // program does meanwhile: a quick conversion ends before it
+                // is on the screen.
+                QPushButton* cancel = progress->PButCancel();
+                const QPoint place = cancel->mapToGlobal(cancel->rect().center());
+                for (int i = 0; i < 500 && !xShowsAt(progress, place); ++i)
+                    QThread::msleep(10);
                 missed = clickCancel(*progress);
-            else
+            } else {
                 missed = QStringLiteral("no progress window at the moment");
+            }
             break;
         }
         if (missed.isEmpty())

@@ -69,6 +69,8 @@ enum class Request {
     // window's events run under the database's lock, and another program
     // saves the target while it is up.
     AnotherWindowsMessage,
+    // The same message, and no other program's save.
+    AnotherWindowsMessageAlone,
 };
 
 // The moments of the work at which the request is made.
@@ -229,18 +231,20 @@ std::string expected(const Case& c)
                                  + targetPath + QStringLiteral("' was converted. Nothing was upgraded; the file is as "
                                                                "it was."))
             + openStill + QStringLiteral(" (over frmMain)");
+    // Not stopped, the new database is opened, and takes the editors' units.
+    const QString opened = c.request == Request::AnotherWindowsMessageAlone ? target : QStringLiteral("units.krd");
     QString savedIn;
     for (const char* name : {"Held Tank A", "Held Tank B"})
-        savedIn += QStringLiteral("; '%1' saved in units.krd").arg(QLatin1String(name));
+        savedIn += QStringLiteral("; '%1' saved in %2").arg(QLatin1String(name), opened);
     QStringList besides;
     if (intoOpen)
         besides << (c.written ? QStringLiteral("units.krd holds no old unit")
                               : QStringLiteral("units.krd holds its old units too"));
     if (c.request == Request::AnotherWindowsMessage)
         besides << QStringLiteral("the other program's save kept");
-    return QStringLiteral("written %1, opened units.krd%2; told: %3; told once the exit was called off: %4%5; other "
+    return QStringLiteral("written %1, opened %2%3; told: %4; told once the exit was called off: %5%6; other "
                           "files: none")
-        .arg(c.written ? QStringLiteral("yes") : QStringLiteral("no"), savedIn, told, onCancel,
+        .arg(c.written ? QStringLiteral("yes") : QStringLiteral("no"), opened, savedIn, told, onCancel,
              besides.isEmpty() ? QString() : QStringLiteral("; ") + besides.join(QStringLiteral("; ")))
         .toStdString();
 }
@@ -302,6 +306,7 @@ protected:
         EXPECT_EQ(zReadDatabaseFile(units, vehiclesBefore, fightersBefore).status, DatabaseReadResult::Read);
         const QByteArray oldUnit = vehiclesBefore[0].Name.toLatin1();
 
+        test::ScopedLog log;
         NotingPrompt prompts;
         prompts.cancelSave = c.exitCancelled;
         ScopedPrompt promptScope(&prompts);
@@ -330,11 +335,12 @@ protected:
             if (c.request == Request::Exit) {
                 QMetaObject::invokeMethod(main->command(QStringLiteral("mnuFileExit")), "trigger",
                                           Qt::QueuedConnection);
-            } else if (c.request == Request::AnotherWindowsMessage) {
+            } else if (c.request == Request::AnotherWindowsMessage || c.request == Request::AnotherWindowsMessageAlone) {
                 // Another window's message, which lets the work's lock go;
                 // another program saves the target while it is up.
                 prompts.requestWhile = QStringLiteral("Another window");
-                prompts.request = othersSaveReplaces;
+                if (c.request == Request::AnotherWindowsMessage)
+                    prompts.request = othersSaveReplaces;
                 QTimer::singleShot(0, [] {
                     prompt().message(UserPrompt::Icon::Information, QStringLiteral("Another window"),
                                      QStringLiteral("A message of another window."));
@@ -421,7 +427,6 @@ protected:
             });
         };
         answerNext();
-        const qint64 logBefore = QFileInfo(gLogFile()).size();
         main->command(QLatin1String(import ? "mnuFileOpenV2" : "mnuFileUpgDB"))->trigger();
         setFileWriteOps({});
         const QString openAfter = QFileInfo(gOpenDBFile).fileName();
@@ -484,9 +489,7 @@ protected:
         if (c.request == Request::AnotherWindowsMessage)
             besides << (targetBytes == othersSave ? QStringLiteral("the other program's save kept")
                                                   : QStringLiteral("the other program's save lost"));
-        QFile log(gLogFile());
-        if (log.open(QIODevice::ReadOnly) && log.seek(logBefore)
-            && log.readAll().contains("was changed by another program; its units were read again"))
+        if (log.text().contains(QStringLiteral("was changed by another program; its units were read again")))
             besides << QStringLiteral("logged: changed by another program");
         // Nothing the work was writing beside it: the temporary file, or a
         // backup of the version-1 file that was not upgraded.
@@ -532,9 +535,10 @@ protected:
     void runCases(const std::vector<Case>& cases)
     {
         for (const Case& c : cases) {
-            const char* request = c.request == Request::Exit     ? "Exit"
-                                  : c.request == Request::Cancel ? "Cancel"
-                                                                 : "another window's message";
+            const char* request = c.request == Request::Exit                    ? "Exit"
+                                  : c.request == Request::Cancel                ? "Cancel"
+                                  : c.request == Request::AnotherWindowsMessage ? "another window's message"
+                                                                                : "another window's message alone";
             const std::string what = std::string(c.work)
                 + (c.target == Target::OpenDatabase ? " into the database open" : "") + ", " + request + " "
                 + momentName(c.moment) + (c.exitCancelled ? ", the exit called off" : "");
@@ -615,12 +619,16 @@ TEST_F(StopBeforeOpen, AnImportIntoTheDatabaseOpenStoppedOnceItsFileTookItsPlace
 // the target meanwhile. The work takes the lock again and looks at the file:
 // the other program's save is not replaced, and the user is told that the
 // database is being saved by another program. (The new file took its place
-// over the other program's save.)
+// over the other program's save.) Where nobody saved meanwhile, the work
+// goes on as if no message had come (the upgrade's backup, a second name
+// for the file made under the lock, is no change of another program's).
 TEST_F(StopBeforeOpen, AnotherProgramsSaveWhileAMessageLetTheLockGoIsNotReplaced)
 {
     runCases({
         {"import", Moment::NewFileSynced, Request::AnotherWindowsMessage, false, "Database in use"},
         {"upgrade", Moment::NewFileSynced, Request::AnotherWindowsMessage, false, "Database in use"},
+        {"import", Moment::NewFileSynced, Request::AnotherWindowsMessageAlone, true, "-"},
+        {"upgrade", Moment::NewFileSynced, Request::AnotherWindowsMessageAlone, true, "-"},
     });
 }
 
