@@ -500,9 +500,17 @@ bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole,
         return false;
     }
     // Read and sound beside the open database, which is replaced now, in
-    // one step with its caption, or not at all.
+    // one step with its caption (the log, which lets window events run,
+    // comes after), or not at all.
     if (replace && !replace(actual))
         return false;
+    vehicles_.assign(read.records, read.vehicleStarts, actual);
+    fighters_.assign(read.records, read.fighterStarts, actual);
+    stamp_ = stamp;
+    contentHash_ = contentHash(read.records);
+    openPath_ = actual;
+    known_.forgetKnownUnits();
+    changed();
     // An empty file (a first save killed before it wrote anything) holds no
     // records at all: it opens as an empty database, and the log says so.
     if (read.records.isEmpty())
@@ -515,13 +523,6 @@ bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole,
         zWriteLog(QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(actual)
                   + QStringLiteral("' has %1 bytes after its last record; the next save drops them.")
                         .arg(read.extraBytes));
-    vehicles_.assign(read.records, read.vehicleStarts, actual);
-    fighters_.assign(read.records, read.fighterStarts, actual);
-    stamp_ = stamp;
-    contentHash_ = contentHash(read.records);
-    openPath_ = actual;
-    known_.forgetKnownUnits();
-    changed();
     return true;
 }
 
