@@ -378,10 +378,10 @@ bool UnitDatabase<V, F>::openUnlessStopped(const QString& path, bool upgraded)
         // The open database's own file, which an import into it replaced:
         // the file holds the new units whatever is asked, so the open
         // database holds them too (its next save keeps them).
-        struct stat now {};
-        struct stat open {};
-        ownFile = !openPath_.isEmpty() && ::stat(QFile::encodeName(actual).constData(), &now) == 0
-            && ::stat(QFile::encodeName(openPath_).constData(), &open) == 0 && zSameFile(now, open);
+        struct stat written {};
+        struct stat current {};
+        ownFile = !openPath_.isEmpty() && ::stat(QFile::encodeName(actual).constData(), &written) == 0
+            && ::stat(QFile::encodeName(openPath_).constData(), &current) == 0 && zSameFile(written, current);
         return !stopped || ownFile;
     });
     if (!stopped)
