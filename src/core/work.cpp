@@ -1,11 +1,13 @@
 #include "work.h"
 
+#include "errorreport.h"
 #include "prompt.h"
 
 namespace korvath {
 namespace {
 
 LongWork* gInnermost = nullptr;
+ExitTeller gExitTeller;
 
 } // namespace
 
@@ -58,6 +60,19 @@ bool zWorkAskedToStop()
         if (w->stopAsked_)
             return true;
     return false;
+}
+
+void setExitTeller(ExitTeller teller) { gExitTeller = std::move(teller); }
+
+void zTellWhatTheExitStopped(const QString& title, const QString& text)
+{
+    if (!gExitTeller)
+        return;
+    const bool kept = gExitTeller([title, text] {
+        prompt().message(UserPrompt::Icon::Information, title, text, UserPrompt::Buttons::Ok);
+    });
+    if (kept)
+        zWriteLog(text);
 }
 
 QString workRunningTitle() { return QStringLiteral("Work in progress"); }

@@ -8,6 +8,7 @@
 // closed.
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace korvath {
@@ -55,6 +56,19 @@ bool zEventsRunBeneathWork();
 void zAskWorkToStop();
 // Whether the long work that runs was asked to stop (zAskWorkToStop).
 bool zWorkAskedToStop();
+
+// Work that the program's exit stopped (the exit waits for it to return,
+// then closes the windows): what became of the work (text) goes to the log,
+// and is told under title should the exit not go through (an editor's
+// "Save?" answered Cancel), as the work's own Cancel leaves the user
+// knowing it. Where no exit is under way (the work's Cancel stopped it),
+// nothing is done.
+void zTellWhatTheExitStopped(const QString& title, const QString& text);
+// The window layer's part of it: keeps tell for an exit under way and
+// answers true, or answers false where none is. Without one (the default)
+// no exit is ever under way.
+using ExitTeller = std::function<bool(std::function<void()> tell)>;
+void setExitTeller(ExitTeller teller);
 
 // What a command refused while long work runs says: which work runs, and
 // how to stop it where it can be stopped ("Multi-Print is running. Wait until

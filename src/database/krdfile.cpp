@@ -185,26 +185,43 @@ void logNoLock(const QString& path, int errnum)
 }
 
 // Shows the busy pointer while a lock is waited for, and keeps the windows
-// painted meanwhile; the user's input waits.
+// painted meanwhile; the user's input waits. A stoppable wait lets every
+// event run instead, and asks whether the user asked the work to stop.
 class Waiting {
 public:
+    explicit Waiting(bool stoppable) : stoppable_(stoppable) {}
     ~Waiting()
     {
         if (started_)
             zMouseNormal();
     }
-    void tick()
+    // False once the user asked the work to stop.
+    bool tick()
     {
         if (!started_) {
             started_ = true;
             zMouseBusy();
         }
-        if (QCoreApplication::instance())
+        if (stoppable_) {
+            if (stopAsked())
+                return false;
+        } else if (QCoreApplication::instance()) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
         QThread::msleep(10);
+        return true;
+    }
+    // At the wait's limit: a request made in its last moments still counts.
+    bool stopAsked() const
+    {
+        if (!stoppable_)
+            return false;
+        zDoEvents();
+        return zStopAsked();
     }
 
 private:
+    const bool stoppable_;
     bool started_ = false;
 };
 
@@ -242,11 +259,12 @@ DatabaseFileStamp zDatabaseFileStamp(const struct stat& st)
     return stamp;
 }
 
-bool DatabaseLock::acquire(const QString& path)
+bool DatabaseLock::acquire(const QString& path, bool stoppable)
 {
     release();
     refusal_.reset();
     heldAsKept_ = false;
+    stopped_ = false;
     const QByteArray file = QFile::encodeName(replacedFile(path).absoluteFilePath());
     const auto refuse = [&](const ErrorInfo& error) {
         refusal_ = SaveRefusal{QString(), error, path};
@@ -258,7 +276,14 @@ bool DatabaseLock::acquire(const QString& path)
     };
     QElapsedTimer waited;
     waited.start();
-    Waiting waiting;
+    Waiting waiting(stoppable);
+    // The wait's limit passed, or the user asked the work to stop.
+    const auto waitEnds = [&] {
+        if (waited.elapsed() < gLockWaitMs.load())
+            return false;
+        stopped_ = waiting.stopAsked();
+        return true;
+    };
     const int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     for (;;) {
         bool made = false;
@@ -271,7 +296,7 @@ bool DatabaseLock::acquire(const QString& path)
             made = fd >= 0;
             if (fd < 0 && errno == EEXIST) {
                 // Another program made it meanwhile: its lock is waited for.
-                if (waited.elapsed() >= gLockWaitMs.load())
+                if (waitEnds())
                     return false;
                 continue;
             }
@@ -324,12 +349,17 @@ bool DatabaseLock::acquire(const QString& path)
             // (see zLetGoOfKeptVersion): no other program's lock.
             if (zLetGoOfKeptVersion(fd))
                 continue;
-            if (waited.elapsed() >= gLockWaitMs.load()) {
-                heldAsKept_ = zHeldAsKeptVersion(fd);
+            const bool ended = waitEnds();
+            stopped_ = stopped_ || (!ended && !waiting.tick());
+            if (ended || stopped_) {
+                heldAsKept_ = !stopped_ && zHeldAsKeptVersion(fd);
+                // Stopped, nothing is written: the empty file this lock
+                // made in place of a database not there yet goes again.
+                if (stopped_ && made)
+                    removeMadeFile(fd, file);
                 ::close(fd);
                 return false;
             }
-            waiting.tick();
         }
         // A save replaced the file (or it was removed) while this program
         // waited: the lock is on a file nobody else meets. Try again on the

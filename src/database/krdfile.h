@@ -168,9 +168,17 @@ public:
     // program), or when the file cannot be opened for writing or is not a
     // regular file; reportNotTaken then tells the user why. True also where
     // the file system has no locks, after the log line.
-    bool acquire(const QString& path);
+    // stoppable: the wait belongs to long work the user may stop (an
+    // import, an upgrade), under which the window layer refuses other
+    // commands: every window event runs while it waits (a close request,
+    // File -> Exit), and the wait ends at once, false with stopped() true
+    // and nothing to report, when the user asks the work to stop
+    // (zStopAsked). Otherwise the user's input waits for the wait's end.
+    bool acquire(const QString& path, bool stoppable = false);
     void release();
     bool held() const { return fd_ >= 0; }
+    // The last acquire ended because the user asked the work to stop.
+    bool stopped() const { return stopped_; }
 
     // Writes bytes over the database file at path with the one writer
     // (zWriteFileAtomically); the lock, when held, then holds the file
@@ -211,6 +219,7 @@ private:
     // The wait passed its limit on a previous version that a running program
     // holds (zHeldAsKeptVersion), not on a save.
     bool heldAsKept_ = false;
+    bool stopped_ = false;
 };
 
 // While it lives, any message or question the program shows first lets go
@@ -226,8 +235,22 @@ public:
     void beep() override { outer_.beep(); }
     bool dropped() const { return dropped_; }
     // Where a message let the lock go and it was not taken since, takes it
-    // again for path: answers whether the lock is held (or was never let go).
-    bool retake(const QString& path) { return !dropped_ || lock_.held() || lock_.acquire(path); }
+    // again for path (stoppable as for acquire) and looks at the file once
+    // more: answers whether the lock is held (or was never let go) on the
+    // file as it was when stamp was taken under the lock. A file another
+    // program saved meanwhile answers false, as a lock not taken does, and
+    // the lock is let go: the caller's work must not replace it.
+    bool retake(const QString& path, const DatabaseFileStamp& stamp, bool stoppable = false)
+    {
+        if (!dropped_ || lock_.held())
+            return true;
+        if (!lock_.acquire(path, stoppable))
+            return false;
+        if (zDatabaseFileStamp(path) == stamp)
+            return true;
+        lock_.release();
+        return false;
+    }
 
 private:
     DatabaseLock& lock_;

@@ -18,6 +18,8 @@
 
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace korvath {
 
 template <class V, class F>
@@ -286,9 +288,15 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
         info(QStringLiteral("No upgrade needed"),
              QStringLiteral("This database does not need to upgraded since it is the version this executable is "
                             "looking for. This database will not be opened normally."));
-        // The program's exit asked for while the message was up keeps the
-        // database the user works in open, for the exit's saves.
-        return !zStopAsked() && openFile(actual);
+        // The program's exit asked for while the message was up, or while
+        // the file was read, keeps the database the user works in open, for
+        // the exit's saves.
+        bool stopped = false;
+        const bool opened = openFile(actual, false, [&stopped](const QString&) { return !(stopped = zStopAsked()); });
+        if (stopped)
+            stoppedByTheExit(QStringLiteral("The upgrade was stopped: '%1' needed none, and it was not opened.")
+                                 .arg(QDir::toNativeSeparators(actual)));
+        return opened;
     };
     QByteArray head;
     ErrorInfo error;
@@ -327,9 +335,13 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
             return openUnlessStopped(actual, true);
         case UpgradeV1Result::Current:
             return noUpgradeNeeded();
+        case UpgradeV1Result::Stopped:
+            stoppedByTheExit(QStringLiteral("The upgrade was stopped before '%1' was converted. Nothing was "
+                                            "upgraded; the file is as it was.")
+                                 .arg(QDir::toNativeSeparators(actual)));
+            return false;
         case UpgradeV1Result::InUse:
         case UpgradeV1Result::Refused:
-        case UpgradeV1Result::Stopped:
             return false;
         case UpgradeV1Result::Failed:
             break;
@@ -353,21 +365,60 @@ template <class V, class F>
 bool UnitDatabase<V, F>::openUnlessStopped(const QString& path, bool upgraded)
 {
     // A Cancel or the program's exit asked for once the file was complete
-    // in its place (while it took its place, or while a message about it
-    // was up) keeps the database the user works in open: the exit's saves
-    // go there, as everything the user saved before did. The file written
-    // stays, and the user is told where it is.
-    if (!zStopAsked())
-        return openFile(path, true);
+    // in its place (while it took its place, while it was read, or while a
+    // message about it was up) keeps the database the user works in open:
+    // the exit's saves go there, as everything the user saved before did.
+    // The file written stays, and the user is told where it is. The file is
+    // read beside the open database first, without a window event; the
+    // question comes after that, and lets every waiting event run.
+    bool stopped = false;
+    bool ownFile = false;
+    const bool opened = openFile(path, true, [&](const QString& actual) {
+        stopped = zStopAsked();
+        // The open database's own file, which an import into it replaced:
+        // the file holds the new units whatever is asked, so the open
+        // database holds them too (its next save keeps them).
+        struct stat written {};
+        struct stat current {};
+        ownFile = !openPath_.isEmpty() && ::stat(QFile::encodeName(actual).constData(), &written) == 0
+            && ::stat(QFile::encodeName(openPath_).constData(), &current) == 0 && zSameFile(written, current);
+        return !stopped || ownFile;
+    });
+    if (!stopped)
+        return opened;
+    const QString name = QDir::toNativeSeparators(path);
+    if (ownFile) {
+        const QString text = (upgraded ? QStringLiteral("The upgraded database '%1' had taken the place of the "
+                                                        "database open before you asked to stop. That file now "
+                                                        "holds the upgraded units")
+                                       : QStringLiteral("The new database '%1' had taken the place of the database "
+                                                        "open, as you chose, before you asked to stop. That file now "
+                                                        "holds the imported units"))
+                                 .arg(name)
+            + QStringLiteral(", and so does the database open: what you save from your editors goes into it, "
+                             "beside them.");
+        zWriteLog(text);
+        info(QStringLiteral("Database replaced"), text);
+        return opened;
+    }
     const QString text = (upgraded ? QStringLiteral("The upgraded database '") : QStringLiteral("The new database '"))
-        + QDir::toNativeSeparators(path)
-        + QStringLiteral("' was written whole before you asked to stop; it was not opened.")
+        + name + QStringLiteral("' was written whole before you asked to stop; it was not opened.")
         + (openPath_.isEmpty() ? QString()
                                : QStringLiteral(" The database open is still '") + QDir::toNativeSeparators(openPath_)
                                      + QStringLiteral("'."));
     zWriteLog(text);
     info(QStringLiteral("Not opened"), text);
     return false;
+}
+
+template <class V, class F>
+void UnitDatabase<V, F>::stoppedByTheExit(const QString& text) const
+{
+    zTellWhatTheExitStopped(QStringLiteral("Upgrade Existing v3 Database"),
+                            text
+                                + (openPath_.isEmpty() ? QString()
+                                                       : QStringLiteral(" The database open is still '%1'.")
+                                                             .arg(QDir::toNativeSeparators(openPath_))));
 }
 
 template <class V, class F>
@@ -404,7 +455,8 @@ void UnitDatabase<V, F>::noDatabaseMessage()
 }
 
 template <class V, class F>
-bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole)
+bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole,
+                                  const std::function<bool(const QString& actual)>& replace)
 {
     if (path.isEmpty())
         return false;
@@ -433,7 +485,7 @@ bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole)
                  + QStringLiteral(" database. Please choose 'Upgrade Existing v3 Database' from the 'File' menu."));
         const QString fallback = zDefaultDatabase();
         if (!zSamePathIgnoringCase(path, fallback) && !zSamePathIgnoringCase(actual, fallback))
-            return openFile(fallback);
+            return openFile(fallback, false, replace);
         info(QStringLiteral("Unable to open Korvath database"),
              QStringLiteral("The Korvath default database could not be opened because it of the wrong version. "
                             "You will need to create a new database or open a valid database before any vehicles "
@@ -447,6 +499,18 @@ bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole)
             zHandleError(QStringLiteral("zOpenDatabase"), read.error);
         return false;
     }
+    // Read and sound beside the open database, which is replaced now, in
+    // one step with its caption (the log, which lets window events run,
+    // comes after), or not at all.
+    if (replace && !replace(actual))
+        return false;
+    vehicles_.assign(read.records, read.vehicleStarts, actual);
+    fighters_.assign(read.records, read.fighterStarts, actual);
+    stamp_ = stamp;
+    contentHash_ = contentHash(read.records);
+    openPath_ = actual;
+    known_.forgetKnownUnits();
+    changed();
     // An empty file (a first save killed before it wrote anything) holds no
     // records at all: it opens as an empty database, and the log says so.
     if (read.records.isEmpty())
@@ -459,13 +523,6 @@ bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole)
         zWriteLog(QStringLiteral("zOpenDatabase: '") + QDir::toNativeSeparators(actual)
                   + QStringLiteral("' has %1 bytes after its last record; the next save drops them.")
                         .arg(read.extraBytes));
-    vehicles_.assign(read.records, read.vehicleStarts, actual);
-    fighters_.assign(read.records, read.fighterStarts, actual);
-    stamp_ = stamp;
-    contentHash_ = contentHash(read.records);
-    openPath_ = actual;
-    known_.forgetKnownUnits();
-    changed();
     return true;
 }
 
@@ -489,7 +546,9 @@ template bool UnitDatabase<Vehicle, Fighter>::ask(const QString&, const QString&
 template void UnitDatabase<Vehicle, Fighter>::info(const QString&, const QString&);
 template void UnitDatabase<Vehicle, Fighter>::certifyMessage();
 template void UnitDatabase<Vehicle, Fighter>::noDatabaseMessage();
-template bool UnitDatabase<Vehicle, Fighter>::openFile(const QString&, bool);
+template bool UnitDatabase<Vehicle, Fighter>::openFile(const QString&, bool,
+                                                       const std::function<bool(const QString&)>&);
+template void UnitDatabase<Vehicle, Fighter>::stoppedByTheExit(const QString&) const;
 template bool UnitDatabase<Vehicle, Fighter>::openUnlessStopped(const QString&, bool);
 #define KORVATH_UNIT_DATABASE_FOR(U)                                                                                   \
     template bool UnitDatabase<Vehicle, Fighter>::store<U>(U&);                                                      \

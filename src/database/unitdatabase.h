@@ -272,13 +272,26 @@ private:
 
     // writtenWhole: path is the database the command has just written (an
     // import's, an upgrade's), which a failure to open it must say.
-    bool openFile(const QString& path, bool writtenWhole = false);
+    // replace, when given, is asked once the file is read whole and found
+    // sound, every message shown (the file that is then replacing the open
+    // one is named): the open database is replaced, and the caption shows
+    // the new one, only where it answers true, in one step, with no window
+    // event between.
+    bool openFile(const QString& path, bool writtenWhole = false,
+                  const std::function<bool(const QString& actual)>& replace = {});
 
     // Opens the database a command has just written in its place (an
     // import's, an upgrade's: upgraded), unless the user asked the work to
-    // stop (zStopAsked) by then: "Not opened" then names the file and the
-    // database that stays open.
+    // stop (zStopAsked, asked once the file is read and ready, beside the
+    // open database) by then: "Not opened" then names the file and the
+    // database that stays open. Where the file written is the open
+    // database's own (an import into it), its units are what the open
+    // database holds from then on all the same, and the user is told so.
     bool openUnlessStopped(const QString& path, bool upgraded);
+
+    // An upgrade that the program's exit stopped: text, what became of it,
+    // is logged and told should the exit not go through.
+    void stoppedByTheExit(const QString& text) const;
 
     // The lock's hand-over (unitdatabase_lock.cpp).
 

@@ -21,6 +21,7 @@
 #include "core/userfiles.h"
 #include "core/utilities.h"
 #include "core/version.h"
+#include "core/work.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,24 @@ void sourceUnreadableMessage(const QString& stage, const QString& source, const 
 void writeFailedMessage(const QString& target, const ErrorInfo& error)
 {
     zHandleWriteFailure(kSaveStage, error, target, NotDone::Imported);
+}
+
+// The import stopped by the user before the new file took target's place:
+// nothing is written. Stopped by the program's exit, what became of it is
+// told should the exit not go through (a Cancel tells it by itself).
+bool stoppedBeforeWriting(const QString& target)
+{
+    const QString name = QDir::toNativeSeparators(target);
+    QString text = QFileInfo::exists(target)
+        ? QStringLiteral("The import was stopped before the new database took the place of '%1'. Nothing was "
+                         "imported; the file is as it was.")
+              .arg(name)
+        : QStringLiteral("The import was stopped before the new database '%1' was written. Nothing was imported.")
+              .arg(name);
+    if (!gOpenDBFile.isEmpty())
+        text += QStringLiteral(" The database open is still '%1'.").arg(QDir::toNativeSeparators(gOpenDBFile));
+    zTellWhatTheExitStopped(QStringLiteral("Open V2 Database"), text);
+    return false;
 }
 
 // The reading stage in the progress dialog: its bar over the file's bytes,
@@ -655,7 +674,7 @@ bool writeImportedDatabase(const QString& source, const QString& target)
         return vdtSourceUnchanged(in, source, identity, bytes ? &read.content : nullptr);
     };
     if (read.outcome == VdtRead::Outcome::Cancelled)
-        return false; // nothing is written
+        return stoppedBeforeWriting(target); // nothing is written
     // A file that changed while it was read may read as damaged: what was
     // read is no file's, and the change is what the user is told. A file
     // read whole is compared byte for byte once, at the end.
@@ -739,7 +758,8 @@ bool writeImportedDatabase(const QString& source, const QString& target)
             // events: the last question lets them all run.
             && !zProgressCancelled() && !zStopAsked();
     } catch (const ConversionCancelled&) {
-        return fail(); // nothing is written
+        fail();
+        return stoppedBeforeWriting(target); // nothing is written
     } catch (const ConversionFailure& failure) {
         fail();
         zHandleError(kConvertStage, ErrorInfo(failure.number, failure.problem));
@@ -769,7 +789,7 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     report.finish(finished);
     if (!finished) {
         file.abandon();
-        return false; // Cancel: nothing is written
+        return stoppedBeforeWriting(target); // Cancel: nothing is written
     }
 
     // The new file takes the target's place under the database lock that
@@ -782,11 +802,20 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     }
     DatabaseLock lock;
     UnlockBeforeMessages guard(lock);
-    if (!lock.acquire(target)) {
+    // The wait for another program's save lets the window's events run and
+    // ends at once when the user asks to stop (Cancel before the progress
+    // window closed, the exit): nothing is written.
+    if (!lock.acquire(target, true)) {
         file.abandon();
+        if (lock.stopped())
+            return stoppedBeforeWriting(target);
         lock.reportNotTaken(target, kSaveStage, NotDone::Imported);
         return false;
     }
+    // The target as the lock found it: where a message lets the lock go
+    // before the new file takes its place, it is looked at again, and a
+    // save another program made meanwhile is not replaced.
+    const DatabaseFileStamp found = zDatabaseFileStamp(target);
     // The last moment before the new file takes the target's place: a
     // Cancel or the exit asked for until now (the message that counts the
     // items left out, the wait for the lock and the file's sync included)
@@ -799,8 +828,9 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     const auto lastCheck = [&] {
         if ((stopped = zStopAsked()))
             return false;
-        if (!guard.retake(target)) {
-            lockLost = true;
+        if (!guard.retake(target, found, true)) {
+            stopped = lock.stopped();
+            lockLost = !stopped;
             return false;
         }
         return !(sourceChanged = !unchanged(true));
@@ -808,7 +838,7 @@ bool writeImportedDatabase(const QString& source, const QString& target)
     if (!file.commit(&writeError, nullptr, lastCheck)) {
         lock.release();
         if (stopped)
-            return false; // nothing is written
+            return stoppedBeforeWriting(target); // nothing is written
         if (lockLost)
             lock.reportNotTaken(target, kSaveStage, NotDone::Imported);
         else if (sourceChanged)

@@ -299,12 +299,9 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
     // What went wrong under the lock is told once it is let go.
     std::optional<SaveRefusal> refused;
     std::optional<ErrorInfo> backupFailed;
-    bool stopped = false;
+    // Once the user asked the work to stop (the program's exit), nothing is
+    // kept aside or written: writeCurrentDatabase asks before this runs.
     const auto copyAside = [&] {
-        // Once the user asked the work to stop (the program's exit),
-        // nothing is kept aside or written.
-        if ((stopped = zStopAsked()))
-            return false;
         // Under the lock, from the header alone: another upgrade of the same
         // file may have run since it was read. Only a file that is version 1
         // now, and was when it was read, is kept aside and converted; a file
@@ -339,7 +336,7 @@ UpgradeV1Result upgradeInPlace(const QString& path, bool readAgain = false)
     if (writeCurrentDatabase(vehicles, fighters, path, kSaveStage, copyAside, [&] { QFile::remove(backup); }, &inUse,
                              &toldAsRefusal, &stoppedLast))
         return UpgradeV1Result::Converted;
-    if (stopped || stoppedLast)
+    if (stoppedLast)
         return UpgradeV1Result::Stopped;
     if (refused) {
         zReportSaveRefusal(*refused, kSaveStage, NotDone::Upgraded);

@@ -27,23 +27,49 @@ bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighte
             *inUse = true;
         return false;
     };
-    if (!lock.acquire(path))
-        return databaseInUse();
+    // The wait for another program's save ends at once when the user asks
+    // the work to stop: nothing is then written, and nothing told.
+    const auto stoppedNow = [&] {
+        if (stopped)
+            *stopped = true;
+        return false;
+    };
+    if (!lock.acquire(path, stopped != nullptr))
+        return lock.stopped() ? stoppedNow() : databaseInUse();
+    // The file as the lock found it, which the new file replaces: looked at
+    // again wherever a message let the lock go meanwhile.
+    DatabaseFileStamp found = zDatabaseFileStamp(path);
+    // Once the user asked the work to stop (the program's exit), nothing is
+    // kept aside or written. The events that run for the question may show
+    // another window's message, which lets the lock go.
+    if (stopped && zStopAsked())
+        return stoppedNow();
+    if (!guard.retake(path, found, stopped != nullptr))
+        return lock.stopped() ? stoppedNow() : databaseInUse();
     if (beforeWrite && !beforeWrite())
         return false;
-    if (!guard.retake(path))
-        return databaseInUse();
+    // What beforeWrite did under the lock (a second name for the file
+    // changes its stamp) is the file's own; where a message let the lock go
+    // meanwhile, the file must still be as the lock found it.
+    if (lock.held()) {
+        found = zDatabaseFileStamp(path);
+    } else if (!guard.retake(path, found, stopped != nullptr)) {
+        if (afterFailedWrite)
+            afterFailedWrite();
+        return lock.stopped() ? stoppedNow() : databaseInUse();
+    }
     // The last moment before the new file takes the file's place: once the
     // user asked the work to stop, nothing is written. The events that run
     // for the question may show another window's message, which lets the
-    // lock go: it is taken again then.
+    // lock go: it is taken again then, and the file looked at once more.
     bool stop = false;
     bool lockLost = false;
     const auto lastCheck = [&] {
         if (stopped && (stop = zStopAsked()))
             return false;
-        if (!guard.retake(path)) {
-            lockLost = true;
+        if (!guard.retake(path, found, stopped != nullptr)) {
+            stop = lock.stopped();
+            lockLost = !stop;
             return false;
         }
         return true;

@@ -31,9 +31,13 @@ void appendUnit(UnitList<U>& list, std::unique_ptr<U> unit)
 // when given, runs after a failed write that left path untouched. inUse,
 // when given, tells whether the failure was "Database in use", and
 // refused whether it was told as a refusal. stopped, when given, tells
-// whether the user asked the work to stop (zStopAsked, asked at the last
-// moment before the new file takes path's place): nothing is then written
-// and nothing told.
+// whether the user asked the work to stop (zStopAsked: while the lock is
+// waited for, which then ends at once; once it is taken, before
+// beforeWrite; and at the last moment before the new file takes path's
+// place): nothing is then written and nothing told. Where a message let the
+// lock go meanwhile, the file is looked at again once the lock is taken
+// again: a file another program saved meanwhile is not replaced, and is
+// told as "Database in use".
 bool writeCurrentDatabase(UnitList<Vehicle>& vehicles, UnitList<Fighter>& fighters, const QString& path,
                           const QString& operation, const std::function<bool()>& beforeWrite = {},
                           const std::function<void()>& afterFailedWrite = {}, bool* inUse = nullptr,

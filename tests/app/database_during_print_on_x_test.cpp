@@ -177,20 +177,6 @@ int vehiclesToPrint()
 // work's Cancel or the main window's close box with the refusal still up.
 enum class Then { WaitsForTheEnd, ClicksCancel, ClicksCloseBox };
 
-// A V2 database of count vehicles, "Vdt 1" to "Vdt <count>", and fighters
-// fighters, each with some equipment.
-QByteArray v2Source(int count, int fighters = 0)
-{
-    QByteArray vdt = "Korvath Database, Certified\r\n";
-    for (int i = 1; i <= count; ++i)
-        vdt += "Vhl,0,0,0,Vdt " + QByteArray::number(i) + ",50,4,1,8,30,26,20,26,0,1,Medium Laser;1;Medium Laser;1;"
-               "LRM 10;0;LRM 10 ammo (12);5;SRM 4;0;SRM 4 ammo (25);5;\r\n";
-    for (int i = 1; i <= fighters; ++i)
-        vdt += "Fighter,0,0,0,Wing " + QByteArray::number(i) + ",30,6,1,5,20,15,25,10,5,0,5,10,0,0,Medium Laser;1-0;"
-               "Medium Laser;1-1;LRM 5;2-2;LRM 5;3-2;LRM 5 ammo (24);4-0;\r\n";
-    return vdt;
-}
-
 // The vehicle each sheet file holds, by the name printed on it ("Column
 // 12"), read back with pdftotext, several files at a time; empty where none
 // is found.

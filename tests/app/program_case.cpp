@@ -49,6 +49,18 @@ QByteArray namedVehicles(const QString& stem, int count)
     return w.data();
 }
 
+QByteArray v2Source(int count, int fighters)
+{
+    QByteArray vdt = "Korvath Database, Certified\r\n";
+    for (int i = 1; i <= count; ++i)
+        vdt += "Vhl,0,0,0,Vdt " + QByteArray::number(i) + ",50,4,1,8,30,26,20,26,0,1,Medium Laser;1;Medium Laser;1;"
+               "LRM 10;0;LRM 10 ammo (12);5;SRM 4;0;SRM 4 ammo (25);5;\r\n";
+    for (int i = 1; i <= fighters; ++i)
+        vdt += "Fighter,0,0,0,Wing " + QByteArray::number(i) + ",30,6,1,5,20,15,25,10,5,0,5,10,0,0,Medium Laser;1-0;"
+               "Medium Laser;1-1;LRM 5;2-2;LRM 5;3-2;LRM 5 ammo (24);4-0;\r\n";
+    return vdt;
+}
+
 void startMultiPrintOfEveryVehicle(frmMain& main, std::function<void()> printing)
 {
     QTimer::singleShot(0, [&main, printing = std::move(printing)] {

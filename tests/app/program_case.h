@@ -30,6 +30,10 @@ bool copyProgramData(const QString& to);
 QByteArray vehicleColumns(int count);
 QByteArray namedVehicles(const QString& stem, int count);
 
+// A V2 database of count vehicles, "Vdt 1" to "Vdt <count>", and fighters
+// fighters, "Wing 1" ..., each with some equipment.
+QByteArray v2Source(int count, int fighters = 0);
+
 // Vehicle -> Multi-Print of every vehicle, started from the main window's
 // menu once its main loop runs: every row of the list chosen, then Print.
 // printing runs as Print is pressed. Where the list does not come, the

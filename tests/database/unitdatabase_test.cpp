@@ -1248,6 +1248,78 @@ TEST_F(UnitDatabaseTest, CommandsAreRefusedWhileOneRuns)
     EXPECT_FALSE(db.busy());
 }
 
+// The database a command has just written (an import's, an upgrade's) is
+// read beside the open one; the last question whether the user asked the
+// work to stop comes once it is read, and the open database is replaced
+// and its caption changed with no window event after that question (the
+// log of an empty file or of bytes after the last record comes after the
+// caption). Asked to stop, the open database stays as it was, its caption
+// too, and "Not opened" names the new file. (The question came before the
+// file was read, which lets no window event through: a request made
+// meanwhile was taken once the new database was open; the log came between
+// the question and the caption.)
+TEST_F(UnitDatabaseTest, TheNewDatabaseTakesThePlaceOfTheOpenOneInOneStepAfterTheLastQuestion)
+{
+    const QString open = makeDatabase(QStringLiteral("open.krd"), {QStringLiteral("Open")});
+    const QString made = makeDatabase(QStringLiteral("made.krd"), {QStringLiteral("Made")});
+    const QString empty = dir.file(QStringLiteral("empty.krd"));
+    ASSERT_TRUE(writeFile(empty, QByteArray()));
+    const QString longer = dir.file(QStringLiteral("longer.krd"));
+    ASSERT_TRUE(writeFile(longer, readFile(made) + "left by an older writer"));
+    // What happens, in order: the reading's busy pointer, the question, the
+    // caption; each with the count of window event rounds at the time.
+    struct Seen final : Indicators, DatabaseObserver {
+        bool stop = false;
+        QStringList order;
+        void mouseBusy() override { order << QStringLiteral("read"); }
+        bool stopAsked() override
+        {
+            order << QStringLiteral("asked at %1").arg(zEventRounds());
+            return stop;
+        }
+        void openDatabaseChanged() override { order << QStringLiteral("caption at %1").arg(zEventRounds()); }
+    };
+    const struct Case {
+        const char* what;
+        QString path;
+        bool stop;
+    } cases[] = {
+        {"a database", made, false},
+        {"an empty file", empty, false},
+        {"bytes after the last record", longer, false},
+        {"asked to stop", made, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(db.open(open));
+        fake.shown.clear();
+        Seen seen;
+        seen.stop = c.stop;
+        setIndicators(&seen);
+        db.setObserver(&seen);
+        const bool opened = db.produceAndOpen([&] { return c.path; }, QStringLiteral("Import"));
+        setIndicators(nullptr);
+        db.setObserver(nullptr);
+        ASSERT_FALSE(seen.order.isEmpty());
+        const QString asked = seen.order.filter(QStringLiteral("asked")).value(0);
+        const QString rounds = asked.mid(asked.lastIndexOf(QLatin1Char(' ')) + 1);
+        QStringList expected;
+        if (c.path != empty)
+            expected << QStringLiteral("read");
+        expected << QStringLiteral("asked at ") + rounds;
+        if (!c.stop)
+            expected << QStringLiteral("caption at ") + rounds;
+        EXPECT_EQ(seen.order.join(QStringLiteral(", ")).toStdString(), expected.join(QStringLiteral(", ")).toStdString());
+        EXPECT_EQ(opened, !c.stop);
+        EXPECT_EQ(openPath, c.stop ? open : c.path);
+        if (c.stop) {
+            ASSERT_EQ(fake.shown.size(), 1u);
+            EXPECT_EQ(fake.shown[0].title, QStringLiteral("Not opened"));
+            EXPECT_EQ(vehicles[0].Name, QStringLiteral("Open"));
+        }
+    }
+}
+
 // Long work that depends on the open database (a Multi-Print, an import, the
 // opening of many editors) holds a Work: meanwhile the database itself
 // refuses every operation that would replace it or delete from it, asking

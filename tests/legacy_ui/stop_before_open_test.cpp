@@ -34,6 +34,7 @@
 
 #include "gui_app.h"
 #include "test_support.h"
+#include "widget_indicators_seams.h"
 
 #include <QAction>
 #include <QDir>
@@ -61,7 +62,16 @@ namespace korvath {
 namespace {
 
 // How the user asks the work to stop.
-enum class Request { Exit, Cancel };
+enum class Request {
+    Exit,
+    Cancel,
+    // No stop: another window's message comes up while the work lets the
+    // window's events run under the database's lock, and another program
+    // saves the target while it is up.
+    AnotherWindowsMessage,
+    // The same message, and no other program's save.
+    AnotherWindowsMessageAlone,
+};
 
 // The moments of the work at which the request is made.
 enum class Moment {
@@ -94,22 +104,17 @@ const char* momentName(Moment m)
 
 // The progress calls passed on to the program's own indicators, with the
 // moments of the conversion found on the way.
-class MomentIndicators final : public Indicators {
+class MomentIndicators final : public test::WidgetIndicatorsSeams {
 public:
     std::function<void(Moment, bool after)> at; // before the call is passed on, and after
     std::function<void()> conversionEnded;
 
-    void mouseBusy() override { to().mouseBusy(); }
-    void mouseNormal() override { to().mouseNormal(); }
-    void startMainProgress(int16_t m, const QString& t) override { to().startMainProgress(m, t); }
-    void stepMainProgress(int16_t v) override { to().stepMainProgress(v); }
-    void endMainProgress() override { to().endMainProgress(); }
     void openProgress(const QString& title, const QString& info, int16_t maximum) override
     {
         title_ = title;
         info_ = info;
         maximum_ = maximum;
-        to().openProgress(title, info, maximum);
+        WidgetIndicatorsSeams::openProgress(title, info, maximum);
     }
     bool updateProgress(const QString& info, int16_t value) override
     {
@@ -122,13 +127,11 @@ public:
             m = value == maximum_ ? Moment::LastUnit : Moment::Fighters;
         if (m && at)
             at(*m, false);
-        const bool goOn = to().updateProgress(info, value);
+        const bool goOn = WidgetIndicatorsSeams::updateProgress(info, value);
         if (m && at)
             at(*m, true);
         return goOn;
     }
-    bool progressCancelled() override { return to().progressCancelled(); }
-    bool stopAsked() override { return to().stopAsked(); }
     void closeProgress() override
     {
         if (conversionEnded && title_ == QLatin1String("Converting"))
@@ -136,15 +139,10 @@ public:
         if (at)
             at(Moment::ProgressCloses, false);
         title_.clear();
-        to().closeProgress();
+        WidgetIndicatorsSeams::closeProgress();
     }
-    void holdProgress() override { to().holdProgress(); }
-    void releaseProgress() override { to().releaseProgress(); }
-    void showMiniProg(const QString& t) override { to().showMiniProg(t); }
-    void hideMiniProg() override { to().hideMiniProg(); }
 
 private:
-    static WidgetIndicators& to() { return widgetIndicators(); }
     QString title_, info_;
     int16_t maximum_ = 0;
 };
@@ -157,10 +155,18 @@ public:
     QStringList owners;
     QString requestWhile;
     std::function<void()> request;
+    // The next "Save?" is answered Cancel; then saveCancelled.
+    bool cancelSave = false;
+    bool saveCancelled = false;
     Answer message(Icon icon, const QString& title, const QString& text, Buttons buttons) override
     {
         QWidget* owner = zMessageOwner();
         owners << (owner ? owner->objectName() : QStringLiteral("(none)"));
+        if (cancelSave && title == QLatin1String("Save?")) {
+            cancelSave = false;
+            saveCancelled = true;
+            answers.push_front(Answer::Cancel);
+        }
         if (request && title == requestWhile) {
             std::exchange(request, nullptr)();
             QCoreApplication::processEvents();
@@ -169,16 +175,79 @@ public:
     }
 };
 
+// Where the work's new file goes.
+enum class Target {
+    Apart,        // a file of its own (Imp.KRD), or the version-1 file upgraded (old.krd)
+    OpenDatabase, // the import's over the database open (units.krd), which the user agreed to overwrite
+};
+
 struct Case {
     const char* work; // "import" or "upgrade"
     Moment moment;
     Request request;
     // What the case comes to: whether the new file was written (in its
-    // place), whether it was opened, and whether "Not opened" told where it is.
+    // place), and what the user was told (the message's title; "-" for
+    // none).
     bool written;
-    bool opened;
-    bool told;
+    const char* told;
+    Target target = Target::Apart;
+    // The exit's first "Save?" is answered Cancel: the exit does not go
+    // through, and what it stopped is told then.
+    bool exitCancelled = false;
 };
+
+// What each case must come to.
+std::string expected(const Case& c)
+{
+    const bool import = QLatin1String(c.work) == QLatin1String("import");
+    const bool intoOpen = c.target == Target::OpenDatabase;
+    const QString target = import ? (intoOpen ? QStringLiteral("units.krd") : QStringLiteral("Imp.KRD"))
+                                  : QStringLiteral("old.krd");
+    const QString sep = QDir::separator();
+    const QString targetPath = QStringLiteral("<folder>") + sep + target;
+    const QString openStill = QStringLiteral(" The database open is still '<folder>") + sep + QStringLiteral("units.krd'.");
+    const QString title = QLatin1String(c.told);
+    QString told = QStringLiteral("-");
+    if (title == QLatin1String("Not opened"))
+        told = (import ? QStringLiteral("The new database '") : QStringLiteral("The upgraded database '")) + targetPath
+            + QStringLiteral("' was written whole before you asked to stop; it was not opened.") + openStill;
+    else if (title == QLatin1String("Database replaced"))
+        told = QStringLiteral("The new database '") + targetPath
+            + QStringLiteral("' had taken the place of the database open, as you chose, before you asked to stop. "
+                             "That file now holds the imported units, and so does the database open: what you save "
+                             "from your editors goes into it, beside them.");
+    else if (title == QLatin1String("Database in use"))
+        told = QStringLiteral("The database '") + targetPath
+            + QStringLiteral("' is being saved by another program. Nothing was changed; please try again in a moment.");
+    if (told != QLatin1String("-"))
+        told = title + QStringLiteral(": ") + told + QStringLiteral(" (over frmMain)");
+    // What the exit stopped before anything was written, told once the exit
+    // was called off.
+    QString onCancel = QStringLiteral("-");
+    if (c.exitCancelled)
+        onCancel = (import ? QStringLiteral("Open V2 Database: The import was stopped before the new database '")
+                                 + targetPath + QStringLiteral("' was written. Nothing was imported.")
+                           : QStringLiteral("Upgrade Existing v3 Database: The upgrade was stopped before '")
+                                 + targetPath + QStringLiteral("' was converted. Nothing was upgraded; the file is as "
+                                                               "it was."))
+            + openStill + QStringLiteral(" (over frmMain)");
+    // Not stopped, the new database is opened, and takes the editors' units.
+    const QString opened = c.request == Request::AnotherWindowsMessageAlone ? target : QStringLiteral("units.krd");
+    QString savedIn;
+    for (const char* name : {"Held Tank A", "Held Tank B"})
+        savedIn += QStringLiteral("; '%1' saved in %2").arg(QLatin1String(name), opened);
+    QStringList besides;
+    if (intoOpen)
+        besides << (c.written ? QStringLiteral("units.krd holds no old unit")
+                              : QStringLiteral("units.krd holds its old units too"));
+    if (c.request == Request::AnotherWindowsMessage)
+        besides << QStringLiteral("the other program's save kept");
+    return QStringLiteral("written %1, opened %2%3; told: %4; told once the exit was called off: %5%6; other "
+                          "files: none")
+        .arg(c.written ? QStringLiteral("yes") : QStringLiteral("no"), opened, savedIn, told, onCancel,
+             besides.isEmpty() ? QString() : QStringLiteral("; ") + besides.join(QStringLiteral("; ")))
+        .toStdString();
+}
 
 class StopBeforeOpen : public ::testing::Test {
 protected:
@@ -211,7 +280,9 @@ protected:
         const QString old = folder.filePath(QStringLiteral("old.krd"));
         const bool import = QLatin1String(c.work) == QLatin1String("import");
         const bool current = c.moment == Moment::NoUpgradeMessage;
+        const bool intoOpen = c.target == Target::OpenDatabase;
         EXPECT_TRUE(QFile::copy(test::builtSampleDatabase(), units));
+        const QByteArray unitsBefore = test::readFile(units);
         QByteArray vdt = "Korvath Database, Certified\r\n";
         for (int i = 0; i < 4; ++i)
             vdt += "Vhl,0,0,0,Zank " + QByteArray::number(i) + ",20,4,1,1,4,4,4,4,0,0,Medium Laser;0;\r\n";
@@ -220,8 +291,24 @@ protected:
         EXPECT_TRUE(test::writeFile(source, vdt));
         const QByteArray oldBytes = current ? test::readFile(units) : test::v1Database({}, {});
         EXPECT_TRUE(test::writeFile(old, oldBytes));
+        const QString target = import ? (intoOpen ? units : imported) : old;
+        // What another program saves into the target meanwhile: a database
+        // of its own (for the upgrade, a version-1 one, which it still is).
+        const QByteArray othersSave = import ? unitsBefore : test::v1Database({}, {});
+        const auto othersSaveReplaces = [&] {
+            const QString temporary = target + QStringLiteral(".other");
+            EXPECT_TRUE(test::writeFile(temporary, othersSave));
+            EXPECT_EQ(::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(target).constData()), 0);
+        };
+        // A unit of the database open before the work, by its name.
+        UnitList<Vehicle> vehiclesBefore;
+        UnitList<Fighter> fightersBefore;
+        EXPECT_EQ(zReadDatabaseFile(units, vehiclesBefore, fightersBefore).status, DatabaseReadResult::Read);
+        const QByteArray oldUnit = vehiclesBefore[0].Name.toLatin1();
 
+        test::ScopedLog log;
         NotingPrompt prompts;
+        prompts.cancelSave = c.exitCancelled;
         ScopedPrompt promptScope(&prompts);
         auto main = std::make_unique<frmMain>();
         main->setObjectName(QStringLiteral("frmMain"));
@@ -248,6 +335,16 @@ protected:
             if (c.request == Request::Exit) {
                 QMetaObject::invokeMethod(main->command(QStringLiteral("mnuFileExit")), "trigger",
                                           Qt::QueuedConnection);
+            } else if (c.request == Request::AnotherWindowsMessage || c.request == Request::AnotherWindowsMessageAlone) {
+                // Another window's message, which lets the work's lock go;
+                // another program saves the target while it is up.
+                prompts.requestWhile = QStringLiteral("Another window");
+                if (c.request == Request::AnotherWindowsMessage)
+                    prompts.request = othersSaveReplaces;
+                QTimer::singleShot(0, [] {
+                    prompt().message(UserPrompt::Icon::Information, QStringLiteral("Another window"),
+                                     QStringLiteral("A message of another window."));
+                });
             } else if (frmProg* progress = widgetIndicators().progressDialog()) {
                 QMetaObject::invokeMethod(progress->PButCancel(), &QPushButton::click, Qt::QueuedConnection);
             } else {
@@ -273,9 +370,8 @@ protected:
             indicators.conversionEnded = [&] { armed = true; };
         FileWriteOps ops;
         // Another program holds the database's lock the first time the
-        // work asks for it; the work waits, letting the window's events run
-        // (but the user's input), and takes it at its next try.
-        const QString target = import ? imported : old;
+        // work asks for it; the work waits, letting the window's events run,
+        // and takes it at its next try.
         ops.lock = [&](int fd, int operation) {
             struct stat held {};
             struct stat named {};
@@ -315,7 +411,7 @@ protected:
         }
 
         // The command, its file dialogs answered.
-        std::deque<QString> names = import ? std::deque<QString>{source, imported} : std::deque<QString>{old};
+        std::deque<QString> names = import ? std::deque<QString>{source, target} : std::deque<QString>{old};
         const std::function<void()> answerNext = [&] {
             test::onNextModal([&](QWidget* w) {
                 auto* files = qobject_cast<QFileDialog*>(w);
@@ -338,12 +434,28 @@ protected:
         const auto toldAt = prompts.shown.size();
 
         // The program's exit, where the request was another, and the exit's
-        // "Save?" answered Yes for each editor.
+        // "Save?" answered Yes for each editor (or Cancel the first time:
+        // then, once the exit was called off and what it stopped was told,
+        // the exit again).
         if (c.request != Request::Exit)
             main->command(QStringLiteral("mnuFileExit"))->trigger();
-        for (int i = 0; i < 2000 && main->isVisible(); ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(2);
+        const auto exitEnds = [&] {
+            for (int i = 0; i < 2000 && main->isVisible() && !(prompts.saveCancelled && !main->exitWaitsForWork()); ++i) {
+                QCoreApplication::processEvents();
+                QThread::msleep(2);
+            }
+        };
+        exitEnds();
+        QString toldOnCancel = QStringLiteral("-");
+        if (c.exitCancelled) {
+            EXPECT_TRUE(prompts.saveCancelled && main->isVisible()) << "the exit was not called off";
+            const auto calledOff = prompts.shown.size();
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            toldOnCancel = toldAmong(prompts, calledOff, prompts.shown.size());
+            prompts.saveCancelled = false;
+            main->command(QStringLiteral("mnuFileExit"))->trigger();
+            exitEnds();
         }
         EXPECT_FALSE(main->isVisible()) << "the program did not end";
         setIndicators(nullptr);
@@ -352,31 +464,41 @@ protected:
 
         // What the case came to.
         const QByteArray targetBytes = test::readFile(target);
-        // The upgrade's new file: a current database where a version-1 one was.
-        const bool written = import ? QFile::exists(imported)
+        // The import's new file holds its units; the upgrade's is a current
+        // database where a version-1 one was.
+        const bool written = import ? targetBytes.contains("Zank 0")
                                     : oldBytes.mid(30, 2) == QByteArray::fromHex("0100")
                 && targetBytes.mid(30, 2) == QByteArray::fromHex("0200");
-        QString told = QStringLiteral("-");
-        for (size_t i = 0; i < toldAt; ++i)
-            if (prompts.shown[i].title == QLatin1String("Not opened"))
-                told = prompts.shown[i].text + QStringLiteral(" (over ") + prompts.owners[static_cast<int>(i)]
-                    + QLatin1Char(')');
+        const QString told = toldAmong(prompts, 0, toldAt);
         QString savedIn;
         for (const char* name : {"Held Tank A", "Held Tank B"}) {
             QStringList in;
             if (test::readFile(units).contains(name))
                 in << QStringLiteral("units.krd");
-            if (targetBytes.contains(name))
+            if (target != units && targetBytes.contains(name))
                 in << QFileInfo(target).fileName();
             savedIn += QStringLiteral("; '%1' saved in %2").arg(QLatin1String(name), in.isEmpty() ? QStringLiteral("nothing") : in.join(QLatin1Char('+')));
         }
+        // Besides: whether the database open holds the imported units and
+        // those it held before, what another program saved is still there,
+        // and the log says another program changed the database open.
+        QStringList besides;
+        if (intoOpen)
+            besides << (targetBytes.contains(oldUnit) ? QStringLiteral("units.krd holds its old units too")
+                                                      : QStringLiteral("units.krd holds no old unit"));
+        if (c.request == Request::AnotherWindowsMessage)
+            besides << (targetBytes == othersSave ? QStringLiteral("the other program's save kept")
+                                                  : QStringLiteral("the other program's save lost"));
+        if (log.text().contains(QStringLiteral("was changed by another program; its units were read again")))
+            besides << QStringLiteral("logged: changed by another program");
         // Nothing the work was writing beside it: the temporary file, or a
         // backup of the version-1 file that was not upgraded.
         QStringList others = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
         others.removeAll(QStringLiteral("units.krd"));
         others.removeAll(QStringLiteral("old.vdt"));
         others.removeAll(QStringLiteral("old.krd"));
-        others.removeAll(QStringLiteral("Imp.KRD"));
+        if (import && !intoOpen)
+            others.removeAll(QStringLiteral("Imp.KRD"));
         if (!import && written)
             others.removeAll(QStringLiteral("old.krd.v1.bak"));
         for (const QPointer<QWidget>& w : editors)
@@ -385,75 +507,129 @@ protected:
         gVehicles.clear();
         gFighters.clear();
         gOpenDBFile.clear();
-        return QStringLiteral("written %1, opened %2%3; told: %4; other files: %5")
-            .arg(written ? QStringLiteral("yes") : QStringLiteral("no"), openAfter, savedIn, told,
+        return QStringLiteral("written %1, opened %2%3; told: %4; told once the exit was called off: %5%6; other "
+                              "files: %7")
+            .arg(written ? QStringLiteral("yes") : QStringLiteral("no"), openAfter, savedIn, told, toldOnCancel,
+                 besides.isEmpty() ? QString() : QStringLiteral("; ") + besides.join(QStringLiteral("; ")),
                  others.isEmpty() ? QStringLiteral("none") : others.join(QStringLiteral(", ")))
+            .replace(QDir::toNativeSeparators(folder.path()), QStringLiteral("<folder>"))
             .toStdString();
+    }
+
+    // The messages from..to that say what became of the work, by title and
+    // text, with the window each came over.
+    static QString toldAmong(const NotingPrompt& prompts, size_t from, size_t to)
+    {
+        QStringList told;
+        for (size_t i = from; i < to; ++i) {
+            const auto& m = prompts.shown[i];
+            if (m.title == QLatin1String("Not opened") || m.title == QLatin1String("Database replaced")
+                || m.title == QLatin1String("Database in use") || m.title == QLatin1String("Open V2 Database")
+                || m.title == QLatin1String("Upgrade Existing v3 Database"))
+                told << m.title + QStringLiteral(": ") + m.text + QStringLiteral(" (over ")
+                            + prompts.owners[static_cast<int>(i)] + QLatin1Char(')');
+        }
+        return told.isEmpty() ? QStringLiteral("-") : told.join(QStringLiteral(" | "));
+    }
+
+    void runCases(const std::vector<Case>& cases)
+    {
+        for (const Case& c : cases) {
+            const char* request = c.request == Request::Exit                    ? "Exit"
+                                  : c.request == Request::Cancel                ? "Cancel"
+                                  : c.request == Request::AnotherWindowsMessage ? "another window's message"
+                                                                                : "another window's message alone";
+            const std::string what = std::string(c.work)
+                + (c.target == Target::OpenDatabase ? " into the database open" : "") + ", " + request + " "
+                + momentName(c.moment) + (c.exitCancelled ? ", the exit called off" : "");
+            SCOPED_TRACE(what);
+            const std::string got = run(c);
+            EXPECT_EQ(got, expected(c));
+            std::printf("%-62s %s\n", what.c_str(), got.c_str());
+        }
     }
 
     bool gui = (test::ensureGuiApp(), true); // before the program directory
     test::BuiltProgramDir dir;
 };
 
-// What each case must come to.
-std::string expected(const Case& c, const QString& folder)
-{
-    const bool import = QLatin1String(c.work) == QLatin1String("import");
-    const QString target = import ? QStringLiteral("Imp.KRD") : QStringLiteral("old.krd");
-    const QString told = c.told ? (import ? QStringLiteral("The new database '") : QStringLiteral("The upgraded database '"))
-            + QDir::toNativeSeparators(QDir(folder).filePath(target))
-            + QStringLiteral("' was written whole before you asked to stop; it was not opened. The database open is "
-                             "still '")
-            + QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("units.krd")))
-            + QStringLiteral("'. (over frmMain)")
-                                : QStringLiteral("-");
-    QString savedIn;
-    for (const char* name : {"Held Tank A", "Held Tank B"})
-        savedIn += QStringLiteral("; '%1' saved in units.krd").arg(QLatin1String(name));
-    return QStringLiteral("written %1, opened units.krd%2; told: %3; other files: none")
-        .arg(c.written ? QStringLiteral("yes") : QStringLiteral("no"), savedIn, told)
-        .toStdString();
-}
-
 TEST_F(StopBeforeOpen, AnExitOrCancelAtAnyMomentWritesNothingUnfinishedOpensNothingAndTheEditorsSaveWhereTheUserWorks)
 {
     // Cancel only while the progress window is up: the import's, from its
     // reading to its close. The upgrade has no progress window, and no
     // Cancel.
-    const Case cases[] = {
-        {"import", Moment::Reading, Request::Exit, false, false, false},
-        {"import", Moment::Reading, Request::Cancel, false, false, false},
-        {"import", Moment::Vehicles, Request::Exit, false, false, false},
-        {"import", Moment::Vehicles, Request::Cancel, false, false, false},
-        {"import", Moment::Fighters, Request::Exit, false, false, false},
-        {"import", Moment::Fighters, Request::Cancel, false, false, false},
-        {"import", Moment::LastUnit, Request::Exit, false, false, false},
-        {"import", Moment::LastUnit, Request::Cancel, false, false, false},
-        {"import", Moment::ProgressCloses, Request::Exit, false, false, false},
-        {"import", Moment::ProgressCloses, Request::Cancel, false, false, false},
-        {"import", Moment::LockWait, Request::Exit, false, false, false},
-        {"import", Moment::NewFileSynced, Request::Exit, false, false, false},
-        {"import", Moment::NewFileInPlace, Request::Exit, true, false, true},
-        {"upgrade", Moment::LockWait, Request::Exit, false, false, false},
-        {"upgrade", Moment::NewFileSynced, Request::Exit, false, false, false},
-        {"upgrade", Moment::NewFileInPlace, Request::Exit, true, false, true},
-        {"upgrade", Moment::NoUpgradeMessage, Request::Exit, false, false, false},
+    runCases({
+        {"import", Moment::Reading, Request::Exit, false, "-"},
+        {"import", Moment::Reading, Request::Cancel, false, "-"},
+        {"import", Moment::Vehicles, Request::Exit, false, "-"},
+        {"import", Moment::Vehicles, Request::Cancel, false, "-"},
+        {"import", Moment::Fighters, Request::Exit, false, "-"},
+        {"import", Moment::Fighters, Request::Cancel, false, "-"},
+        {"import", Moment::LastUnit, Request::Exit, false, "-"},
+        {"import", Moment::LastUnit, Request::Cancel, false, "-"},
+        {"import", Moment::ProgressCloses, Request::Exit, false, "-"},
+        {"import", Moment::ProgressCloses, Request::Cancel, false, "-"},
+        {"import", Moment::LockWait, Request::Exit, false, "-"},
+        {"import", Moment::NewFileSynced, Request::Exit, false, "-"},
+        {"import", Moment::NewFileInPlace, Request::Exit, true, "Not opened"},
+        {"upgrade", Moment::LockWait, Request::Exit, false, "-"},
+        {"upgrade", Moment::NewFileSynced, Request::Exit, false, "-"},
+        {"upgrade", Moment::NewFileInPlace, Request::Exit, true, "Not opened"},
+        {"upgrade", Moment::NoUpgradeMessage, Request::Exit, false, "-"},
+    });
+}
+
+// An exit that stopped the work before anything was written, called off at
+// an editor's "Save?" (Cancel): the program goes on, and says what became
+// of the work, as a Multi-Print stopped by the exit does. (Nothing was said.)
+TEST_F(StopBeforeOpen, AnExitCalledOffAtSaveSaysWhatBecameOfTheWorkItStopped)
+{
+    Case cases[] = {
+        {"import", Moment::Vehicles, Request::Exit, false, "-"},
+        {"import", Moment::LockWait, Request::Exit, false, "-"},
+        {"upgrade", Moment::LockWait, Request::Exit, false, "-"},
+        {"upgrade", Moment::NewFileSynced, Request::Exit, false, "-"},
     };
-    for (const Case& c : cases) {
-        const std::string what = std::string(c.work) + ", " + (c.request == Request::Exit ? "Exit" : "Cancel") + " "
-            + momentName(c.moment);
-        SCOPED_TRACE(what);
-        const std::string got = run(c);
-        // The case's folder, a temporary one, as what it told names it.
-        QString folder;
-        const auto at = got.find("database '");
-        if (at != std::string::npos) {
-            const std::string path = got.substr(at + 10);
-            folder = QFileInfo(QString::fromStdString(path.substr(0, path.find('\'')))).absolutePath();
-        }
-        EXPECT_EQ(got, expected(c, folder));
-        std::printf("%-62s %s\n", what.c_str(), got.c_str());
-    }
+    for (Case& c : cases)
+        c.exitCancelled = true;
+    runCases({std::begin(cases), std::end(cases)});
+}
+
+// An import into the database open (the user agreed to overwrite it),
+// stopped once its file had taken the database's place: the file holds the
+// imported units, and so does the database open, as the message says; the
+// editors' units go in beside them, and nothing is logged as another
+// program's change. (The message named the same file as the new one and
+// the one still open; the lists kept the old units until the next save read
+// the file again, logging "changed by another program; its units were read
+// again".) Stopped before, the database open is as it was.
+TEST_F(StopBeforeOpen, AnImportIntoTheDatabaseOpenStoppedOnceItsFileTookItsPlaceSaysSo)
+{
+    Case cases[] = {
+        {"import", Moment::NewFileSynced, Request::Exit, false, "-"},
+        {"import", Moment::NewFileInPlace, Request::Exit, true, "Database replaced"},
+    };
+    for (Case& c : cases)
+        c.target = Target::OpenDatabase;
+    runCases({std::begin(cases), std::end(cases)});
+}
+
+// Another window's message shown while the work's last moment lets the
+// window's events run lets the database's lock go; another program saves
+// the target meanwhile. The work takes the lock again and looks at the file:
+// the other program's save is not replaced, and the user is told that the
+// database is being saved by another program. (The new file took its place
+// over the other program's save.) Where nobody saved meanwhile, the work
+// goes on as if no message had come (the upgrade's backup, a second name
+// for the file made under the lock, is no change of another program's).
+TEST_F(StopBeforeOpen, AnotherProgramsSaveWhileAMessageLetTheLockGoIsNotReplaced)
+{
+    runCases({
+        {"import", Moment::NewFileSynced, Request::AnotherWindowsMessage, false, "Database in use"},
+        {"upgrade", Moment::NewFileSynced, Request::AnotherWindowsMessage, false, "Database in use"},
+        {"import", Moment::NewFileSynced, Request::AnotherWindowsMessageAlone, true, "-"},
+        {"upgrade", Moment::NewFileSynced, Request::AnotherWindowsMessageAlone, true, "-"},
+    });
 }
 
 } // namespace

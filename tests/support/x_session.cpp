@@ -162,6 +162,11 @@ bool xClick(QPoint global)
            == 0;
 }
 
+bool xWindowManagerSettled(int limitMs)
+{
+    return QProcess::execute(standIn(), {QStringLiteral("settle"), QString::number(limitMs)}) == 0;
+}
+
 std::unique_ptr<QProcess> xType(int gapMs, const QString& keys)
 {
     auto typist = std::make_unique<QProcess>();

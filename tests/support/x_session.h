@@ -81,6 +81,10 @@ bool onXSession();
 // of key presses the keys make (Shift and Alt included) is what the X server
 // sends on, besides the repeats of a held key.
 bool xClick(QPoint global);
+// Waits until the window manager has handled every input the X server gave
+// it before, and sent on what it sends for it (the close request of a close
+// box or of Alt+F4), at most limitMs; false where it did not answer.
+bool xWindowManagerSettled(int limitMs);
 std::unique_ptr<QProcess> xType(int gapMs, const QString& keys);
 int xKeyPresses(const QString& keys);
 

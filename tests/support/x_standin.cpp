@@ -39,6 +39,14 @@
 //   x_standin focus
 //     Prints the window that has the X focus (its id in decimal; 0 for none,
 //     1 for the pointer's root).
+//
+//   x_standin settle LIMIT_MS
+//     Waits until the window manager has handled everything the X server
+//     gave it before (a click on a title bar, a key it binds, and what it
+//     sent the program for them: a close request): asks it for the frame a
+//     window of its own would get (_NET_REQUEST_FRAME_EXTENTS), which it
+//     answers in the order it handles its events, and waits for the answer,
+//     at most LIMIT_MS.
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -425,6 +433,43 @@ int waitForWindowManager(xcb_connection_t* c, int limitMs)
     }
 }
 
+int settle(xcb_connection_t* c, xcb_screen_t* screen, int limitMs)
+{
+    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const xcb_window_t window = xcb_generate_id(c);
+    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK, &events);
+    xcb_client_message_event_t message {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(c, 0, screen->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(c);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    int result = 1;
+    while (result != 0 && std::chrono::steady_clock::now() < until) {
+        xcb_generic_event_t* e = xcb_poll_for_event(c);
+        if (!e) {
+            if (xcb_connection_has_error(c))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        if ((e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY
+            && reinterpret_cast<xcb_property_notify_event_t*>(e)->atom == extents)
+            result = 0;
+        std::free(e);
+    }
+    xcb_destroy_window(c, window);
+    xcb_flush(c);
+    return result == 0 ? 0 : fail("the window manager did not answer");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -443,12 +488,14 @@ int main(int argc, char** argv)
         result = click(c, screen, std::atoi(argv[2]), std::atoi(argv[3]));
     else if (command == "wait-wm" && argc == 3)
         result = waitForWindowManager(c, std::atoi(argv[2]));
+    else if (command == "settle" && argc == 3)
+        result = settle(c, screen, std::atoi(argv[2]));
     else if (command == "focus" && argc == 2) {
         xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
         std::printf("%u\n", r ? r->focus : 0u);
         std::free(r);
     } else {
-        std::fprintf(stderr, "usage: x_standin wm [activate-new] | type GAP_MS KEYS | click X Y | wait-wm LIMIT_MS | focus\n");
+        std::fprintf(stderr, "usage: x_standin wm [activate-new] | type GAP_MS KEYS | click X Y | wait-wm LIMIT_MS | focus | settle LIMIT_MS\n");
         result = 2;
     }
     xcb_disconnect(c);

@@ -7,6 +7,7 @@
 
 #include "core/indicators.h"
 #include "core/numeric.h"
+#include "core/work.h"
 #include "core/ui/filedialogs.h"
 #include "core/ui/typeahead.h"
 #include "core/ui/widgetindicators.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QMessageBox>
+#include <QPointer>
 
 #include <optional>
 
@@ -58,6 +60,15 @@ DatabaseCommands::DatabaseCommands(frmMain& main) : QObject(&main), main_(main)
 {
     gInstance = this;
     zDatabase().setObserver(this);
+    // What an import or an upgrade that the exit stopped would tell waits
+    // for the exit's end, as a Multi-Print's closing message does.
+    QPointer<frmMain> window(&main_);
+    setExitTeller([window](std::function<void()> tell) {
+        if (!window || !widgetIndicators().cancellingEveryProgress())
+            return false;
+        window->tellIfTheExitIsCancelled(std::move(tell));
+        return true;
+    });
     const auto bind = [this](std::initializer_list<const char*> names, void (DatabaseCommands::*run)()) {
         for (const char* name : names)
             main_.bindCommand(QLatin1String(name), [this, run] { (this->*run)(); });
@@ -77,8 +88,10 @@ DatabaseCommands::DatabaseCommands(frmMain& main) : QObject(&main), main_(main)
 DatabaseCommands::~DatabaseCommands()
 {
     zDatabase().setObserver(nullptr);
-    if (gInstance == this)
+    if (gInstance == this) {
         gInstance = nullptr;
+        setExitTeller({});
+    }
 }
 
 DatabaseCommands* DatabaseCommands::instance() { return gInstance; }
