@@ -60,11 +60,11 @@ bool UnitDatabase<V, F>::create(const QString& chosenPath)
     // What it holds now, so that the file system's own move of it (an
     // overlay's copy-up at the first save) is not taken for another
     // program's save, whose units that save would read in.
-    contentHash_.reset();
+    lastRecords_.reset();
     if (stamp_.exists) {
-        const FileRead read = Codec::readFile(openPath_);
+        FileRead read = Codec::readFile(openPath_);
         if (read.status == FileRead::Read)
-            contentHash_ = contentHash(read.records);
+            lastRecords_ = std::move(read.records);
     }
     vehicles_.clear();
     fighters_.clear();
@@ -507,7 +507,7 @@ bool UnitDatabase<V, F>::openFile(const QString& path, bool writtenWhole,
     vehicles_.assign(read.records, read.vehicleStarts, actual);
     fighters_.assign(read.records, read.fighterStarts, actual);
     stamp_ = stamp;
-    contentHash_ = contentHash(read.records);
+    lastRecords_ = read.records;
     openPath_ = actual;
     known_.forgetKnownUnits();
     changed();

@@ -56,7 +56,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHashFunctions>
 #include <QString>
 #include <QtEndian>
 
@@ -335,16 +334,13 @@ private:
     // What each editor unit knows of the stored unit it edits.
     KnownUnits<V, F> known_;
     // The database file as this program last read or wrote it (or found
-    // it, for New Database over it), and a hash of the records it held then
-    // (none where it could not be read), which tells the file system's own
-    // move of the file (a new inode, the same bytes) from another program's
-    // save.
+    // it, for New Database over it), and the records it held then (none
+    // where it could not be read), which tell the file system's own move of
+    // the file (a new inode, the same bytes) from another program's save.
+    // They are the very bytes the lists keep (shared, not copied), and are
+    // compared only where the stamp changed.
     DatabaseFileStamp stamp_;
-    std::optional<size_t> contentHash_;
-    static size_t contentHash(const QByteArray& records)
-    {
-        return qHash(QByteArrayView(records), QHashSeed::globalSeed());
-    }
+    std::optional<QByteArray> lastRecords_;
     bool busy_ = false;
     std::vector<std::pair<const Work*, Running>> works_;
 };

@@ -62,8 +62,8 @@ typename UnitDatabase<V, F>::Reread UnitDatabase<V, F>::rereadIfChanged(bool rep
     // its lower layer the first time it is opened for writing, as the lock
     // opens it: the copy has another inode and change time.) The lists hold
     // what the file holds: nothing is read again, and nothing is said.
-    if (now.size == stamp_.size && now.modifiedNs == stamp_.modifiedNs && contentHash_
-        && *contentHash_ == contentHash(read.records)) {
+    if (now.size == stamp_.size && now.modifiedNs == stamp_.modifiedNs && lastRecords_
+        && *lastRecords_ == read.records) {
         stamp_ = now;
         return Reread::Unchanged;
     }
@@ -76,7 +76,7 @@ typename UnitDatabase<V, F>::Reread UnitDatabase<V, F>::rereadIfChanged(bool rep
     adoptList(fighters_, read.records, read.fighterStarts);
     known_.noteDeletedElsewhere(listed);
     stamp_ = now;
-    contentHash_ = contentHash(read.records);
+    lastRecords_ = read.records;
     return Reread::Done;
 }
 
@@ -129,7 +129,7 @@ typename UnitDatabase<V, F>::Written UnitDatabase<V, F>::saveFile(DatabaseLock& 
     // The file holds what was written, confirmed or not. Taken while the
     // lock holds the file written, so it is the stamp of this write.
     stamp_ = zDatabaseFileStamp(openPath_);
-    contentHash_ = contentHash(bytes);
+    lastRecords_ = bytes;
     lock.release();
     vehicles_.compact();
     fighters_.compact();

@@ -123,7 +123,10 @@ public:
     // each record is the byte range [starts[i], starts[i + 1]) of file. The
     // records' structure must have been checked. No record: one blank unit.
     // origin names the file in the report of a record that fails to load.
-    void assign(const QByteArray& file, const std::vector<qsizetype>& starts, const QString& origin = {})
+    // Kept out of line: inlined into a large caller (the open), the loop's
+    // byte arrays were no longer destroyed inline, a call for each record.
+    [[gnu::noinline]] void assign(const QByteArray& file, const std::vector<qsizetype>& starts,
+                                  const QString& origin = {})
     {
         origin_ = origin;
         if (starts.size() < 2) {

@@ -3421,12 +3421,15 @@ bool setModifiedNs(const QString& path, qint64 ns)
 // another program changed it. What another program saved, also at the same
 // size within the same tick of the clock, or the same bytes at another
 // time, is still read again and logged. Each case replaces the file by
-// another with bytes and a modification time of its own, then stores Bravo.
+// another with bytes and a modification time of its own, then stores Bravo;
+// the file was last known to this program by its own save, by its open, or
+// by New Database over it (whose lists hold none of its units: the file's
+// Alpha stays out unless the file is read again).
 TEST_F(SharedDatabaseTest, AFileTheFileSystemMovedIsNotReadAgainAsAnotherProgramsSave)
 {
     struct Case {
         const char* what;
-        int16_t alphaValue; // Alpha's value in the file put in place (1: as this program wrote it)
+        int16_t alphaValue; // Alpha's value in the file put in place (1: as it was)
         bool sameTime;      // the file put in place keeps the modification time
         bool readAgain;
     };
@@ -3435,43 +3438,62 @@ TEST_F(SharedDatabaseTest, AFileTheFileSystemMovedIsNotReadAgainAsAnotherProgram
         {"other bytes of the same size at the same time", 7, true, true},
         {"the same bytes at another time", 1, false, true},
     };
+    enum class Known { Saved, Opened, MadeAnewOver };
+    const std::pair<Known, const char*> knowns[] = {
+        {Known::Saved, "known by its save"},
+        {Known::Opened, "known by its open"},
+        {Known::MadeAnewOver, "New Database over it"},
+    };
     const QString logLine = QStringLiteral("was changed by another program; its units were read again.");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        test::ScopedLog log;
-        const QString path = dir.file(QStringLiteral("moved.krd"));
-        QFile::remove(path);
-        ASSERT_TRUE(db.create(path));
-        FakeVehicle alpha = vhl(QStringLiteral("Alpha"), 0, 0, 1);
-        ASSERT_TRUE(db.store(alpha));
-        const qint64 written = modifiedNs(path);
-        // The file put in place, beside it first.
-        const QString beside = dir.file(QStringLiteral("beside.krd"));
-        QByteArray bytes = readFile(path);
-        if (c.alphaValue != 1) {
-            UnitList<FakeVehicle> v;
-            UnitList<FakeFighter> f;
-            QString p;
-            Db writer(v, f, p);
-            ASSERT_TRUE(writer.create(beside));
-            FakeVehicle changed = vhl(QStringLiteral("Alpha"), 0, 0, c.alphaValue);
-            ASSERT_TRUE(writer.store(changed));
-            bytes = readFile(beside);
-            ASSERT_EQ(bytes.size(), readFile(path).size());
+    // A database of Alpha (value) written at file by another program.
+    const auto writeAlpha = [](const QString& file, int16_t value) {
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db writer(v, f, p);
+        FakeVehicle alpha = vhl(QStringLiteral("Alpha"), 0, 0, value);
+        return writer.create(file) && writer.store(alpha);
+    };
+    for (const auto& [known, how] : knowns) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(how) + ", " + c.what);
+            test::ScopedLog log;
+            const QString path = dir.file(QStringLiteral("moved.krd"));
+            QFile::remove(path);
+            if (known == Known::Saved) {
+                ASSERT_TRUE(db.create(path));
+                FakeVehicle alpha = vhl(QStringLiteral("Alpha"), 0, 0, 1);
+                ASSERT_TRUE(db.store(alpha));
+            } else {
+                ASSERT_TRUE(writeAlpha(path, 1));
+                ASSERT_TRUE(known == Known::Opened ? db.open(path) : db.create(path)); // "Overwrite?" Yes
+                fake.shown.clear();
+            }
+            const qint64 written = modifiedNs(path);
+            // The file put in place, beside it first.
+            const QString beside = dir.file(QStringLiteral("beside.krd"));
+            QFile::remove(beside);
+            QByteArray bytes = readFile(path);
+            if (c.alphaValue != 1) {
+                ASSERT_TRUE(writeAlpha(beside, c.alphaValue));
+                bytes = readFile(beside);
+                ASSERT_EQ(bytes.size(), readFile(path).size());
+            }
+            ASSERT_TRUE(writeFile(beside, bytes));
+            ASSERT_TRUE(setModifiedNs(beside, c.sameTime ? written : written - 2000000000));
+            ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
+            const qsizetype before = log.text().size();
+            FakeVehicle bravo = vhl(QStringLiteral("Bravo"));
+            ASSERT_TRUE(db.store(bravo));
+            const QString logged = log.text().mid(before);
+            std::cout << "[ figure   ] " << how << ", " << c.what << ": the log after the save: "
+                      << (logged.isEmpty() ? std::string("(nothing)") : logged.trimmed().toStdString()) << std::endl;
+            EXPECT_EQ(logged.contains(logLine), c.readAgain);
+            EXPECT_EQ(valueInFile(path, QStringLiteral("Alpha")),
+                      known == Known::MadeAnewOver && !c.readAgain ? -1 : c.alphaValue);
+            EXPECT_EQ(valueInFile(path, QStringLiteral("Bravo")), 0);
+            EXPECT_TRUE(fake.shown.empty());
         }
-        ASSERT_TRUE(writeFile(beside, bytes));
-        ASSERT_TRUE(setModifiedNs(beside, c.sameTime ? written : written - 2000000000));
-        ASSERT_EQ(::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData()), 0);
-        const qsizetype before = log.text().size();
-        FakeVehicle bravo = vhl(QStringLiteral("Bravo"));
-        ASSERT_TRUE(db.store(bravo));
-        const QString logged = log.text().mid(before);
-        std::cout << "[ figure   ] " << c.what << ": the log after the save: "
-                  << (logged.isEmpty() ? std::string("(nothing)") : logged.trimmed().toStdString()) << std::endl;
-        EXPECT_EQ(logged.contains(logLine), c.readAgain);
-        EXPECT_EQ(valueInFile(path, QStringLiteral("Alpha")), c.alphaValue);
-        EXPECT_EQ(valueInFile(path, QStringLiteral("Bravo")), 0);
-        EXPECT_TRUE(fake.shown.empty());
     }
 }
 

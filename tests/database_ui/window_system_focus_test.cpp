@@ -331,14 +331,23 @@ TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeybo
             QObject::connect(&watch, &QTimer::timeout, [&] {
                 auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (done) {
+                    QAbstractButton* cancel = up ? up->button(QMessageBox::Cancel) : nullptr;
+                    if (!cancel || clock.elapsed() - clickedAtMs <= 2000)
+                        return;
                     // A click the window system did not pass on (on a busy
-                    // machine): the user clicks again, a few times.
-                    if (up && clicks < 3 && clock.elapsed() - clickedAtMs > 2000)
-                        if (QAbstractButton* cancel = up->button(QMessageBox::Cancel)) {
-                            EXPECT_TRUE(xClick(centreOf(cancel)));
-                            ++clicks;
-                            clickedAtMs = clock.elapsed();
-                        }
+                    // machine): the user clicks again, a few times. Where the
+                    // question still asks after that, it is answered here,
+                    // and the test fails saying why, as above.
+                    if (clicks >= 3) {
+                        ADD_FAILURE() << "the question still asks after " << clicks
+                                      << " clicks on its Cancel, which the X server "
+                                      << (xShowsAt(up, centreOf(cancel)) ? "shows" : "does not show") << " there";
+                        up->done(QMessageBox::Cancel);
+                        return;
+                    }
+                    EXPECT_TRUE(xClick(centreOf(cancel)));
+                    ++clicks;
+                    clickedAtMs = clock.elapsed();
                     return;
                 }
                 // The question asks in a loop of its own, which no wait of

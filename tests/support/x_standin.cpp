@@ -9,8 +9,13 @@
 //     ignores every such request. The only way a window gets the keyboard
 //     is a click into it (click to focus, as most window managers do); when
 //     the window that has it goes, the keyboard goes back to the window
-//     clicked before it that is still there. It prints "ready" once it
-//     manages the screen and runs until it is ended.
+//     clicked before it that is still there. A window transient for another
+//     (a dialog, a message box) is kept above it, as window managers do:
+//     raised as it is mapped, and again whenever the window it belongs to
+//     is restacked (a raise of the owner that the manager takes only after
+//     the dialog's window was made would otherwise bury the dialog under
+//     it, where no click reaches it). It prints "ready" once it manages the
+//     screen and runs until it is ended.
 //
 //   x_standin wm activate-new
 //     The same, but it also gives the keyboard to every window it maps, as
@@ -93,6 +98,24 @@ bool asksNotToBeActivated(xcb_connection_t* c, xcb_window_t window)
     return zero;
 }
 
+// The window that window is transient for (WM_TRANSIENT_FOR; XCB_NONE: none).
+xcb_window_t transientFor(xcb_connection_t* c, xcb_window_t window)
+{
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t owner = XCB_NONE;
+    if (r && xcb_get_property_value_length(r) == 4)
+        owner = *static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+    std::free(r);
+    return owner;
+}
+
+void raise(xcb_connection_t* c, xcb_window_t window)
+{
+    const uint32_t above[] = {XCB_STACK_MODE_ABOVE};
+    xcb_configure_window(c, window, XCB_CONFIG_WINDOW_STACK_MODE, above);
+}
+
 int runWindowManager(xcb_connection_t* c, xcb_screen_t* screen, bool activateNew)
 {
     const xcb_window_t root = screen->root;
@@ -134,12 +157,15 @@ int runWindowManager(xcb_connection_t* c, xcb_screen_t* screen, bool activateNew
 
     // The windows clicked into, the one that has the keyboard last.
     std::vector<xcb_window_t> clicked;
+    // The windows mapped, in the order they were mapped.
+    std::vector<xcb_window_t> mapped;
     const auto focus = [&](xcb_window_t window, xcb_timestamp_t time) {
         std::erase(clicked, window);
         clicked.push_back(window);
         xcb_set_input_focus(c, XCB_INPUT_FOCUS_NONE, window, time);
     };
     const auto gone = [&](xcb_window_t window) {
+        std::erase(mapped, window);
         const bool hadIt = !clicked.empty() && clicked.back() == window;
         std::erase(clicked, window);
         if (hadIt)
@@ -155,9 +181,13 @@ int runWindowManager(xcb_connection_t* c, xcb_screen_t* screen, bool activateNew
             // window has the keyboard, then passes on to it.
             xcb_grab_button(c, 0, e->window, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_ASYNC,
                             XCB_NONE, XCB_NONE, XCB_BUTTON_INDEX_ANY, XCB_MOD_MASK_ANY);
+            const bool withoutActivation = activateNew && asksNotToBeActivated(c, e->window);
+            if (!withoutActivation && transientFor(c, e->window) != XCB_NONE)
+                raise(c, e->window);
             xcb_map_window(c, e->window);
+            mapped.push_back(e->window);
             if (activateNew) {
-                if (!asksNotToBeActivated(c, e->window)) {
+                if (!withoutActivation) {
                     focus(e->window, XCB_CURRENT_TIME);
                 } else if (!clicked.empty()) {
                     const uint32_t below[] = {clicked.back(), XCB_STACK_MODE_BELOW};
@@ -184,6 +214,10 @@ int runWindowManager(xcb_connection_t* c, xcb_screen_t* screen, bool activateNew
                 if (e->value_mask & bit)
                     values.push_back(value);
             xcb_configure_window(c, e->window, e->value_mask, values.data());
+            if (e->value_mask & XCB_CONFIG_WINDOW_STACK_MODE)
+                for (const xcb_window_t w : mapped)
+                    if (w != e->window && transientFor(c, w) == e->window)
+                        raise(c, w);
             break;
         }
         case XCB_BUTTON_PRESS: {
