@@ -252,11 +252,8 @@ QString groupName(gid_t gid)
     return QString::number(gid);
 }
 
-// The rights (read 4, write 2, run 1) that mode gives the owner, the group
-// and everyone else; whether after gives all that before gave.
-mode_t ownerRights(mode_t mode) { return (mode >> 6) & 7; }
-mode_t groupRights(mode_t mode) { return (mode >> 3) & 7; }
-mode_t othersRights(mode_t mode) { return mode & 7; }
+// Whether after gives all the rights (read 4, write 2, run 1) that before
+// gave.
 bool keepsRights(mode_t after, mode_t before) { return (after & before) == before; }
 
 // The decision that loser would lose the rights lost, for the cause.
@@ -292,9 +289,10 @@ SaveAccessDecision whoWouldLoseAccessByMode(const AccessStatus& old, const Acces
                                             const UserFacts& facts)
 {
     constexpr AccessLossCause kNoLists = AccessLossCause::NoAccessLists;
-    const mode_t owner = ownerRights(old.mode);
-    const mode_t group = groupRights(old.mode);
-    const mode_t others = othersRights(old.mode);
+    const AccessAcl byMode = aclOfMode(old.mode);
+    const mode_t owner = byMode.userObj;
+    const mode_t group = byMode.groupObj;
+    const mode_t others = byMode.other;
     if (made.group != old.group) {
         // A group without an entry has no members to lose anything.
         if (!keepsRights(others, group) && facts.groupHasEntry(old.group) != 0)
@@ -315,7 +313,7 @@ SaveAccessDecision whoWouldLoseAccessByMode(const AccessStatus& old, const Acces
             }
         }
     }
-    return saverKeeps(aclOfMode(old.mode), old, made, facts, kNoLists);
+    return saverKeeps(byMode, old, made, facts, kNoLists);
 }
 
 // "the right to read it", "the rights to read and write it".
