@@ -1182,6 +1182,10 @@ TEST_F(FighterPrintTest, ASheetThatWouldCostAnotherUserAccessIsRefusedInTheWrite
         }
         bool ok = false;
     };
+    // The log in a folder where the printing user may make it.
+    const auto openToThePrintingUser = [](const ScopedLog& log) {
+        return ::chmod(QFile::encodeName(QFileInfo(log.path()).absolutePath()).constData(), 0777) == 0;
+    };
     const auto refusedInTheLog = [](const QString& log) {
         const qsizetype from = log.indexOf(QStringLiteral(" refused: "));
         const qsizetype to = log.lastIndexOf(QStringLiteral(" ["));
@@ -1203,6 +1207,7 @@ TEST_F(FighterPrintTest, ASheetThatWouldCostAnotherUserAccessIsRefusedInTheWrite
     QString words; // the single print's
     {
         ScopedLog log;
+        ASSERT_TRUE(openToThePrintingUser(log));
         {
             AsUser as;
             ASSERT_TRUE(as.ok);
@@ -1211,7 +1216,7 @@ TEST_F(FighterPrintTest, ASheetThatWouldCostAnotherUserAccessIsRefusedInTheWrite
         ASSERT_EQ(prompts.fake.shown.size(), 1u);
         EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Not saved"));
         words = prompts.fake.shown[0].text;
-        EXPECT_EQ(refusedInTheLog(log.text()), words) << log.text().toStdString();
+        EXPECT_EQ(refusedInTheLog(log.text()).toStdString(), words.toStdString()) << log.text().toStdString();
     }
     // The writer's words: whose file it is and who would lose by the save.
     EXPECT_TRUE(words.contains(QStringLiteral("'multi.pdf'")) && words.contains(QStringLiteral("'daemon'"))
@@ -1221,6 +1226,7 @@ TEST_F(FighterPrintTest, ASheetThatWouldCostAnotherUserAccessIsRefusedInTheWrite
 
     prompts.fake.shown.clear();
     ScopedLog log;
+    ASSERT_TRUE(openToThePrintingUser(log));
     chooseAllInTheNextList();
     auto summary = catchSavedSheetsBox();
     {
@@ -1236,7 +1242,7 @@ TEST_F(FighterPrintTest, ASheetThatWouldCostAnotherUserAccessIsRefusedInTheWrite
                                             + QStringLiteral(" The Multi-Print was stopped after 0 of 3 record "
                                                              "sheets had been saved."))
                                                .toStdString());
-    EXPECT_EQ(refusedInTheLog(log.text()), words) << log.text().toStdString();
+    EXPECT_EQ(refusedInTheLog(log.text()).toStdString(), words.toStdString()) << log.text().toStdString();
     asItWas();
 }
 
