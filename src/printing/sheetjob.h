@@ -36,8 +36,8 @@ public:
     {
     }
     const ErrorInfo& info() const { return info_; }
-    // The refusal is told in the writer's own words, whole (who would lose
-    // access by the save): they name no one reason apart from the file.
+    // The refusal is told in the writer's own words, whole (whose rights
+    // the save would change): they name no one reason apart from the file.
     bool writersWords() const { return writersWords_; }
 private:
     ErrorInfo info_;

@@ -378,9 +378,9 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
             gathered.startUnit(position, unit.name);
             QString path;
             // Why the disk or the folder refused the sheet's file, as the
-            // writer found it (or the writer's own words, whole: who would
-            // lose access by the save), or why the printer could not take
-            // the sheet: every later sheet would meet the same.
+            // writer found it (or the writer's own words, whole: whose
+            // rights the save would change), or why the printer could not
+            // take the sheet: every later sheet would meet the same.
             QString refusedBecause;
             QString writersWords;
             QString printerWhy;

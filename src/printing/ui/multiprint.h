@@ -121,7 +121,7 @@ std::unique_ptr<QMessageBox> stoppedSheetsBox(QWidget* owner, int printed, int t
 // it, "the disk is full").
 QString multiPrintRefusedText(const QString& unitName, const QString& folder, const QString& why);
 // The same where the writer refused the file in words of its own, whole
-// (who would lose access by the save, SheetError::writersWords): "The
+// (whose rights the save would change, SheetError::writersWords): "The
 // record sheet of "<unit>" was not saved: <explanation>", the explanation
 // as the single print shows it and the log line says it.
 QString multiPrintNotSavedText(const QString& unitName, const QString& explanation);
