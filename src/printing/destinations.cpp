@@ -357,7 +357,7 @@ std::unique_ptr<SheetSurface> PrinterTarget::open()
 
 std::unique_ptr<SheetSurface> PdfFileTarget::open()
 {
-    *refusal_ = ErrorInfo();
+    refusal_->reset();
     auto surface = std::make_unique<PainterSurface>(
         paper_.value_or(localPaper()),
         [save = PainterSurface::saveAs(path_), refusal = refusal_](const QByteArray& pdf) {
@@ -365,7 +365,7 @@ std::unique_ptr<SheetSurface> PdfFileTarget::open()
                 save(pdf);
             } catch (const SheetError& e) {
                 if (!e.info().explanation.isEmpty() && !e.info().savedUnconfirmed)
-                    *refusal = e.info();
+                    *refusal = e;
                 throw;
             }
         });

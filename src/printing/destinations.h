@@ -6,9 +6,8 @@
 // a temporary PDF and sent as one CUPS job when it is finished; a cancelled
 // or failed sheet is never sent. The "default printer" is the user's CUPS
 // default, the Default line of ~/.cups/lpoptions.
+#include "sheetjob.h"
 #include "sheetsurface.h"
-
-#include "core/errorreport.h"
 
 #include <QPageSize>
 #include <QString>
@@ -108,15 +107,15 @@ public:
     const QString& path() const { return path_; }
     // Each job writes its sheet this many times, one page each.
     void setCopies(int copies) { copies_ = copies; }
-    // Why the disk or the folder refused the file of the last sheet (a full
-    // disk, say: PainterSurface::saveAs); an error without an explanation
-    // where none was refused.
-    const ErrorInfo& refusal() const { return *refusal_; }
+    // Why the disk, the folder or the writer refused the file of the last
+    // sheet (a full disk, say: PainterSurface::saveAs); none where nothing
+    // was refused.
+    const SheetError* refusal() const { return refusal_->has_value() ? &**refusal_ : nullptr; }
 private:
     QString path_;
     std::optional<QPageSize::PageSizeId> paper_;
     int copies_ = 1;
-    std::shared_ptr<ErrorInfo> refusal_ = std::make_shared<ErrorInfo>();
+    std::shared_ptr<std::optional<SheetError>> refusal_ = std::make_shared<std::optional<SheetError>>();
 };
 
 // The paper for a PDF file: the paper of the user's locale (its LC_PAPER

@@ -79,8 +79,10 @@ PainterSurface::Deliver PainterSurface::saveAs(const QString& path)
         // saved over an older sheet keeps that file's. A file the disk or
         // the folder refused (a full disk, say) is told as that refusal.
         if (!zWriteFileAtomically(path, pdf, &error)) {
+            // Words the writer made whole stay as they are (zExplainRefusal).
+            const bool writersWords = !error.explanation.isEmpty() && !error.refusal && !error.savedUnconfirmed;
             zExplainRefusal(error, path, NotDone::Saved);
-            throw SheetError(error);
+            throw SheetError(error, writersWords);
         }
     };
 }

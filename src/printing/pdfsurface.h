@@ -42,7 +42,9 @@ public:
     // that stood there as it was. Where the disk or the folder refused the
     // file (full, read-only, ...), the error explains it as that refusal
     // ("'x.pdf' cannot be saved in '/home/x': the disk is full. ...",
-    // zExplainRefusal).
+    // zExplainRefusal); a refusal the writer told in words of its own
+    // (whose rights the save would change) keeps them
+    // (SheetError::writersWords).
     static Deliver saveAs(const QString& path);
 
     // The sheet is handed over as this many pages, each the whole sheet

@@ -31,10 +31,17 @@ namespace korvath::printing {
 // A failure with the number and description the error report shows.
 class SheetError : public std::runtime_error {
 public:
-    explicit SheetError(ErrorInfo info) : std::runtime_error(info.description.toStdString()), info_(std::move(info)) {}
+    explicit SheetError(ErrorInfo info, bool writersWords = false)
+        : std::runtime_error(info.description.toStdString()), info_(std::move(info)), writersWords_(writersWords)
+    {
+    }
     const ErrorInfo& info() const { return info_; }
+    // The refusal is told in the writer's own words, whole (whose rights
+    // the save would change): they name no one reason apart from the file.
+    bool writersWords() const { return writersWords_; }
 private:
     ErrorInfo info_;
+    bool writersWords_;
 };
 
 enum class SheetOutcome { Printed, Cancelled, Failed };

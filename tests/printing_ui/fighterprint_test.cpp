@@ -53,6 +53,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -1123,6 +1126,124 @@ TEST_F(FighterPrintTest, AnotherUsersFileInAStickyFolderIsToldWithTheWritersReas
     EXPECT_EQ(kept.readAll(), QByteArray("theirs"));
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("multi.pdf")});
+}
+
+// A PDF file of another user's that a sheet would replace, where the save
+// would cost that user access (on a file system without access lists, the
+// file would become the printing user's and its owner would lose the write
+// right), is refused in the writer's words: who would lose what. The
+// single print shows them ("Not saved") and the Multi-Print's closing
+// message gives them whole, each as its log line says them; the other
+// user's file stays byte for byte as it was, with nothing beside it.
+// (Multi-Print said "you may not write there", the reason only in the
+// log.) Needs root to mount a file system without lists and to print as
+// a second user; the suite runs it as root.
+TEST_F(FighterPrintTest, ASheetThatWouldCostAnotherUserAccessIsRefusedInTheWritersWords)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a ramfs and print as another user; the suite runs it as root";
+    constexpr uid_t kPrinting = 65534; // nobody, in the file's group
+    constexpr uid_t kOwner = 1;        // daemon, who is not
+    // A ramfs keeps owners and modes but no access lists, in a mount
+    // namespace of the test's own, taken away at its end.
+    ASSERT_EQ(::unshare(CLONE_NEWNS), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0) << std::strerror(errno);
+    QTemporaryDir base(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-nolists-XXXXXX")));
+    ASSERT_TRUE(base.isValid());
+    ASSERT_EQ(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    const QByteArray at = QFile::encodeName(base.path());
+    ASSERT_EQ(::mount("korvath-nolists", at.constData(), "ramfs", 0, "mode=0777"), 0) << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{at};
+    const QString folder = base.path();
+    const QString pdf = QDir(folder).filePath(QStringLiteral("multi.pdf"));
+    const QByteArray theirs = "theirs, not to be written over";
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(theirs) == theirs.size());
+    }
+    const QByteArray native = QFile::encodeName(pdf);
+    ASSERT_EQ(::chown(native.constData(), kOwner, kPrinting), 0);
+    ASSERT_EQ(::chmod(native.constData(), 0664), 0);
+    frmMain w;
+    new DatabaseCommands(w);
+    for (const char* name : {"Arrow", "Bolt", "Comet"})
+        store(fighter(name));
+    dialogs.answer = SystemPrintChoice{QString(), pdf};
+    // Each print as another user than the file's owner, with its log.
+    struct AsUser {
+        AsUser() { ok = ::setegid(kPrinting) == 0 && ::seteuid(kPrinting) == 0; }
+        ~AsUser()
+        {
+            if (::seteuid(0) != 0 || ::setegid(0) != 0)
+                std::abort();
+        }
+        bool ok = false;
+    };
+    // The log in a folder where the printing user may make it.
+    const auto openToThePrintingUser = [](const ScopedLog& log) {
+        return ::chmod(QFile::encodeName(QFileInfo(log.path()).absolutePath()).constData(), 0777) == 0;
+    };
+    const auto refusedInTheLog = [](const QString& log) {
+        const qsizetype from = log.indexOf(QStringLiteral(" refused: "));
+        const qsizetype to = log.lastIndexOf(QStringLiteral(" ["));
+        return from < 0 || to < from ? QString() : log.mid(from + 10, to - from - 10);
+    };
+    const auto asItWas = [&] {
+        QFile file(pdf);
+        struct stat st {};
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), theirs);
+        ASSERT_EQ(::stat(native.constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, kOwner);
+        EXPECT_EQ(st.st_gid, kPrinting);
+        EXPECT_EQ(st.st_mode & 07777, 0664u);
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("multi.pdf")});
+    };
+
+    QString words; // the single print's
+    {
+        ScopedLog log;
+        ASSERT_TRUE(openToThePrintingUser(log));
+        {
+            AsUser as;
+            ASSERT_TRUE(as.ok);
+            CmdPrintFighter(*fighter("Arrow"), nullptr);
+        }
+        ASSERT_EQ(prompts.fake.shown.size(), 1u);
+        EXPECT_EQ(prompts.fake.shown[0].title, QStringLiteral("Not saved"));
+        words = prompts.fake.shown[0].text;
+        EXPECT_EQ(refusedInTheLog(log.text()).toStdString(), words.toStdString()) << log.text().toStdString();
+    }
+    // The writer's words: whose file it is and who would lose by the save.
+    EXPECT_TRUE(words.contains(QStringLiteral("'multi.pdf'")) && words.contains(QStringLiteral("'daemon'"))
+                && words.contains(QStringLiteral("lose")))
+        << words.toStdString();
+    asItWas();
+
+    prompts.fake.shown.clear();
+    ScopedLog log;
+    ASSERT_TRUE(openToThePrintingUser(log));
+    chooseAllInTheNextList();
+    auto summary = catchSavedSheetsBox();
+    {
+        AsUser as;
+        ASSERT_TRUE(as.ok);
+        mnuFighterMultiPrint_Click(&w);
+    }
+    summary->stop = true;
+    EXPECT_TRUE(prompts.fake.shown.empty()) << prompts.fake.shown.size() << " boxes, the first: "
+                                            << prompts.fake.shown.front().text.toStdString();
+    ASSERT_TRUE(summary->seen);
+    EXPECT_EQ(summary->text.toStdString(), (QStringLiteral("The record sheet of \"Arrow\" was not saved: ") + words
+                                            + QStringLiteral(" The Multi-Print was stopped after 0 of 3 record "
+                                                             "sheets had been saved."))
+                                               .toStdString());
+    EXPECT_EQ(refusedInTheLog(log.text()).toStdString(), words.toStdString()) << log.text().toStdString();
+    asItWas();
 }
 
 // A print queue deleted during a Multi-Print stops it once, as a full disk

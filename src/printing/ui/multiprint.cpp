@@ -66,6 +66,11 @@ QString multiPrintRefusedText(const QString& unitName, const QString& folder, co
         + QDir::toNativeSeparators(folder) + QStringLiteral("': ") + why + QLatin1Char('.');
 }
 
+QString multiPrintNotSavedText(const QString& unitName, const QString& explanation)
+{
+    return QStringLiteral("The record sheet of \"") + unitName + QStringLiteral("\" was not saved: ") + explanation;
+}
+
 QString multiPrintClaimLeftText(const QString& path)
 {
     return QStringLiteral("The empty file ") + QDir::toNativeSeparators(path)
@@ -373,9 +378,11 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
             gathered.startUnit(position, unit.name);
             QString path;
             // Why the disk or the folder refused the sheet's file, as the
-            // writer found it, or why the printer could not take the
-            // sheet: every later sheet would meet the same.
+            // writer found it (or the writer's own words, whole: whose
+            // rights the save would change), or why the printer could not
+            // take the sheet: every later sheet would meet the same.
             QString refusedBecause;
+            QString writersWords;
             QString printerWhy;
             try {
                 std::unique_ptr<SheetTarget> file;
@@ -389,8 +396,12 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
                         ending.saved.emplace_back(unit.name, path);
                     path.clear();
                 } else if (const auto* pdf = dynamic_cast<const PdfFileTarget*>(file.get());
-                           pdf && !pdf->refusal().explanation.isEmpty()) {
-                    refusedBecause = zRefusalWhy(pdf->refusal(), path);
+                           pdf && pdf->refusal()) {
+                    const SheetError& refusal = *pdf->refusal();
+                    if (refusal.writersWords())
+                        writersWords = refusal.info().explanation;
+                    else
+                        refusedBecause = zRefusalWhy(refusal.info(), path);
                 } else if (const auto* queue = dynamic_cast<const PrinterTarget*>(printer.get())) {
                     printerWhy = queue->notReady();
                 }
@@ -412,13 +423,15 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
             bool claimLeft = false;
             if (ending.printed > 0 && !path.isEmpty() && path != choice->pdfFile && QFileInfo(path).size() == 0)
                 claimLeft = zRemoveFile(QFile::encodeName(path).constData()) != 0 && errno != ENOENT;
-            if (!refusedBecause.isEmpty() || !printerWhy.isEmpty()) {
+            if (!refusedBecause.isEmpty() || !writersWords.isEmpty() || !printerWhy.isEmpty()) {
                 // Told once, in the closing message, in place of the sheet's
                 // own report.
                 gathered.forget(position);
                 if (!printerWhy.isEmpty()) {
                     ending.refused = multiPrintNotSentText(unit.name, choice->printer, printerWhy);
                     ending.notSent = true;
+                } else if (!writersWords.isEmpty()) {
+                    ending.refused = multiPrintNotSavedText(unit.name, writersWords);
                 } else {
                     // The folder that refused, not a link to it.
                     ending.refused = multiPrintRefusedText(

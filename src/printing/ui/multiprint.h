@@ -120,6 +120,11 @@ std::unique_ptr<QMessageBox> stoppedSheetsBox(QWidget* owner, int printed, int t
 // "<unit>" cannot be saved in '<folder>': <why>." (why as a refusal tells
 // it, "the disk is full").
 QString multiPrintRefusedText(const QString& unitName, const QString& folder, const QString& why);
+// The same where the writer refused the file in words of its own, whole
+// (whose rights the save would change, SheetError::writersWords): "The
+// record sheet of "<unit>" was not saved: <explanation>", the explanation
+// as the single print shows it and the log line says it.
+QString multiPrintNotSavedText(const QString& unitName, const QString& explanation);
 // What follows it where the empty file claimed for that sheet could not be
 // removed (the disk turned read-only, say): "The empty file <path> made for
 // its sheet could not be removed."
