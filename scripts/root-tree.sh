@@ -438,17 +438,17 @@ korvath_root_tree() {
           if (!(path != text[i] && path in listed) && !seen[text[i]]++ && shown++ < 8) print "  " text[i]
         }
       }'
-    echo "Root builds, tests and runs only in a tree that only root can change. That rule guards root's own tree"
-    echo "alone: in a checkout another user can change, whatever root starts runs that user's code before any"
-    echo "rule can look (this command's own scripts were read from it already). So root never runs another"
-    echo "user's checkout's commands. Instead,"
+    echo "Root builds, tests and runs only in its own tree, one that only root can change. That rule guards root's"
+    echo "own tree alone: in a checkout another user can change, whatever root starts there runs that user's code"
+    echo "before any rule can look (this command and its rule were read from it already). Root never runs another"
+    echo "user's checkout's commands. Instead:"
     if [ -z "$why" ]; then
       echo "  run the same command as $owner: cd $q && runuser -u $u -- ./$c${korvath_args:-}"
     else
       echo "  no user but root may run it there as it stands ($why);"
     fi
-    echo "  or, for the tests that need root, run it as root in a clone of root's own, in a folder only root"
-    echo "  can change and nobody can reach (what you clone runs as root: clone only what you trust):"
+    echo "  or, for the tests that need root, as root in a clone of root's own, in a folder that only root can"
+    echo "  change and the user nobody can enter (what you clone runs as root: clone only what you trust):"
     if [ -n "$from" ]; then
       korvath_q q "$from"
       echo "    (umask 022 && git clone -- $q $to) && cd $to && ./$c${korvath_args:-}"

@@ -1,29 +1,26 @@
 #!/usr/bin/env bash
-# Root's run.sh, build.sh, test.sh and .ci/run work only in a checkout that
-# only root can change (scripts/root-tree.sh), and anywhere else are
+# Every command of scripts/ and .ci/run works for root only in a checkout
+# that only root can change (scripts/root-tree.sh), and anywhere else is
 # refused before anything else of the checkout runs.
 # A small checkout stands for the project: this checkout's scripts/ and
-# .ci/run, deps.sh and CI's later steps stand-ins that do nothing, and a
-# project whose build makes build/bin/korvath, with a test and a test
-# labelled root. Into each script a line is planted that leaves a mark
-# "UID NAME" wherever it runs (at the top of each, and of detach.pl; at the
-# end of root-tree.sh, after its decision), and so do the build, the
-# program and the tests.
-# In root's own checkout every command does its work as ever (the build and
-# program as root, the tests as nobody and the test labelled root as root,
-# CI's steps), and run.sh where the build fails shows the end of this
-# build's log, not an earlier one's; a user's own run in a clone of theirs
-# goes on as that user. Then each way someone else may change the checkout,
-# each with root's four commands: a folder above it that gives another user
-# write through an access list; a file of scripts/ with such an entry; one
-# its group may write (the group root); a default entry on build/ for the
-# files made there; build/ another user's; the checkout another user's;
-# the checkout in another user's folder (named with escape sequences); a
-# FUSE mirror of another user's checkout that shows root as owner (where
-# bindfs and /dev/fuse are at hand). Each is refused, saying what someone
-# else may change and how and what to run instead, in printable ASCII
-# alone; nothing of the checkout ran but the line at the top of the command
-# root started.
+# .ci/run (deps.sh and CI's later steps cut after the rule), and a project
+# whose build makes build/bin/korvath, with a test and a test labelled
+# root. Into each script a line is planted that leaves a mark "UID NAME"
+# wherever it runs (at the top of each, and of detach.pl; at the end of
+# root-tree.sh, after its decision), and so do the build, the program and
+# the tests.
+# In root's own checkout (with a link to a missing name in a folder of
+# root's) every command does its work as ever (the build and program as
+# root, the tests as nobody and the test labelled root as root, CI's
+# steps), and run.sh where the build fails shows the end of this build's
+# log, not an earlier one's; a user's own run in a clone of theirs goes on
+# as that user. Then one row for each input of the rule (see the table),
+# with KORVATH_ROOT_TREE set as a user's "su" leaves it: each is refused,
+# saying what someone else may change and how and what to run instead, in
+# printable ASCII alone; nothing of the checkout ran but the line at the
+# top of the command root started. In the checkout of another user's,
+# every script of scripts/ is tried. Last, the user's line and the clone
+# line a refusal prints run as printed, in a folder named with "$(...)".
 #   tests/scripts/root_tree_test.sh SOURCE_DIR    (as root)
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -225,7 +222,7 @@ while IFS='|' read -r layout how says who commands; do
         "grep -qF -- 'no user but root may run it there' '$work/out.log' && ! grep -q runuser '$work/out.log'"
     fi
     expect "$layout, root's $command: it names a clone of root's own, and never that nothing ran" \
-      "grep -qF -- 'in a clone of root'\"'\"'s own, in a folder only root' '$work/out.log' && ! grep -q 'runs nothing' '$work/out.log'"
+      "grep -qF -- 'in a clone of root'\"'\"'s own, in a folder that only root can' '$work/out.log' && ! grep -q 'runs nothing' '$work/out.log'"
     expect "$layout, root's $command: its output is printable text alone" \
       "! LC_ALL=C grep -q '[^[:print:]]' '$work/out.log'"
     expect "$layout, root's $command: nothing of the checkout ran but the top of $(basename "${words[0]}")" \
