@@ -10,7 +10,7 @@
 # root-tree.sh, after its decision), and so do the build, the program and
 # the tests.
 # In root's own checkout (with a link to a missing name in a folder of
-# root's) every command does its work as ever (the build and program as
+# root's, and an entry whose write the mask takes away) every command does its work as ever (the build and program as
 # root, the tests as nobody and the test labelled root as root, CI's
 # steps), and run.sh where the build fails shows the end of this build's
 # log, not an earlier one's; a user's own run in a clone of theirs goes on
@@ -106,8 +106,10 @@ root_runs=(env -u KORVATH_ROOT_TREE JOBS=2 KORVATH_TEST_USER=nobody)
 own="$work/own/co"
 mkdir -p "$work/own"
 make_checkout "$own"
-# A link that leads nowhere, to a name in a folder only root can change.
+# A link that leads nowhere, to a name in a folder only root can change,
+# and an access-list entry whose write the mask takes away.
 ln -s "$work/own/later" "$own/scripts/later.sh"
+setfacl -m "u:$other:rwx,m::r-x" "$own/scripts/deps.sh"
 while IFS='|' read -r command wanted; do
   rm -f "$marks"/*
   read -ra words <<<"$command"
