@@ -10,17 +10,18 @@
 # root-tree.sh, after its decision), and so do the build, the program and
 # the tests.
 # In root's own checkout (with a link to a missing name in a folder of
-# root's, and an entry whose write the mask takes away) every command does its work as ever (the build and program as
-# root, the tests as nobody and the test labelled root as root, CI's
-# steps), and run.sh where the build fails shows the end of this build's
-# log, not an earlier one's; a user's own run in a clone of theirs goes on
-# as that user. Then one row for each input of the rule (see the table),
-# with KORVATH_ROOT_TREE set as a user's "su" leaves it: each is refused,
-# saying what someone else may change and how and what to run instead, in
-# printable ASCII alone; nothing of the checkout ran but the line at the
-# top of the command root started. In the checkout of another user's,
-# every script of scripts/ is tried. Last, the user's line and the clone
-# line a refusal prints run as printed, in a folder named with "$(...)".
+# root's, and an entry whose write the mask takes away) every command does
+# its work as ever (the build and program as root, the tests as nobody and
+# the test labelled root as root, CI's steps), and run.sh where the build
+# fails shows the end of this build's log, not an earlier one's; a user's
+# own run in a clone of theirs goes on as that user. Then one row for each
+# input of the rule (see the table), with KORVATH_ROOT_TREE set as a user's
+# "su" leaves it: each is refused, saying what someone else may change and
+# how and what to run instead, in printable ASCII alone; nothing of the
+# checkout ran but the line at the top of the command root started. In the
+# checkout of another user's, every script of scripts/ is tried. Last, the
+# user's line and the clone line a refusal prints run as printed, in a
+# folder named with "$(...)".
 #   tests/scripts/root_tree_test.sh SOURCE_DIR    (as root)
 set -euo pipefail
 src=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
