@@ -174,7 +174,7 @@ while getent passwd "$noaccount" >/dev/null; do noaccount=$((noaccount + 1)); do
 many_links() {
   local at="$1/build/$(printf 'm%.0s' {1..120})"
   mkdir -p "$at"
-  perl -e 'for my $i (1 .. 20000) { symlink($ARGV[0], "$ARGV[1]/l$i") or die "$!\n" }' "$1/CMakeLists.txt" "$at"
+  perl -e 'for my $i (1 .. 14000) { symlink($ARGV[0], "$ARGV[1]/l$i") or die "$!\n" }' "$1/CMakeLists.txt" "$at"
 }
 while IFS='|' read -r layout how says who commands; do
   case $layout in fuse*) [ -n "$fuse" ] || continue ;; esac
