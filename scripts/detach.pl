@@ -50,6 +50,13 @@ use warnings;
 use POSIX qw(WNOHANG _exit setsid);
 use IO::Select;
 
+# Run by root, only in a tree that only root can change (scripts/root-tree.sh,
+# which refuses and says why anywhere else).
+if ($< == 0) {
+  my $dir = $0 =~ m{^(.*)/} ? $1 : '.';
+  system('bash', "$dir/root-tree.sh", 'scripts/detach.pl') == 0 or exit 1;
+}
+
 my $utf8 = (qx(locale charmap 2>/dev/null) // '') =~ /^UTF-?8$/mi;
 
 # What of $bytes (after what $held kept of the piece before) root's

@@ -8,7 +8,12 @@
 # Bash reads a pipe without a buffer of its own, so no line waits for the
 # ones after it (an awk such as Debian's mawk fills a buffer of several
 # KiB from a pipe before it looks at the first line).
+# Root runs it only in a tree that only root can change
+# (scripts/root-tree.sh); LOG is named from where it was started.
 set -uo pipefail
+here=$PWD
+. "$(dirname "$0")/root-tree.sh" || exit 1
+cd "$here" || exit 1
 [ $# -ge 1 ] && [ $# -le 2 ] && { [ $# -eq 1 ] || [ "$2" = --progress ]; } ||
   { echo "usage: $0 LOG [--progress]" >&2; exit 2; }
 log=$1

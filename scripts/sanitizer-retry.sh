@@ -15,7 +15,13 @@
 # exits 0 when every failed test is one of them. Otherwise it names the
 # first test that failed for a reason of its own and exits 1; it exits 1
 # as well when the log names no failed test.
+#
+# Root runs it only in a tree that only root can change
+# (scripts/root-tree.sh); LOG is named from where it was started.
 set -euo pipefail
+here=$PWD
+. "$(dirname "$0")/root-tree.sh"
+cd "$here"
 [ $# -eq 1 ] || { echo "usage: $0 ctest-log" >&2; exit 2; }
 log=$1
 failed=$(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p' "$log" | sort -u)

@@ -9,7 +9,12 @@
 # KORVATH_CUPS_PARENT names the folder the temp dir is made in (default
 # /tmp): a caller that owns that folder and removes it also removes what a
 # run killed with SIGKILL, whose cleanup never runs, leaves there.
+# Root runs it only in a tree that only root can change
+# (scripts/root-tree.sh); the command runs where it was started.
 set -euo pipefail
+here=$PWD
+. "$(dirname "$0")/root-tree.sh"
+cd "$here"
 [ $# -ge 1 ] || { echo "usage: $0 command [args...]" >&2; exit 2; }
 
 # The scheduler and lpadmin live in /usr/sbin, which an ordinary user's PATH

@@ -11,7 +11,7 @@
 # - where a file stands where a folder of the install must go (bin/, which
 #   it makes after lib/korvath): its status is not 0, it says why, what it
 #   made (lib/korvath, its folder and files) is readable by every user, and
-#   it writes no list.
+#   it copies no list, though the build folder keeps the earlier install's.
 # A small project stands for the program: a few files (one with a blank in
 # its name) installed into lib/korvath, a folder below it, and bin/.
 #   tests/scripts/install_list_test.sh SOURCE_DIR    (as root)
@@ -93,8 +93,9 @@ expect "the removal takes away every file installed, and its folders" \
 expect "the removal leaves a file of root's in lib/korvath, with its folder" "[ -f '$prefix/lib/korvath/parm.txt' ]"
 [ "$failures" -eq 0 ] || sed 's/^/  /' "$work/install.log" "$work/removal.log"
 
-# Where a file stands where bin/ must go (made after lib/korvath).
-rm -rf "$prefix" "$work/project/build-release/install_manifest.txt"
+# Where a file stands where bin/ must go (made after lib/korvath), and the
+# build folder keeps the list of the install above.
+rm -rf "$prefix"
 mkdir -m 755 "$prefix"
 echo "a file of root's" >"$prefix/bin"
 install_as_root
@@ -102,8 +103,8 @@ expect "an install that fails: its status is not 0" "[ $rc -ne 0 ]"
 expect "an install that fails: it says why" "grep -q 'CMake Error' '$work/install.log' && grep -qF '$prefix/bin' '$work/install.log'"
 expect "an install that fails: what it made is readable by every user" \
   "[ -z \"\$(closed)\" ] && [ -f '$prefix/lib/korvath/inside/c.txt' ]"
-expect "an install that fails: it writes no list" \
-  "[ ! -e '$work/project/build-release/install_manifest.txt' ] && [ ! -e '$list' ] && grep -qx \"a file of root's\" '$prefix/bin'"
+expect "an install that fails: it copies no list, not even the earlier install's" \
+  "[ ! -e '$list' ] && grep -qx \"a file of root's\" '$prefix/bin'"
 echo "the failed install's output:"
 sed 's/^/  /' "$work/install.log"
 if [ "$failures" -ne 0 ]; then
