@@ -555,7 +555,7 @@ TEST_F(FighterPrintTest, OnePrintAtATime)
             refusal = box->text();
             box->close();
         }
-    EXPECT_EQ(refusal, workRunningText(RunningWork{QStringLiteral("Print")}));
+    EXPECT_EQ(refusal, workRunningText(RunningWork{QStringLiteral("Print")}, true));
 }
 
 TEST_F(FighterPrintTest, PrintGoesToTheQueueChosenInTheDialog)
