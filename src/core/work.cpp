@@ -11,8 +11,8 @@ ExitTeller gExitTeller;
 
 } // namespace
 
-LongWork::LongWork(QString what, bool cancellable)
-    : running_{std::move(what), cancellable}, eventsDepth_(zEventsDepth()), outer_(gInnermost)
+LongWork::LongWork(QString what)
+    : running_{std::move(what)}, eventsDepth_(zEventsDepth()), outer_(gInnermost)
 {
     gInnermost = this;
 }
@@ -77,10 +77,10 @@ void zTellWhatTheExitStopped(const QString& title, const QString& text)
 
 QString workRunningTitle() { return QStringLiteral("Work in progress"); }
 
-QString workRunningText(const RunningWork& work)
+QString workRunningText(const RunningWork& work, bool cancelShown)
 {
     return work.what
-        + (work.cancellable ? QStringLiteral(" is running. Wait until it has finished, or stop it with Cancel in its "
+        + (cancelShown ? QStringLiteral(" is running. Wait until it has finished, or stop it with Cancel in its "
                                              "progress window, and then try again.")
                             : QStringLiteral(" is running. Wait until it has finished, and then try again."));
 }

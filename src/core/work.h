@@ -16,8 +16,6 @@ namespace korvath {
 struct RunningWork {
     // The work as its command is named ("Multi-Print").
     QString what;
-    // Whether a progress window's Cancel stops it.
-    bool cancellable = true;
 };
 
 // Marks long work for its lifetime. The work's own windows (its questions,
@@ -25,7 +23,7 @@ struct RunningWork {
 // window events run (zDoEvents) is another command's.
 class LongWork {
 public:
-    explicit LongWork(QString what, bool cancellable = true);
+    explicit LongWork(QString what);
     ~LongWork();
     LongWork(const LongWork&) = delete;
     LongWork& operator=(const LongWork&) = delete;
@@ -70,11 +68,13 @@ void zTellWhatTheExitStopped(const QString& title, const QString& text);
 using ExitTeller = std::function<bool(std::function<void()> tell)>;
 void setExitTeller(ExitTeller teller);
 
-// What a command refused while long work runs says: which work runs, and
-// how to stop it where it can be stopped ("Multi-Print is running. Wait until
-// it has finished, or stop it with Cancel in its progress window, and then
-// try again.").
+// What a command refused while long work runs says: which work runs, and,
+// where its progress window is on the screen (cancelShown), how to stop it
+// ("Multi-Print is running. Wait until it has finished, or stop it with
+// Cancel in its progress window, and then try again."). Work that shows no
+// such window at the moment (an upgrade, a wait between two windows) is
+// only to be waited for.
 QString workRunningTitle();
-QString workRunningText(const RunningWork& work);
+QString workRunningText(const RunningWork& work, bool cancelShown);
 
 } // namespace korvath

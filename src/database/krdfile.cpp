@@ -186,14 +186,19 @@ void logNoLock(const QString& path, int errnum)
 
 // Shows the busy pointer while a lock is waited for, and keeps the windows
 // painted meanwhile; the user's input waits. A stoppable wait lets every
-// event run instead, and asks whether the user asked the work to stop.
+// event run instead, and asks whether the user asked the work to stop; it
+// shows what it waits for in a progress window of its own, whose Cancel
+// (as the program's exit) ends it.
 class Waiting {
 public:
     explicit Waiting(bool stoppable) : stoppable_(stoppable) {}
     ~Waiting()
     {
-        if (started_)
-            zMouseNormal();
+        if (!started_)
+            return;
+        if (stoppable_)
+            zCloseProgress();
+        zMouseNormal();
     }
     // False once the user asked the work to stop.
     bool tick()
@@ -201,6 +206,12 @@ public:
         if (!started_) {
             started_ = true;
             zMouseBusy();
+            // No measurable progress: the bar shows only that the wait goes on.
+            if (stoppable_)
+                zOpenProgress(QStringLiteral("Database in use"),
+                              QStringLiteral("Another program is using the database. Waiting until it has "
+                                             "finished..."),
+                              0);
         }
         if (stoppable_) {
             if (stopAsked())

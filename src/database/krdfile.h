@@ -171,9 +171,11 @@ public:
     // stoppable: the wait belongs to long work the user may stop (an
     // import, an upgrade), under which the window layer refuses other
     // commands: every window event runs while it waits (a close request,
-    // File -> Exit), and the wait ends at once, false with stopped() true
-    // and nothing to report, when the user asks the work to stop
-    // (zStopAsked). Otherwise the user's input waits for the wait's end.
+    // File -> Exit), a progress window ("Database in use") says what it
+    // waits for, and the wait ends at once, false with stopped() true and
+    // nothing to report, when the user asks the work to stop (zStopAsked:
+    // that window's Cancel, the program's exit). Otherwise the user's input
+    // waits for the wait's end.
     bool acquire(const QString& path, bool stoppable = false);
     void release();
     bool held() const { return fd_ >= 0; }

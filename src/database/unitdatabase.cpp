@@ -266,7 +266,7 @@ bool UnitDatabase<V, F>::upgrade(const QString& path, const UpgradeV1Function& u
     if (busy_ || !works_.empty())
         return false;
     Busy busy(busy_);
-    const Work upgrading(*this, QStringLiteral("Upgrade Existing v3 Database"), false);
+    const Work upgrading(*this, QStringLiteral("Upgrade Existing v3 Database"));
     const QString actual = zResolveExistingFile(path);
     // Nothing at the name is passed over, as the dialog refuses it; what is
     // there but is no file, or is hidden by a folder the user may not look

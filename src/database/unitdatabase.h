@@ -108,13 +108,12 @@ public:
     bool busy() const { return busy_; }
 
     // Marks long work for its lifetime (see above). what names it as its
-    // command does ("Multi-Print"); cancellable tells whether it has a
-    // progress window whose Cancel stops it.
+    // command does ("Multi-Print").
     class Work {
     public:
-        Work(UnitDatabase& db, QString what, bool cancellable = true) : db_(db), long_(what, cancellable)
+        Work(UnitDatabase& db, QString what) : db_(db), long_(what)
         {
-            db_.works_.emplace_back(this, Running{std::move(what), cancellable});
+            db_.works_.emplace_back(this, Running{std::move(what)});
         }
         ~Work()
         {

@@ -11,8 +11,9 @@
 // server has sent everything to the program): as the progress window
 // closes; while the database's lock, which another program holds, is waited
 // for (the other program letting go after a while, or never: the wait ends
-// in "Database in use"); as the new file takes its place; and while the new
-// file is read to be opened. Whatever the moment, the database the user
+// in "Database in use"), also once the wait shows its own window ("Database
+// in use", with a Cancel); as the new file takes its place; and while the
+// new file is read to be opened. Whatever the moment, the database the user
 // works in stays open and the exit's "Save?" stores both editors' units
 // there; the exit goes through; a complete new file that was not opened is
 // named ("Not opened"), and nothing unfinished is left. (Before, the input
@@ -21,7 +22,9 @@
 // exit asked during the lock's wait was taken once the wait ended: the new
 // file was written and opened and took the editors' units, or, where the
 // wait ended in "Database in use", the message swallowed the exit and the
-// program stayed.)
+// program stayed. The wait showed nothing but the busy pointer, and a
+// command chosen meanwhile was refused naming a Cancel in a progress window
+// that was not there.)
 //
 // Each parent test starts Xvfb and openbox (with support/openbox-rc.xml) and
 // runs its child half (StopBeforeOpenOnXChild, kept out of the list of
@@ -33,6 +36,7 @@
 #include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
 #include "core/errorreport.h"
+#include "core/work.h"
 #include "database/database.h"
 #include "database/ui/editorfactory.h"
 #include "database/ui/mainwindow.h"
@@ -53,7 +57,9 @@
 #include <QAction>
 #include <QDir>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -105,6 +111,12 @@ KORVATH_ON_X(UpgradeCloseBoxWhileTheLockIsWaitedFor)
 KORVATH_ON_X(UpgradeAltF4WhileTheLockIsWaitedForInVain)
 KORVATH_ON_X(UpgradeCloseBoxAsTheNewFileTakesItsPlace)
 KORVATH_ON_X(UpgradeAltF4WhileTheNewFileIsRead)
+KORVATH_ON_X(ImportCancelWhileTheWaitShows)
+KORVATH_ON_X(ImportAltF4WhileTheWaitShows)
+KORVATH_ON_X(ImportCommandThenCancelWhileTheWaitShows)
+KORVATH_ON_X(UpgradeCancelWhileTheWaitShows)
+KORVATH_ON_X(UpgradeCloseBoxWhileTheWaitShows)
+KORVATH_ON_X(UpgradeCommandThenCancelWhileTheWaitShows)
 #undef KORVATH_ON_X
 
 // ---- the child halves -----------------------------------------------------------
@@ -119,8 +131,11 @@ enum class Moment {
     LockWaitInVain, // another program holds the lock past the wait's limit
     NewFileInPlace, // the new file has just taken its place
     NewFileRead,    // the new file is read, to be opened
+    WaitShows,      // the wait for the lock, which another program holds past its limit, shows its window
 };
-enum class Way { CloseBox, AltF4, FileExit, Cancel };
+// Command: a command of the main window (New Vehicle, on its toolbar), then,
+// with its refusal up, the Cancel the refusal names.
+enum class Way { CloseBox, AltF4, FileExit, Cancel, Command };
 
 struct Case {
     Work work;
@@ -136,6 +151,7 @@ const char* momentName(Moment m)
     case Moment::LockWaitInVain: return "while the lock is waited for in vain";
     case Moment::NewFileInPlace: return "as the new file takes its place";
     case Moment::NewFileRead: return "while the new file is read";
+    case Moment::WaitShows: return "while the wait for the lock shows";
     }
     return "";
 }
@@ -147,9 +163,13 @@ const char* wayName(Way w)
     case Way::AltF4: return "Alt+F4";
     case Way::FileExit: return "File -> Exit";
     case Way::Cancel: return "Cancel";
+    case Way::Command: return "New Vehicle, then the Cancel its refusal names,";
     }
     return "";
 }
+
+// Whether the way stops the work with its Cancel, not the program's exit.
+bool cancels(Way w) { return w == Way::Cancel || w == Way::Command; }
 
 // The units of each kind of the V2 database: a few, or, where File -> Exit
 // is chosen from the File menu opened while the units convert, enough for
@@ -160,14 +180,20 @@ constexpr int kUnitsForTheMenu = 3000;
 // go), and the wait's limit where it does not.
 constexpr int kLockHeldAfterTheInputMs = 1500;
 constexpr int kWaitLimitMs = 3000;
+// The wait's limit once its window shows: far longer than a stop takes to
+// end it.
+constexpr int kShownWaitLimitMs = 20000;
 
 // The progress calls passed on to the program's own indicators, with the
 // seams the moments are found at: the conversion's progress window closing,
-// and the busy pointer of a file being read.
+// the busy pointer of a file being read, and the wait's window for the lock
+// shown and gone.
 class SeamIndicators final : public WidgetIndicatorsSeams {
 public:
     std::function<void()> conversionCloses;
     std::function<void()> busy;
+    std::function<void(frmProg&)> waitShows;
+    std::function<void()> waitEnds;
 
     void mouseBusy() override
     {
@@ -179,16 +205,21 @@ public:
     {
         title_ = title;
         WidgetIndicatorsSeams::openProgress(title, info, maximum);
+        if (frmProg* shown = widgetIndicators().progressDialog(); shown && waitShows && isWait())
+            waitShows(*shown);
     }
     void closeProgress() override
     {
         if (conversionCloses && title_ == QLatin1String("Converting"))
             std::exchange(conversionCloses, nullptr)();
+        if (waitEnds && isWait())
+            waitEnds();
         title_.clear();
         WidgetIndicatorsSeams::closeProgress();
     }
 
 private:
+    bool isWait() const { return title_ == QLatin1String("Database in use"); }
     QString title_;
 };
 
@@ -283,15 +314,24 @@ struct Outcome {
     bool cancel = false;          // the user's Cancel, and the test's exit after it
     bool exitWentThrough = false; // the user's exit ended the program
     bool stoppedLogged = false;   // the log says what the exit stopped
+    QString waitShown;            // the wait's window, where it showed: its title, then its text
+    QString refusal;              // the refusal of the command chosen while the wait showed
+    qint64 waitedMs = -1;         // from the first try for the lock to the wait's end (where it showed)
     QString line() const
     {
+        QString wait;
+        if (!waitShown.isEmpty())
+            wait = QStringLiteral("; the wait showed '%1' and ended %2 ms after its first try").arg(waitShown).arg(waitedMs);
+        if (!refusal.isEmpty())
+            wait += QStringLiteral("; refused: '%1'").arg(refusal);
         return QStringLiteral("written %1, opened %2; 'Held Tank A' saved in %3; 'Held Tank B' saved in %4; told: "
-                              "%5; %6")
+                              "%5; %6%7")
             .arg(written ? QStringLiteral("yes") : QStringLiteral("no"), openAfter, savedIn[0], savedIn[1],
                  told.isEmpty() ? QStringLiteral("-") : told,
                  cancel            ? QStringLiteral("the test's exit after it")
                  : exitWentThrough ? QStringLiteral("the exit went through")
-                                   : QStringLiteral("the exit was lost (the test's own ended the program)"));
+                                   : QStringLiteral("the exit was lost (the test's own ended the program)"),
+                 wait);
     }
 };
 
@@ -341,6 +381,7 @@ void stopOnX(const Case c)
 
     PrintWatch watch(main);
     watch.fromStart = true;
+    std::function<void(QPointer<QMessageBox>)> refused; // the refusal of a command, once it shows
     // The file dialogs of the command: the V2 database and the new file's
     // name, or the file to upgrade. Messages are clicked once on the screen.
     watch.answer = [&](QDialog* d) {
@@ -350,7 +391,10 @@ void stopOnX(const Case c)
             return true;
         }
         if (auto* box = qobject_cast<QMessageBox*>(d)) {
-            clickWhenShown(box);
+            if (box->windowTitle() == workRunningTitle())
+                refused(box);
+            else
+                clickWhenShown(box);
             return true;
         }
         return false;
@@ -360,6 +404,40 @@ void stopOnX(const Case c)
     QString missed;
     bool held = false;
     size_t toldFrom = 0; // the messages from the moment on
+    Outcome got;
+    // The wait's window's Cancel, clicked where the X server shows it.
+    const auto cancelTheWait = [&] {
+        frmProg* progress = widgetIndicators().progressDialog();
+        if (!progress)
+            return QStringLiteral("no progress window at the moment");
+        // The window manager maps the progress window whatever the
+        // program does meanwhile: a quick conversion ends before it is on
+        // the screen.
+        QPushButton* cancel = progress->PButCancel();
+        const QPoint place = cancel->mapToGlobal(cancel->rect().center());
+        for (int i = 0; i < 500 && !xShowsAt(progress, place); ++i)
+            QThread::msleep(10);
+        return clickCancel(*progress);
+    };
+    // The refusal of the command chosen while the wait shows: once it is on
+    // the screen (left up, as a user may leave it), the Cancel it names.
+    refused = [&](QPointer<QMessageBox> box) {
+        got.refusal = box->text();
+        auto* timer = new QTimer;
+        timer->setInterval(20);
+        QObject::connect(timer, &QTimer::timeout, [&, box, timer] {
+            if (box && !onScreen(box))
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (c.way == Way::Command) {
+                missed = cancelTheWait();
+                if (missed.isEmpty())
+                    missed = settle();
+            }
+        });
+        timer->start();
+    };
     const auto hold = [&] {
         if (held)
             return;
@@ -383,19 +461,22 @@ void stopOnX(const Case c)
                 missed = QStringLiteral("the X server did not take the click on Exit");
             break;
         case Way::Cancel:
-            if (frmProg* progress = widgetIndicators().progressDialog()) {
-                // The window manager maps the progress window whatever the
-                // program does meanwhile: a quick conversion ends before it
-                // is on the screen.
-                QPushButton* cancel = progress->PButCancel();
-                const QPoint place = cancel->mapToGlobal(cancel->rect().center());
-                for (int i = 0; i < 500 && !xShowsAt(progress, place); ++i)
-                    QThread::msleep(10);
-                missed = clickCancel(*progress);
-            } else {
-                missed = QStringLiteral("no progress window at the moment");
-            }
+            missed = cancelTheWait();
             break;
+        case Way::Command: {
+            // The wait's window comes up where it opens, clear of the
+            // toolbar; the refusal then comes over the main window.
+            QAction* newVehicle = main->command(QStringLiteral("butVHLNew"));
+            QWidget* button = newVehicle ? main->TBarMain()->widgetForAction(newVehicle) : nullptr;
+            if (!button) {
+                missed = QStringLiteral("no New Vehicle on the toolbar");
+                break;
+            }
+            CommandClick click(*main, *button);
+            click.step();
+            missed = click.missed();
+            break;
+        }
         }
         if (missed.isEmpty())
             missed = settle();
@@ -421,6 +502,19 @@ void stopOnX(const Case c)
     bool inPlace = false;
     if (c.moment == Moment::ProgressCloses)
         seams.conversionCloses = hold;
+    // The wait for the lock, from its first try to its window's end.
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    qint64 firstTryMs = -1;
+    seams.waitShows = [&](frmProg& wait) {
+        got.waitShown = wait.windowTitle() + QStringLiteral(": ") + wait.LInfo()->text();
+        if (c.moment == Moment::WaitShows)
+            hold();
+    };
+    seams.waitEnds = [&] {
+        if (got.waitedMs < 0 && firstTryMs >= 0)
+            got.waitedMs = sinceStart.elapsed() - firstTryMs;
+    };
     seams.busy = [&] {
         if (c.moment == Moment::NewFileRead && inPlace)
             hold();
@@ -429,11 +523,13 @@ void stopOnX(const Case c)
     // lets go a while after the input (or never).
     const QByteArray targetName = QFile::encodeName(target);
     int otherProgram = -1;
-    if (c.moment == Moment::LockWait || c.moment == Moment::LockWaitInVain) {
+    const bool waitShows = c.moment == Moment::WaitShows;
+    const qint64 waitLimitMs = timeLimitMs(waitShows ? kShownWaitLimitMs : kWaitLimitMs);
+    if (c.moment == Moment::LockWait || c.moment == Moment::LockWaitInVain || waitShows) {
         otherProgram = ::open(targetName.constData(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(otherProgram, 0);
         ASSERT_EQ(::flock(otherProgram, LOCK_EX | LOCK_NB), 0);
-        DatabaseLock::setWaitLimit(static_cast<int>(timeLimitMs(kWaitLimitMs)));
+        DatabaseLock::setWaitLimit(static_cast<int>(waitLimitMs));
     }
     const auto letGo = [&] {
         if (otherProgram >= 0)
@@ -445,11 +541,14 @@ void stopOnX(const Case c)
         const int e = errno;
         struct stat locked {};
         struct stat named {};
-        if (r != 0 && e == EWOULDBLOCK && otherProgram >= 0 && !held && ::fstat(fd, &locked) == 0
+        if (r != 0 && e == EWOULDBLOCK && otherProgram >= 0 && firstTryMs < 0 && ::fstat(fd, &locked) == 0
             && ::stat(targetName.constData(), &named) == 0 && zSameFile(locked, named)) {
-            hold();
-            if (c.moment == Moment::LockWait)
-                QTimer::singleShot(static_cast<int>(timeLimitMs(kLockHeldAfterTheInputMs)), letGo);
+            firstTryMs = sinceStart.elapsed();
+            if (!waitShows) {
+                hold();
+                if (c.moment == Moment::LockWait)
+                    QTimer::singleShot(static_cast<int>(timeLimitMs(kLockHeldAfterTheInputMs)), letGo);
+            }
         }
         errno = e;
         return r;
@@ -471,7 +570,6 @@ void stopOnX(const Case c)
     // program is left as the user leaves it: where the user's exit does not
     // end it (a Cancel, or an exit that was lost), the test's own exit does,
     // after a while.
-    Outcome got;
     bool testsExit = false;
     QTimer::singleShot(0, [&] {
         main->command(QLatin1String(import ? "mnuFileOpenV2" : "mnuFileUpgDB"))->trigger();
@@ -479,7 +577,7 @@ void stopOnX(const Case c)
         setFileWriteOps({});
         setIndicators(nullptr);
         got.openAfter = QFileInfo(gOpenDBFile).fileName();
-        QTimer::singleShot(c.way == Way::Cancel ? 0 : static_cast<int>(timeLimitMs(5000)), main, [&] {
+        QTimer::singleShot(cancels(c.way) ? 0 : static_cast<int>(timeLimitMs(5000)), main, [&] {
             testsExit = true;
             main->close();
         });
@@ -510,7 +608,7 @@ void stopOnX(const Case c)
             told << m.title + QStringLiteral(": ") + m.text;
     }
     got.told = told.join(QStringLiteral(" | ")).replace(QDir::toNativeSeparators(folder.path()), QStringLiteral("<folder>"));
-    got.cancel = c.way == Way::Cancel;
+    got.cancel = cancels(c.way);
     got.exitWentThrough = !got.cancel && !testsExit;
     const QString log = QString::fromLatin1(readFile(gLogFile()));
     got.stoppedLogged = log.contains(import ? QStringLiteral("The import was stopped") : QStringLiteral("The upgrade was stopped"));
@@ -534,7 +632,7 @@ void stopOnX(const Case c)
     EXPECT_EQ(got.savedIn[1], QStringLiteral("units.krd"));
     // The user's exit ended the program; a complete new file that was not
     // opened is named, and nothing else is said.
-    if (c.way != Way::Cancel) {
+    if (!got.cancel) {
         EXPECT_TRUE(got.exitWentThrough) << "the program stayed after the user's exit";
         EXPECT_TRUE(watch.closeAtMs >= 0);
     }
@@ -548,8 +646,23 @@ void stopOnX(const Case c)
     // An exit that stopped the work before anything was written says so in
     // the log (and would have said so, had an editor's "Save?" kept the
     // program open).
-    if (!written && c.way != Way::Cancel) {
+    if (!written && !got.cancel) {
         EXPECT_TRUE(got.stoppedLogged) << log.toStdString();
+    }
+    // The wait says what it waits for, and a stop ends it at once, far from
+    // its limit; a command chosen meanwhile is refused naming the Cancel
+    // that is there.
+    if (waitShows) {
+        EXPECT_EQ(got.waitShown,
+                  QStringLiteral("Database in use: Another program is using the database. Waiting until it has "
+                                 "finished..."));
+        EXPECT_GE(got.waitedMs, 0) << "the wait never ended";
+        EXPECT_LT(got.waitedMs, waitLimitMs / 2) << "the wait went on toward its limit after the stop";
+    }
+    if (c.way == Way::Command) {
+        EXPECT_EQ(got.refusal, (import ? QStringLiteral("Open V2 Database") : QStringLiteral("Upgrade Existing v3 Database"))
+                                   + QStringLiteral(" is running. Wait until it has finished, or stop it with Cancel in "
+                                                    "its progress window, and then try again."));
     }
     // Nothing of the work's is left beside the files.
     QStringList others = QDir(folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -605,6 +718,21 @@ TEST(StopBeforeOpenOnXChild, UpgradeCloseBoxAsTheNewFileTakesItsPlace)
 TEST(StopBeforeOpenOnXChild, UpgradeAltF4WhileTheNewFileIsRead)
 {
     stopOnX({Work::Upgrade, Moment::NewFileRead, Way::AltF4});
+}
+TEST(StopBeforeOpenOnXChild, ImportCancelWhileTheWaitShows) { stopOnX({Work::Import, Moment::WaitShows, Way::Cancel}); }
+TEST(StopBeforeOpenOnXChild, ImportAltF4WhileTheWaitShows) { stopOnX({Work::Import, Moment::WaitShows, Way::AltF4}); }
+TEST(StopBeforeOpenOnXChild, ImportCommandThenCancelWhileTheWaitShows)
+{
+    stopOnX({Work::Import, Moment::WaitShows, Way::Command});
+}
+TEST(StopBeforeOpenOnXChild, UpgradeCancelWhileTheWaitShows) { stopOnX({Work::Upgrade, Moment::WaitShows, Way::Cancel}); }
+TEST(StopBeforeOpenOnXChild, UpgradeCloseBoxWhileTheWaitShows)
+{
+    stopOnX({Work::Upgrade, Moment::WaitShows, Way::CloseBox});
+}
+TEST(StopBeforeOpenOnXChild, UpgradeCommandThenCancelWhileTheWaitShows)
+{
+    stopOnX({Work::Upgrade, Moment::WaitShows, Way::Command});
 }
 
 #endif

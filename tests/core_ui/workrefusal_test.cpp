@@ -6,7 +6,9 @@
 // with what changes nothing. (Such a window's modal loop held the work, its
 // Cancel and the program's exit until it was closed.)
 #include "core/prompt.h"
+#include "core/indicators.h"
 #include "core/ui/messageboxprompt.h"
+#include "core/ui/widgetindicators.h"
 #include "core/ui/workrefusal.h"
 #include "core/work.h"
 #include "gui_app.h"
@@ -27,7 +29,9 @@ using namespace korvath;
 
 namespace {
 
-const QString kRefusal = QStringLiteral(
+// No progress window is up in these tests: the refusal names no Cancel.
+const QString kRefusal = QStringLiteral("Multi-Print is running. Wait until it has finished, and then try again.");
+const QString kRefusalWithCancel = QStringLiteral(
     "Multi-Print is running. Wait until it has finished, or stop it with Cancel in its progress window, and then try "
     "again.");
 
@@ -187,6 +191,39 @@ TEST_F(OneWorkAtATime, AnotherWindowsMessageWaitsForNothingAndItsQuestionIsRefus
         }
         QApplication::processEvents();
     }
+}
+
+// The refusal sends the user to a Cancel only while the work's progress
+// window is on the screen, and follows it while it stays up: work may be
+// between two progress windows, or wait in one of its own (an import's wait
+// for another program's lock). (It named the progress window's Cancel for
+// the whole of any work said to have one, while none was there.)
+TEST_F(OneWorkAtATime, TheRefusalNamesACancelOnlyWhileTheProgressWindowIsUp)
+{
+    setIndicators(&widgetIndicators());
+    const LongWork work(QStringLiteral("Multi-Print"));
+    const auto refusalSays = [](const QString& text) {
+        return QTest::qWaitFor(
+            [&] {
+                const QMessageBox* refusal = refusalShown();
+                return refusal && refusal->text() == text;
+            },
+            static_cast<int>(test::timeLimitMs(5000)));
+    };
+    duringWorkEvents([] { EXPECT_TRUE(zRefuseWhileWorkRuns()); });
+    EXPECT_TRUE(refusalSays(kRefusal)) << "no progress window, yet a Cancel named";
+    zOpenProgress(QStringLiteral("Converting"), QStringLiteral("Converting vehicles..."), 10);
+    EXPECT_TRUE(refusalSays(kRefusalWithCancel)) << "the progress window came, and its Cancel was not named";
+    zCloseProgress();
+    EXPECT_TRUE(refusalSays(kRefusal)) << "the progress window went, and its Cancel was still named";
+    // A command refused while the window is up says so at once.
+    zOpenProgress(QStringLiteral("Database in use"), QStringLiteral("Waiting..."), 0);
+    refusalShown()->close();
+    duringWorkEvents([] { EXPECT_TRUE(zRefuseWhileWorkRuns()); });
+    ASSERT_TRUE(refusalShown());
+    EXPECT_EQ(refusalShown()->text(), kRefusalWithCancel);
+    zCloseProgress();
+    setIndicators(nullptr);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "core/ui/progressdialog.h"
 #include "core/ui/widgetindicators.h"
 #include "core/ui/workrefusal.h"
+#include "core/work.h"
 #include "fighter_editor/fightereditorfactory.h"
 #include "vehicle_editor/frmvhl.h"
 #include "vehicle_editor/vehicleeditorfactory.h"
@@ -41,6 +42,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -52,6 +54,7 @@
 #include <cstdio>
 #include <deque>
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -81,6 +84,7 @@ enum class Moment {
     LastUnit,         // once the last unit has converted, before the work asks again
     ProgressCloses,   // as the progress window closes
     LockWait,         // while the save waits for the database's lock, which another program holds
+    LockHeld,         // once the wait for the lock shows, another program holding it past the wait's limit
     NewFileSynced,    // while the complete new file is synced, before it takes its place
     NewFileInPlace,   // as the new file takes its place
     NoUpgradeMessage, // while "No upgrade needed" is up (a current file chosen for the upgrade)
@@ -95,6 +99,7 @@ const char* momentName(Moment m)
     case Moment::LastUnit: return "after the last unit converted";
     case Moment::ProgressCloses: return "as the progress window closes";
     case Moment::LockWait: return "while another program holds the lock";
+    case Moment::LockHeld: return "while the wait for another program's lock shows";
     case Moment::NewFileSynced: return "while the new file is synced";
     case Moment::NewFileInPlace: return "as the new file takes its place";
     case Moment::NoUpgradeMessage: return "while 'No upgrade needed' is up";
@@ -103,11 +108,13 @@ const char* momentName(Moment m)
 }
 
 // The progress calls passed on to the program's own indicators, with the
-// moments of the conversion found on the way.
+// moments of the conversion found on the way, and the wait for the lock
+// once its window is up.
 class MomentIndicators final : public test::WidgetIndicatorsSeams {
 public:
     std::function<void(Moment, bool after)> at; // before the call is passed on, and after
     std::function<void()> conversionEnded;
+    QString waitShown; // the wait's window as it showed: title, then text
 
     void openProgress(const QString& title, const QString& info, int16_t maximum) override
     {
@@ -115,6 +122,12 @@ public:
         info_ = info;
         maximum_ = maximum;
         WidgetIndicatorsSeams::openProgress(title, info, maximum);
+        frmProg* shown = widgetIndicators().progressDialog();
+        if (title != QLatin1String("Database in use") || !shown || !shown->isVisible())
+            return;
+        waitShown = shown->windowTitle() + QStringLiteral(": ") + shown->LInfo()->text();
+        if (at)
+            at(Moment::LockHeld, false);
     }
     bool updateProgress(const QString& info, int16_t value) override
     {
@@ -242,6 +255,11 @@ std::string expected(const Case& c)
                               : QStringLiteral("units.krd holds its old units too"));
     if (c.request == Request::AnotherWindowsMessage)
         besides << QStringLiteral("the other program's save kept");
+    if (c.moment == Moment::LockHeld)
+        besides << QStringLiteral("the wait showed 'Database in use: Another program is using the database. Waiting "
+                                  "until it has finished...'")
+                << QStringLiteral("the lock tried 0 times once the stop was asked")
+                << QStringLiteral("the target as it was");
     return QStringLiteral("written %1, opened %2%3; told: %4; told once the exit was called off: %5%6; other "
                           "files: none")
         .arg(c.written ? QStringLiteral("yes") : QStringLiteral("no"), opened, savedIn, told, onCancel,
@@ -292,6 +310,8 @@ protected:
         const QByteArray oldBytes = current ? test::readFile(units) : test::v1Database({}, {});
         EXPECT_TRUE(test::writeFile(old, oldBytes));
         const QString target = import ? (intoOpen ? units : imported) : old;
+        const std::optional<QByteArray> targetBefore =
+            QFile::exists(target) ? std::optional<QByteArray>(test::readFile(target)) : std::nullopt;
         // What another program saves into the target meanwhile: a database
         // of its own (for the upgrade, a version-1 one, which it still is).
         const QByteArray othersSave = import ? unitsBefore : test::v1Database({}, {});
@@ -368,6 +388,20 @@ protected:
         bool armed = !import;
         if (import)
             indicators.conversionEnded = [&] { armed = true; };
+        // The stop, once the work's events have taken it: the wait's Cancel,
+        // or the exit's.
+        const auto stopTaken = [&] {
+            const frmProg* progress = widgetIndicators().progressDialog();
+            return made
+                && ((progress && progress->wCancel == -1) || widgetIndicators().cancellingEveryProgress()
+                    || zWorkAskedToStop());
+        };
+        // Where another program holds the lock past the wait's limit, the
+        // tries the wait made after the stop was taken: it goes on to its
+        // limit where it looks at the stop only there.
+        int triesAfterStop = 0;
+        if (c.moment == Moment::LockHeld)
+            DatabaseLock::setWaitLimit(static_cast<int>(test::timeLimitMs(3000)));
         FileWriteOps ops;
         // Another program holds the database's lock the first time the
         // work asks for it; the work waits, letting the window's events run,
@@ -375,11 +409,17 @@ protected:
         ops.lock = [&](int fd, int operation) {
             struct stat held {};
             struct stat named {};
-            if (armed && c.moment == Moment::LockWait && operation == (LOCK_EX | LOCK_NB) && ::fstat(fd, &held) == 0
+            const bool onTarget = operation == (LOCK_EX | LOCK_NB) && ::fstat(fd, &held) == 0
                 && ::stat(QFile::encodeName(target).constData(), &named) == 0 && held.st_ino == named.st_ino
-                && held.st_dev == named.st_dev) {
+                && held.st_dev == named.st_dev;
+            if (armed && c.moment == Moment::LockWait && onTarget) {
                 armed = false;
                 request();
+                errno = EWOULDBLOCK;
+                return -1;
+            }
+            if (armed && c.moment == Moment::LockHeld && onTarget) {
+                triesAfterStop += stopTaken() ? 1 : 0;
                 errno = EWOULDBLOCK;
                 return -1;
             }
@@ -429,6 +469,7 @@ protected:
         answerNext();
         main->command(QLatin1String(import ? "mnuFileOpenV2" : "mnuFileUpgDB"))->trigger();
         setFileWriteOps({});
+        DatabaseLock::setWaitLimit(10000);
         const QString openAfter = QFileInfo(gOpenDBFile).fileName();
         EXPECT_TRUE(made) << "the work never came to the moment";
         const auto toldAt = prompts.shown.size();
@@ -491,6 +532,12 @@ protected:
                                                   : QStringLiteral("the other program's save lost"));
         if (log.text().contains(QStringLiteral("was changed by another program; its units were read again")))
             besides << QStringLiteral("logged: changed by another program");
+        if (c.moment == Moment::LockHeld)
+            besides << QStringLiteral("the wait showed '%1'").arg(indicators.waitShown)
+                    << QStringLiteral("the lock tried %1 times once the stop was asked").arg(triesAfterStop)
+                    << ((QFile::exists(target) ? std::optional<QByteArray>(targetBytes) : std::nullopt) == targetBefore
+                            ? QStringLiteral("the target as it was")
+                            : QStringLiteral("the target changed"));
         // Nothing the work was writing beside it: the temporary file, or a
         // backup of the version-1 file that was not upgraded.
         QStringList others = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -555,9 +602,9 @@ protected:
 
 TEST_F(StopBeforeOpen, AnExitOrCancelAtAnyMomentWritesNothingUnfinishedOpensNothingAndTheEditorsSaveWhereTheUserWorks)
 {
-    // Cancel only while the progress window is up: the import's, from its
-    // reading to its close. The upgrade has no progress window, and no
-    // Cancel.
+    // Cancel only while a progress window is up: the import's, from its
+    // reading to its close (and the wait's, below). The upgrade has no
+    // progress window but the wait's.
     runCases({
         {"import", Moment::Reading, Request::Exit, false, "-"},
         {"import", Moment::Reading, Request::Cancel, false, "-"},
@@ -576,6 +623,21 @@ TEST_F(StopBeforeOpen, AnExitOrCancelAtAnyMomentWritesNothingUnfinishedOpensNoth
         {"upgrade", Moment::NewFileSynced, Request::Exit, false, "-"},
         {"upgrade", Moment::NewFileInPlace, Request::Exit, true, "Not opened"},
         {"upgrade", Moment::NoUpgradeMessage, Request::Exit, false, "-"},
+    });
+}
+
+// Another program holds the database's lock past the wait's limit: the
+// wait says so in a window of its own, and its Cancel or the program's exit
+// ends it at once (no further try for the lock), with nothing written and
+// nothing said. (The wait showed only the busy pointer; it looked at a stop
+// only once at its limit, and went on trying until then.)
+TEST_F(StopBeforeOpen, TheWaitForAnotherProgramsLockShowsItselfAndEndsAtOnceOnCancelOrExit)
+{
+    runCases({
+        {"import", Moment::LockHeld, Request::Cancel, false, "-"},
+        {"import", Moment::LockHeld, Request::Exit, false, "-"},
+        {"upgrade", Moment::LockHeld, Request::Cancel, false, "-"},
+        {"upgrade", Moment::LockHeld, Request::Exit, false, "-"},
     });
 }
 

@@ -558,7 +558,9 @@ TEST_F(FighterPrintTest, OnePrintAtATime)
             refusal = box->text();
             box->close();
         }
-    EXPECT_EQ(refusal, workRunningText(RunningWork{QStringLiteral("Print")}));
+    // No progress window is on the screen here (the job's progress goes to no
+    // window): the refusal names no Cancel.
+    EXPECT_EQ(refusal, workRunningText(RunningWork{QStringLiteral("Print")}, false));
 }
 
 TEST_F(FighterPrintTest, PrintGoesToTheQueueChosenInTheDialog)

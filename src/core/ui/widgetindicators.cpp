@@ -7,6 +7,7 @@
 #include "progressdialog.h"
 #include "widgetutil.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -95,7 +96,7 @@ void WidgetIndicators::openProgress(const QString& title, const QString& info, i
     // anew (show() on a window on the screen does nothing).
     const bool pressedBefore = holds_ > 0 && progress_->wCancel == -1;
     progress_->wCancel = cancelEvery_ || pressedBefore ? -1 : 0;
-    progress_->show();
+    showProgress();
     zDoEvents();
     eventsAt_ = -1;
     readingAt_ = -1;
@@ -113,6 +114,7 @@ bool WidgetIndicators::updateProgress(const QString& info, int16_t value)
         return false;
     progress_->LInfo()->setText(info);
     progress_->PBarProg()->setValue(value);
+    showProgress();
     // A press of Cancel made while the step ran waits among the events that
     // run here: it counts for this update, so that a Cancel pressed during
     // the last step is not lost.
@@ -144,6 +146,7 @@ bool WidgetIndicators::progressCancelled()
         untilReading_ = questionsPerReading_;
         readingAt_ = t;
         if (eventsAt_ < 0 || t - eventsAt_ >= kEventsEveryNs) {
+            showProgress();
             zDoEvents();
             ++eventRuns_;
             eventsAt_ = readingAt_ = now();
@@ -156,10 +159,20 @@ bool WidgetIndicators::stopAsked()
 {
     // Every event that waited: a Cancel pressed or an exit asked for while
     // the work let none run.
+    showProgress();
     zDoEvents();
     if (progress_ && progress_->wCancel == -1)
         return true;
     return cancelEvery_ || zWorkAskedToStop();
+}
+
+void WidgetIndicators::showProgress()
+{
+    // Every menu open closes as a window shows: the dialog waits for the
+    // menu the user has open to close, so that what is chosen in it counts
+    // (File -> Exit among them).
+    if (progress_ && !progress_->isVisible() && !QApplication::activePopupWidget())
+        progress_->show();
 }
 
 void WidgetIndicators::keepProgressAbove()

@@ -71,6 +71,9 @@ public:
 
 private:
     qint64 now();
+    // Shows the progress dialog where it is not on the screen yet, once no
+    // menu is open.
+    void showProgress();
 
     QPointer<QProgressBar> mainBar_;
     QPointer<QLabel> mainLabel_;

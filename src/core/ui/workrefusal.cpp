@@ -21,6 +21,18 @@ constexpr int kWorkEndedCheckMs = 100;
 QPointer<QMessageBox> gRefusal;
 QPointer<QTimer> gWorkEnded; // looks, while the refusal is up, whether the work has ended
 
+// The work's progress window, where it is on the screen: the Cancel the
+// refusal may send the user to.
+frmProg* shownProgress()
+{
+    frmProg* progress = widgetIndicators().progressDialog();
+    return progress && progress->isVisible() ? progress : nullptr;
+}
+
+// The refusal's words for the work that runs, true to the windows on the
+// screen now.
+QString refusalText(const RunningWork& work) { return workRunningText(work, shownProgress() != nullptr); }
+
 // andWait: the window system's activation is waited for (zFocusWindow),
 // which lets events run; not inside another window's loop, where an event
 // let through could answer that window.
@@ -38,24 +50,31 @@ void showRefusal(const RunningWork& work, bool andWait = true)
         // Modal, it would hold the work and the program's exit until it is
         // answered.
         gRefusal->setWindowModality(Qt::NonModal);
-        // Once the work has ended, what it says no longer holds. Looked at
-        // only while the message is up.
+        // Once the work has ended, what it says no longer holds; while it
+        // runs, its Cancel is named only while its progress window is up (a
+        // work may close one and open another, as an import that waits for
+        // another program's lock does). Looked at only while the message is
+        // up.
         gWorkEnded = new QTimer(gRefusal);
         gWorkEnded->setInterval(kWorkEndedCheckMs);
         QObject::connect(gWorkEnded, &QTimer::timeout, gRefusal, [] {
-            if (gRefusal->isVisible() && zRunningWork())
+            const std::optional<RunningWork> work = zRunningWork();
+            if (gRefusal->isVisible() && work) {
+                if (const QString text = refusalText(*work); text != gRefusal->text())
+                    gRefusal->setText(text);
                 return;
+            }
             gWorkEnded->stop();
             gRefusal->close();
         });
     }
     gWorkEnded->start();
-    gRefusal->setText(workRunningText(work));
+    gRefusal->setText(refusalText(work));
     // The message sends the user to the work's progress window: it comes to
     // the front as well, should the window clicked into for the refused
     // command (an editor, raised by the window manager) have covered it and
     // its Cancel. The message comes over it.
-    if (frmProg* progress = widgetIndicators().progressDialog(); progress && progress->isVisible())
+    if (frmProg* progress = shownProgress())
         progress->raise();
     gRefusal->show();
     if (andWait) {

@@ -4,10 +4,11 @@ namespace korvath {
 
 // While long work runs, refuses a command that would start other work or
 // open a window that waits for an answer, before it asks anything: one
-// message names the work and how to stop it (workRunningText), over the main
-// window. It does not wait for an answer: the work goes on beneath it, and
-// the work's Cancel and the program's exit still act. It goes away by itself
-// when the work ends. Answers whether the command is refused.
+// message names the work and, while its progress window is on the screen,
+// that window's Cancel (workRunningText), over the main window. It does not
+// wait for an answer: the work goes on beneath it, and the work's Cancel and
+// the program's exit still act. It goes away by itself when the work ends.
+// Answers whether the command is refused.
 bool zRefuseWhileWorkRuns();
 
 // The same refusal where the database is busy with an operation (an import
