@@ -1617,24 +1617,21 @@ TEST(SaveAccess, AListThatNamesAUserTwiceGivesWhatItGaveAfterAnotherUsersSave)
     }
 }
 
-// Who would lose access, told from values alone: the two files' owner,
-// group and mode, the replaced file's list as read and what the databases
-// answer; no file opened, no folder looked at. Where the owner and group
-// stay, nobody, and nothing is asked. Where they change and the file system
-// takes lists, the new file carries a list that names the former owner with
-// the owner's rights and the former group with its own, within a mask
-// widened as far as that needs (an entry it would widen giving what it gave),
-// and nothing about the former owner is asked: the save goes on but where
-// the new group has no entry and everyone else may do more than a group
-// entry gives, or the saver would get less than now. Where the file system
-// takes no lists, the mode alone goes over: the group's and everyone else's
-// rights must be alike for a change of group, the former owner must keep
-// the owner's rights through the new group or as everyone else (but one
-// without an account), and where its account or membership cannot be told
-// the save is refused. A list that cannot be read refuses every change. Each
-// refusal says who would lose which rights and what lets the saver go on.
+// Whose rights a save would change, told from values alone: the two files'
+// owner, group and mode, the replaced file's list as read and what the
+// databases answer; no file opened, no folder looked at. Where the owner
+// and group stay, nobody, and nothing is asked. Where they change, the new
+// file gets the least that gives everyone but the saver exactly what they
+// had: the former owner and the old group named only where the rest of the
+// file would not give them that (not a former owner who is a member of the
+// group that keeps the file, nor one without an account, nor a group without
+// members), the new group everyone else's rights, the saver what it had. By
+// the mode alone where the file system takes no lists or is one of FUSE.
+// Each refusal says whose rights would change and how, never names the
+// saver, and sends the saver only to what the program has (New Database)
+// and to an administrator where membership of the group alone would do.
 // Runs as any user.
-TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
+TEST(SaveAccessRules, WhoseRightsWouldChangeIsToldFromTheFilesStatusAndListAlone)
 {
     constexpr uid_t kA = 64942;           // the former owner
     constexpr uid_t kSaver = 64944;       // a member of G
@@ -1642,19 +1639,25 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
     constexpr uid_t kX = 64960;           // named in the team's list
     constexpr gid_t kXsGroup = 64961;
     constexpr gid_t kDesigners = kNamedGroup;
+    constexpr gid_t kGone = 64971;        // a group without an entry
     using Entries = std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>;
     const auto list = [](const Entries& named, uint16_t user, uint16_t group, uint16_t mask, uint16_t other) {
         return aclInOrder(named, user, group, mask, other);
     };
     const QByteArray team = list({{kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0);
     const QByteArray designersLess = list({{kNamedGroupTag, 0, kDesigners}}, 6, 6, 6, 4);
+    const QByteArray goneLess = list({{kNamedGroupTag, 0, kGone}}, 6, 6, 6, 4);
     // X may read and write within a mask that lets the group class read.
     const QByteArray readMask = list({{kNamedUserTag, 6, kX}}, 6, 6, 4, 0);
     // A mask that gives nothing: the kernel looks at no entry.
     const QByteArray emptyMask = list({{kNamedUserTag, 6, kX}}, 6, 6, 0, 4);
+    // The list a member's save gave A's file: A named.
+    const QByteArray afterMember = list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0);
     const QByteArray noList("\x02\x00\x00\x00\x01", 5);
     enum : int { kUnknown = -1 };
     using C = AccessLossCause;
+    using L = ListsApplied;
+    constexpr auto kNobody = AccessLoser::Nobody;
     const struct Case {
         const char* what;
         uid_t oldOwner;
@@ -1662,107 +1665,124 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
         QByteArray acl; // raw, empty where the file has none
         uid_t newOwner;
         gid_t newGroup;
-        bool listsTaken;
+        L lists;
         std::vector<gid_t> formerIn; // the former owner's groups
         int account;                 // the former owner's account: 1, 0, kUnknown (then its groups too)
         int saverInG;                // the saving process in G: 1, 0, kUnknown
         AccessLoser loser;
         AccessLossCause cause;
         mode_t lost;
+        mode_t gained;
+        mode_t newMode;  // where saved with another owner or group
         QByteArray made; // the list the new file carries, raw; empty where none
-        const char* told; // how the refusal ends, after "belongs to the "
+        const char* told; // how the refusal ends, after the file and its folder
     } cases[] = {
-        {"the owner and group stay", kA, 0640, {}, kA, kG, true, {}, 1, 0, AccessLoser::Nobody, C::Rights, 0, {}, ""},
-        {"0660, a member saves, A left G: A is named with the owner's rights", kA, 0660, {}, kSaver, kG, true, {}, 1,
-         1, AccessLoser::Nobody, C::Rights, 0, list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0), ""},
-        {"0640, a member saves: the mask widens for A, the group reads as before", kA, 0640, {}, kSaver, kG, true, {},
-         1, 1, AccessLoser::Nobody, C::Rights, 0, list({{kNamedUserTag, 6, kA}}, 6, 4, 6, 0), ""},
-        {"0660, a member saves root's file: root needs no entry", 0, 0660, {}, kSaver, kG, true, {}, 1, 1,
-         AccessLoser::Nobody, C::Rights, 0, aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 6, kNoId}, {kOtherTag, 0, kNoId}}),
-         ""},
-        {"0660, an outsider saves: G is named, the new group gets everyone else's", kA, 0660, {}, kSaver,
-         kSaversGroup, true, {}, 1, 0, AccessLoser::Nobody, C::Rights, 0,
+        {"the owner and group stay", kA, 0640, {}, kA, kG, L::Yes, {}, 1, 0, kNobody, C::Rights, 0, 0, 0, {}, ""},
+        {"0660, a member saves, A left G: A is named", kA, 0660, {}, kSaver, kG, L::Yes, {}, 1, 1, kNobody, C::Rights,
+         0, 0, 0660, list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0), ""},
+        {"0660, a member saves, A in G: the group gives A what it had, no list", kA, 0660, {}, kSaver, kG, L::Yes,
+         {kG}, 1, 1, kNobody, C::Rights, 0, 0, 0660, {}, ""},
+        {"0660, N saves M's file, M in G: M is not named, A's entry carried", kSaver, 0660, afterMember, kX, kG,
+         L::Yes, {kG}, 1, 1, kNobody, C::Rights, 0, 0, 0660, afterMember, ""},
+        {"0660, a member saves, A has no account: nobody named", kA, 0660, {}, kSaver, kG, L::Yes, {}, 0, 1, kNobody,
+         C::Rights, 0, 0, 0660, {}, ""},
+        {"0640, a member saves, A in G: the mask widens for A", kA, 0640, {}, kSaver, kG, L::Yes, {kG}, 1, 1, kNobody,
+         C::Rights, 0, 0, 0660, list({{kNamedUserTag, 6, kA}}, 6, 4, 6, 0), ""},
+        {"0660, a member saves root's file: root needs no entry", 0, 0660, {}, kSaver, kG, L::Yes, {}, 1, 1, kNobody,
+         C::Rights, 0, 0, 0660, {}, ""},
+        {"0660, an outsider saves: G and A named, the new group gets everyone else's", kA, 0660, {}, kSaver,
+         kSaversGroup, L::Yes, {}, 1, 0, kNobody, C::Rights, 0, 0, 0660,
          list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}}, 6, 0, 6, 0), ""},
-        {"0664, an outsider saves", kA, 0664, {}, kSaver, kSaversGroup, true, {}, 1, 0, AccessLoser::Nobody,
-         C::Rights, 0, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}}, 6, 4, 6, 4), ""},
-        {"0646, an outsider saves: everyone else may write, G may not", kA, 0646, {}, kSaver, kSaversGroup, true, {},
-         1, 0, AccessLoser::NewGroup, C::Rights, 2, {},
-         "group 'G', of which you are not a member: saved by you, it would pass to the group 'S', whose members "
-         "would lose the right to write it, which it gives everyone else but not each of its groups. Nothing was "
-         "saved. To keep your changes, save them with Save As into a file of your own, or ask an administrator to "
-         "make you a member of 'G', or ask 'A' or an administrator to give its groups the rights it gives everyone "
-         "else."},
+        {"0660, an outsider saves, A in G: G named", kA, 0660, {}, kSaver, kSaversGroup, L::Yes, {kG}, 1, 0, kNobody,
+         C::Rights, 0, 0, 0660, list({{kNamedGroupTag, 6, kG}}, 6, 0, 6, 0), ""},
+        {"0666, an outsider saves: no list, everyone has what they had", kA, 0666, {}, kSaver, kSaversGroup, L::Yes, {},
+         1, 0, kNobody, C::Rights, 0, 0, 0666, {}, ""},
+        {"0646, an outsider saves: members of its group in G would gain writing", kA, 0646, {}, kSaver, kSaversGroup,
+         L::Yes, {}, 1, 0, AccessLoser::NewGroup, C::Rights, 0, 2, 0, {},
+         "belongs to the user 'A' and the group 'G', of which you are not a member: saved by you, it would become "
+         "yours, of the group 'S', and the members of 'S' who are also in 'G' would gain the right to write it, which "
+         "the file gives everyone else but not the members of 'G'. Nothing was saved. To keep your changes, choose "
+         "New Database in the File menu, make a database in a folder of your own, and save the unit there, or ask an "
+         "administrator to make you a member of 'G'."},
         {"the owner, who left G, saves: the file takes the owner's group, G is named", kA, 0640, {}, kA, kSaversGroup,
-         true, {}, 1, 0, AccessLoser::Nobody, C::Rights, 0, list({{kNamedGroupTag, 4, kG}}, 6, 0, 4, 0), ""},
-        {"the team's list, X saves, the file keeps G", kA, 0660, team, kX, kG, true, {}, 1, 0, AccessLoser::Nobody,
-         C::Rights, 0, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0), ""},
-        {"the team's list, X saves, the file takes X's group", kA, 0660, team, kX, kXsGroup, true, {}, 1, 0,
-         AccessLoser::Nobody, C::Rights, 0,
+         L::Yes, {}, 1, 0, kNobody, C::Rights, 0, 0, 0640, list({{kNamedGroupTag, 4, kG}}, 6, 0, 4, 0), ""},
+        {"the team's list, X saves, the file keeps G", kA, 0660, team, kX, kG, L::Yes, {}, 1, 0, kNobody, C::Rights, 0,
+         0, 0660, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0), ""},
+        {"the team's list, X saves, the file takes X's group", kA, 0660, team, kX, kXsGroup, L::Yes, {}, 1, 0, kNobody,
+         C::Rights, 0, 0, 0660,
          list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 6, kDesigners}}, 6, 0, 6, 0), ""},
-        {"the team's list, a designer saves, the file takes designers", kA, 0660, team, kSaver, kDesigners, true, {},
-         1, 0, AccessLoser::Nobody, C::Rights, 0,
+        {"the team's list, a designer saves, the file takes designers", kA, 0660, team, kSaver, kDesigners, L::Yes, {},
+         1, 0, kNobody, C::Rights, 0, 0, 0660,
          list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 6, 6, 0), ""},
-        {"a named group may do less than everyone else, the file takes the saver's group", kA, 0664, designersLess,
-         kSaver, kSaversGroup, true, {kG}, 1, 1, AccessLoser::NewGroup, C::Rights, 4, {},
-         "whose members would lose the right to read it, which it gives everyone else but not each of its groups."},
-        {"a mask that takes writing from X: A's entry widens it, X's and G's lose what it took", kA, 0640, readMask,
-         kSaver, kG, true, {}, 1, 1, AccessLoser::Nobody, C::Rights, 0,
+        {"a named group may do less than everyone else: its members in the new group would gain", kA, 0664,
+         designersLess, kSaver, kSaversGroup, L::Yes, {kG}, 1, 1, AccessLoser::NewGroup, C::Rights, 0, 4, 0, {},
+         "and the members of 'S' who are also in 'designers' would gain the right to read it, which the file gives "
+         "everyone else but not the members of 'designers'. Nothing was saved."},
+        {"a named group without an entry has no members to gain", kA, 0664, goneLess, kSaver, kSaversGroup, L::Yes, {},
+         1, 1, kNobody, C::Rights, 0, 0, 0664,
+         list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 0, kGone}}, 6, 4, 6, 4), ""},
+        {"a mask that takes writing from X: A's entry widens it, X's loses what it took", kA, 0640, readMask, kSaver,
+         kG, L::Yes, {}, 1, 1, kNobody, C::Rights, 0, 0, 0660,
          list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 4, kX}}, 6, 4, 6, 0), ""},
-        {"a mask that gives nothing: X gets everyone else's, and no entry of X goes over", kA, 0604, emptyMask,
-         kSaver, kG, true, {}, 1, 1, AccessLoser::Nobody, C::Rights, 0, list({{kNamedUserTag, 6, kA}}, 6, 0, 6, 4),
-         ""},
+        {"a mask that gives nothing: X gets everyone else's, and no entry of X goes over", kA, 0604, emptyMask, kSaver,
+         kG, L::Yes, {}, 1, 1, kNobody, C::Rights, 0, 0, 0664, list({{kNamedUserTag, 6, kA}}, 6, 0, 6, 4), ""},
         {"A named with less already: the owner's rights", kA, 0660, list({{kNamedUserTag, 4, kA}}, 6, 6, 6, 0), kSaver,
-         kG, true, {}, 1, 1, AccessLoser::Nobody, C::Rights, 0, list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0), ""},
-        {"0460, the saver in G would get less than now", kA, 0460, {}, kSaver, kG, true, {kG}, 1, 1,
-         AccessLoser::Saver, C::Rights, 2, {},
-         "user 'A': saved by you, it would become yours, and you would lose the right to write it, as it gives its "
-         "owner less than it gives you now. Nothing was saved. To keep your changes, save them with Save As into a "
-         "file of your own, or ask 'A' or an administrator to give the file to you."},
-        {"0460, whether the saver is in G cannot be told", kA, 0460, {}, kSaver, kG, true, {kG}, 1, kUnknown,
-         AccessLoser::Saver, C::Rights, 2, {}, "you would lose the right to write it"},
-        {"a list that cannot be read, the group changes", kA, 0660, noList, kSaver, kSaversGroup, true, {kG}, 1, 1,
-         AccessLoser::OldGroup, C::ListUnread, 0, {},
-         "and its access list, which says what it gives each user, cannot be read to give it to the new file."},
-        {"a list that cannot be read, the owner changes", kA, 0660, noList, kSaver, kG, true, {kG}, 1, 1,
-         AccessLoser::FormerOwner, C::ListUnread, 0, {}, "cannot be read to give it to the new file."},
-        {"a list that cannot be read, root's file", 0, 0660, noList, kSaver, kG, true, {}, 1, 1, AccessLoser::Saver,
-         C::ListUnread, 0, {}, "cannot be read to give it to the new file."},
-        // The file system takes no lists.
-        {"no lists, 0660, a member saves, A left G", kA, 0660, {}, kSaver, kG, false, {}, 1, 1,
-         AccessLoser::FormerOwner, C::NoAccessLists, 6, {},
-         "user 'A': saved by you, it would become yours, and 'A' would lose the rights to read and write it, as the "
-         "file system there keeps no access lists by which 'A' could keep it. Nothing was saved. To keep your "
-         "changes, save them with Save As into a file of your own, or ask 'A' or an administrator to give the file "
-         "to you."},
-        {"no lists, 0660, a member saves, A in G", kA, 0660, {}, kSaver, kG, false, {kG}, 1, 1, AccessLoser::Nobody,
-         C::Rights, 0, {}, ""},
-        {"no lists, 0640, a member saves, A in G: A would lose writing", kA, 0640, {}, kSaver, kG, false, {kG}, 1, 1,
-         AccessLoser::FormerOwner, C::NoAccessLists, 2, {},
-         "'A' would lose the right to write it, as the file system there keeps no access lists by which 'A' could "
-         "keep it. Nothing was saved. To keep your changes, save them with Save As into a file of your own, or ask "
-         "'A' or an administrator to give the file to you or to give its group the rights its owner has."},
-        {"no lists, 0660, A has no account", kA, 0660, {}, kSaver, kG, false, {}, 0, 1, AccessLoser::Nobody,
-         C::Rights, 0, {}, ""},
-        {"no lists, 0660, the user database cannot be read", kA, 0660, {}, kSaver, kG, false, {}, kUnknown, 1,
-         AccessLoser::FormerOwner, C::AccountUntold, 6, {},
-         "and 'A' may lose the rights to read and write it: the file system there keeps no access lists by which 'A' "
-         "could keep it, and whether 'A' has an account cannot be told, as the user database cannot be read."},
-        {"no lists, 0660, root's file", 0, 0660, {}, kSaver, kG, false, {}, 1, 1, AccessLoser::Nobody, C::Rights, 0,
+         kG, L::Yes, {}, 1, 1, kNobody, C::Rights, 0, 0, 0660, list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0), ""},
+        {"0460, the saver in G may write: it gets that as the owner", kA, 0460, {}, kSaver, kG, L::Yes, {kG}, 1, 1,
+         kNobody, C::Rights, 0, 0, 0660, list({{kNamedUserTag, 4, kA}}, 6, 6, 6, 0), ""},
+        {"0460, whether the saver is in G cannot be told", kA, 0460, {}, kSaver, kG, L::Yes, {kG}, 1, kUnknown,
+         kNobody, C::Rights, 0, 0, 0660, list({{kNamedUserTag, 4, kA}}, 6, 6, 6, 0), ""},
+        {"a list that cannot be read, the group changes", kA, 0660, noList, kSaver, kSaversGroup, L::Yes, {kG}, 1, 1,
+         kNobody, C::ListUnread, 0, 0, 0, {},
+         "belongs to the user 'A' and the group 'G', of which you are not a member: saved by you, it would become "
+         "yours, of the group 'S', and its access list, which says what it gives each user, cannot be read to give it "
+         "to the new file. Nothing was saved."},
+        {"a list that cannot be read, root's file", 0, 0660, noList, kSaver, kG, L::Yes, {}, 1, 1, kNobody,
+         C::ListUnread, 0, 0, 0, {}, "cannot be read to give it to the new file."},
+        // The mode alone: the file system takes no lists, or is one of FUSE.
+        {"no lists, 0660, a member saves, A left G", kA, 0660, {}, kSaver, kG, L::No, {}, 1, 1,
+         AccessLoser::FormerOwner, C::NoAccessLists, 6, 0, 0, {},
+         "belongs to the user 'A': saved by you, it would become yours, and 'A' would lose the rights to read and "
+         "write it, as the file system there keeps no access lists by which that could be kept. Nothing was saved. To "
+         "keep your changes, choose New Database in the File menu, make a database in a folder of your own, and save "
+         "the unit there."},
+        {"FUSE, 0660, a member saves, A left G", kA, 0660, {}, kSaver, kG, L::Fuse, {}, 1, 1, AccessLoser::FormerOwner,
+         C::FuseMode, 6, 0, 0, {},
+         "'A' would lose the rights to read and write it, as the file system there is run by a program (FUSE) that "
+         "may apply the permission bits alone, so that no access list could keep it. Nothing was saved."},
+        {"FUSE, the team's list, X saves", kA, 0660, team, kX, kG, L::Fuse, {}, 1, 0, kNobody, C::ListNotCarried, 0, 0,
+         0, {},
+         "and its access list, which names other users or groups, could not be carried: the file system there is run "
+         "by a program (FUSE) that may not apply access lists. Nothing was saved."},
+        {"no lists, 0660, a member saves, A in G", kA, 0660, {}, kSaver, kG, L::No, {kG}, 1, 1, kNobody, C::Rights, 0,
+         0, 0660, {}, ""},
+        {"no lists, 0640, a member saves, A in G: A would lose writing", kA, 0640, {}, kSaver, kG, L::No, {kG}, 1, 1,
+         AccessLoser::FormerOwner, C::NoAccessLists, 2, 0, 0, {}, "'A' would lose the right to write it, as"},
+        {"no lists, 0660, A has no account", kA, 0660, {}, kSaver, kG, L::No, {}, 0, 1, kNobody, C::Rights, 0, 0, 0660,
          {}, ""},
-        {"no lists, 0660, an outsider saves", kA, 0660, {}, kSaver, kSaversGroup, false, {}, 1, 0,
-         AccessLoser::OldGroup, C::NoAccessLists, 6, {},
-         "group 'G', of which you are not a member: saved by you, it would pass to the group 'S', and the members of "
-         "'G' would lose the rights to read and write it, as the file system there keeps no access lists by which "
-         "they could keep it. Nothing was saved. To keep your changes, save them with Save As into a file of your "
-         "own, or ask an administrator to make you a member of 'G'."},
-        {"no lists, 0666, an outsider saves", kA, 0666, {}, kSaver, kSaversGroup, false, {}, 1, 0,
-         AccessLoser::Nobody, C::Rights, 0, {}, ""},
-        {"no lists, 0646, an outsider saves", kA, 0646, {}, kSaver, kSaversGroup, false, {}, 1, 0,
-         AccessLoser::NewGroup, C::NoAccessLists, 2, {},
-         "whose members would lose the right to write it, which it gives everyone else now, as the file system "
-         "there keeps no access lists by which they could keep it. Nothing was saved. To keep your changes, save "
-         "them with Save As into a file of your own, or ask an administrator to make you a member of 'G', or ask 'A' "
-         "or an administrator to give its group the rights it gives everyone else."},
+        {"no lists, 0660, the user database cannot be read", kA, 0660, {}, kSaver, kG, L::No, {}, kUnknown, 1,
+         AccessLoser::FormerOwner, C::AccountUntold, 6, 0, 0, {},
+         "and 'A' may lose the rights to read and write it: the file system there keeps no access lists by which that "
+         "could be kept, and whether 'A' has an account cannot be told, as the user database cannot be read."},
+        {"no lists, 0660, root's file", 0, 0660, {}, kSaver, kG, L::No, {}, 1, 1, kNobody, C::Rights, 0, 0, 0660, {},
+         ""},
+        {"no lists, 0660, an outsider saves", kA, 0660, {}, kSaver, kSaversGroup, L::No, {}, 1, 0,
+         AccessLoser::OldGroup, C::NoAccessLists, 6, 0, 0, {},
+         "of the group 'S', and the members of 'G' would lose the rights to read and write it, as the file system "
+         "there keeps no access lists by which that could be kept. Nothing was saved. To keep your changes, choose "
+         "New Database in the File menu, make a database in a folder of your own, and save the unit there."},
+        {"no lists, 0666, an outsider saves", kA, 0666, {}, kSaver, kSaversGroup, L::No, {}, 1, 0, kNobody, C::Rights,
+         0, 0, 0666, {}, ""},
+        {"no lists, 0646, an outsider saves: G's members would gain writing", kA, 0646, {}, kSaver, kSaversGroup, L::No,
+         {}, 1, 0, AccessLoser::OldGroup, C::NoAccessLists, 0, 2, 0, {},
+         "and the members of 'G' would gain the right to write it, as"},
+        {"no lists, the owner saves, left G: it is not named, and may join G", kA, 0640, {}, kA, kSaversGroup, L::No,
+         {}, 1, 0, AccessLoser::OldGroup, C::NoAccessLists, 4, 0, 0, {},
+         "is yours, of the group 'G', of which you are not a member: saved by you, it would pass to the group 'S', and "
+         "the members of 'G' would lose the right to read it, as the file system there keeps no access lists by which "
+         "that could be kept. Nothing was saved. To keep your changes, choose New Database in the File menu, make a "
+         "database in a folder of your own, and save the unit there, or ask an administrator to make you a member of "
+         "'G'."},
     };
     const QString a = userLabel(kA);
     const QString g = groupLabel(kG);
@@ -1783,31 +1803,40 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
                 return c.account;
             },
             [&](gid_t gid) { return gid == kG ? c.saverInG : 0; },
-            [&](gid_t) { return 1; },
+            [&](gid_t gid) {
+                ++asked;
+                return gid == kGone ? 0 : 1;
+            },
         };
         const AccessStatus old{c.oldOwner, kG, S_IFREG | c.mode};
         const AccessStatus made{c.newOwner, c.newGroup, S_IFREG | c.mode};
-        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf(c.acl), facts, c.listsTaken);
+        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf(c.acl), facts, c.lists);
         EXPECT_EQ(int(decision.loser), int(c.loser));
         EXPECT_EQ(int(decision.cause), int(c.cause));
         EXPECT_EQ(decision.lost, c.lost);
+        EXPECT_EQ(decision.gained, c.gained);
         EXPECT_EQ(decision.newList ? accessAclBytes(*decision.newList).toHex().toStdString() : std::string(),
                   c.made.toHex().toStdString());
-        // Where lists go over, nothing about the former owner is asked.
-        if (c.listsTaken || (c.newOwner == c.oldOwner && c.newGroup == kG)) {
+        if (c.newOwner == c.oldOwner && c.newGroup == kG) {
             EXPECT_EQ(asked, 0);
         }
-        if (c.loser == AccessLoser::Nobody)
+        if (!decision.refused()) {
+            if (c.newOwner != c.oldOwner || c.newGroup != kG) {
+                EXPECT_EQ(octal(decision.mode), octal(c.newMode));
+            }
             continue;
+        }
         const QString told = accessLossExplanation(QStringLiteral("/srv/team/db.krd"), decision, old, made);
         QString ends = QString::fromUtf8(c.told);
         ends.replace(QStringLiteral("'A'"), QLatin1Char('\'') + a + QLatin1Char('\''))
             .replace(QStringLiteral("'G'"), QLatin1Char('\'') + g + QLatin1Char('\''))
-            .replace(QStringLiteral("'S'"), QLatin1Char('\'') + groupLabel(kSaversGroup) + QLatin1Char('\''));
-        EXPECT_TRUE(told.startsWith(QStringLiteral("'db.krd' in '/srv/team' belongs to the "))) << told.toStdString();
+            .replace(QStringLiteral("'S'"), QLatin1Char('\'') + groupLabel(kSaversGroup) + QLatin1Char('\''))
+            .replace(QStringLiteral("'designers'"), QLatin1Char('\'') + groupLabel(kDesigners) + QLatin1Char('\''));
+        EXPECT_TRUE(told.startsWith(QStringLiteral("'db.krd' in '/srv/team' "))) << told.toStdString();
         EXPECT_TRUE(told.contains(ends)) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral(" Nothing was saved. To keep your changes, save them with Save As "
-                                                 "into a file of your own, or ask ")))
+        EXPECT_TRUE(told.contains(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the "
+                                                 "File menu, make a database in a folder of your own, and save the "
+                                                 "unit there")))
             << told.toStdString();
         std::cout << "[ figure   ] " << c.what << ": \"" << told.toStdString() << '"' << std::endl;
     }
@@ -1823,11 +1852,11 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
 // none) are judged, and the kernel's check, as the test works it out
 // (kernel_access.h), compares what every user of a world (each user named,
 // and others, in every combination of the groups that matter) gets from
-// the replaced file and from the new one: the same for everyone but the
-// saver and, where the file system takes no lists, the former owner, who get
-// no less; and a refusal names a class one of whose users would lose
-// something by any file the save could make (see save_access_check.h).
-// Runs as any user.
+// the replaced file and from the new one: exactly the same for everyone but
+// the saver (the former owner among them), who gets no less; and a refusal
+// is needed (no file of the new owner and group keeps everyone's rights)
+// and names the class and its rights truly (see save_access_check.h). A
+// named group may be deleted too. Runs as any user.
 TEST(SaveAccessRules, EveryUsersRightsStayOrTheSaveIsRefusedNamingWho)
 {
     constexpr uint32_t kA = 1, kS = 2, kX = 3, kY = 4;
@@ -1868,6 +1897,11 @@ TEST(SaveAccessRules, EveryUsersRightsStayOrTheSaveIsRefusedNamingWho)
             c.deleted.push_back(kOldGroup);
             std::erase(c.formerGroups, kOldGroup);
         }
+        // A group the list may name deleted.
+        if (chance(10) && !listed(c.saverGroups, kE)) {
+            c.deleted.push_back(kE);
+            std::erase(c.formerGroups, kE);
+        }
         const uint32_t saver = saverKind == 0 ? 0 : saverKind == 1 ? c.old.owner : kS;
         if (saver == 0)
             c.made = {c.old.owner, c.old.group, 0};
@@ -1897,13 +1931,15 @@ TEST(SaveAccessRules, EveryUsersRightsStayOrTheSaveIsRefusedNamingWho)
         }
         c.old.mode = S_IFREG | mode;
         c.made.mode = c.old.mode;
-        const SaveAccessDecision d = whoWouldLoseAccess(c.old, c.made, accessAclOf(c.list), factsOf(c), c.listsTaken);
+        const SaveAccessDecision d = decide(c);
         const std::string wrong = wrongWith(c, d);
         ++checked;
-        const char* const losers[] = {"saved", "refused for the old group", "refused for the new group",
-                                      "refused for the former owner", "refused for the saver"};
-        const std::string kind = std::string(c.listsTaken ? "lists" : "no lists") + ", " + losers[int(d.loser)]
+        const char* const losers[] = {"refused", "refused for the old group", "refused for the new group",
+                                      "refused for the former owner"};
+        const std::string kind = std::string(c.listsTaken ? "lists" : "no lists") + ", "
+            + (d.refused() ? losers[int(d.loser)] : "saved")
             + (d.cause == AccessLossCause::ListUnread ? " (the list unread)" : "")
+            + (d.newList ? ", a list made" : "")
             + (c.old.owner == c.made.owner && c.old.group == c.made.group ? ", owner and group kept" : "");
         ++outcomes[kind];
         if (!wrong.empty()) {
@@ -1922,17 +1958,14 @@ TEST(SaveAccessRules, EveryUsersRightsStayOrTheSaveIsRefusedNamingWho)
 }
 
 // A file whose group the group database has no entry for (a deleted group),
-// saved by its owner, who is no member of it, on a file system that takes
-// no lists: the new file takes the owner's group, and as nobody is a member
-// of the old one, the save goes on wherever the new group's members lose
-// nothing, as a user without an account has nothing to lose. Where the
-// group has an entry, or whether it has one cannot be told, a mode that
-// gives the group more than everyone else is refused. Where lists go over,
-// the old group is named in the new file's list, and whether it has an
-// entry is asked only where the new group's entry cannot give its members
-// what they had: a member of both groups would gain, unless the old one has
-// no members.
-// Runs as any user.
+// saved by its owner, who is no member of it: the new file takes the
+// owner's group, and as nobody is a member of the old one, the save goes on,
+// the owner's group getting everyone else's rights, which its members had
+// (not the old group's: they would gain them). Where the group has an
+// entry, or whether it has one cannot be told, its members must keep what
+// they had: by the mode alone only where the group gave what everyone else
+// gets; with lists by a named entry, but where a member of both groups
+// would gain. Runs as any user.
 TEST(SaveAccessRules, AFileOfADeletedGroupPassesToItsOwnersGroup)
 {
     constexpr uid_t kOwnerUid = 64942;
@@ -1944,40 +1977,38 @@ TEST(SaveAccessRules, AFileOfADeletedGroupPassesToItsOwnersGroup)
         mode_t mode;
         int entry; // the group database's entry for the file's group: 1, 0, kUnknown
         AccessLoser loser;
+        mode_t newMode; // by the mode alone, where saved
         AccessLoser withLists;
     } cases[] = {
-        {"0640, the group deleted", 0640, 0, AccessLoser::Nobody, AccessLoser::Nobody},
-        {"0660, the group deleted", 0660, 0, AccessLoser::Nobody, AccessLoser::Nobody},
-        {"0640, the group has an entry", 0640, 1, AccessLoser::OldGroup, AccessLoser::Nobody},
-        {"0640, whether the group has an entry cannot be told", 0640, kUnknown, AccessLoser::OldGroup,
+        {"0640, the group deleted", 0640, 0, AccessLoser::Nobody, 0600, AccessLoser::Nobody},
+        {"0660, the group deleted: the owner's group gains nothing", 0660, 0, AccessLoser::Nobody, 0600,
          AccessLoser::Nobody},
-        {"0604, the group deleted: the owner's group gets less than everyone else, but for a list", 0604, 0,
-         AccessLoser::NewGroup, AccessLoser::Nobody},
-        {"0604, the group has an entry: its members in the owner's group would gain", 0604, 1, AccessLoser::NewGroup,
+        {"0640, the group has an entry", 0640, 1, AccessLoser::OldGroup, 0, AccessLoser::Nobody},
+        {"0640, whether the group has an entry cannot be told", 0640, kUnknown, AccessLoser::OldGroup, 0,
+         AccessLoser::Nobody},
+        {"0604, the group deleted: the owner's group reads as everyone else", 0604, 0, AccessLoser::Nobody, 0644,
+         AccessLoser::Nobody},
+        {"0604, the group has an entry: its members would gain", 0604, 1, AccessLoser::OldGroup, 0,
          AccessLoser::NewGroup},
-        {"0644, the group has an entry: everyone else reads as the group does", 0644, 1, AccessLoser::Nobody,
+        {"0644, the group has an entry: everyone else reads as the group does", 0644, 1, AccessLoser::Nobody, 0644,
          AccessLoser::Nobody},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        int askedForEntry = 0;
         const UserFacts facts{
             [](uid_t, gid_t) { return 0; },
             [](uid_t) { return 1; },
             [](gid_t gid) { return gid == kOwnersGroup ? 1 : 0; },
-            [&](gid_t gid) {
-                ++askedForEntry;
-                EXPECT_EQ(gid, kDeleted) << "only the file's group is asked for";
-                return c.entry;
-            },
+            [&](gid_t gid) { return gid == kDeleted ? c.entry : 1; },
         };
         const AccessStatus old{kOwnerUid, kDeleted, S_IFREG | c.mode};
         const AccessStatus made{kOwnerUid, kOwnersGroup, S_IFREG | c.mode};
-        EXPECT_EQ(int(whoWouldLoseAccess(old, made, accessAclOf({}), facts, false).loser), int(c.loser));
-        EXPECT_LE(askedForEntry, 1);
-        askedForEntry = 0;
+        const SaveAccessDecision byMode = whoWouldLoseAccess(old, made, accessAclOf({}), facts, ListsApplied::No);
+        EXPECT_EQ(int(byMode.loser), int(c.loser));
+        if (!byMode.refused()) {
+            EXPECT_EQ(octal(byMode.mode), octal(c.newMode));
+        }
         EXPECT_EQ(int(whoWouldLoseAccess(old, made, accessAclOf({}), facts).loser), int(c.withLists));
-        EXPECT_LE(askedForEntry, 1);
     }
 }
 
@@ -2117,16 +2148,16 @@ TEST(SaveAccessRules, TheSystemsDatabasesAreToldFromTheirErrors)
     }
 }
 
-// A member's save of A's file (0660): where the file system takes no
-// lists, the rules ask whether A has an account and is a member of G, and
+// A member's save of A's file (0660): the rules ask whether A has an
+// account and is a member of G, and
 // the databases are asked once each a save (A's entry once, A's groups
 // once, G's entry once where the list leaves G out), not once a question.
 // With the group service answering, A, who left G, would lose access and
 // the save is refused; with it unreachable (G's entry cannot be read, and
 // getgrouplist gives no G), whether A keeps its rights cannot be told and
 // the save is refused; with the user database unreadable, A is not taken
-// for a deleted account. Where the file system takes lists, nothing is
-// asked. The calls are printed ("[ figure   ]"). Runs as any user.
+// for a deleted account. Where the file system takes lists, A is named
+// where it left G or cannot be told, and the save goes on. The calls are printed ("[ figure   ]"). Runs as any user.
 TEST(SaveAccessRules, TheDatabasesAreAskedOnceASaveAndAnUnreachableOneIsNoAnswer)
 {
     constexpr uid_t kA = NameServiceOfA::kA;
@@ -2150,10 +2181,12 @@ TEST(SaveAccessRules, TheDatabasesAreAskedOnceASaveAndAnUnreachableOneIsNoAnswer
         {"A in G", 1, 1, {NameServiceOfA::kAsGroup, kG}, false, AccessLoser::Nobody, AccessLossCause::Rights, 1, 1, 0},
         {"the user database cannot be read", EIO, 1, {NameServiceOfA::kAsGroup}, false, AccessLoser::FormerOwner,
          AccessLossCause::AccountUntold, 1, 0, 0},
-        {"lists go over, A left G", 1, 1, {NameServiceOfA::kAsGroup}, true, AccessLoser::Nobody,
-         AccessLossCause::Rights, 0, 0, 0},
-        {"lists go over, the user database cannot be read", EIO, EIO, {NameServiceOfA::kAsGroup}, true,
-         AccessLoser::Nobody, AccessLossCause::Rights, 0, 0, 0},
+        {"lists go over, A left G: A is named", 1, 1, {NameServiceOfA::kAsGroup}, true, AccessLoser::Nobody,
+         AccessLossCause::Rights, 1, 1, 1},
+        {"lists go over, A in G: nobody is named", 1, 1, {NameServiceOfA::kAsGroup, kG}, true, AccessLoser::Nobody,
+         AccessLossCause::Rights, 1, 1, 0},
+        {"lists go over, the user database cannot be read: A is named", EIO, EIO, {NameServiceOfA::kAsGroup}, true,
+         AccessLoser::Nobody, AccessLossCause::Rights, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2163,12 +2196,13 @@ TEST(SaveAccessRules, TheDatabasesAreAskedOnceASaveAndAnUnreachableOneIsNoAnswer
         db.groups = c.groups;
         const NameServiceScope scope(db);
         const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf({}), systemUserFacts(),
-                                                               c.listsTaken);
+                                                               c.listsTaken ? ListsApplied::Yes : ListsApplied::No);
         EXPECT_EQ(int(decision.loser), int(c.loser));
         EXPECT_EQ(int(decision.cause), int(c.cause));
         EXPECT_EQ(db.users, c.users) << "getpwuid_r";
         EXPECT_EQ(db.lists, c.lists) << "getgrouplist";
         EXPECT_EQ(db.groupsAsked, c.groupsAsked) << "getgrgid_r";
+        EXPECT_EQ(decision.newList.has_value(), c.listsTaken && c.groups.size() == 1) << "A named where it left G";
         std::cout << "[ figure   ] " << c.what << ": getpwuid_r " << db.users << ", getgrouplist " << db.lists
                   << ", getgrgid_r " << db.groupsAsked << " calls for the save" << std::endl;
     }
