@@ -12,14 +12,21 @@ constexpr char kAccessAclName[] = "system.posix_acl_access";
 
 } // namespace
 
-bool readAccessAcl(const QByteArray& native, QByteArray* acl)
+bool readAccessAcl(const QByteArray& native, QByteArray* acl, bool* kept)
 {
     acl->clear();
+    if (kept)
+        *kept = true;
+    const auto none = [kept] {
+        if (kept && errno == EOPNOTSUPP)
+            *kept = false;
+        return errno == ENODATA || errno == EOPNOTSUPP;
+    };
     // A list that grows between the two calls (ERANGE) is asked for again.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const ssize_t size = ::getxattr(native.constData(), kAccessAclName, nullptr, 0);
         if (size < 0)
-            return errno == ENODATA || errno == EOPNOTSUPP;
+            return none();
         if (size == 0)
             return true;
         QByteArray bytes(size, Qt::Uninitialized);
@@ -30,7 +37,7 @@ bool readAccessAcl(const QByteArray& native, QByteArray* acl)
             return true;
         }
         if (errno == ENODATA || errno == EOPNOTSUPP)
-            return true;
+            return none();
         if (errno != ERANGE)
             return false;
     }

@@ -17,8 +17,9 @@ namespace korvath {
 
 // The access list of the file at native, as the file system keeps it (raw
 // bytes), in *acl; empty where the file has none, or the file system keeps
-// none (then no file there has one). False with errno where it cannot be read.
-bool readAccessAcl(const QByteArray& native, QByteArray* acl);
+// none (then no file there has one, and *kept, where given, is false). False
+// with errno where it cannot be read.
+bool readAccessAcl(const QByteArray& native, QByteArray* acl, bool* kept = nullptr);
 
 // Gives the new file fd the replaced file's access list (acl, raw; empty
 // where it had none), or the one made of it for a new owner or group

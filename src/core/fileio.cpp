@@ -701,10 +701,13 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         if (ownerUnnameable(st.st_uid) || groupUnnameable(st.st_gid))
             return refuseForAccess(refusedFor(AccessLossCause::Unnameable));
         struct statfs fs {};
-        if (::fstatfs(fd_, &fs) != 0 || !readAccessAcl(native_, &acl) || ::fstat(fd_, &made) != 0)
+        bool listsKept = true;
+        if (::fstatfs(fd_, &fs) != 0 || !readAccessAcl(native_, &acl, &listsKept) || ::fstat(fd_, &made) != 0)
             return fail(errno, error);
         if (fs.f_type == kFuseSuperMagic)
             lists = ListsApplied::Fuse;
+        else if (!listsKept)
+            lists = ListsApplied::No;
         if (!keepOwnerAndGroup(fd_, st, &made)) {
             if (errno == EINVAL)
                 return refuseForAccess(refusedFor(AccessLossCause::Unnameable));

@@ -298,11 +298,14 @@ void expectRefusedAsItWas(const QString& path, const QByteArray& bytes, const QB
     EXPECT_EQ(now.st_uid, was.st_uid);
     EXPECT_EQ(now.st_gid, was.st_gid);
     EXPECT_EQ(now.st_mode, was.st_mode);
-    const QString where = QStringLiteral("'%1' in '%2' belongs to the ")
+    const QString where = QStringLiteral("'%1' in '%2' ")
                               .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     EXPECT_TRUE(told.startsWith(where)) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral(" Nothing was saved. To keep your changes, save them with Save As into a "
-                                             "file of your own, or ask ")))
+    EXPECT_TRUE(told.endsWith(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File "
+                                             "menu, make a database in a folder of your own, and save the unit there."))
+                || told.contains(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the "
+                                                "File menu, make a database in a folder of your own, and save the unit "
+                                                "there, or ask an administrator to make you a member of '")))
         << told.toStdString();
 }
 
@@ -427,14 +430,15 @@ struct SavePlaces {
 // that the saver may write: every user but the saver can read and write
 // the file exactly as before (each user tries for real), or the save was
 // refused, naming the file, its folder and who would lose what and saying
-// what lets the saver go on, and the file is byte for byte and owner, group
-// and mode as it was. The new file has the old one's owner and other bits,
-// and its group bits give at least what they gave (they are the mask of a
-// list that names the former owner). A refusal is never needless: the same
-// replacement made by the mode alone, without the check (keeping the owner
-// and group as far as the saver may), takes access from the one named. On a
-// file system with access lists, and on one without them (a ramfs), where
-// the mode alone goes over. Needs root; the suite runs it as root.
+// what lets the saver go on (never naming the saver), and the file is byte
+// for byte and owner, group and mode as it was. The new file has the old
+// one's other bits, and its owner bits give the old owner's and the saver's.
+// By the mode alone, a refusal is never needless: the same replacement made
+// without the check (keeping the owner and group as far as the saver may)
+// changes the rights of the class named; with lists, only a member of the
+// new group who is in another group of the file could gain. On a file
+// system with access lists, and on one without them (a ramfs), where the
+// mode alone goes over. Needs root; the suite runs it as root.
 TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
 {
     if (::geteuid() != 0)
@@ -551,11 +555,10 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                 if (c.saved) {
                     ++saves;
                     EXPECT_EQ(bytes, after);
-                    EXPECT_EQ(now.st_mode & 0707, c.mode & 0707);
-                    EXPECT_EQ(now.st_mode & c.mode & 070, c.mode & 070);
-                    if (!place.lists) {
-                        EXPECT_EQ(now.st_mode & 07777, c.mode);
-                    }
+                    // Everyone else's bits stay; the owner's give the saver,
+                    // the new owner, what it had too.
+                    EXPECT_EQ(now.st_mode & 07, c.mode & 07);
+                    EXPECT_EQ(now.st_mode & c.mode & 0700, c.mode & 0700);
                     if (c.saver == kRoot || c.saver == kOwner) {
                         EXPECT_EQ(now.st_uid, owner.uid);
                     }
@@ -564,7 +567,7 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                             continue;
                         const char had = could[u][qsizetype(file)];
                         const char has = can[u][qsizetype(file)];
-                        if (u == c.saver || (u == kOwner && !place.lists)) {
+                        if (u == c.saver) {
                             EXPECT_EQ(has & had, had) << world[u].role << " could " << int(had) << ", can "
                                                       << int(has);
                         } else {
@@ -589,31 +592,35 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                 // The replacement by the mode alone, without the check, takes
                 // access from someone; the message names them.
                 std::vector<size_t> losers;
-                struct stat twinNow {};
-                ASSERT_EQ(::stat(QFile::encodeName(c.twin).constData(), &twinNow), 0);
+                const QString a = userLabel(owner.uid);
                 const bool groupRefusal = c.told.contains(QStringLiteral(", of which you are not a member: saved by "
-                                                                         "you, it would pass to the group '"));
-                const bool oldGroupLoses = groupRefusal && c.told.contains(QStringLiteral("', and the members of '"));
-                const bool saverLoses = c.told.contains(QStringLiteral(": saved by you, it would become yours, and "
-                                                                       "you would lose "));
-                const bool formerOwnerLoses = c.told.contains(
-                    QStringLiteral("belongs to the user '%1': saved by you, it would become yours, and '%1' would "
-                                   "lose ")
-                        .arg(userLabel(owner.uid)));
+                                                                         "you, it would "));
+                const bool oldGroupLoses = c.told.contains(QStringLiteral(", and the members of '%1' would ")
+                                                               .arg(groupLabel(kG)));
+                const bool newGroupGains = c.told.contains(QStringLiteral(" who are also in '"));
+                const bool formerOwnerLoses = c.told.contains(QStringLiteral("belongs to the user '%1'").arg(a))
+                    && c.told.contains(QStringLiteral(", and '%1' would ").arg(a));
                 const std::string kind = oldGroupLoses ? "the group message"
-                    : groupRefusal                     ? "the new group's message"
-                    : saverLoses                       ? "the saver's message"
+                    : newGroupGains                    ? "the new group's message"
                     : formerOwnerLoses                 ? "the former owner's message"
                                                        : "a message that names nobody";
                 EXPECT_NE(kind, "a message that names nobody") << c.told.toStdString();
-                // Where lists go over, only the new group and the saver can
-                // lose anything.
+                // The saver is never named: an owner is told of its own file.
+                EXPECT_FALSE(c.told.contains(QLatin1Char('\'') + userLabel(saver.uid) + QLatin1Char('\'')))
+                    << c.told.toStdString();
+                EXPECT_EQ(c.saver == kOwner, c.told.contains(QStringLiteral("' is yours"))) << c.told.toStdString();
+                // Where lists go over, only a member of the new group who is in
+                // another group of the file could gain.
                 if (place.lists) {
-                    EXPECT_TRUE((groupRefusal && !oldGroupLoses) || saverLoses) << c.told.toStdString();
+                    EXPECT_TRUE(groupRefusal && newGroupGains) << c.told.toStdString();
+                    if (c.mask == 022)
+                        outcomes[key]["refused: " + kind] << octal(c.mode);
+                    continue;
                 }
+                // By the mode alone, the replacement without the check (the
+                // same mode) changes the rights of someone of the class named.
                 for (size_t u = 0; u < world.size(); ++u) {
-                    const char had = could[u][qsizetype(twin)];
-                    if ((can[u][qsizetype(twin)] & had) != had) {
+                    if (u != c.saver && u != kRoot && can[u][qsizetype(twin)] != could[u][qsizetype(twin)]) {
                         losers.push_back(u);
                         shutOut[saver.role + std::string(", ") + kind].insert(roleOf(u));
                     }
@@ -622,15 +629,8 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                     return std::any_of(losers.begin(), losers.end(), [&](size_t u) { return pred(world[u], u); });
                 };
                 if (oldGroupLoses) {
-                    EXPECT_TRUE(c.told.contains(QStringLiteral("belongs to the group '%1'").arg(groupLabel(kG))));
+                    EXPECT_TRUE(groupRefusal);
                     EXPECT_TRUE(someLoser([](const User& u, size_t) { return inGroup(u, kG); })) << c.told.toStdString();
-                } else if (groupRefusal) {
-                    EXPECT_TRUE(someLoser([&](const User& u, size_t) {
-                        return c.told.contains(QStringLiteral("pass to the group '%1'").arg(groupLabel(twinNow.st_gid)))
-                            && inGroup(u, twinNow.st_gid) && !inGroup(u, kG);
-                    })) << c.told.toStdString();
-                } else if (saverLoses) {
-                    EXPECT_TRUE(someLoser([&](const User&, size_t u) { return u == c.saver; })) << c.told.toStdString();
                 } else if (formerOwnerLoses) {
                     EXPECT_TRUE(someLoser([](const User&, size_t u) { return u == kOwner; })) << c.told.toStdString();
                 }
@@ -746,8 +746,8 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
                     << got.constData();
                 EXPECT_TRUE(got.contains(QByteArray("belongs to the user '") + c.named + "': saved by you, it would "
                                         "become yours, and '" + c.named + "' would lose the rights to read and write "
-                                        "it, as the file system there keeps no access lists by which '" + c.named
-                                        + "' could keep it."))
+                                        "it, as the file system there keeps no access lists by which that could be "
+                                        "kept."))
                     << got.constData();
             }
             std::cout << "[ figure   ] " << place.what << ", " << c.what << ": "
@@ -896,14 +896,17 @@ void saveTeamCases(const QString& base, const std::vector<User>& world, Former f
                     EXPECT_NE(modelRequests(had, modelA) & ~modelRequests(has, modelA), 0u) << c.told.toStdString();
                 }
                 EXPECT_TRUE(c.told.contains(QStringLiteral("as the file system there keeps no access lists by which "
-                                                           "'%1' could keep it.")
-                                                .arg(a)))
+                                                           "that could be kept.")))
                     << c.told.toStdString();
                 EXPECT_FALSE(lists) << "the former owner's rights go over in a list";
-            } else if (c.told.contains(QStringLiteral("', and the members of '%1' would lose ").arg(groupLabel(kG)))) {
-                EXPECT_TRUE(lost(kMember) || lost(kGroupMate)) << c.told.toStdString();
-            } else if (c.told.contains(QStringLiteral("', whose members would lose "))) {
-                EXPECT_TRUE(lost(kOutsidersMate)) << c.told.toStdString();
+            } else if (c.told.contains(QStringLiteral(", and the members of '%1' would ").arg(groupLabel(kG)))) {
+                const auto changed = [&](size_t u) { return could[u][measured] != can[u][measured]; };
+                EXPECT_TRUE(changed(kMember) || changed(kGroupMate)) << c.told.toStdString();
+            } else if (c.told.contains(QStringLiteral(" who are also in '%1' would gain ").arg(groupLabel(kG)))) {
+                // Nobody of the table is in both groups: the words say what
+                // such a member would gain (the program cannot tell there is
+                // none), and only where lists go over.
+                EXPECT_TRUE(lists) << c.told.toStdString();
             } else {
                 ADD_FAILURE() << "the message names nobody of the table: " << c.told.toStdString();
             }
@@ -1114,11 +1117,11 @@ TEST(SaveAccess, AFileOfADeletedGroupIsSavedByItsOwner)
                 EXPECT_EQ(bytes, "before");
                 EXPECT_EQ(now.st_gid, c.group);
                 EXPECT_EQ(now.st_mode & 07777, c.mode);
-                EXPECT_TRUE(answer.contains(QStringLiteral("belongs to the group '%1', of which you are not a member: "
+                EXPECT_TRUE(answer.contains(QStringLiteral("is yours, of the group '%1', of which you are not a member: "
                                                            "saved by you, it would pass to the group '%2', and the "
                                                            "members of '%1' would lose the right to read it, as the "
-                                                           "file system there keeps no access lists by which they "
-                                                           "could keep it. Nothing was saved.")
+                                                           "file system there keeps no access lists by which that "
+                                                           "could be kept. Nothing was saved.")
                                                 .arg(groupLabel(c.group), groupLabel(nobody.primary))
                                                 .toUtf8()))
                     << answer.constData();
@@ -1168,12 +1171,10 @@ AclEntries aclEntries(const QByteArray& raw)
 
 // The list a save gave the new file (now) in place of the old one's (was,
 // with the list before): where the owner and group stayed, the old list byte
-// for byte. Else the owner's entry and everyone else's stay, and the mask
-// gives at least what it gave; the former owner (but root) is named with
-// the owner's rights and the new owner not at all; the former group is
-// named with what its entry gave within the mask; the new group's entry
-// gives what its named entry gave (which goes), or else everyone else's
-// rights; and every other named entry gives what it gave within the mask.
+// for byte. Else everyone else's entry stays, the owner's gives at least
+// what it gave, the new owner and group are not named, and every other named
+// entry gives what it gave within the mask (whom the list names beside them
+// is told by each user's trying).
 void expectListCarried(const QByteArray& before, const QByteArray& after, const struct stat& was,
                        const struct stat& now)
 {
@@ -1181,34 +1182,28 @@ void expectListCarried(const QByteArray& before, const QByteArray& after, const 
         EXPECT_EQ(after.toHex().toStdString(), before.toHex().toStdString());
         return;
     }
+    // Where the mode says all, the new file has no list.
+    if (after.isEmpty())
+        return;
     const AclEntries old = aclEntries(before);
     AclEntries made = aclEntries(after);
     const auto at = [](const AclEntries& e, uint16_t tag, uint32_t id) {
         const auto found = e.find({tag, id});
         return found == e.end() ? -1 : int(found->second);
     };
-    for (const uint16_t tag : {kUserObj, kOtherTag})
-        EXPECT_EQ(at(made, tag, kNoId), at(old, tag, kNoId)) << "entry " << tag;
+    EXPECT_EQ(at(made, kOtherTag, kNoId), at(old, kOtherTag, kNoId));
+    EXPECT_EQ(at(made, kUserObj, kNoId) & at(old, kUserObj, kNoId), at(old, kUserObj, kNoId));
     const int mask = at(old, kMaskTag, kNoId);
     const int newMask = at(made, kMaskTag, kNoId);
-    EXPECT_EQ(newMask & mask, mask);
     const auto gave = [&](uint16_t tag, uint32_t id) { return at(old, tag, id) < 0 ? -1 : at(old, tag, id) & mask; };
     const auto gives = [&](uint16_t tag, uint32_t id) {
         return at(made, tag, id) < 0 ? -1 : at(made, tag, id) & newMask;
     };
     if (now.st_uid != was.st_uid) {
         EXPECT_EQ(at(made, kNamedUserTag, now.st_uid), -1);
-        if (was.st_uid != 0) {
-            EXPECT_EQ(gives(kNamedUserTag, was.st_uid), at(old, kUserObj, kNoId));
-        }
     }
     if (now.st_gid != was.st_gid) {
-        EXPECT_EQ(gives(kNamedGroupTag, was.st_gid), gave(kGroupObj, kNoId));
-        const int named = gave(kNamedGroupTag, now.st_gid);
-        EXPECT_EQ(gives(kGroupObj, kNoId), named >= 0 ? named : at(old, kOtherTag, kNoId));
         EXPECT_EQ(at(made, kNamedGroupTag, now.st_gid), -1);
-    } else {
-        EXPECT_EQ(gives(kGroupObj, kNoId), gave(kGroupObj, kNoId));
     }
     for (const auto& [entry, rights] : old) {
         const auto [tag, id] = entry;
@@ -1388,7 +1383,8 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
             if (c.saved) {
                 ++saves;
                 EXPECT_EQ(bytes, after);
-                EXPECT_EQ(now.st_mode & 0707, c.mode & 0707);
+                EXPECT_EQ(now.st_mode & 07, c.mode & 07);
+                EXPECT_EQ(now.st_mode & c.mode & 0700, c.mode & 0700);
                 expectListCarried(c.acl, aclOf(native), was[i], now);
                 for (size_t u = 0; u < world.size(); ++u) {
                     if (u == kRoot)
@@ -1409,12 +1405,10 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
             expectRefusedAsItWas(c.path, bytes, before, was[i], c.told);
             EXPECT_EQ(aclOf(native), c.acl);
             QString kind;
-            if (c.told.contains(QStringLiteral("', whose members would lose ")))
+            if (c.told.contains(QStringLiteral(" who are also in '")))
                 kind = QStringLiteral("the new group");
-            else if (c.told.contains(QStringLiteral(": saved by you, it would become yours, and you would lose ")))
-                kind = QStringLiteral("the saver");
             else
-                ADD_FAILURE() << "refused for another than the new group or the saver: " << c.told.toStdString();
+                ADD_FAILURE() << "refused for another than the new group: " << c.told.toStdString();
             ++refusedAs[kind.toStdString()];
             outcomes[key] << QStringLiteral("%1%2 refused (%3)").arg(c.groupObj).arg(c.other).arg(kind);
         }
