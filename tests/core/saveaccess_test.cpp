@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -2199,5 +2200,332 @@ TEST(SaveAccessRules, TheDatabasesAreAskedOnceASaveAndAnUnreachableOneIsNoAnswer
         EXPECT_EQ(decision.newList.has_value(), c.listsTaken && c.groups.size() == 1) << "A named where it left G";
         std::cout << "[ figure   ] " << c.what << ": getpwuid_r " << db.users << ", getgrouplist " << db.lists
                   << ", getgrgid_r " << db.groupsAsked << " calls for the save" << std::endl;
+    }
+}
+
+namespace {
+
+// The world of the tests below, of ids no account of the machine has: the
+// groups G1 (a member only by its primary group among them), G2 and G3, a
+// group without an entry (deleted), and the users, each with a primary
+// group of its own but u1, whose primary group is G1; a user id without an
+// account (deleted). Root is not of it: it loses nothing.
+constexpr gid_t kG1 = 64990, kG2 = 64991, kG3 = 64992, kDeletedGroup = 64993;
+constexpr uid_t kDeletedUser = 64995;
+const std::vector<User>& worldOfKinds()
+{
+    static const std::vector<User> world = {
+        {"u0, in G1", 64980, 64981, {kG1}},
+        {"u1, in G1 by its primary group", 64982, kG1, {}},
+        {"u2, in G1 and G2", 64983, 64984, {kG1, kG2}},
+        {"u3, in G2", 64985, 64986, {kG2}},
+        {"u4, in no group", 64987, 64988, {}},
+        {"u5, in G3", 64989, 64994, {kG3}},
+    };
+    return world;
+}
+
+// Puts the world's user and group databases in place of the system's: the
+// deleted group has no entry, the deleted user no account.
+class WorldDatabaseScope {
+public:
+    explicit WorldDatabaseScope(const std::vector<User>& world) : users_(world)
+    {
+        setGroupEntries([](gid_t gid) { return gid == kDeletedGroup ? 0 : 1; });
+    }
+    ~WorldDatabaseScope() { setGroupEntries({}); }
+    WorldDatabaseScope(const WorldDatabaseScope&) = delete;
+    WorldDatabaseScope& operator=(const WorldDatabaseScope&) = delete;
+
+private:
+    UserDatabaseScope users_;
+};
+
+// What the user may do with each file, each tried for real: read 4 and
+// write 2 by opening it, run 1 by the kernel's check of the effective ids.
+QByteArray rightsOfEach(const User& u, const std::vector<QByteArray>& files)
+{
+    return asUser(u, 022, [&] {
+        QByteArray rights;
+        for (const QByteArray& f : files) {
+            char r = 0;
+            for (const auto& [flags, bit] : {std::pair{O_RDONLY, 4}, std::pair{O_WRONLY, 2}}) {
+                const int fd = ::open(f.constData(), flags | O_NOCTTY | O_CLOEXEC);
+                if (fd >= 0) {
+                    r |= char(bit);
+                    ::close(fd);
+                }
+            }
+            if (::faccessat(AT_FDCWD, f.constData(), X_OK, AT_EACCESS) == 0)
+                r |= 1;
+            rights += char('0' + r);
+        }
+        return rights;
+    });
+}
+
+// A file system of a kind mounted for a test at a folder of root's (0711),
+// in a mount namespace of the test's own, and taken away at the end; why:
+// empty where it is there, else why not.
+class ScratchMount {
+public:
+    ScratchMount(const char* kind) : dir_(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-kinds-XXXXXX")))
+    {
+        if (!dir_.isValid() || ::chmod(QFile::encodeName(dir_.path()).constData(), 0711) != 0) {
+            why = "no folder for it";
+            return;
+        }
+        at = QDir(dir_.path()).filePath(QStringLiteral("mnt"));
+        if (!QDir().mkpath(at)) {
+            why = "no mount point";
+            return;
+        }
+        const QByteArray native = QFile::encodeName(at);
+        if (::unshare(CLONE_NEWNS) == 0)
+            (void)::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        if (std::strcmp(kind, "bindfs") == 0) {
+            // A FUSE mount of a folder of the temporary file system.
+            const QString source = QDir(dir_.path()).filePath(QStringLiteral("source"));
+            QProcess bindfs;
+            if (QDir().mkpath(source))
+                bindfs.start(QStringLiteral("bindfs"), {source, at});
+            if (!bindfs.waitForFinished(30000) || bindfs.exitStatus() != QProcess::NormalExit || bindfs.exitCode() != 0) {
+                why = "bindfs cannot mount here (it is in scripts/deps.sh's test profile): "
+                    + bindfs.readAllStandardError().toStdString();
+                return;
+            }
+        } else if (::mount("korvath-kinds", native.constData(), kind, 0, "mode=0711") != 0) {
+            why = std::string("a ") + kind + " cannot be mounted here (" + std::strerror(errno) + ")";
+            return;
+        }
+        mounted_ = true;
+        ::chmod(native.constData(), 0711);
+    }
+    ~ScratchMount()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(at).constData(), MNT_DETACH);
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+
+    QString at;
+    std::string why;
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+QByteArray aclOfFile(const QByteArray& native)
+{
+    QByteArray raw(65536, Qt::Uninitialized);
+    const ssize_t n = ::getxattr(native.constData(), kAclName, raw.data(), size_t(raw.size()));
+    return n < 0 ? QByteArray() : raw.left(n);
+}
+
+// The words every refusal of the access rule ends with.
+bool endsAsARefusal(const QString& told)
+{
+    return told.endsWith(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File "
+                                        "menu, make a database in a folder of your own, and save the unit there."))
+        || (told.contains(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File "
+                                         "menu, make a database in a folder of your own, and save the unit there, or "
+                                         "ask an administrator to make you a member of '"))
+            && told.endsWith(QStringLiteral("'.")));
+}
+
+} // namespace
+
+// Random saves on every kind of file system, the kernel the judge: files of
+// random owners (a deleted account among them, and root), groups (a deleted
+// group among them), modes and, where the file system keeps them, access
+// lists (named users and groups, deleted ones among them, named twice,
+// masks of 0), in a folder without the setgid bit or one setgid for G1,
+// saved by random savers (the owner, a member of the file's group, one by
+// its primary group among them, an outsider, root). Every user of the world
+// tries for real to read, write and run each file before and after: where
+// a save went on, nobody but the saver can do more or less than before;
+// where it was refused, the file is byte for byte, inode, owner, group,
+// mode and list as it was, and the words end as a refusal does, never
+// naming the saver. On ext4 (the temporary folder's), tmpfs and bindfs
+// (FUSE) with lists, and ramfs without them. Needs root; the suite runs it
+// as root.
+TEST(SaveAccess, RandomSavesOnEveryKindOfFileSystemChangeNobodysRightsButTheSavers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    const std::vector<User>& world = worldOfKinds();
+    const WorldDatabaseScope database(world);
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+    std::mt19937 random(20261218);
+    const auto chance = [&](int percent) { return int(random() % 100) < percent; };
+    const gid_t groups[] = {kG1, kG2, kG3, kDeletedGroup, 64981, 64986};
+    const uint32_t named[] = {64980, 64982, 64983, 64985, 64987, 64989, kDeletedUser};
+
+    ListsScratch ext4("korvath-kinds-ext4-XXXXXX", 0711);
+    ScratchMount tmpfs("tmpfs");
+    ScratchMount ramfs("ramfs");
+    ScratchMount bindfs("bindfs");
+    struct Place {
+        const char* what;
+        QString base;
+        std::string why;
+    } places[] = {
+        {"ext4", ext4.path(), ext4.lists ? "" : "the temporary folder keeps no lists"},
+        {"tmpfs", tmpfs.at, tmpfs.why},
+        {"ramfs", ramfs.at, ramfs.why},
+        {"bindfs", bindfs.at, bindfs.why},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        if (!place.why.empty()) {
+            ADD_FAILURE() << place.what << " left out: " << place.why;
+            continue;
+        }
+        const bool lists = keepsAccessLists(place.base);
+        struct Save {
+            QString path;
+            size_t saver; // index into world, or world.size() for root
+            struct stat was;
+            QByteArray list;
+            bool saved = false;
+            QString told;
+        };
+        std::vector<Save> saves;
+        const QString plain = QDir(place.base).filePath(QStringLiteral("plain"));
+        const QString setgid = QDir(place.base).filePath(QStringLiteral("setgid"));
+        ASSERT_TRUE(makeRootsFolder(plain, 0, 0777)) << std::strerror(errno);
+        ASSERT_TRUE(makeRootsFolder(setgid, kG1, 02777)) << std::strerror(errno);
+        for (int n = 0; n < 160; ++n) {
+            const int ownerPick = int(random() % (world.size() + 2));
+            const uid_t owner = ownerPick < int(world.size()) ? world[size_t(ownerPick)].uid
+                : ownerPick == int(world.size()) ? kDeletedUser
+                                                  : 0;
+            const gid_t group = groups[random() % std::size(groups)];
+            mode_t mode = random() % 0777;
+            // The saver: the owner, a member of the group, an outsider or root.
+            std::vector<size_t> members, outsiders;
+            for (size_t u = 0; u < world.size(); ++u)
+                (world[u].uid != owner && inGroup(world[u], group) ? members : outsiders).push_back(u);
+            std::erase_if(outsiders, [&](size_t u) { return world[u].uid == owner; });
+            const int kind = int(random() % 4);
+            size_t saver = world.size();
+            if (kind == 0 && ownerPick < int(world.size()))
+                saver = size_t(ownerPick);
+            else if (kind == 1 && !members.empty())
+                saver = members[random() % members.size()];
+            else if (kind == 2 && !outsiders.empty())
+                saver = outsiders[random() % outsiders.size()];
+            // Most files let the saver write them.
+            if (chance(80))
+                mode |= saver == size_t(ownerPick) ? 0200 : saver < world.size() && inGroup(world[saver], group) ? 020 : 02;
+            Save s;
+            s.path = QDir(chance(50) ? plain : setgid).filePath(QStringLiteral("f%1.krd").arg(n));
+            s.saver = saver;
+            const QByteArray native = QFile::encodeName(s.path);
+            ASSERT_TRUE(makeFile(s.path, before, owner));
+            ASSERT_EQ(::chown(native.constData(), owner, group), 0);
+            ASSERT_EQ(::chmod(native.constData(), mode), 0);
+            if (lists && chance(50)) {
+                std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> entries;
+                for (int k = int(random() % 4); k > 0; --k)
+                    entries.emplace_back(kNamedUserTag, random() % 8, named[random() % std::size(named)]);
+                for (int k = int(random() % 3); k > 0; --k)
+                    entries.emplace_back(kNamedGroupTag, random() % 8, groups[random() % std::size(groups)]);
+                if (chance(20) && !entries.empty())
+                    entries.push_back(entries.front()); // named twice
+                const uint16_t mask = chance(15) ? 0 : uint16_t(random() % 8 | (mode >> 3 & 7));
+                const QByteArray raw = aclInOrder(entries, uint16_t(mode >> 6 & 7), uint16_t(random() % 8), mask,
+                                                  uint16_t(mode & 7));
+                ASSERT_EQ(::setxattr(native.constData(), kAclName, raw.constData(), size_t(raw.size()), 0), 0)
+                    << std::strerror(errno);
+            }
+            ASSERT_EQ(::stat(native.constData(), &s.was), 0);
+            s.list = aclOfFile(native);
+            saves.push_back(s);
+        }
+        std::vector<QByteArray> files;
+        for (const Save& s : saves)
+            files.push_back(QFile::encodeName(s.path));
+        std::vector<QByteArray> could;
+        for (const User& u : world)
+            could.push_back(rightsOfEach(u, files));
+        // Each saver saves its files in one process.
+        for (size_t saver = 0; saver <= world.size(); ++saver) {
+            const User root{"root", 0, 0, {}};
+            const QByteArray got = asUser(saver < world.size() ? world[saver] : root, 022, [&] {
+                QByteArray out;
+                for (const Save& s : saves)
+                    if (s.saver == saver)
+                        out += saveAnswer(s.path, after).replace('\n', ' ') + '\n';
+                return out;
+            });
+            const QList<QByteArray> lines = got.split('\n');
+            qsizetype line = 0;
+            for (Save& s : saves) {
+                if (s.saver != saver)
+                    continue;
+                ASSERT_LT(line, lines.size()) << got.constData();
+                s.saved = lines[line].startsWith('1');
+                s.told = QString::fromUtf8(lines[line].mid(1));
+                ++line;
+            }
+        }
+        std::vector<QByteArray> can;
+        for (const User& u : world)
+            can.push_back(rightsOfEach(u, files));
+        int saved = 0, refused = 0, notWritable = 0, changes = 0;
+        for (size_t i = 0; i < saves.size(); ++i) {
+            const Save& s = saves[i];
+            const QByteArray native = QFile::encodeName(s.path);
+            SCOPED_TRACE(s.path.toStdString() + ", saved by "
+                         + (s.saver < world.size() ? std::string(world[s.saver].role) : std::string("root")) + ", was "
+                         + std::to_string(s.was.st_uid) + ":" + std::to_string(s.was.st_gid) + " "
+                         + octal(s.was.st_mode & 07777).toStdString() + " " + s.list.toHex().toStdString());
+            QFile f(s.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            if (s.saved) {
+                ++saved;
+                EXPECT_EQ(bytes, after);
+                for (size_t u = 0; u < world.size(); ++u) {
+                    if (u == s.saver)
+                        continue;
+                    if (could[u][qsizetype(i)] != can[u][qsizetype(i)]) {
+                        ++changes;
+                        ADD_FAILURE() << world[u].role << " could " << could[u][qsizetype(i)] << ", can "
+                                      << can[u][qsizetype(i)] << "; the file is now " << aclOfFile(native).toHex().toStdString();
+                    }
+                }
+                continue;
+            }
+            struct stat now {};
+            ASSERT_EQ(::stat(native.constData(), &now), 0);
+            EXPECT_EQ(bytes, before);
+            EXPECT_EQ(now.st_ino, s.was.st_ino);
+            EXPECT_EQ(now.st_uid, s.was.st_uid);
+            EXPECT_EQ(now.st_gid, s.was.st_gid);
+            EXPECT_EQ(now.st_mode, s.was.st_mode);
+            EXPECT_EQ(aclOfFile(native), s.list);
+            const bool writable = s.saver < world.size() ? ((could[s.saver][qsizetype(i)] - '0') & 2) != 0
+                                                          : (s.was.st_mode & 0222) != 0;
+            if (!writable || !s.told.startsWith(QLatin1Char('\''))) {
+                ++notWritable;
+                EXPECT_FALSE(writable && s.saver < world.size()) << "a refusal not of the rule: " << s.told.toStdString();
+                continue;
+            }
+            ++refused;
+            EXPECT_TRUE(endsAsARefusal(s.told)) << s.told.toStdString();
+            if (s.saver < world.size()) {
+                EXPECT_FALSE(s.told.contains(QStringLiteral("'%1'").arg(userLabel(world[s.saver].uid))))
+                    << s.told.toStdString();
+            }
+        }
+        std::cout << "[ figure   ] " << place.what << (lists ? " (lists)" : " (no lists)") << ": " << saved
+                  << " saves went on, " << refused << " were refused by the rule, " << notWritable
+                  << " were not the saver's to write; users whose rights changed: " << changes << std::endl;
     }
 }
