@@ -2529,3 +2529,251 @@ TEST(SaveAccess, RandomSavesOnEveryKindOfFileSystemChangeNobodysRightsButTheSave
                   << " were not the saver's to write; users whose rights changed: " << changes << std::endl;
     }
 }
+
+// A team of five (one of them in the team's group only by its primary
+// group) saves one file in turn, 100 saves, in a setgid folder of the group
+// and in one without the setgid bit: the file never carries a named entry,
+// and one whose former owner left the group carries that one entry and no
+// more. A member then taken out of the group can no longer open the first,
+// as before any save; the others still read and write it. Needs root and a
+// file system with lists (the temporary folder's).
+TEST(SaveAccess, ATeamSavingInTurnAddsNoEntryAndLeavingTheGroupTakesAccessAway)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    ListsScratch scratch("korvath-team-turns-XXXXXX", 0711);
+    if (!scratch.lists)
+        GTEST_SKIP() << "the temporary folder's file system keeps no access lists";
+    constexpr gid_t kTeam = 64996;
+    std::vector<User> team = {
+        {"t0", 64970, 64971, {kTeam}}, {"t1", 64972, kTeam, {}},       {"t2", 64973, 64974, {kTeam}},
+        {"t3", 64975, 64976, {kTeam}}, {"t4", 64977, 64978, {kTeam}}, {"a, who left", 64979, 64969, {}},
+    };
+    const WorldDatabaseScope database(team);
+    for (const mode_t folderMode : {mode_t(02775), mode_t(0775)}) {
+        SCOPED_TRACE(octal(folderMode).toStdString());
+        const QString folder = QDir(scratch.path()).filePath(octal(folderMode));
+        ASSERT_TRUE(makeRootsFolder(folder, kTeam, folderMode));
+        const QString ours = QDir(folder).filePath(QStringLiteral("team.krd"));
+        const QString lefts = QDir(folder).filePath(QStringLiteral("left.krd"));
+        for (const auto& [path, owner] : {std::pair{ours, team[0].uid}, std::pair{lefts, team[5].uid}}) {
+            ASSERT_TRUE(makeFile(path, "0", owner));
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, kTeam), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+        }
+        int mostNamed[2] = {0, 0};
+        for (int n = 0; n < 100; ++n) {
+            const User& saver = team[size_t(n % 5)];
+            const QByteArray got = asUser(saver, 022, [&] {
+                return saveAnswer(ours, QByteArray::number(n)) + saveAnswer(lefts, QByteArray::number(n));
+            });
+            ASSERT_EQ(got, "11") << saver.role << ", save " << n;
+            for (int f = 0; f < 2; ++f) {
+                const QByteArray list = aclOfFile(QFile::encodeName(f == 0 ? ours : lefts));
+                int named = 0;
+                for (const ModelEntry& e : modelEntries(list))
+                    named += e.tag == kNamedUserTag || e.tag == kNamedGroupTag;
+                mostNamed[f] = std::max(mostNamed[f], named);
+            }
+        }
+        EXPECT_EQ(mostNamed[0], 0);
+        EXPECT_EQ(mostNamed[1], 1);
+        // t2 taken out of the group; the others and the one who left as before.
+        User out = team[2];
+        out.others.clear();
+        const std::vector<QByteArray> files = {QFile::encodeName(ours), QFile::encodeName(lefts)};
+        EXPECT_EQ(rightsOfEach(out, files), "00");
+        EXPECT_EQ(rightsOfEach(team[1], files), "66");
+        EXPECT_EQ(rightsOfEach(team[5], files), "06");
+        std::cout << "[ figure   ] " << octal(folderMode).toStdString() << ": 100 saves by five members; named "
+                  << "entries at most " << mostNamed[0] << " (the team's file), " << mostNamed[1]
+                  << " (the file of one who left)" << std::endl;
+    }
+}
+
+// Where the program runs in a user namespace that maps only the user's own
+// ids (as a desktop sandbox runs it; made here as unshare --map-current-user
+// makes it), a file whose owner or group reads as the overflow id is never
+// taken as equal to another: the save is refused saying so, in a setgid
+// folder of the group and in one without the setgid bit, and the file is
+// byte for byte as it was; so is one whose list names another user. The
+// user's own file of its own group goes on. Needs root, and a kernel that
+// lets a user make a user namespace.
+TEST(SaveAccess, WhereTheFilesOwnerOrGroupCannotBeNamedTheSaveIsRefusedAndNothingChanges)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    ListsScratch scratch("korvath-sandbox-XXXXXX", 0711);
+    const std::vector<User>& world = worldOfKinds();
+    const User& me = world[0];   // u0: in G1
+    const User& other = world[3]; // u3
+    const WorldDatabaseScope database(world);
+    const QString setgid = QDir(scratch.path()).filePath(QStringLiteral("setgid"));
+    const QString plain = QDir(scratch.path()).filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(makeRootsFolder(setgid, kG1, 02777));
+    ASSERT_TRUE(makeRootsFolder(plain, 0, 0777));
+    const struct Case {
+        const char* what;
+        QString folder;
+        uid_t owner;
+        gid_t group;
+        bool namesOther;
+        bool saves;
+    } cases[] = {
+        {"my file of G1, in the setgid folder of G1", setgid, me.uid, kG1, false, false},
+        {"my file of G1, in a folder without the setgid bit", plain, me.uid, kG1, false, false},
+        {"another's file of G1, in the setgid folder of G1", setgid, other.uid, kG1, false, false},
+        {"my file of my group, its list naming another user", plain, me.uid, me.primary, true, false},
+        {"my file of my group", plain, me.uid, me.primary, false, true},
+    };
+    std::vector<QString> paths;
+    for (const Case& c : cases) {
+        const QString path = QDir(c.folder).filePath(QString::number(paths.size()) + QStringLiteral(".krd"));
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_TRUE(makeFile(path, "before", c.owner));
+        ASSERT_EQ(::chown(native.constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(native.constData(), 0666), 0);
+        if (c.namesOther && scratch.lists) {
+            const QByteArray raw = aclInOrder({{kNamedUserTag, 6, other.uid}}, 6, 6, 6, 6);
+            ASSERT_EQ(::setxattr(native.constData(), kAclName, raw.constData(), size_t(raw.size()), 0), 0);
+        }
+        paths.push_back(path);
+    }
+    std::vector<struct stat> was(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        ASSERT_EQ(::stat(QFile::encodeName(paths[i]).constData(), &was[i]), 0);
+    const QByteArray got = asUser(me, 022, [&] {
+        // As unshare --map-current-user: the user's own ids alone.
+        const auto write = [](const char* file, const QByteArray& text) {
+            QFile f(QString::fromLatin1(file));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny")
+            || !write("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1")
+            || !write("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
+            return QByteArray("!no user namespace: ") + std::strerror(errno);
+        QByteArray out;
+        for (const QString& path : paths)
+            out += saveAnswer(path, "after").replace('\n', ' ') + '\n';
+        return out;
+    });
+    if (got.startsWith('!'))
+        GTEST_SKIP() << got.constData();
+    const QList<QByteArray> lines = got.split('\n');
+    ASSERT_GE(lines.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        if (c.namesOther && !scratch.lists)
+            continue;
+        const QString told = QString::fromUtf8(lines[qsizetype(i)].mid(1));
+        QFile f(paths[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.saves ? "after" : "before") << told.toStdString();
+        if (c.saves) {
+            EXPECT_TRUE(lines[qsizetype(i)].startsWith('1')) << told.toStdString();
+            continue;
+        }
+        struct stat now {};
+        ASSERT_EQ(::stat(QFile::encodeName(paths[i]).constData(), &now), 0);
+        EXPECT_EQ(now.st_ino, was[i].st_ino);
+        EXPECT_EQ(now.st_gid, was[i].st_gid);
+        EXPECT_EQ(now.st_mode, was[i].st_mode);
+        EXPECT_TRUE(told.contains(QStringLiteral("that cannot be named where this program runs (a sandbox")))
+            << told.toStdString();
+        EXPECT_TRUE(endsAsARefusal(told)) << told.toStdString();
+        std::cout << "[ figure   ] " << c.what << ": \"" << told.toStdString() << '"' << std::endl;
+    }
+}
+
+// A list at the most entries the file system holds for a file (ext4: one
+// block), which a member's save would have to grow by naming the former
+// owner who left the group: the save is refused saying that the file system
+// cannot hold the list, not that the disk is full, and the file is byte for
+// byte, owner, group, mode and list as it was. A list that names a deleted
+// group (whose members would gain, had it any) blocks no save. Needs root
+// and the temporary folder's file system with lists.
+TEST(SaveAccess, AListTheFileSystemCannotHoldIsSaidAsThatAndADeletedGroupBlocksNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    ListsScratch scratch("korvath-limit-XXXXXX", 0711);
+    if (!scratch.lists)
+        GTEST_SKIP() << "the temporary folder's file system keeps no access lists";
+    const std::vector<User>& world = worldOfKinds();
+    const WorldDatabaseScope database(world);
+    const User& a = world[3];      // u3, not in G1
+    const User& member = world[0]; // u0, in G1
+    const User& outsider = world[4];
+    const QString folder = QDir(scratch.path()).filePath(QStringLiteral("team"));
+    ASSERT_TRUE(makeRootsFolder(folder, 0, 0777));
+    const QString full = QDir(folder).filePath(QStringLiteral("full.krd"));
+    const QString deleted = QDir(folder).filePath(QStringLiteral("deleted.krd"));
+    const QByteArray nativeFull = QFile::encodeName(full);
+    ASSERT_TRUE(makeFile(full, "before", a.uid));
+    ASSERT_EQ(::chown(nativeFull.constData(), a.uid, kG1), 0);
+    // The most named users the file system holds (deleted accounts).
+    const auto listOf = [](int n) {
+        std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> entries;
+        for (int i = 0; i < n; ++i)
+            entries.emplace_back(kNamedUserTag, 4, uint32_t(70000 + i));
+        return aclInOrder(entries, 6, 6, 6, 0);
+    };
+    int most = 0;
+    for (int step = 1024; step > 0; step /= 2)
+        if (const QByteArray raw = listOf(most + step);
+            ::setxattr(nativeFull.constData(), kAclName, raw.constData(), size_t(raw.size()), 0) == 0)
+            most += step;
+    if (most >= 2047)
+        GTEST_SKIP() << "the file system holds lists of any size here";
+    const QByteArray atLimit = listOf(most);
+    ASSERT_EQ(::setxattr(nativeFull.constData(), kAclName, atLimit.constData(), size_t(atLimit.size()), 0), 0);
+    struct stat was {};
+    ASSERT_EQ(::stat(nativeFull.constData(), &was), 0);
+
+    const QByteArray nativeDeleted = QFile::encodeName(deleted);
+    ASSERT_TRUE(makeFile(deleted, "before", a.uid));
+    ASSERT_EQ(::chown(nativeDeleted.constData(), a.uid, kG1), 0);
+    const QByteArray namesDeleted = aclInOrder({{kNamedGroupTag, 0, kDeletedGroup}}, 6, 6, 6, 6);
+    ASSERT_EQ(::setxattr(nativeDeleted.constData(), kAclName, namesDeleted.constData(), size_t(namesDeleted.size()), 0),
+              0);
+    const std::vector<QByteArray> files = {nativeDeleted};
+    std::vector<QByteArray> could;
+    for (const User& u : world)
+        could.push_back(rightsOfEach(u, files));
+
+    const QByteArray byMember = asUser(member, 022, [&] { return saveAnswer(full, "after"); });
+    const QByteArray byOutsider = asUser(outsider, 022, [&] { return saveAnswer(deleted, "after"); });
+
+    const QString told = QString::fromUtf8(byMember.mid(1));
+    EXPECT_TRUE(byMember.startsWith('0'));
+    EXPECT_TRUE(told.contains(QStringLiteral("and the access list that keeps every other user's rights would need %1 "
+                                             "entries, more than the file system there can hold for a file.")
+                                  .arg(most + 5)))
+        << told.toStdString();
+    EXPECT_TRUE(endsAsARefusal(told)) << told.toStdString();
+    struct stat now {};
+    ASSERT_EQ(::stat(nativeFull.constData(), &now), 0);
+    QFile f(full);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "before");
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_uid, was.st_uid);
+    EXPECT_EQ(now.st_mode, was.st_mode);
+    EXPECT_EQ(aclOfFile(nativeFull), atLimit);
+    std::cout << "[ figure   ] a list of " << most << " named users, a member's save: \"" << told.toStdString() << '"'
+              << std::endl;
+
+    EXPECT_EQ(byOutsider, "1") << byOutsider.constData();
+    for (size_t u = 0; u < world.size(); ++u)
+        if (world[u].uid != outsider.uid) {
+            EXPECT_EQ(rightsOfEach(world[u], files), could[u]) << world[u].role;
+        }
+    std::cout << "[ figure   ] a list naming a deleted group, an outsider's save: " << byOutsider.constData()
+              << ", the list now " << aclOfFile(nativeDeleted).toHex().toStdString() << std::endl;
+}
