@@ -126,7 +126,9 @@ void save(FuzzedDataProvider& in)
     require(wrong.empty(),
             wrong + ": owner " + std::to_string(c.old.owner) + " -> " + std::to_string(c.made.owner) + ", group "
                 + std::to_string(c.old.group) + " -> " + std::to_string(c.made.group) + ", mode "
-                + std::to_string(c.old.mode & 0777) + ", lists " + std::to_string(c.listsTaken),
+                + std::to_string(c.old.mode & 0777) + ", lists " + std::to_string(c.listsTaken) + ", loser "
+                + std::to_string(int(d.loser)) + ", cause " + std::to_string(int(d.cause)) + ", former account "
+                + std::to_string(c.formerAccount),
             c.list);
 }
 
