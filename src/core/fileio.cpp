@@ -694,7 +694,7 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         // The file named is the one replaced (a link's target).
         return failExplained(EPERM, path,
                              accessLossExplanation(target.absoluteFilePath(), refusal, accessStatusOf(st),
-                                                   accessStatusOf(made)),
+                                                   accessStatusOf(made), ::geteuid()),
                              error);
     };
     if (replacing) {

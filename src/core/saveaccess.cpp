@@ -602,7 +602,7 @@ SaveAccessDecision whoWouldLoseAccess(const AccessStatus& old, const AccessStatu
 }
 
 QString accessLossExplanation(const QString& path, const SaveAccessDecision& decision, const AccessStatus& old,
-                              const AccessStatus& made)
+                              const AccessStatus& made, uid_t saver)
 {
     const QFileInfo file(path);
     const QString where = QLatin1Char('\'') + file.fileName() + QStringLiteral("' in '")
@@ -616,12 +616,12 @@ QString accessLossExplanation(const QString& path, const SaveAccessDecision& dec
     // never named: an owner who saves is told of its own file.
     const QString former = quoted(userName(old.owner));
     QString text = where;
-    if (ownerChanges)
+    if (old.owner != saver)
         text += QStringLiteral(" belongs to the user ") + former;
     else
         text += QStringLiteral(" is yours");
     if (groupChanges)
-        text += (ownerChanges ? QStringLiteral(" and the group ") : QStringLiteral(", of the group ")) + oldGroup
+        text += (old.owner != saver ? QStringLiteral(" and the group ") : QStringLiteral(", of the group ")) + oldGroup
             + QStringLiteral(", of which you are not a member");
     QString saved;
     if (ownerChanges && groupChanges)

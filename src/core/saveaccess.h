@@ -200,13 +200,14 @@ SaveAccessDecision whoWouldLoseAccess(const AccessStatus& old, const AccessStatu
                                       const std::optional<AccessAcl>& list, const UserFacts& facts,
                                       ListsApplied lists = ListsApplied::Yes);
 
-// What to tell the saver whose save of the file at path is refused as the
-// decision says (old and made as for whoWouldLoseAccess): the file and its
-// folder, whose rights would change and why, that nothing was saved, and
-// what lets the saver go on: a database of its own (File, New Database),
-// or, where that alone would do, membership of the old group.
+// What to tell the saver (the user saver) whose save of the file at path
+// is refused as the decision says (old and made as for whoWouldLoseAccess):
+// the file and its folder, whose rights would change and why, that nothing
+// was saved, and what lets the saver go on: a database of its own (File,
+// New Database), or, where that alone would do, membership of the old
+// group. The saver is never named: its own file is told as "yours".
 QString accessLossExplanation(const QString& path, const SaveAccessDecision& decision, const AccessStatus& old,
-                              const AccessStatus& made);
+                              const AccessStatus& made, uid_t saver);
 
 // A refusal of the cause alone (Unnameable, ListTooBig with the list's
 // entries, ListRefused with errnum).

@@ -1821,7 +1821,8 @@ TEST(SaveAccessRules, WhoseRightsWouldChangeIsToldFromTheFilesStatusAndListAlone
             }
             continue;
         }
-        const QString told = accessLossExplanation(QStringLiteral("/srv/team/db.krd"), decision, old, made);
+        const QString told = accessLossExplanation(QStringLiteral("/srv/team/db.krd"), decision, old, made,
+                                                   c.newOwner);
         QString ends = QString::fromUtf8(c.told);
         ends.replace(QStringLiteral("'A'"), QLatin1Char('\'') + a + QLatin1Char('\''))
             .replace(QStringLiteral("'G'"), QLatin1Char('\'') + g + QLatin1Char('\''))
