@@ -8,9 +8,9 @@
 //   saver's, the facts the user and group databases give and whether the file
 //   system takes lists: the decision keeps the rule, checked against the
 //   tests' model of the kernel's check (save_access_check.h): where the save
-//   goes on, every user of a world of users gets what it got (the saver and,
-//   without lists, the former owner no less), and a refusal names a class one
-//   of whose users would really lose something.
+//   goes on, every user of a world of users but the saver gets exactly what
+//   it got (the saver no less), and a refusal is needed and names the class
+//   and the rights truly.
 #include "core/accesslist.h"
 #include "core/saveaccess.h"
 #include "save_access_check.h"
@@ -121,12 +121,14 @@ void save(FuzzedDataProvider& in)
     } else if (read) {
         c.list.clear();
     }
-    const SaveAccessDecision d = whoWouldLoseAccess(c.old, c.made, accessAclOf(c.list), factsOf(c), c.listsTaken);
+    const SaveAccessDecision d = decide(c);
     const std::string wrong = wrongWith(c, d);
     require(wrong.empty(),
             wrong + ": owner " + std::to_string(c.old.owner) + " -> " + std::to_string(c.made.owner) + ", group "
                 + std::to_string(c.old.group) + " -> " + std::to_string(c.made.group) + ", mode "
-                + std::to_string(c.old.mode & 0777) + ", lists " + std::to_string(c.listsTaken),
+                + std::to_string(c.old.mode & 0777) + ", lists " + std::to_string(c.listsTaken) + ", loser "
+                + std::to_string(int(d.loser)) + ", cause " + std::to_string(int(d.cause)) + ", former account "
+                + std::to_string(c.formerAccount),
             c.list);
 }
 

@@ -62,7 +62,7 @@ void BM_AnOutsidersSaveCarriesTheList(benchmark::State& state)
     const UserFacts asked = facts();
     for (auto _ : state) {
         const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf(raw), asked);
-        if (decision.loser != AccessLoser::Nobody || !decision.newList) {
+        if (decision.refused() || !decision.newList) {
             state.SkipWithError("an unexpected decision");
             break;
         }
@@ -79,7 +79,7 @@ void BM_AMembersSaveWithoutLists(benchmark::State& state)
     const AccessStatus made{kSaver, kG, S_IFREG | 0660};
     const UserFacts asked = facts();
     for (auto _ : state) {
-        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf({}), asked, false);
+        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf({}), asked, ListsApplied::No);
         if (decision.loser != AccessLoser::FormerOwner) {
             state.SkipWithError("an unexpected decision");
             break;

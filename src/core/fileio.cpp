@@ -21,6 +21,8 @@
 #include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -120,6 +122,10 @@ int zRemoveFile(const char* path) { return writeOps().remove ? writeOps().remove
 bool zLockingUnsupported(int errnum) { return errnum == ENOLCK || errnum == EOPNOTSUPP || errnum == ENOSYS; }
 
 namespace {
+
+// The file system type of every FUSE file system (fstatfs).
+constexpr decltype(statfs::f_type) kFuseSuperMagic = 0x65735546;
+
 
 // A temporary file of the writer is named ".<target's name>.", the
 // program's own marker and six letters or digits (as mkostemp names it).
@@ -672,33 +678,49 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
         return failFolder(EPERM, path, true, error);
     }
     // The replaced file keeps its owner and group where the saver may give
-    // them to it. Where it cannot, the new file carries an access list (ACL)
-    // that gives every user what the replaced file gave, and the save goes
-    // on only where nobody loses access by it (saveaccess.h); else the
-    // replaced file's list goes to the new file as it is.
+    // them to it. Where it cannot, the save goes on only where every other
+    // user gets exactly what the replaced file gave (saveaccess.h): the new
+    // file gets the mode and access list (ACL) made for that. Else the
+    // replaced file's mode and list go to the new file as they are. Nothing
+    // is taken at its word: an owner or group this process cannot name (a
+    // sandbox), a FUSE file system (whose program may apply the mode alone).
     QByteArray acl;
     struct stat made {};
     std::optional<AccessAcl> list;
-    bool listMade = false;
-    const auto refuseForAccess = [&](const SaveAccessDecision& access) {
+    ListsApplied lists = ListsApplied::Yes;
+    SaveAccessDecision access;
+    const auto refuseForAccess = [&](const SaveAccessDecision& refusal) {
         abandon();
         // The file named is the one replaced (a link's target).
         return failExplained(EPERM, path,
-                             accessLossExplanation(target.absoluteFilePath(), access, accessStatusOf(st),
-                                                   accessStatusOf(made)),
+                             accessLossExplanation(target.absoluteFilePath(), refusal, accessStatusOf(st),
+                                                   accessStatusOf(made), ::geteuid()),
                              error);
     };
     if (replacing) {
-        if (!readAccessAcl(native_, &acl) || ::fstat(fd_, &made) != 0 || !keepOwnerAndGroup(fd_, st, &made))
+        if (ownerUnnameable(st.st_uid) || groupUnnameable(st.st_gid))
+            return refuseForAccess(refusedFor(AccessLossCause::Unnameable));
+        struct statfs fs {};
+        bool listsKept = true;
+        if (::fstatfs(fd_, &fs) != 0 || !readAccessAcl(native_, &acl, &listsKept) || ::fstat(fd_, &made) != 0)
             return fail(errno, error);
+        if (fs.f_type == kFuseSuperMagic)
+            lists = ListsApplied::Fuse;
+        else if (!listsKept)
+            lists = ListsApplied::No;
+        if (!keepOwnerAndGroup(fd_, st, &made)) {
+            if (errno == EINVAL)
+                return refuseForAccess(refusedFor(AccessLossCause::Unnameable));
+            return fail(errno, error);
+        }
         list = accessAclOf(acl);
-        const SaveAccessDecision access = whoWouldLoseAccess(accessStatusOf(st), accessStatusOf(made), list,
-                                                             systemUserFacts());
-        if (access.loser != AccessLoser::Nobody)
+        access = whoWouldLoseAccess(accessStatusOf(st), accessStatusOf(made), list, systemUserFacts(), lists);
+        if (access.refused())
             return refuseForAccess(access);
-        if (access.newList) {
-            acl = accessAclBytes(*access.newList);
-            listMade = true;
+        const bool changed = made.st_uid != st.st_uid || made.st_gid != st.st_gid;
+        if (changed) {
+            mode = access.mode;
+            acl = access.newList ? accessAclBytes(*access.newList) : QByteArray();
         }
     }
     // Set after the owner and group, whose change may clear some of its bits;
@@ -706,15 +728,24 @@ bool AtomicFileWriter::open(const QString& path, ErrorInfo* error)
     if (::fchmod(fd_, mode) != 0)
         return fail(errno, error);
     if (replacing && !carryAccessAcl(fd_, acl)) {
+        const int e = errno;
+        const int entries = int((acl.size() - 4) / 8);
         // A file system that takes no list (EOPNOTSUPP, which is ENOTSUP
-        // here) keeps none on the replaced file either: the mode alone goes
-        // over, where that changes nobody's rights.
-        if (errno != EOPNOTSUPP || !listMade || (list && list->extended()))
-            return fail(errno, error);
-        const SaveAccessDecision byMode = whoWouldLoseAccess(accessStatusOf(st), accessStatusOf(made), list,
-                                                             systemUserFacts(), false);
-        if (byMode.loser != AccessLoser::Nobody)
-            return refuseForAccess(byMode);
+        // here) keeps none on the replaced file either: the mode alone must
+        // do, which it does not where a list was needed.
+        if (e == EOPNOTSUPP && access.newList)
+            return refuseForAccess(whoWouldLoseAccess(accessStatusOf(st), accessStatusOf(made), list,
+                                                      systemUserFacts(), ListsApplied::No));
+        if (e == EINVAL)
+            return refuseForAccess(refusedFor(AccessLossCause::Unnameable));
+        // A list too big for the file system: E2BIG, or ENOSPC where the
+        // disk has room (ext4 holds a list in one block).
+        struct statvfs room {};
+        if (e == E2BIG || (e == ENOSPC && ::fstatvfs(fd_, &room) == 0 && room.f_bavail > 0))
+            return refuseForAccess(refusedFor(AccessLossCause::ListTooBig, entries));
+        if (e == ENOSPC)
+            return fail(e, error);
+        return refuseForAccess(refusedFor(AccessLossCause::ListRefused, entries, e));
     }
     return true;
 }

@@ -1,11 +1,13 @@
 #include "saveaccess.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <grp.h>
 #include <map>
 #include <memory>
@@ -252,68 +254,282 @@ QString groupName(gid_t gid)
     return QString::number(gid);
 }
 
-// Whether after gives all the rights (read 4, write 2, run 1) that before
-// gave.
-bool keepsRights(mode_t after, mode_t before) { return (after & before) == before; }
-
-// The decision that loser would lose the rights lost, for the cause.
-SaveAccessDecision lostBy(AccessLoser loser, mode_t lost, AccessLossCause cause = AccessLossCause::Rights)
+// What rights (read 4, write 2, run 1) let a user do, as the set of the
+// seven requests the kernel would grant (bit want-1 for each want from 1 to
+// 7): a group entry grants a request that it holds whole, so that two
+// entries of read and of write grant no request of both.
+using Requests = uint8_t;
+Requests requestsOf(mode_t rights)
 {
-    SaveAccessDecision decision;
-    decision.loser = loser;
-    decision.lost = lost;
-    decision.cause = cause;
-    return decision;
+    Requests granted = 0;
+    for (mode_t want = 1; want <= 7; ++want)
+        if ((rights & want) == want)
+            granted |= Requests(1u << (want - 1));
+    return granted;
 }
 
-// The saver, who becomes the owner, gets the owner's entry (userObj) of the
-// file whose list is acl (owning group oldGroup): no less than it may have
-// now.
-SaveAccessDecision saverKeeps(const AccessAcl& acl, const AccessStatus& old, const AccessStatus& made,
-                              const UserFacts& facts, AccessLossCause cause)
+// The rights of a set of requests, all together.
+mode_t rightsOf(Requests requests)
 {
-    if (made.owner == old.owner || made.owner == 0)
+    mode_t rights = 0;
+    for (mode_t want = 1; want <= 7; ++want)
+        if (requests & (1u << (want - 1)))
+            rights |= want;
+    return rights;
+}
+
+// The group-class entries of a list by group (the owning group's entry among
+// its group's), each as the rights it gives within the mask.
+using GroupRights = std::map<gid_t, Requests>;
+GroupRights groupRights(const AccessAcl& acl, gid_t owningGroup, mode_t mask)
+{
+    GroupRights groups;
+    groups[owningGroup] |= requestsOf(acl.groupObj & mask);
+    for (const auto& [id, rights] : acl.groups)
+        groups[static_cast<gid_t>(id)] |= requestsOf(rights & mask);
+    return groups;
+}
+
+// Where the members of some group of the new file would get other rights
+// than from the old one: a refusal for the new group, or nothing. Each group
+// with members is judged alone (its members in no other group of either
+// file), and each pair: a member of two groups gets what both give. A
+// group with entries in one file and none in the other gives its members,
+// where it is alone, everyone else's rights in the other (so those of its
+// entries are everyone else's); in a pair with a group that has entries in
+// both, everyone else's rights count in one file and not in the other.
+struct GroupVerdict {
+    bool same = true;
+    gid_t group = 0;   // whose members alone would get other rights
+    bool pair = false;
+    gid_t alsoIn = 0;  // in a pair: with this group
+    Requests had = 0;
+    Requests has = 0;
+};
+GroupVerdict judgeGroups(const GroupRights& before, const GroupRights& after, mode_t other,
+                         const std::function<bool(gid_t)>& hasMembers)
+{
+    const Requests others = requestsOf(other);
+    std::vector<gid_t> moved;
+    std::vector<gid_t> both;
+    std::vector<gid_t> all;
+    for (const auto* side : {&before, &after})
+        for (const auto& [gid, rights] : *side)
+            if (!holds(all, gid))
+                all.push_back(gid);
+    for (const gid_t gid : all) {
+        const auto had = before.find(gid);
+        const auto has = after.find(gid);
+        const bool inBoth = had != before.end() && has != after.end();
+        const Requests a = had != before.end() ? had->second : others;
+        const Requests b = has != after.end() ? has->second : others;
+        // Whether a group has members is asked only where it matters.
+        if (inBoth && a == b) {
+            both.push_back(gid);
+            continue;
+        }
+        if (!hasMembers(gid))
+            continue;
+        if (a != b)
+            return {false, gid, false, 0, a, b};
+        moved.push_back(gid);
+    }
+    if (moved.empty())
         return {};
-    // The database is asked only where the answer matters.
-    if (keepsRights(acl.userObj, acl.groupObj | acl.other) && acl.users.empty() && acl.groups.empty())
-        return {};
-    const AclRights had = aclRightsOf(acl, made.owner, old.group, facts.saverIsMemberOf);
-    if (!keepsRights(acl.userObj, had.most))
-        return lostBy(AccessLoser::Saver, had.most & ~acl.userObj, cause);
+    for (const gid_t gid : both) {
+        const Requests a = before.at(gid);
+        if ((others & ~a) != 0 && hasMembers(gid)) {
+            // The members of both: everyone else's count where the moved
+            // group has entries.
+            const gid_t m = moved.front();
+            const bool inAfter = after.count(m) != 0;
+            return {false, m, true, gid, inAfter ? a : Requests(a | others), inAfter ? Requests(a | others) : a};
+        }
+    }
     return {};
 }
 
-// whoWouldLoseAccess where the file system takes no access lists: the mode
-// alone goes over.
-SaveAccessDecision whoWouldLoseAccessByMode(const AccessStatus& old, const AccessStatus& made,
-                                            const UserFacts& facts)
+// The rights the user uid gets from the list (the kernel's reading of it)
+// where it is not the owner: its first named entry, else its groups'
+// entries together, else everyone else's; memberOf answers 1, 0, or -1
+// where that cannot be told. Nothing where an answer that matters cannot be
+// told.
+std::optional<Requests> requestsOfUser(const AccessAcl& acl, uid_t uid, gid_t owningGroup, mode_t mask,
+                                       const std::function<int(gid_t)>& memberOf)
 {
-    constexpr AccessLossCause kNoLists = AccessLossCause::NoAccessLists;
-    const AccessAcl byMode = aclOfMode(old.mode);
-    const mode_t owner = byMode.userObj;
-    const mode_t group = byMode.groupObj;
-    const mode_t others = byMode.other;
-    if (made.group != old.group) {
-        // A group without an entry has no members to lose anything.
-        if (!keepsRights(others, group) && facts.groupHasEntry(old.group) != 0)
-            return lostBy(AccessLoser::OldGroup, group & ~others, kNoLists);
-        if (!keepsRights(group, others))
-            return lostBy(AccessLoser::NewGroup, others & ~group, kNoLists);
+    for (const auto& [id, rights] : acl.users)
+        if (id == uid)
+            return requestsOf(rights & mask);
+    Requests got = 0;
+    bool matched = false;
+    for (const auto& [gid, rights] : groupRights(acl, owningGroup, mask)) {
+        const int member = memberOf(gid);
+        if (member < 0)
+            return std::nullopt;
+        if (member == 1) {
+            matched = true;
+            got |= rights;
+        }
     }
-    if (made.owner != old.owner && old.owner != 0 && !keepsRights(group & others, owner)) {
-        const int member = facts.memberOf(old.owner, made.group);
-        const mode_t kept = member == 1 ? group : member == 0 ? others : (group & others);
-        if (!keepsRights(kept, owner)) {
-            // A user id without an account has nothing to lose.
-            if (const int account = facts.hasAccount(old.owner); account != 0) {
-                SaveAccessDecision lost = lostBy(AccessLoser::FormerOwner, owner & ~kept,
-                                                 account < 0 ? AccessLossCause::AccountUntold : kNoLists);
-                lost.formerOwnerInGroup = member;
-                return lost;
+    return matched ? got : requestsOf(acl.other);
+}
+
+// The decision that the loser's rights would change from had to has.
+SaveAccessDecision changedFor(AccessLoser loser, AccessLossCause cause, Requests had, Requests has)
+{
+    SaveAccessDecision decision;
+    decision.loser = loser;
+    decision.cause = cause;
+    decision.lost = rightsOf(had) & ~rightsOf(has);
+    decision.gained = rightsOf(has) & ~rightsOf(had);
+    // Requests of two rights that no one entry held: all of them.
+    if (decision.lost == 0 && decision.gained == 0) {
+        decision.lost = (had & ~has) ? rightsOf(had) : 0;
+        decision.gained = (has & ~had) ? rightsOf(has) : 0;
+    }
+    return decision;
+}
+
+// The new file of the owner and group of made in place of the old one, whose
+// list the kernel reads as had: see whoWouldLoseAccess.
+SaveAccessDecision judgeNewOwner(const AccessAcl& had, const AccessStatus& old, const AccessStatus& made,
+                                 const UserFacts& facts, ListsApplied lists)
+{
+    const uid_t formerOwner = old.owner;
+    const uid_t newOwner = made.owner;
+    const gid_t oldGroup = old.group;
+    const gid_t newGroup = made.group;
+    const bool ownerChanges = newOwner != formerOwner;
+    const bool groupChanges = newGroup != oldGroup;
+    const AccessLossCause byMode = lists == ListsApplied::Fuse ? AccessLossCause::FuseMode
+                                                               : AccessLossCause::NoAccessLists;
+    // What each group-class entry gives: its rights within the mask.
+    const mode_t mask = had.hasMask ? had.mask : 7;
+    std::map<gid_t, int> members;
+    const auto hasMembers = [&](gid_t gid) {
+        const auto [at, asked] = members.try_emplace(gid, 1);
+        if (asked)
+            at->second = facts.groupHasEntry(gid) != 0;
+        return at->second == 1;
+    };
+
+    AccessAcl made_ = had;
+    made_.hasMask = false;
+    made_.mask = 7;
+    // The owner's entry: the owner's rights, and for a new owner whatever it
+    // had (by a named entry, or its groups, untold ones counted in).
+    if (ownerChanges) {
+        std::erase_if(made_.users, [&](const auto& e) { return e.first == newOwner || e.first == formerOwner; });
+        if (newOwner != 0) {
+            // Untold memberships both ways: in each such group, or none.
+            for (const int untold : {0, 1}) {
+                const auto saverIn = [&](gid_t gid) {
+                    const int member = facts.saverIsMemberOf(gid);
+                    return member < 0 ? untold : member;
+                };
+                made_.userObj |= rightsOf(*requestsOfUser(had, newOwner, oldGroup, mask, saverIn));
             }
         }
     }
-    return saverKeeps(byMode, old, made, facts, kNoLists);
+    // Each entry as the rights it gives: a named one's within the mask.
+    for (auto& e : made_.users)
+        e.second &= mask;
+    for (auto& e : made_.groups)
+        e.second &= mask;
+    made_.groupObj &= mask;
+    if (groupChanges) {
+        const auto named = std::find_if(made_.groups.begin(), made_.groups.end(),
+                                        [&](const auto& e) { return e.first == newGroup; });
+        if (named != made_.groups.end()) {
+            made_.groupObj = named->second;
+            made_.groups.erase(named);
+        } else {
+            // Its members had everyone else's rights, or (where it has none
+            // but the saver) the group's, as the mode had them.
+            made_.groupObj = hasMembers(newGroup) ? had.other : made_.groupObj;
+        }
+    }
+    const GroupRights before = groupRights(had, oldGroup, mask);
+    GroupVerdict groups = judgeGroups(before, groupRights(made_, newGroup, 7), had.other, hasMembers);
+    if (!groups.same && groupChanges && hasMembers(oldGroup) && lists == ListsApplied::Yes) {
+        // The old group named with the rights it gave.
+        AccessAcl named = made_;
+        named.groups.emplace_back(oldGroup, had.groupObj & mask);
+        groups = judgeGroups(before, groupRights(named, newGroup, 7), had.other, hasMembers);
+        if (groups.same)
+            made_ = std::move(named);
+    }
+    if (!groups.same) {
+        SaveAccessDecision refusal;
+        if (groups.pair || groups.group != oldGroup) {
+            refusal = changedFor(AccessLoser::NewGroup, lists == ListsApplied::Yes ? AccessLossCause::Rights : byMode,
+                                 groups.had, groups.has);
+            refusal.alsoIn = groups.pair ? groups.alsoIn : groups.group;
+        } else {
+            refusal = changedFor(AccessLoser::OldGroup, byMode, groups.had, groups.has);
+        }
+        return refusal;
+    }
+    // The former owner (but root, who needs nothing, and a user id without
+    // an account) named where the rest of the file would not give it the
+    // owner's rights.
+    if (ownerChanges && formerOwner != 0) {
+        const int account = facts.hasAccount(formerOwner);
+        if (account != 0) {
+            const auto formerIn = [&](gid_t gid) { return facts.memberOf(formerOwner, gid); };
+            std::optional<Requests> has = requestsOfUser(made_, formerOwner, newGroup, 7, formerIn);
+            const Requests owner = requestsOf(had.userObj);
+            // By the mode alone, untold memberships leave the new group's
+            // rights and everyone else's: where both are the owner's, it
+            // keeps them.
+            if (!has && !made_.extended() && requestsOf(made_.groupObj) == owner && requestsOf(made_.other) == owner)
+                has = owner;
+            if (!has || *has != owner) {
+                if (lists != ListsApplied::Yes) {
+                    const Requests inGroup = requestsOf(made_.groupObj);
+                    const Requests worst = has ? *has : inGroup != owner ? inGroup : requestsOf(made_.other);
+                    SaveAccessDecision refusal = changedFor(
+                        AccessLoser::FormerOwner, account < 0 ? AccessLossCause::AccountUntold : byMode, owner, worst);
+                    refusal.surely = has && account > 0;
+                    return refusal;
+                }
+                made_.users.emplace_back(formerOwner, had.userObj);
+            }
+        }
+    }
+    SaveAccessDecision decision;
+    // The mask: the mode's group bits as they were, widened for what the
+    // entries give; each entry keeps what it gave (a carried one as it was
+    // written, where the mask lets through no more of it).
+    const bool extended = !made_.users.empty() || !made_.groups.empty();
+    if (extended) {
+        mode_t newMask = (had.hasMask ? had.mask : had.groupObj) | made_.groupObj;
+        for (const auto& [id, rights] : made_.users)
+            newMask |= rights;
+        for (const auto& [id, rights] : made_.groups)
+            newMask |= rights;
+        // A mask that gives nothing would have the kernel look at no entry:
+        // every entry gives nothing, and one of everyone else's rights keeps
+        // that.
+        if (newMask == 0)
+            newMask = had.other;
+        const auto restore = [&](auto& entries, const auto& written) {
+            for (auto& e : entries)
+                for (const auto& w : written)
+                    if (w.first == e.first && (w.second & mask) == e.second && (w.second & newMask) == e.second) {
+                        e.second = w.second;
+                        break;
+                    }
+        };
+        restore(made_.users, had.users);
+        restore(made_.groups, had.groups);
+        made_.hasMask = true;
+        made_.mask = newMask;
+        decision.newList = made_;
+    }
+    decision.mode = (old.mode & 07000) | made_.userObj << 6 | (extended ? made_.mask : made_.groupObj) << 3
+        | made_.other;
+    return decision;
 }
 
 // "the right to read it", "the rights to read and write it".
@@ -356,108 +572,179 @@ UserFacts systemUserFacts()
 
 AccessStatus accessStatusOf(const struct stat& st) { return {st.st_uid, st.st_gid, st.st_mode}; }
 
+SaveAccessDecision refusedFor(AccessLossCause cause, int entries, int errnum)
+{
+    SaveAccessDecision decision;
+    decision.cause = cause;
+    decision.listEntries = entries;
+    decision.listErrno = errnum;
+    return decision;
+}
+
 SaveAccessDecision whoWouldLoseAccess(const AccessStatus& old, const AccessStatus& made,
-                                      const std::optional<AccessAcl>& list, const UserFacts& facts, bool listsTaken)
+                                      const std::optional<AccessAcl>& list, const UserFacts& facts,
+                                      ListsApplied lists)
 {
     if (made.owner == old.owner && made.group == old.group)
         return {};
     if (!list)
-        return lostBy(made.group != old.group ? AccessLoser::OldGroup
-                      : old.owner != 0    ? AccessLoser::FormerOwner
-                                          : AccessLoser::Saver,
-                      0, AccessLossCause::ListUnread);
-    if (!listsTaken)
-        return whoWouldLoseAccessByMode(old, made, facts);
+        return refusedFor(AccessLossCause::ListUnread);
     // A file without a list of its own gives what its mode gives, as the
     // list of its three entries.
+    if (lists != ListsApplied::Yes && list->extended() && !(list->hasMask && list->mask == 0))
+        return refusedFor(AccessLossCause::ListNotCarried);
     const AccessAcl had = list->extended() ? aclAsTheKernelReadsIt(*list) : aclOfMode(old.mode);
-    std::optional<AccessAcl> carried = aclForNewOwner(had, old.owner, old.group, made.owner, made.group);
-    // A group the database has no entry for has no members to be in the
-    // new group too (asked only here).
-    bool oldGroupHasMembers = true;
-    if (!carried && facts.groupHasEntry(old.group) == 0) {
-        oldGroupHasMembers = false;
-        carried = aclForNewOwner(had, old.owner, old.group, made.owner, made.group, false);
-    }
-    if (!carried)
-        return lostBy(AccessLoser::NewGroup, othersBeyondGroups(had, old.group, oldGroupHasMembers));
-    SaveAccessDecision decision = saverKeeps(had, old, made, facts, AccessLossCause::Rights);
-    if (decision.loser == AccessLoser::Nobody)
-        decision.newList = std::move(carried);
+    SaveAccessDecision decision = judgeNewOwner(had, old, made, facts, lists);
+    // Would a member of the old group (who keeps it) save?
+    if (decision.refused() && made.group != old.group && made.owner != 0)
+        decision.memberWouldSave = !judgeNewOwner(had, old, {made.owner, old.group, made.mode}, facts, lists).refused();
     return decision;
 }
 
 QString accessLossExplanation(const QString& path, const SaveAccessDecision& decision, const AccessStatus& old,
-                              const AccessStatus& made)
+                              const AccessStatus& made, uid_t saver)
 {
     const QFileInfo file(path);
     const QString where = QLatin1Char('\'') + file.fileName() + QStringLiteral("' in '")
-        + QDir::toNativeSeparators(file.absolutePath()) + QStringLiteral("' belongs to the ");
-    const QString saveAs = QStringLiteral(" Nothing was saved. To keep your changes, save them with Save As into a "
-                                          "file of your own, or ask ");
-    const QString noLists = QStringLiteral(", as the file system there keeps no access lists by which ");
-    const QString unread = QStringLiteral(", and its access list, which says what it gives each user, cannot be read to "
-                                          "give it to the new file.");
-    // Each name is looked up where the text needs it, once.
-    if (decision.loser == AccessLoser::OldGroup || decision.loser == AccessLoser::NewGroup) {
-        const QString oldGroup = QLatin1Char('\'') + groupName(old.group) + QLatin1Char('\'');
-        const QString newGroup = QLatin1Char('\'') + groupName(made.group) + QLatin1Char('\'');
-        QString text = where + QStringLiteral("group ") + oldGroup
-            + QStringLiteral(", of which you are not a member: saved by you, it would pass to the group ") + newGroup;
-        if (decision.cause == AccessLossCause::ListUnread)
-            text += unread;
+        + QDir::toNativeSeparators(file.absolutePath()) + QLatin1Char('\'');
+    const auto quoted = [](const QString& name) { return QLatin1Char('\'') + name + QLatin1Char('\''); };
+    const QString oldGroup = quoted(groupName(old.group));
+    const QString newGroup = quoted(groupName(made.group));
+    const bool ownerChanges = made.owner != old.owner;
+    const bool groupChanges = made.group != old.group;
+    // Whose the file is, and what the save would make of it. The saver is
+    // never named: an owner who saves is told of its own file.
+    const QString former = quoted(userName(old.owner));
+    QString text = where;
+    if (old.owner != saver)
+        text += QStringLiteral(" belongs to the user ") + former;
+    else
+        text += QStringLiteral(" is yours");
+    if (groupChanges)
+        text += (old.owner != saver ? QStringLiteral(" and the group ") : QStringLiteral(", of the group ")) + oldGroup
+            + QStringLiteral(", of which you are not a member");
+    QString saved;
+    if (ownerChanges && groupChanges)
+        saved = QStringLiteral(": saved by you, it would become yours, of the group ") + newGroup;
+    else if (ownerChanges)
+        saved = QStringLiteral(": saved by you, it would become yours");
+    else if (groupChanges)
+        saved = QStringLiteral(": saved by you, it would pass to the group ") + newGroup;
+    const QString why = decision.cause == AccessLossCause::FuseMode
+        ? QStringLiteral("the file system there is run by a program (FUSE) that may apply the permission bits alone, "
+                         "so that no access list could keep it")
+        : QStringLiteral("the file system there keeps no access lists by which that could be kept");
+    const auto change = [&](const QString& who) {
+        const QString would = decision.surely ? QStringLiteral(" would ") : QStringLiteral(" may ");
+        QString what;
+        if (decision.lost)
+            what += QStringLiteral("lose ") + rightsText(decision.lost);
+        if (decision.gained)
+            what += (what.isEmpty() ? QString() : QStringLiteral(" and ")) + QStringLiteral("gain ")
+                + rightsText(decision.gained);
+        return who + would + what;
+    };
+    switch (decision.cause) {
+    case AccessLossCause::ListUnread:
+        text += saved + QStringLiteral(", and its access list, which says what it gives each user, cannot be read to "
+                                       "give it to the new file.");
+        break;
+    case AccessLossCause::ListNotCarried:
+        text += saved + QStringLiteral(", and its access list, which names other users or groups, could not be "
+                                       "carried: the file system there is run by a program (FUSE) that may not "
+                                       "apply access lists.");
+        break;
+    case AccessLossCause::Unnameable:
+        text = where
+            + QStringLiteral(" has an owner or group, or an access list naming users or groups, that cannot be "
+                             "named where this program runs (a sandbox, such as a container, that shows only some "
+                             "users and groups): the new file could not be given them, and other users' rights "
+                             "could change.");
+        break;
+    case AccessLossCause::ListTooBig:
+        text += saved + QStringLiteral(", and the access list that keeps every other user's rights would need ")
+            + QString::number(decision.listEntries)
+            + QStringLiteral(" entries, more than the file system there can hold for a file.");
+        break;
+    case AccessLossCause::ListRefused:
+        text += saved + QStringLiteral(", and the file system there refused the access list that keeps every other "
+                                       "user's rights (")
+            + QString::fromLocal8Bit(std::strerror(decision.listErrno)) + QStringLiteral(").");
+        break;
+    case AccessLossCause::AccountUntold:
+        text += saved + QStringLiteral(", and ") + change(former) + QStringLiteral(": ") + why
+            + QStringLiteral(", and whether ") + former
+            + QStringLiteral(" has an account cannot be told, as the user database cannot be read.");
+        break;
+    default:
+        text += saved + QStringLiteral(", and ");
+        if (decision.loser == AccessLoser::FormerOwner)
+            text += change(former) + QStringLiteral(", as ") + why + QLatin1Char('.');
         else if (decision.loser == AccessLoser::OldGroup)
-            text += QStringLiteral(", and the members of ") + oldGroup + QStringLiteral(" would lose ")
-                + rightsText(decision.lost) + noLists + QStringLiteral("they could keep it.");
+            text += change(QStringLiteral("the members of ") + oldGroup) + QStringLiteral(", as ") + why
+                + QLatin1Char('.');
+        else if (decision.alsoIn == made.group)
+            text += change(QStringLiteral("the members of ") + newGroup) + QStringLiteral(", as ") + why
+                + QLatin1Char('.');
         else
-            text += QStringLiteral(", whose members would lose ") + rightsText(decision.lost)
-                + (decision.cause == AccessLossCause::NoAccessLists
-                       ? QStringLiteral(", which it gives everyone else now") + noLists
-                           + QStringLiteral("they could keep it.")
-                       : QStringLiteral(", which it gives everyone else but not each of its groups."));
-        text += saveAs + QStringLiteral("an administrator to make you a member of ") + oldGroup;
-        if (decision.loser == AccessLoser::NewGroup)
-            text += QStringLiteral(", or ask '") + userName(old.owner) + QStringLiteral("' or an administrator to give ")
-                + (decision.cause == AccessLossCause::NoAccessLists ? QStringLiteral("its group")
-                                                                    : QStringLiteral("its groups"))
-                + QStringLiteral(" the rights it gives everyone else");
-        return text + QLatin1Char('.');
+            text += change(QStringLiteral("the members of ") + newGroup + QStringLiteral(" who are also in ")
+                               + quoted(groupName(decision.alsoIn)))
+                + QStringLiteral(", which the file gives everyone else but not the members of ")
+                + quoted(groupName(decision.alsoIn)) + QLatin1Char('.');
+        break;
     }
-    const QString former = QLatin1Char('\'') + userName(old.owner) + QLatin1Char('\'');
-    QString text = where + QStringLiteral("user ") + former
-        + QStringLiteral(": saved by you, it would become yours");
-    if (decision.cause == AccessLossCause::ListUnread) {
-        text += unread;
-    } else if (decision.loser == AccessLoser::FormerOwner) {
-        if (decision.cause == AccessLossCause::AccountUntold)
-            text += QStringLiteral(", and ") + former + QStringLiteral(" may lose ") + rightsText(decision.lost)
-                + QStringLiteral(": the file system there keeps no access lists by which ") + former
-                + QStringLiteral(" could keep it, and whether ") + former
-                + QStringLiteral(" has an account cannot be told, as the user database cannot be read.");
-        else
-            text += QStringLiteral(", and ") + former + QStringLiteral(" would lose ") + rightsText(decision.lost)
-                + noLists + former + QStringLiteral(" could keep it.");
-    } else {
-        text += QStringLiteral(", and you would lose ") + rightsText(decision.lost)
-            + QStringLiteral(", as it gives its owner less than it gives you now.");
-    }
-    text += saveAs + former + QStringLiteral(" or an administrator to give the file to you");
-    if (decision.loser == AccessLoser::FormerOwner && decision.formerOwnerInGroup == 1)
-        text += QStringLiteral(" or to give its group the rights its owner has");
+    text += QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File menu, make a "
+                           "database in a folder of your own, and save the unit there");
+    if (decision.memberWouldSave)
+        text += QStringLiteral(", or ask an administrator to make you a member of ") + oldGroup;
     return text + QLatin1Char('.');
+}
+
+namespace {
+
+// Whether id, as this process reads it, is the overflow id (in the file
+// overflowPath) that its user namespace does not map (mapPath): an id of
+// the system that cannot be named here.
+bool unnameable(uint32_t id, const char* overflowPath, const char* mapPath)
+{
+    const auto read = [](const char* path) {
+        QFile f(QString::fromLatin1(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    bool ok = false;
+    const uint32_t overflow = read(overflowPath).trimmed().toUInt(&ok);
+    if (!ok || id != overflow)
+        return false;
+    // Each line: the first id inside, the first outside, how many.
+    for (const QByteArray& line : read(mapPath).split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() == 3 && id >= f[0].toULongLong() && id - f[0].toULongLong() < f[2].toULongLong())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ownerUnnameable(uid_t owner)
+{
+    return unnameable(owner, "/proc/sys/kernel/overflowuid", "/proc/self/uid_map");
+}
+
+bool groupUnnameable(gid_t group)
+{
+    return unnameable(group, "/proc/sys/kernel/overflowgid", "/proc/self/gid_map");
 }
 
 bool keepOwnerAndGroup(int fd, const struct stat& old, struct stat* made)
 {
     if (made->st_uid == old.st_uid && made->st_gid == old.st_gid)
         return true;
-    // EINVAL: an id this process cannot name (outside its user namespace).
-    const auto refused = [] { return errno == EPERM || errno == EINVAL; };
     if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        if (!refused())
+        if (errno != EPERM)
             return false;
         if (made->st_uid != old.st_uid && made->st_gid != old.st_gid
-            && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && !refused())
+            && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
             return false;
     }
     return ::fstat(fd, made) == 0;

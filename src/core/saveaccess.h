@@ -1,17 +1,15 @@
 #pragma once
-// Who would lose access to a file that a save replaces. A save keeps the
-// replaced file's owner and group where the saver may give them to the new
-// file: root keeps both; a member's save keeps the group, so that it does not
-// take a group's database away from the group (in a folder without the setgid
-// bit a new file gets its maker's own group). Where the new file's owner or
-// group differs all the same, the new file carries an access list that gives
-// every user and group exactly what the replaced file gave them: the former
-// owner and the former group are named in it with the rights they had
-// (aclForNewOwner). The kernel then gives each user what it had, by every
-// path, mount and namespace that reaches the file. Where no list does that,
-// or the file system takes no access lists, the save goes on only where
-// nobody's rights change with the owner's and the group's, and is refused
-// otherwise, saying whose rights it would take.
+// Who would get other rights on a file that a save replaces. A save keeps
+// the replaced file's owner and group where the saver may give them to the
+// new file: root keeps both; a member's save keeps the group, so that it
+// does not take a group's database away from the group (in a folder without
+// the setgid bit a new file gets its maker's own group). Where the new
+// file's owner or group differs all the same, the new file gets the mode and
+// the least access list by which every other user gets exactly what the
+// replaced file gave: no less and no more. The kernel then gives each user
+// that, by every path, mount and namespace that reaches the file. Where no
+// list does that, or the mode alone must do it and cannot, the save is
+// refused, saying whose rights would change.
 //
 // The decision (whoWouldLoseAccess) is made from values alone: the two
 // files' owner, group and mode, the replaced file's access list read, and
@@ -106,80 +104,126 @@ struct AccessStatus {
 };
 AccessStatus accessStatusOf(const struct stat& st);
 
-// Who would lose access to the file if the new file replaced it.
-enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner, Saver };
+// Who would get other rights on the file than it gives them now, were the
+// new file to replace it: the former owner, the members of the old group,
+// the members of the new group who are also in the group alsoIn, or nobody.
+enum class AccessLoser { Nobody, OldGroup, NewGroup, FormerOwner };
 
-// Why: the rights of the loser's class would shrink (lost: the rights, read
-// 4, write 2, run 1); the file system takes no access lists, so that only
-// the mode goes over, and the rights of the loser's class would shrink;
-// as that, but whether the former owner has an account, and so access to
-// lose, cannot be told (the user database cannot be read); the replaced
-// file's access list cannot be read, so that what it gives cannot be
-// carried over.
-enum class AccessLossCause { Rights, NoAccessLists, AccountUntold, ListUnread };
+// Why a save is refused:
+// - Rights: the loser's rights would change, as no access list keeps them
+//   (the members of the new group who are also in alsoIn would gain what
+//   everyone else may do, which alsoIn's entries do not give);
+// - NoAccessLists, FuseMode: as that, where the file system keeps no access
+//   lists, or is run by a program (FUSE) that may apply the mode alone, so
+//   that only the mode goes over;
+// - AccountUntold: as NoAccessLists, but whether the former owner has an
+//   account cannot be told (the user database cannot be read);
+// - ListUnread: the replaced file's access list cannot be read;
+// - ListNotCarried: the file has an access list naming others, and the file
+//   system is one of FUSE, which may not apply it;
+// - Unnameable: the file's owner or group, or a user or group its access
+//   list names, cannot be named where the program runs (an id outside the
+//   user namespace it runs in, as in a sandbox): it reads as the overflow
+//   id, or giving it answers EINVAL;
+// - ListTooBig: the file system cannot hold the access list the new file
+//   needs (E2BIG, or ENOSPC with room on the disk);
+// - ListRefused: setting the list was refused otherwise (listErrno).
+enum class AccessLossCause {
+    Rights,
+    NoAccessLists,
+    FuseMode,
+    AccountUntold,
+    ListUnread,
+    ListNotCarried,
+    Unnameable,
+    ListTooBig,
+    ListRefused
+};
 
 struct SaveAccessDecision {
     AccessLoser loser = AccessLoser::Nobody;
     AccessLossCause cause = AccessLossCause::Rights;
+    // The rights (read 4, write 2, run 1) the loser would lose and gain.
     mode_t lost = 0;
-    // Where the former owner loses: whether the group database counts it a
-    // member of the new file's group (1, 0, -1: cannot be told).
-    int formerOwnerInGroup = -1;
-    // The list the new file carries where the owner or group changes and
-    // the save goes on (see aclForNewOwner; one without named entries or a
-    // mask is the mode the new file gets). None where the owner and group
-    // stay: the replaced file's list goes over as it is.
+    mode_t gained = 0;
+    // Whether the loser surely would (not where a membership or an account
+    // cannot be told).
+    bool surely = true;
+    // NewGroup: the group whose members in the new group would gain.
+    gid_t alsoIn = 0;
+    // Whether the save would go on were the saver a member of the old
+    // group (which the file would then keep).
+    bool memberWouldSave = false;
+    // ListTooBig: the entries of the list; ListRefused: the system's answer.
+    int listEntries = 0;
+    int listErrno = 0;
+    // Where the owner or group changes and the save goes on: the permission
+    // bits the new file gets, and the access list it carries (none where the
+    // mode says all; see whoWouldLoseAccess). Where they stay, the replaced
+    // file's mode and list go over as they are.
+    mode_t mode = 0;
     std::optional<AccessAcl> newList;
+    bool refused() const { return loser != AccessLoser::Nobody || cause != AccessLossCause::Rights; }
 };
 
-// Who would lose access to the file of old (owner, group and mode) if the
-// new file, of made's owner and group, replaced it, and the list the new
-// file then carries. list: the replaced file's access list as read
-// (accessAclOf), nothing where its bytes are no list; listsTaken: whether
-// the file system takes access lists (false where setting one was refused
-// with EOPNOTSUPP).
+// Whether the save of a file of old (owner, group and mode) goes on, as a
+// new file of made's owner and group, and what the new file then carries.
+// list: the replaced file's access list as read (accessAclOf), nothing
+// where its bytes are no list; lists: how the file system applies lists.
 //
-// Where the owner and group stay, nobody, and nothing is asked. Else, where
-// the file system takes lists, the new file carries the list of
-// aclForNewOwner, which gives every user and group what the old file did;
-// where there is none, the members of the new group lose what everyone
-// else may do beyond what every group entry gives (NewGroup). The saver
-// becomes the owner and gets the owner's rights: no less than it has now
-// (else Saver: "you would lose access"). Nothing about other users needs to
-// be known for it, and no folder or mount is looked at: the kernel gives
-// the list's rights by whatever way the file is reached.
-//
-// Where the file system takes no lists, the mode alone goes over, and each
-// user's rights follow from the class the user is in: the owner, a member
-// of the file's group, everyone else. A change of group moves the members
-// of the old group who are not in the new one to "everyone else" and those
-// of the new group who were not in the old one out of it; who they are is
-// not known, so the group's and everyone else's rights must be alike (but
-// a group the database has no entry for, a deleted group, has no members
-// to lose anything). The former owner becomes a member of the new group or
-// one of everyone else, and must keep the owner's rights there (but root,
-// and a user id without an account, have nothing to lose; where the
-// account or the membership cannot be told, the save is refused). The
-// saver as above. (A file there has no list of its own: a file system
-// that takes no lists keeps none.)
-//
-// A list that cannot be read is refused wherever the owner or group
-// changes.
+// Where the owner and group stay, it goes on, and nothing is asked. Else
+// every user but the saver must get from the new file exactly what the old
+// one gave: no less and no more, as the kernel judges it (the owner, the
+// first entry naming a user, the matching group entries together within
+// the mask, everyone else). Users are judged by classes, not one by one:
+// the former owner (by its memberships), each named user, the members of
+// each group and of each pair of groups (a group that the group database
+// has no entry for has no members; one whose entry cannot be read has), and
+// everyone else. The new file is the least that keeps that:
+// - the new owner's entry gives the saver the owner's rights and whatever
+//   the saver had (its own rights are no reason to refuse);
+// - the new group's entry gives its members what they had: their named
+//   entry's, else everyone else's;
+// - the old group is named with its rights only where its members would
+//   else get other rights; the former owner is named with the owner's
+//   rights only where the rest of the file would not give it exactly that
+//   (a member of the group that keeps the file needs none); neither where
+//   it has no entry in its database;
+// - the entries already in the list are carried as they are (but those of
+//   the saver and of the former owner, whose rights are the owner's); a
+//   mask widened for the former owner leaves each of them what it gave.
+// Where the file system takes no lists, or is one of FUSE (whose program
+// may apply the mode alone), the mode alone must do it: a save that needs
+// a named entry is refused, naming the class whose rights would change.
+enum class ListsApplied { Yes, No, Fuse };
 SaveAccessDecision whoWouldLoseAccess(const AccessStatus& old, const AccessStatus& made,
                                       const std::optional<AccessAcl>& list, const UserFacts& facts,
-                                      bool listsTaken = true);
+                                      ListsApplied lists = ListsApplied::Yes);
 
-// What to tell the saver whose save of the file at path is refused as the
-// decision says (old and made as for whoWouldLoseAccess): the file, its
-// folder and who owns it, who would lose which rights and why, and what
-// lets the saver go on.
+// What to tell the saver (the user saver) whose save of the file at path
+// is refused as the decision says (old and made as for whoWouldLoseAccess):
+// the file and its folder, whose rights would change and why, that nothing
+// was saved, and what lets the saver go on: a database of its own (File,
+// New Database), or, where that alone would do, membership of the old
+// group. The saver is never named: its own file is told as "yours".
 QString accessLossExplanation(const QString& path, const SaveAccessDecision& decision, const AccessStatus& old,
-                              const AccessStatus& made);
+                              const AccessStatus& made, uid_t saver);
+
+// A refusal of the cause alone (Unnameable, ListTooBig with the list's
+// entries, ListRefused with errnum).
+SaveAccessDecision refusedFor(AccessLossCause cause, int entries = 0, int errnum = 0);
+
+// Whether the owner (the group) of a file, as this process reads it, is
+// an id it cannot name: the overflow id, where the user namespace it runs
+// in does not map that id.
+bool ownerUnnameable(uid_t owner);
+bool groupUnnameable(gid_t group);
 
 // Gives the new file fd the replaced file's owner and group (old) as far as
 // the saver may: both where it may change owners (root), else the group
 // where it is a member of it. made: the new file's status, read again after
-// the change. False with errno on any failure but a refusal of the change.
+// the change. False with errno on any failure but a refusal (EPERM) of the
+// change; EINVAL: an id this process cannot name.
 bool keepOwnerAndGroup(int fd, const struct stat& old, struct stat* made);
 
 } // namespace korvath

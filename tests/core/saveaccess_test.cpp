@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 
@@ -298,11 +299,14 @@ void expectRefusedAsItWas(const QString& path, const QByteArray& bytes, const QB
     EXPECT_EQ(now.st_uid, was.st_uid);
     EXPECT_EQ(now.st_gid, was.st_gid);
     EXPECT_EQ(now.st_mode, was.st_mode);
-    const QString where = QStringLiteral("'%1' in '%2' belongs to the ")
+    const QString where = QStringLiteral("'%1' in '%2' ")
                               .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     EXPECT_TRUE(told.startsWith(where)) << told.toStdString();
-    EXPECT_TRUE(told.contains(QStringLiteral(" Nothing was saved. To keep your changes, save them with Save As into a "
-                                             "file of your own, or ask ")))
+    EXPECT_TRUE(told.endsWith(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File "
+                                             "menu, make a database in a folder of your own, and save the unit there."))
+                || told.contains(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the "
+                                                "File menu, make a database in a folder of your own, and save the unit "
+                                                "there, or ask an administrator to make you a member of '")))
         << told.toStdString();
 }
 
@@ -427,14 +431,15 @@ struct SavePlaces {
 // that the saver may write: every user but the saver can read and write
 // the file exactly as before (each user tries for real), or the save was
 // refused, naming the file, its folder and who would lose what and saying
-// what lets the saver go on, and the file is byte for byte and owner, group
-// and mode as it was. The new file has the old one's owner and other bits,
-// and its group bits give at least what they gave (they are the mask of a
-// list that names the former owner). A refusal is never needless: the same
-// replacement made by the mode alone, without the check (keeping the owner
-// and group as far as the saver may), takes access from the one named. On a
-// file system with access lists, and on one without them (a ramfs), where
-// the mode alone goes over. Needs root; the suite runs it as root.
+// what lets the saver go on (never naming the saver), and the file is byte
+// for byte and owner, group and mode as it was. The new file has the old
+// one's other bits, and its owner bits give the old owner's and the saver's.
+// By the mode alone, a refusal is never needless: the same replacement made
+// without the check (keeping the owner and group as far as the saver may)
+// changes the rights of the class named; with lists, only a member of the
+// new group who is in another group of the file could gain. On a file
+// system with access lists, and on one without them (a ramfs), where the
+// mode alone goes over. Needs root; the suite runs it as root.
 TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
 {
     if (::geteuid() != 0)
@@ -551,11 +556,10 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                 if (c.saved) {
                     ++saves;
                     EXPECT_EQ(bytes, after);
-                    EXPECT_EQ(now.st_mode & 0707, c.mode & 0707);
-                    EXPECT_EQ(now.st_mode & c.mode & 070, c.mode & 070);
-                    if (!place.lists) {
-                        EXPECT_EQ(now.st_mode & 07777, c.mode);
-                    }
+                    // Everyone else's bits stay; the owner's give the saver,
+                    // the new owner, what it had too.
+                    EXPECT_EQ(now.st_mode & 07, c.mode & 07);
+                    EXPECT_EQ(now.st_mode & c.mode & 0700, c.mode & 0700);
                     if (c.saver == kRoot || c.saver == kOwner) {
                         EXPECT_EQ(now.st_uid, owner.uid);
                     }
@@ -564,7 +568,7 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                             continue;
                         const char had = could[u][qsizetype(file)];
                         const char has = can[u][qsizetype(file)];
-                        if (u == c.saver || (u == kOwner && !place.lists)) {
+                        if (u == c.saver) {
                             EXPECT_EQ(has & had, had) << world[u].role << " could " << int(had) << ", can "
                                                       << int(has);
                         } else {
@@ -589,31 +593,35 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                 // The replacement by the mode alone, without the check, takes
                 // access from someone; the message names them.
                 std::vector<size_t> losers;
-                struct stat twinNow {};
-                ASSERT_EQ(::stat(QFile::encodeName(c.twin).constData(), &twinNow), 0);
+                const QString a = userLabel(owner.uid);
                 const bool groupRefusal = c.told.contains(QStringLiteral(", of which you are not a member: saved by "
-                                                                         "you, it would pass to the group '"));
-                const bool oldGroupLoses = groupRefusal && c.told.contains(QStringLiteral("', and the members of '"));
-                const bool saverLoses = c.told.contains(QStringLiteral(": saved by you, it would become yours, and "
-                                                                       "you would lose "));
-                const bool formerOwnerLoses = c.told.contains(
-                    QStringLiteral("belongs to the user '%1': saved by you, it would become yours, and '%1' would "
-                                   "lose ")
-                        .arg(userLabel(owner.uid)));
+                                                                         "you, it would "));
+                const bool oldGroupLoses = c.told.contains(QStringLiteral(", and the members of '%1' would ")
+                                                               .arg(groupLabel(kG)));
+                const bool newGroupGains = c.told.contains(QStringLiteral(" who are also in '"));
+                const bool formerOwnerLoses = c.told.contains(QStringLiteral("belongs to the user '%1'").arg(a))
+                    && c.told.contains(QStringLiteral(", and '%1' would ").arg(a));
                 const std::string kind = oldGroupLoses ? "the group message"
-                    : groupRefusal                     ? "the new group's message"
-                    : saverLoses                       ? "the saver's message"
+                    : newGroupGains                    ? "the new group's message"
                     : formerOwnerLoses                 ? "the former owner's message"
                                                        : "a message that names nobody";
                 EXPECT_NE(kind, "a message that names nobody") << c.told.toStdString();
-                // Where lists go over, only the new group and the saver can
-                // lose anything.
+                // The saver is never named: an owner is told of its own file.
+                EXPECT_FALSE(c.told.contains(QLatin1Char('\'') + userLabel(saver.uid) + QLatin1Char('\'')))
+                    << c.told.toStdString();
+                EXPECT_EQ(c.saver == kOwner, c.told.contains(QStringLiteral("' is yours"))) << c.told.toStdString();
+                // Where lists go over, only a member of the new group who is in
+                // another group of the file could gain.
                 if (place.lists) {
-                    EXPECT_TRUE((groupRefusal && !oldGroupLoses) || saverLoses) << c.told.toStdString();
+                    EXPECT_TRUE(groupRefusal && newGroupGains) << c.told.toStdString();
+                    if (c.mask == 022)
+                        outcomes[key]["refused: " + kind] << octal(c.mode);
+                    continue;
                 }
+                // By the mode alone, the replacement without the check (the
+                // same mode) changes the rights of someone of the class named.
                 for (size_t u = 0; u < world.size(); ++u) {
-                    const char had = could[u][qsizetype(twin)];
-                    if ((can[u][qsizetype(twin)] & had) != had) {
+                    if (u != c.saver && u != kRoot && can[u][qsizetype(twin)] != could[u][qsizetype(twin)]) {
                         losers.push_back(u);
                         shutOut[saver.role + std::string(", ") + kind].insert(roleOf(u));
                     }
@@ -622,15 +630,8 @@ TEST(SaveAccess, EveryoneWhoCouldOpenAndSaveStillCanOrTheSaveIsRefusedSayingWho)
                     return std::any_of(losers.begin(), losers.end(), [&](size_t u) { return pred(world[u], u); });
                 };
                 if (oldGroupLoses) {
-                    EXPECT_TRUE(c.told.contains(QStringLiteral("belongs to the group '%1'").arg(groupLabel(kG))));
+                    EXPECT_TRUE(groupRefusal);
                     EXPECT_TRUE(someLoser([](const User& u, size_t) { return inGroup(u, kG); })) << c.told.toStdString();
-                } else if (groupRefusal) {
-                    EXPECT_TRUE(someLoser([&](const User& u, size_t) {
-                        return c.told.contains(QStringLiteral("pass to the group '%1'").arg(groupLabel(twinNow.st_gid)))
-                            && inGroup(u, twinNow.st_gid) && !inGroup(u, kG);
-                    })) << c.told.toStdString();
-                } else if (saverLoses) {
-                    EXPECT_TRUE(someLoser([&](const User&, size_t u) { return u == c.saver; })) << c.told.toStdString();
                 } else if (formerOwnerLoses) {
                     EXPECT_TRUE(someLoser([](const User&, size_t u) { return u == kOwner; })) << c.told.toStdString();
                 }
@@ -746,8 +747,8 @@ TEST(SaveAccess, TheGroupDatabaseTellsWhetherTheFormerOwnerKeepsAccess)
                     << got.constData();
                 EXPECT_TRUE(got.contains(QByteArray("belongs to the user '") + c.named + "': saved by you, it would "
                                         "become yours, and '" + c.named + "' would lose the rights to read and write "
-                                        "it, as the file system there keeps no access lists by which '" + c.named
-                                        + "' could keep it."))
+                                        "it, as the file system there keeps no access lists by which that could be "
+                                        "kept."))
                     << got.constData();
             }
             std::cout << "[ figure   ] " << place.what << ", " << c.what << ": "
@@ -896,14 +897,17 @@ void saveTeamCases(const QString& base, const std::vector<User>& world, Former f
                     EXPECT_NE(modelRequests(had, modelA) & ~modelRequests(has, modelA), 0u) << c.told.toStdString();
                 }
                 EXPECT_TRUE(c.told.contains(QStringLiteral("as the file system there keeps no access lists by which "
-                                                           "'%1' could keep it.")
-                                                .arg(a)))
+                                                           "that could be kept.")))
                     << c.told.toStdString();
                 EXPECT_FALSE(lists) << "the former owner's rights go over in a list";
-            } else if (c.told.contains(QStringLiteral("', and the members of '%1' would lose ").arg(groupLabel(kG)))) {
-                EXPECT_TRUE(lost(kMember) || lost(kGroupMate)) << c.told.toStdString();
-            } else if (c.told.contains(QStringLiteral("', whose members would lose "))) {
-                EXPECT_TRUE(lost(kOutsidersMate)) << c.told.toStdString();
+            } else if (c.told.contains(QStringLiteral(", and the members of '%1' would ").arg(groupLabel(kG)))) {
+                const auto changed = [&](size_t u) { return could[u][measured] != can[u][measured]; };
+                EXPECT_TRUE(changed(kMember) || changed(kGroupMate)) << c.told.toStdString();
+            } else if (c.told.contains(QStringLiteral(" who are also in '%1' would gain ").arg(groupLabel(kG)))) {
+                // Nobody of the table is in both groups: the words say what
+                // such a member would gain (the program cannot tell there is
+                // none), and only where lists go over.
+                EXPECT_TRUE(lists) << c.told.toStdString();
             } else {
                 ADD_FAILURE() << "the message names nobody of the table: " << c.told.toStdString();
             }
@@ -1114,11 +1118,11 @@ TEST(SaveAccess, AFileOfADeletedGroupIsSavedByItsOwner)
                 EXPECT_EQ(bytes, "before");
                 EXPECT_EQ(now.st_gid, c.group);
                 EXPECT_EQ(now.st_mode & 07777, c.mode);
-                EXPECT_TRUE(answer.contains(QStringLiteral("belongs to the group '%1', of which you are not a member: "
+                EXPECT_TRUE(answer.contains(QStringLiteral("is yours, of the group '%1', of which you are not a member: "
                                                            "saved by you, it would pass to the group '%2', and the "
                                                            "members of '%1' would lose the right to read it, as the "
-                                                           "file system there keeps no access lists by which they "
-                                                           "could keep it. Nothing was saved.")
+                                                           "file system there keeps no access lists by which that "
+                                                           "could be kept. Nothing was saved.")
                                                 .arg(groupLabel(c.group), groupLabel(nobody.primary))
                                                 .toUtf8()))
                     << answer.constData();
@@ -1168,12 +1172,10 @@ AclEntries aclEntries(const QByteArray& raw)
 
 // The list a save gave the new file (now) in place of the old one's (was,
 // with the list before): where the owner and group stayed, the old list byte
-// for byte. Else the owner's entry and everyone else's stay, and the mask
-// gives at least what it gave; the former owner (but root) is named with
-// the owner's rights and the new owner not at all; the former group is
-// named with what its entry gave within the mask; the new group's entry
-// gives what its named entry gave (which goes), or else everyone else's
-// rights; and every other named entry gives what it gave within the mask.
+// for byte. Else everyone else's entry stays, the owner's gives at least
+// what it gave, the new owner and group are not named, and every other named
+// entry gives what it gave within the mask (whom the list names beside them
+// is told by each user's trying).
 void expectListCarried(const QByteArray& before, const QByteArray& after, const struct stat& was,
                        const struct stat& now)
 {
@@ -1181,34 +1183,28 @@ void expectListCarried(const QByteArray& before, const QByteArray& after, const 
         EXPECT_EQ(after.toHex().toStdString(), before.toHex().toStdString());
         return;
     }
+    // Where the mode says all, the new file has no list.
+    if (after.isEmpty())
+        return;
     const AclEntries old = aclEntries(before);
     AclEntries made = aclEntries(after);
     const auto at = [](const AclEntries& e, uint16_t tag, uint32_t id) {
         const auto found = e.find({tag, id});
         return found == e.end() ? -1 : int(found->second);
     };
-    for (const uint16_t tag : {kUserObj, kOtherTag})
-        EXPECT_EQ(at(made, tag, kNoId), at(old, tag, kNoId)) << "entry " << tag;
+    EXPECT_EQ(at(made, kOtherTag, kNoId), at(old, kOtherTag, kNoId));
+    EXPECT_EQ(at(made, kUserObj, kNoId) & at(old, kUserObj, kNoId), at(old, kUserObj, kNoId));
     const int mask = at(old, kMaskTag, kNoId);
     const int newMask = at(made, kMaskTag, kNoId);
-    EXPECT_EQ(newMask & mask, mask);
     const auto gave = [&](uint16_t tag, uint32_t id) { return at(old, tag, id) < 0 ? -1 : at(old, tag, id) & mask; };
     const auto gives = [&](uint16_t tag, uint32_t id) {
         return at(made, tag, id) < 0 ? -1 : at(made, tag, id) & newMask;
     };
     if (now.st_uid != was.st_uid) {
         EXPECT_EQ(at(made, kNamedUserTag, now.st_uid), -1);
-        if (was.st_uid != 0) {
-            EXPECT_EQ(gives(kNamedUserTag, was.st_uid), at(old, kUserObj, kNoId));
-        }
     }
     if (now.st_gid != was.st_gid) {
-        EXPECT_EQ(gives(kNamedGroupTag, was.st_gid), gave(kGroupObj, kNoId));
-        const int named = gave(kNamedGroupTag, now.st_gid);
-        EXPECT_EQ(gives(kGroupObj, kNoId), named >= 0 ? named : at(old, kOtherTag, kNoId));
         EXPECT_EQ(at(made, kNamedGroupTag, now.st_gid), -1);
-    } else {
-        EXPECT_EQ(gives(kGroupObj, kNoId), gave(kGroupObj, kNoId));
     }
     for (const auto& [entry, rights] : old) {
         const auto [tag, id] = entry;
@@ -1388,7 +1384,8 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
             if (c.saved) {
                 ++saves;
                 EXPECT_EQ(bytes, after);
-                EXPECT_EQ(now.st_mode & 0707, c.mode & 0707);
+                EXPECT_EQ(now.st_mode & 07, c.mode & 07);
+                EXPECT_EQ(now.st_mode & c.mode & 0700, c.mode & 0700);
                 expectListCarried(c.acl, aclOf(native), was[i], now);
                 for (size_t u = 0; u < world.size(); ++u) {
                     if (u == kRoot)
@@ -1409,12 +1406,10 @@ TEST(SaveAccess, AFilesAccessListGoesOverAndEveryoneItLetsInStillGetsIn)
             expectRefusedAsItWas(c.path, bytes, before, was[i], c.told);
             EXPECT_EQ(aclOf(native), c.acl);
             QString kind;
-            if (c.told.contains(QStringLiteral("', whose members would lose ")))
+            if (c.told.contains(QStringLiteral(" who are also in '")))
                 kind = QStringLiteral("the new group");
-            else if (c.told.contains(QStringLiteral(": saved by you, it would become yours, and you would lose ")))
-                kind = QStringLiteral("the saver");
             else
-                ADD_FAILURE() << "refused for another than the new group or the saver: " << c.told.toStdString();
+                ADD_FAILURE() << "refused for another than the new group: " << c.told.toStdString();
             ++refusedAs[kind.toStdString()];
             outcomes[key] << QStringLiteral("%1%2 refused (%3)").arg(c.groupObj).arg(c.other).arg(kind);
         }
@@ -1617,24 +1612,21 @@ TEST(SaveAccess, AListThatNamesAUserTwiceGivesWhatItGaveAfterAnotherUsersSave)
     }
 }
 
-// Who would lose access, told from values alone: the two files' owner,
-// group and mode, the replaced file's list as read and what the databases
-// answer; no file opened, no folder looked at. Where the owner and group
-// stay, nobody, and nothing is asked. Where they change and the file system
-// takes lists, the new file carries a list that names the former owner with
-// the owner's rights and the former group with its own, within a mask
-// widened as far as that needs (an entry it would widen giving what it gave),
-// and nothing about the former owner is asked: the save goes on but where
-// the new group has no entry and everyone else may do more than a group
-// entry gives, or the saver would get less than now. Where the file system
-// takes no lists, the mode alone goes over: the group's and everyone else's
-// rights must be alike for a change of group, the former owner must keep
-// the owner's rights through the new group or as everyone else (but one
-// without an account), and where its account or membership cannot be told
-// the save is refused. A list that cannot be read refuses every change. Each
-// refusal says who would lose which rights and what lets the saver go on.
+// Whose rights a save would change, told from values alone: the two files'
+// owner, group and mode, the replaced file's list as read and what the
+// databases answer; no file opened, no folder looked at. Where the owner
+// and group stay, nobody, and nothing is asked. Where they change, the new
+// file gets the least that gives everyone but the saver exactly what they
+// had: the former owner and the old group named only where the rest of the
+// file would not give them that (not a former owner who is a member of the
+// group that keeps the file, nor one without an account, nor a group without
+// members), the new group everyone else's rights, the saver what it had. By
+// the mode alone where the file system takes no lists or is one of FUSE.
+// Each refusal says whose rights would change and how, never names the
+// saver, and sends the saver only to what the program has (New Database)
+// and to an administrator where membership of the group alone would do.
 // Runs as any user.
-TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
+TEST(SaveAccessRules, WhoseRightsWouldChangeIsToldFromTheFilesStatusAndListAlone)
 {
     constexpr uid_t kA = 64942;           // the former owner
     constexpr uid_t kSaver = 64944;       // a member of G
@@ -1642,19 +1634,25 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
     constexpr uid_t kX = 64960;           // named in the team's list
     constexpr gid_t kXsGroup = 64961;
     constexpr gid_t kDesigners = kNamedGroup;
+    constexpr gid_t kGone = 64971;        // a group without an entry
     using Entries = std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>;
     const auto list = [](const Entries& named, uint16_t user, uint16_t group, uint16_t mask, uint16_t other) {
         return aclInOrder(named, user, group, mask, other);
     };
     const QByteArray team = list({{kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0);
     const QByteArray designersLess = list({{kNamedGroupTag, 0, kDesigners}}, 6, 6, 6, 4);
+    const QByteArray goneLess = list({{kNamedGroupTag, 0, kGone}}, 6, 6, 6, 4);
     // X may read and write within a mask that lets the group class read.
     const QByteArray readMask = list({{kNamedUserTag, 6, kX}}, 6, 6, 4, 0);
     // A mask that gives nothing: the kernel looks at no entry.
     const QByteArray emptyMask = list({{kNamedUserTag, 6, kX}}, 6, 6, 0, 4);
+    // The list a member's save gave A's file: A named.
+    const QByteArray afterMember = list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0);
     const QByteArray noList("\x02\x00\x00\x00\x01", 5);
     enum : int { kUnknown = -1 };
     using C = AccessLossCause;
+    using L = ListsApplied;
+    constexpr auto kNobody = AccessLoser::Nobody;
     const struct Case {
         const char* what;
         uid_t oldOwner;
@@ -1662,107 +1660,124 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
         QByteArray acl; // raw, empty where the file has none
         uid_t newOwner;
         gid_t newGroup;
-        bool listsTaken;
+        L lists;
         std::vector<gid_t> formerIn; // the former owner's groups
         int account;                 // the former owner's account: 1, 0, kUnknown (then its groups too)
         int saverInG;                // the saving process in G: 1, 0, kUnknown
         AccessLoser loser;
         AccessLossCause cause;
         mode_t lost;
+        mode_t gained;
+        mode_t newMode;  // where saved with another owner or group
         QByteArray made; // the list the new file carries, raw; empty where none
-        const char* told; // how the refusal ends, after "belongs to the "
+        const char* told; // how the refusal ends, after the file and its folder
     } cases[] = {
-        {"the owner and group stay", kA, 0640, {}, kA, kG, true, {}, 1, 0, AccessLoser::Nobody, C::Rights, 0, {}, ""},
-        {"0660, a member saves, A left G: A is named with the owner's rights", kA, 0660, {}, kSaver, kG, true, {}, 1,
-         1, AccessLoser::Nobody, C::Rights, 0, list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0), ""},
-        {"0640, a member saves: the mask widens for A, the group reads as before", kA, 0640, {}, kSaver, kG, true, {},
-         1, 1, AccessLoser::Nobody, C::Rights, 0, list({{kNamedUserTag, 6, kA}}, 6, 4, 6, 0), ""},
-        {"0660, a member saves root's file: root needs no entry", 0, 0660, {}, kSaver, kG, true, {}, 1, 1,
-         AccessLoser::Nobody, C::Rights, 0, aclBytes({{kUserObj, 6, kNoId}, {kGroupObj, 6, kNoId}, {kOtherTag, 0, kNoId}}),
-         ""},
-        {"0660, an outsider saves: G is named, the new group gets everyone else's", kA, 0660, {}, kSaver,
-         kSaversGroup, true, {}, 1, 0, AccessLoser::Nobody, C::Rights, 0,
+        {"the owner and group stay", kA, 0640, {}, kA, kG, L::Yes, {}, 1, 0, kNobody, C::Rights, 0, 0, 0, {}, ""},
+        {"0660, a member saves, A left G: A is named", kA, 0660, {}, kSaver, kG, L::Yes, {}, 1, 1, kNobody, C::Rights,
+         0, 0, 0660, list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0), ""},
+        {"0660, a member saves, A in G: the group gives A what it had, no list", kA, 0660, {}, kSaver, kG, L::Yes,
+         {kG}, 1, 1, kNobody, C::Rights, 0, 0, 0660, {}, ""},
+        {"0660, N saves M's file, M in G: M is not named, A's entry carried", kSaver, 0660, afterMember, kX, kG,
+         L::Yes, {kG}, 1, 1, kNobody, C::Rights, 0, 0, 0660, afterMember, ""},
+        {"0660, a member saves, A has no account: nobody named", kA, 0660, {}, kSaver, kG, L::Yes, {}, 0, 1, kNobody,
+         C::Rights, 0, 0, 0660, {}, ""},
+        {"0640, a member saves, A in G: the mask widens for A", kA, 0640, {}, kSaver, kG, L::Yes, {kG}, 1, 1, kNobody,
+         C::Rights, 0, 0, 0660, list({{kNamedUserTag, 6, kA}}, 6, 4, 6, 0), ""},
+        {"0660, a member saves root's file: root needs no entry", 0, 0660, {}, kSaver, kG, L::Yes, {}, 1, 1, kNobody,
+         C::Rights, 0, 0, 0660, {}, ""},
+        {"0660, an outsider saves: G and A named, the new group gets everyone else's", kA, 0660, {}, kSaver,
+         kSaversGroup, L::Yes, {}, 1, 0, kNobody, C::Rights, 0, 0, 0660,
          list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}}, 6, 0, 6, 0), ""},
-        {"0664, an outsider saves", kA, 0664, {}, kSaver, kSaversGroup, true, {}, 1, 0, AccessLoser::Nobody,
-         C::Rights, 0, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}}, 6, 4, 6, 4), ""},
-        {"0646, an outsider saves: everyone else may write, G may not", kA, 0646, {}, kSaver, kSaversGroup, true, {},
-         1, 0, AccessLoser::NewGroup, C::Rights, 2, {},
-         "group 'G', of which you are not a member: saved by you, it would pass to the group 'S', whose members "
-         "would lose the right to write it, which it gives everyone else but not each of its groups. Nothing was "
-         "saved. To keep your changes, save them with Save As into a file of your own, or ask an administrator to "
-         "make you a member of 'G', or ask 'A' or an administrator to give its groups the rights it gives everyone "
-         "else."},
+        {"0660, an outsider saves, A in G: G named", kA, 0660, {}, kSaver, kSaversGroup, L::Yes, {kG}, 1, 0, kNobody,
+         C::Rights, 0, 0, 0660, list({{kNamedGroupTag, 6, kG}}, 6, 0, 6, 0), ""},
+        {"0666, an outsider saves: no list, everyone has what they had", kA, 0666, {}, kSaver, kSaversGroup, L::Yes, {},
+         1, 0, kNobody, C::Rights, 0, 0, 0666, {}, ""},
+        {"0646, an outsider saves: members of its group in G would gain writing", kA, 0646, {}, kSaver, kSaversGroup,
+         L::Yes, {}, 1, 0, AccessLoser::NewGroup, C::Rights, 0, 2, 0, {},
+         "belongs to the user 'A' and the group 'G', of which you are not a member: saved by you, it would become "
+         "yours, of the group 'S', and the members of 'S' who are also in 'G' would gain the right to write it, which "
+         "the file gives everyone else but not the members of 'G'. Nothing was saved. To keep your changes, choose "
+         "New Database in the File menu, make a database in a folder of your own, and save the unit there, or ask an "
+         "administrator to make you a member of 'G'."},
         {"the owner, who left G, saves: the file takes the owner's group, G is named", kA, 0640, {}, kA, kSaversGroup,
-         true, {}, 1, 0, AccessLoser::Nobody, C::Rights, 0, list({{kNamedGroupTag, 4, kG}}, 6, 0, 4, 0), ""},
-        {"the team's list, X saves, the file keeps G", kA, 0660, team, kX, kG, true, {}, 1, 0, AccessLoser::Nobody,
-         C::Rights, 0, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0), ""},
-        {"the team's list, X saves, the file takes X's group", kA, 0660, team, kX, kXsGroup, true, {}, 1, 0,
-         AccessLoser::Nobody, C::Rights, 0,
+         L::Yes, {}, 1, 0, kNobody, C::Rights, 0, 0, 0640, list({{kNamedGroupTag, 4, kG}}, 6, 0, 4, 0), ""},
+        {"the team's list, X saves, the file keeps G", kA, 0660, team, kX, kG, L::Yes, {}, 1, 0, kNobody, C::Rights, 0,
+         0, 0660, list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kDesigners}}, 6, 6, 6, 0), ""},
+        {"the team's list, X saves, the file takes X's group", kA, 0660, team, kX, kXsGroup, L::Yes, {}, 1, 0, kNobody,
+         C::Rights, 0, 0, 0660,
          list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 6, kDesigners}}, 6, 0, 6, 0), ""},
-        {"the team's list, a designer saves, the file takes designers", kA, 0660, team, kSaver, kDesigners, true, {},
-         1, 0, AccessLoser::Nobody, C::Rights, 0,
+        {"the team's list, a designer saves, the file takes designers", kA, 0660, team, kSaver, kDesigners, L::Yes, {},
+         1, 0, kNobody, C::Rights, 0, 0, 0660,
          list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 6, kX}, {kNamedGroupTag, 6, kG}}, 6, 6, 6, 0), ""},
-        {"a named group may do less than everyone else, the file takes the saver's group", kA, 0664, designersLess,
-         kSaver, kSaversGroup, true, {kG}, 1, 1, AccessLoser::NewGroup, C::Rights, 4, {},
-         "whose members would lose the right to read it, which it gives everyone else but not each of its groups."},
-        {"a mask that takes writing from X: A's entry widens it, X's and G's lose what it took", kA, 0640, readMask,
-         kSaver, kG, true, {}, 1, 1, AccessLoser::Nobody, C::Rights, 0,
+        {"a named group may do less than everyone else: its members in the new group would gain", kA, 0664,
+         designersLess, kSaver, kSaversGroup, L::Yes, {kG}, 1, 1, AccessLoser::NewGroup, C::Rights, 0, 4, 0, {},
+         "and the members of 'S' who are also in 'designers' would gain the right to read it, which the file gives "
+         "everyone else but not the members of 'designers'. Nothing was saved."},
+        {"a named group without an entry has no members to gain", kA, 0664, goneLess, kSaver, kSaversGroup, L::Yes, {},
+         1, 1, kNobody, C::Rights, 0, 0, 0664,
+         list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 0, kGone}}, 6, 4, 6, 4), ""},
+        {"a mask that takes writing from X: A's entry widens it, X's loses what it took", kA, 0640, readMask, kSaver,
+         kG, L::Yes, {}, 1, 1, kNobody, C::Rights, 0, 0, 0660,
          list({{kNamedUserTag, 6, kA}, {kNamedUserTag, 4, kX}}, 6, 4, 6, 0), ""},
-        {"a mask that gives nothing: X gets everyone else's, and no entry of X goes over", kA, 0604, emptyMask,
-         kSaver, kG, true, {}, 1, 1, AccessLoser::Nobody, C::Rights, 0, list({{kNamedUserTag, 6, kA}}, 6, 0, 6, 4),
-         ""},
+        {"a mask that gives nothing: X gets everyone else's, and no entry of X goes over", kA, 0604, emptyMask, kSaver,
+         kG, L::Yes, {}, 1, 1, kNobody, C::Rights, 0, 0, 0664, list({{kNamedUserTag, 6, kA}}, 6, 0, 6, 4), ""},
         {"A named with less already: the owner's rights", kA, 0660, list({{kNamedUserTag, 4, kA}}, 6, 6, 6, 0), kSaver,
-         kG, true, {}, 1, 1, AccessLoser::Nobody, C::Rights, 0, list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0), ""},
-        {"0460, the saver in G would get less than now", kA, 0460, {}, kSaver, kG, true, {kG}, 1, 1,
-         AccessLoser::Saver, C::Rights, 2, {},
-         "user 'A': saved by you, it would become yours, and you would lose the right to write it, as it gives its "
-         "owner less than it gives you now. Nothing was saved. To keep your changes, save them with Save As into a "
-         "file of your own, or ask 'A' or an administrator to give the file to you."},
-        {"0460, whether the saver is in G cannot be told", kA, 0460, {}, kSaver, kG, true, {kG}, 1, kUnknown,
-         AccessLoser::Saver, C::Rights, 2, {}, "you would lose the right to write it"},
-        {"a list that cannot be read, the group changes", kA, 0660, noList, kSaver, kSaversGroup, true, {kG}, 1, 1,
-         AccessLoser::OldGroup, C::ListUnread, 0, {},
-         "and its access list, which says what it gives each user, cannot be read to give it to the new file."},
-        {"a list that cannot be read, the owner changes", kA, 0660, noList, kSaver, kG, true, {kG}, 1, 1,
-         AccessLoser::FormerOwner, C::ListUnread, 0, {}, "cannot be read to give it to the new file."},
-        {"a list that cannot be read, root's file", 0, 0660, noList, kSaver, kG, true, {}, 1, 1, AccessLoser::Saver,
-         C::ListUnread, 0, {}, "cannot be read to give it to the new file."},
-        // The file system takes no lists.
-        {"no lists, 0660, a member saves, A left G", kA, 0660, {}, kSaver, kG, false, {}, 1, 1,
-         AccessLoser::FormerOwner, C::NoAccessLists, 6, {},
-         "user 'A': saved by you, it would become yours, and 'A' would lose the rights to read and write it, as the "
-         "file system there keeps no access lists by which 'A' could keep it. Nothing was saved. To keep your "
-         "changes, save them with Save As into a file of your own, or ask 'A' or an administrator to give the file "
-         "to you."},
-        {"no lists, 0660, a member saves, A in G", kA, 0660, {}, kSaver, kG, false, {kG}, 1, 1, AccessLoser::Nobody,
-         C::Rights, 0, {}, ""},
-        {"no lists, 0640, a member saves, A in G: A would lose writing", kA, 0640, {}, kSaver, kG, false, {kG}, 1, 1,
-         AccessLoser::FormerOwner, C::NoAccessLists, 2, {},
-         "'A' would lose the right to write it, as the file system there keeps no access lists by which 'A' could "
-         "keep it. Nothing was saved. To keep your changes, save them with Save As into a file of your own, or ask "
-         "'A' or an administrator to give the file to you or to give its group the rights its owner has."},
-        {"no lists, 0660, A has no account", kA, 0660, {}, kSaver, kG, false, {}, 0, 1, AccessLoser::Nobody,
-         C::Rights, 0, {}, ""},
-        {"no lists, 0660, the user database cannot be read", kA, 0660, {}, kSaver, kG, false, {}, kUnknown, 1,
-         AccessLoser::FormerOwner, C::AccountUntold, 6, {},
-         "and 'A' may lose the rights to read and write it: the file system there keeps no access lists by which 'A' "
-         "could keep it, and whether 'A' has an account cannot be told, as the user database cannot be read."},
-        {"no lists, 0660, root's file", 0, 0660, {}, kSaver, kG, false, {}, 1, 1, AccessLoser::Nobody, C::Rights, 0,
+         kG, L::Yes, {}, 1, 1, kNobody, C::Rights, 0, 0, 0660, list({{kNamedUserTag, 6, kA}}, 6, 6, 6, 0), ""},
+        {"0460, the saver in G may write: it gets that as the owner", kA, 0460, {}, kSaver, kG, L::Yes, {kG}, 1, 1,
+         kNobody, C::Rights, 0, 0, 0660, list({{kNamedUserTag, 4, kA}}, 6, 6, 6, 0), ""},
+        {"0460, whether the saver is in G cannot be told", kA, 0460, {}, kSaver, kG, L::Yes, {kG}, 1, kUnknown,
+         kNobody, C::Rights, 0, 0, 0660, list({{kNamedUserTag, 4, kA}}, 6, 6, 6, 0), ""},
+        {"a list that cannot be read, the group changes", kA, 0660, noList, kSaver, kSaversGroup, L::Yes, {kG}, 1, 1,
+         kNobody, C::ListUnread, 0, 0, 0, {},
+         "belongs to the user 'A' and the group 'G', of which you are not a member: saved by you, it would become "
+         "yours, of the group 'S', and its access list, which says what it gives each user, cannot be read to give it "
+         "to the new file. Nothing was saved."},
+        {"a list that cannot be read, root's file", 0, 0660, noList, kSaver, kG, L::Yes, {}, 1, 1, kNobody,
+         C::ListUnread, 0, 0, 0, {}, "cannot be read to give it to the new file."},
+        // The mode alone: the file system takes no lists, or is one of FUSE.
+        {"no lists, 0660, a member saves, A left G", kA, 0660, {}, kSaver, kG, L::No, {}, 1, 1,
+         AccessLoser::FormerOwner, C::NoAccessLists, 6, 0, 0, {},
+         "belongs to the user 'A': saved by you, it would become yours, and 'A' would lose the rights to read and "
+         "write it, as the file system there keeps no access lists by which that could be kept. Nothing was saved. To "
+         "keep your changes, choose New Database in the File menu, make a database in a folder of your own, and save "
+         "the unit there."},
+        {"FUSE, 0660, a member saves, A left G", kA, 0660, {}, kSaver, kG, L::Fuse, {}, 1, 1, AccessLoser::FormerOwner,
+         C::FuseMode, 6, 0, 0, {},
+         "'A' would lose the rights to read and write it, as the file system there is run by a program (FUSE) that "
+         "may apply the permission bits alone, so that no access list could keep it. Nothing was saved."},
+        {"FUSE, the team's list, X saves", kA, 0660, team, kX, kG, L::Fuse, {}, 1, 0, kNobody, C::ListNotCarried, 0, 0,
+         0, {},
+         "and its access list, which names other users or groups, could not be carried: the file system there is run "
+         "by a program (FUSE) that may not apply access lists. Nothing was saved."},
+        {"no lists, 0660, a member saves, A in G", kA, 0660, {}, kSaver, kG, L::No, {kG}, 1, 1, kNobody, C::Rights, 0,
+         0, 0660, {}, ""},
+        {"no lists, 0640, a member saves, A in G: A would lose writing", kA, 0640, {}, kSaver, kG, L::No, {kG}, 1, 1,
+         AccessLoser::FormerOwner, C::NoAccessLists, 2, 0, 0, {}, "'A' would lose the right to write it, as"},
+        {"no lists, 0660, A has no account", kA, 0660, {}, kSaver, kG, L::No, {}, 0, 1, kNobody, C::Rights, 0, 0, 0660,
          {}, ""},
-        {"no lists, 0660, an outsider saves", kA, 0660, {}, kSaver, kSaversGroup, false, {}, 1, 0,
-         AccessLoser::OldGroup, C::NoAccessLists, 6, {},
-         "group 'G', of which you are not a member: saved by you, it would pass to the group 'S', and the members of "
-         "'G' would lose the rights to read and write it, as the file system there keeps no access lists by which "
-         "they could keep it. Nothing was saved. To keep your changes, save them with Save As into a file of your "
-         "own, or ask an administrator to make you a member of 'G'."},
-        {"no lists, 0666, an outsider saves", kA, 0666, {}, kSaver, kSaversGroup, false, {}, 1, 0,
-         AccessLoser::Nobody, C::Rights, 0, {}, ""},
-        {"no lists, 0646, an outsider saves", kA, 0646, {}, kSaver, kSaversGroup, false, {}, 1, 0,
-         AccessLoser::NewGroup, C::NoAccessLists, 2, {},
-         "whose members would lose the right to write it, which it gives everyone else now, as the file system "
-         "there keeps no access lists by which they could keep it. Nothing was saved. To keep your changes, save "
-         "them with Save As into a file of your own, or ask an administrator to make you a member of 'G', or ask 'A' "
-         "or an administrator to give its group the rights it gives everyone else."},
+        {"no lists, 0660, the user database cannot be read", kA, 0660, {}, kSaver, kG, L::No, {}, kUnknown, 1,
+         AccessLoser::FormerOwner, C::AccountUntold, 6, 0, 0, {},
+         "and 'A' may lose the rights to read and write it: the file system there keeps no access lists by which that "
+         "could be kept, and whether 'A' has an account cannot be told, as the user database cannot be read."},
+        {"no lists, 0660, root's file", 0, 0660, {}, kSaver, kG, L::No, {}, 1, 1, kNobody, C::Rights, 0, 0, 0660, {},
+         ""},
+        {"no lists, 0660, an outsider saves", kA, 0660, {}, kSaver, kSaversGroup, L::No, {}, 1, 0,
+         AccessLoser::OldGroup, C::NoAccessLists, 6, 0, 0, {},
+         "of the group 'S', and the members of 'G' would lose the rights to read and write it, as the file system "
+         "there keeps no access lists by which that could be kept. Nothing was saved. To keep your changes, choose "
+         "New Database in the File menu, make a database in a folder of your own, and save the unit there."},
+        {"no lists, 0666, an outsider saves", kA, 0666, {}, kSaver, kSaversGroup, L::No, {}, 1, 0, kNobody, C::Rights,
+         0, 0, 0666, {}, ""},
+        {"no lists, 0646, an outsider saves: G's members would gain writing", kA, 0646, {}, kSaver, kSaversGroup, L::No,
+         {}, 1, 0, AccessLoser::OldGroup, C::NoAccessLists, 0, 2, 0, {},
+         "and the members of 'G' would gain the right to write it, as"},
+        {"no lists, the owner saves, left G: it is not named, and may join G", kA, 0640, {}, kA, kSaversGroup, L::No,
+         {}, 1, 0, AccessLoser::OldGroup, C::NoAccessLists, 4, 0, 0, {},
+         "is yours, of the group 'G', of which you are not a member: saved by you, it would pass to the group 'S', and "
+         "the members of 'G' would lose the right to read it, as the file system there keeps no access lists by which "
+         "that could be kept. Nothing was saved. To keep your changes, choose New Database in the File menu, make a "
+         "database in a folder of your own, and save the unit there, or ask an administrator to make you a member of "
+         "'G'."},
     };
     const QString a = userLabel(kA);
     const QString g = groupLabel(kG);
@@ -1783,31 +1798,41 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
                 return c.account;
             },
             [&](gid_t gid) { return gid == kG ? c.saverInG : 0; },
-            [&](gid_t) { return 1; },
+            [&](gid_t gid) {
+                ++asked;
+                return gid == kGone ? 0 : 1;
+            },
         };
         const AccessStatus old{c.oldOwner, kG, S_IFREG | c.mode};
         const AccessStatus made{c.newOwner, c.newGroup, S_IFREG | c.mode};
-        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf(c.acl), facts, c.listsTaken);
+        const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf(c.acl), facts, c.lists);
         EXPECT_EQ(int(decision.loser), int(c.loser));
         EXPECT_EQ(int(decision.cause), int(c.cause));
         EXPECT_EQ(decision.lost, c.lost);
+        EXPECT_EQ(decision.gained, c.gained);
         EXPECT_EQ(decision.newList ? accessAclBytes(*decision.newList).toHex().toStdString() : std::string(),
                   c.made.toHex().toStdString());
-        // Where lists go over, nothing about the former owner is asked.
-        if (c.listsTaken || (c.newOwner == c.oldOwner && c.newGroup == kG)) {
+        if (c.newOwner == c.oldOwner && c.newGroup == kG) {
             EXPECT_EQ(asked, 0);
         }
-        if (c.loser == AccessLoser::Nobody)
+        if (!decision.refused()) {
+            if (c.newOwner != c.oldOwner || c.newGroup != kG) {
+                EXPECT_EQ(octal(decision.mode), octal(c.newMode));
+            }
             continue;
-        const QString told = accessLossExplanation(QStringLiteral("/srv/team/db.krd"), decision, old, made);
+        }
+        const QString told = accessLossExplanation(QStringLiteral("/srv/team/db.krd"), decision, old, made,
+                                                   c.newOwner);
         QString ends = QString::fromUtf8(c.told);
         ends.replace(QStringLiteral("'A'"), QLatin1Char('\'') + a + QLatin1Char('\''))
             .replace(QStringLiteral("'G'"), QLatin1Char('\'') + g + QLatin1Char('\''))
-            .replace(QStringLiteral("'S'"), QLatin1Char('\'') + groupLabel(kSaversGroup) + QLatin1Char('\''));
-        EXPECT_TRUE(told.startsWith(QStringLiteral("'db.krd' in '/srv/team' belongs to the "))) << told.toStdString();
+            .replace(QStringLiteral("'S'"), QLatin1Char('\'') + groupLabel(kSaversGroup) + QLatin1Char('\''))
+            .replace(QStringLiteral("'designers'"), QLatin1Char('\'') + groupLabel(kDesigners) + QLatin1Char('\''));
+        EXPECT_TRUE(told.startsWith(QStringLiteral("'db.krd' in '/srv/team' "))) << told.toStdString();
         EXPECT_TRUE(told.contains(ends)) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral(" Nothing was saved. To keep your changes, save them with Save As "
-                                                 "into a file of your own, or ask ")))
+        EXPECT_TRUE(told.contains(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the "
+                                                 "File menu, make a database in a folder of your own, and save the "
+                                                 "unit there")))
             << told.toStdString();
         std::cout << "[ figure   ] " << c.what << ": \"" << told.toStdString() << '"' << std::endl;
     }
@@ -1823,11 +1848,11 @@ TEST(SaveAccessRules, WhoWouldLoseAccessIsToldFromTheFilesStatusAndListAlone)
 // none) are judged, and the kernel's check, as the test works it out
 // (kernel_access.h), compares what every user of a world (each user named,
 // and others, in every combination of the groups that matter) gets from
-// the replaced file and from the new one: the same for everyone but the
-// saver and, where the file system takes no lists, the former owner, who get
-// no less; and a refusal names a class one of whose users would lose
-// something by any file the save could make (see save_access_check.h).
-// Runs as any user.
+// the replaced file and from the new one: exactly the same for everyone but
+// the saver (the former owner among them), who gets no less; and a refusal
+// is needed (no file of the new owner and group keeps everyone's rights)
+// and names the class and its rights truly (see save_access_check.h). A
+// named group may be deleted too. Runs as any user.
 TEST(SaveAccessRules, EveryUsersRightsStayOrTheSaveIsRefusedNamingWho)
 {
     constexpr uint32_t kA = 1, kS = 2, kX = 3, kY = 4;
@@ -1868,6 +1893,11 @@ TEST(SaveAccessRules, EveryUsersRightsStayOrTheSaveIsRefusedNamingWho)
             c.deleted.push_back(kOldGroup);
             std::erase(c.formerGroups, kOldGroup);
         }
+        // A group the list may name deleted.
+        if (chance(10) && !listed(c.saverGroups, kE)) {
+            c.deleted.push_back(kE);
+            std::erase(c.formerGroups, kE);
+        }
         const uint32_t saver = saverKind == 0 ? 0 : saverKind == 1 ? c.old.owner : kS;
         if (saver == 0)
             c.made = {c.old.owner, c.old.group, 0};
@@ -1897,13 +1927,15 @@ TEST(SaveAccessRules, EveryUsersRightsStayOrTheSaveIsRefusedNamingWho)
         }
         c.old.mode = S_IFREG | mode;
         c.made.mode = c.old.mode;
-        const SaveAccessDecision d = whoWouldLoseAccess(c.old, c.made, accessAclOf(c.list), factsOf(c), c.listsTaken);
+        const SaveAccessDecision d = decide(c);
         const std::string wrong = wrongWith(c, d);
         ++checked;
-        const char* const losers[] = {"saved", "refused for the old group", "refused for the new group",
-                                      "refused for the former owner", "refused for the saver"};
-        const std::string kind = std::string(c.listsTaken ? "lists" : "no lists") + ", " + losers[int(d.loser)]
+        const char* const losers[] = {"refused", "refused for the old group", "refused for the new group",
+                                      "refused for the former owner"};
+        const std::string kind = std::string(c.listsTaken ? "lists" : "no lists") + ", "
+            + (d.refused() ? losers[int(d.loser)] : "saved")
             + (d.cause == AccessLossCause::ListUnread ? " (the list unread)" : "")
+            + (d.newList ? ", a list made" : "")
             + (c.old.owner == c.made.owner && c.old.group == c.made.group ? ", owner and group kept" : "");
         ++outcomes[kind];
         if (!wrong.empty()) {
@@ -1922,17 +1954,14 @@ TEST(SaveAccessRules, EveryUsersRightsStayOrTheSaveIsRefusedNamingWho)
 }
 
 // A file whose group the group database has no entry for (a deleted group),
-// saved by its owner, who is no member of it, on a file system that takes
-// no lists: the new file takes the owner's group, and as nobody is a member
-// of the old one, the save goes on wherever the new group's members lose
-// nothing, as a user without an account has nothing to lose. Where the
-// group has an entry, or whether it has one cannot be told, a mode that
-// gives the group more than everyone else is refused. Where lists go over,
-// the old group is named in the new file's list, and whether it has an
-// entry is asked only where the new group's entry cannot give its members
-// what they had: a member of both groups would gain, unless the old one has
-// no members.
-// Runs as any user.
+// saved by its owner, who is no member of it: the new file takes the
+// owner's group, and as nobody is a member of the old one, the save goes on,
+// the owner's group getting everyone else's rights, which its members had
+// (not the old group's: they would gain them). Where the group has an
+// entry, or whether it has one cannot be told, its members must keep what
+// they had: by the mode alone only where the group gave what everyone else
+// gets; with lists by a named entry, but where a member of both groups
+// would gain. Runs as any user.
 TEST(SaveAccessRules, AFileOfADeletedGroupPassesToItsOwnersGroup)
 {
     constexpr uid_t kOwnerUid = 64942;
@@ -1944,40 +1973,38 @@ TEST(SaveAccessRules, AFileOfADeletedGroupPassesToItsOwnersGroup)
         mode_t mode;
         int entry; // the group database's entry for the file's group: 1, 0, kUnknown
         AccessLoser loser;
+        mode_t newMode; // by the mode alone, where saved
         AccessLoser withLists;
     } cases[] = {
-        {"0640, the group deleted", 0640, 0, AccessLoser::Nobody, AccessLoser::Nobody},
-        {"0660, the group deleted", 0660, 0, AccessLoser::Nobody, AccessLoser::Nobody},
-        {"0640, the group has an entry", 0640, 1, AccessLoser::OldGroup, AccessLoser::Nobody},
-        {"0640, whether the group has an entry cannot be told", 0640, kUnknown, AccessLoser::OldGroup,
+        {"0640, the group deleted", 0640, 0, AccessLoser::Nobody, 0600, AccessLoser::Nobody},
+        {"0660, the group deleted: the owner's group gains nothing", 0660, 0, AccessLoser::Nobody, 0600,
          AccessLoser::Nobody},
-        {"0604, the group deleted: the owner's group gets less than everyone else, but for a list", 0604, 0,
-         AccessLoser::NewGroup, AccessLoser::Nobody},
-        {"0604, the group has an entry: its members in the owner's group would gain", 0604, 1, AccessLoser::NewGroup,
+        {"0640, the group has an entry", 0640, 1, AccessLoser::OldGroup, 0, AccessLoser::Nobody},
+        {"0640, whether the group has an entry cannot be told", 0640, kUnknown, AccessLoser::OldGroup, 0,
+         AccessLoser::Nobody},
+        {"0604, the group deleted: the owner's group reads as everyone else", 0604, 0, AccessLoser::Nobody, 0644,
+         AccessLoser::Nobody},
+        {"0604, the group has an entry: its members would gain", 0604, 1, AccessLoser::OldGroup, 0,
          AccessLoser::NewGroup},
-        {"0644, the group has an entry: everyone else reads as the group does", 0644, 1, AccessLoser::Nobody,
+        {"0644, the group has an entry: everyone else reads as the group does", 0644, 1, AccessLoser::Nobody, 0644,
          AccessLoser::Nobody},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        int askedForEntry = 0;
         const UserFacts facts{
             [](uid_t, gid_t) { return 0; },
             [](uid_t) { return 1; },
             [](gid_t gid) { return gid == kOwnersGroup ? 1 : 0; },
-            [&](gid_t gid) {
-                ++askedForEntry;
-                EXPECT_EQ(gid, kDeleted) << "only the file's group is asked for";
-                return c.entry;
-            },
+            [&](gid_t gid) { return gid == kDeleted ? c.entry : 1; },
         };
         const AccessStatus old{kOwnerUid, kDeleted, S_IFREG | c.mode};
         const AccessStatus made{kOwnerUid, kOwnersGroup, S_IFREG | c.mode};
-        EXPECT_EQ(int(whoWouldLoseAccess(old, made, accessAclOf({}), facts, false).loser), int(c.loser));
-        EXPECT_LE(askedForEntry, 1);
-        askedForEntry = 0;
+        const SaveAccessDecision byMode = whoWouldLoseAccess(old, made, accessAclOf({}), facts, ListsApplied::No);
+        EXPECT_EQ(int(byMode.loser), int(c.loser));
+        if (!byMode.refused()) {
+            EXPECT_EQ(octal(byMode.mode), octal(c.newMode));
+        }
         EXPECT_EQ(int(whoWouldLoseAccess(old, made, accessAclOf({}), facts).loser), int(c.withLists));
-        EXPECT_LE(askedForEntry, 1);
     }
 }
 
@@ -2117,16 +2144,16 @@ TEST(SaveAccessRules, TheSystemsDatabasesAreToldFromTheirErrors)
     }
 }
 
-// A member's save of A's file (0660): where the file system takes no
-// lists, the rules ask whether A has an account and is a member of G, and
+// A member's save of A's file (0660): the rules ask whether A has an
+// account and is a member of G, and
 // the databases are asked once each a save (A's entry once, A's groups
 // once, G's entry once where the list leaves G out), not once a question.
 // With the group service answering, A, who left G, would lose access and
 // the save is refused; with it unreachable (G's entry cannot be read, and
 // getgrouplist gives no G), whether A keeps its rights cannot be told and
 // the save is refused; with the user database unreadable, A is not taken
-// for a deleted account. Where the file system takes lists, nothing is
-// asked. The calls are printed ("[ figure   ]"). Runs as any user.
+// for a deleted account. Where the file system takes lists, A is named
+// where it left G or cannot be told, and the save goes on. The calls are printed ("[ figure   ]"). Runs as any user.
 TEST(SaveAccessRules, TheDatabasesAreAskedOnceASaveAndAnUnreachableOneIsNoAnswer)
 {
     constexpr uid_t kA = NameServiceOfA::kA;
@@ -2150,10 +2177,12 @@ TEST(SaveAccessRules, TheDatabasesAreAskedOnceASaveAndAnUnreachableOneIsNoAnswer
         {"A in G", 1, 1, {NameServiceOfA::kAsGroup, kG}, false, AccessLoser::Nobody, AccessLossCause::Rights, 1, 1, 0},
         {"the user database cannot be read", EIO, 1, {NameServiceOfA::kAsGroup}, false, AccessLoser::FormerOwner,
          AccessLossCause::AccountUntold, 1, 0, 0},
-        {"lists go over, A left G", 1, 1, {NameServiceOfA::kAsGroup}, true, AccessLoser::Nobody,
-         AccessLossCause::Rights, 0, 0, 0},
-        {"lists go over, the user database cannot be read", EIO, EIO, {NameServiceOfA::kAsGroup}, true,
-         AccessLoser::Nobody, AccessLossCause::Rights, 0, 0, 0},
+        {"lists go over, A left G: A is named", 1, 1, {NameServiceOfA::kAsGroup}, true, AccessLoser::Nobody,
+         AccessLossCause::Rights, 1, 1, 1},
+        {"lists go over, A in G: nobody is named", 1, 1, {NameServiceOfA::kAsGroup, kG}, true, AccessLoser::Nobody,
+         AccessLossCause::Rights, 1, 1, 0},
+        {"lists go over, the user database cannot be read: A is named", EIO, EIO, {NameServiceOfA::kAsGroup}, true,
+         AccessLoser::Nobody, AccessLossCause::Rights, 1, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -2163,13 +2192,589 @@ TEST(SaveAccessRules, TheDatabasesAreAskedOnceASaveAndAnUnreachableOneIsNoAnswer
         db.groups = c.groups;
         const NameServiceScope scope(db);
         const SaveAccessDecision decision = whoWouldLoseAccess(old, made, accessAclOf({}), systemUserFacts(),
-                                                               c.listsTaken);
+                                                               c.listsTaken ? ListsApplied::Yes : ListsApplied::No);
         EXPECT_EQ(int(decision.loser), int(c.loser));
         EXPECT_EQ(int(decision.cause), int(c.cause));
         EXPECT_EQ(db.users, c.users) << "getpwuid_r";
         EXPECT_EQ(db.lists, c.lists) << "getgrouplist";
         EXPECT_EQ(db.groupsAsked, c.groupsAsked) << "getgrgid_r";
+        EXPECT_EQ(decision.newList.has_value(), c.listsTaken && c.groups.size() == 1) << "A named where it left G";
         std::cout << "[ figure   ] " << c.what << ": getpwuid_r " << db.users << ", getgrouplist " << db.lists
                   << ", getgrgid_r " << db.groupsAsked << " calls for the save" << std::endl;
     }
+}
+
+namespace {
+
+// The world of the tests below, of ids no account of the machine has: the
+// groups G1 (a member only by its primary group among them), G2 and G3, a
+// group without an entry (deleted), and the users, each with a primary
+// group of its own but u1, whose primary group is G1; a user id without an
+// account (deleted). Root is not of it: it loses nothing.
+constexpr gid_t kG1 = 64990, kG2 = 64991, kG3 = 64992, kDeletedGroup = 64993;
+constexpr uid_t kDeletedUser = 64995;
+const std::vector<User>& worldOfKinds()
+{
+    static const std::vector<User> world = {
+        {"u0, in G1", 64980, 64981, {kG1}},
+        {"u1, in G1 by its primary group", 64982, kG1, {}},
+        {"u2, in G1 and G2", 64983, 64984, {kG1, kG2}},
+        {"u3, in G2", 64985, 64986, {kG2}},
+        {"u4, in no group", 64987, 64988, {}},
+        {"u5, in G3", 64989, 64994, {kG3}},
+    };
+    return world;
+}
+
+// Puts the world's user and group databases in place of the system's: the
+// deleted group has no entry, the deleted user no account.
+class WorldDatabaseScope {
+public:
+    explicit WorldDatabaseScope(const std::vector<User>& world) : users_(world)
+    {
+        setGroupEntries([](gid_t gid) { return gid == kDeletedGroup ? 0 : 1; });
+    }
+    ~WorldDatabaseScope() { setGroupEntries({}); }
+    WorldDatabaseScope(const WorldDatabaseScope&) = delete;
+    WorldDatabaseScope& operator=(const WorldDatabaseScope&) = delete;
+
+private:
+    UserDatabaseScope users_;
+};
+
+// What the user may do with each file, each tried for real: read 4 and
+// write 2 by opening it, run 1 by the kernel's check of the effective ids.
+QByteArray rightsOfEach(const User& u, const std::vector<QByteArray>& files)
+{
+    return asUser(u, 022, [&] {
+        QByteArray rights;
+        for (const QByteArray& f : files) {
+            char r = 0;
+            for (const auto& [flags, bit] : {std::pair{O_RDONLY, 4}, std::pair{O_WRONLY, 2}}) {
+                const int fd = ::open(f.constData(), flags | O_NOCTTY | O_CLOEXEC);
+                if (fd >= 0) {
+                    r |= char(bit);
+                    ::close(fd);
+                }
+            }
+            if (::faccessat(AT_FDCWD, f.constData(), X_OK, AT_EACCESS) == 0)
+                r |= 1;
+            rights += char('0' + r);
+        }
+        return rights;
+    });
+}
+
+// A file system of a kind mounted for a test at a folder of root's (0711),
+// in a mount namespace of the test's own, and taken away at the end; why:
+// empty where it is there, else why not.
+class ScratchMount {
+public:
+    ScratchMount(const char* kind) : dir_(QDir(QDir::tempPath()).filePath(QStringLiteral("korvath-kinds-XXXXXX")))
+    {
+        if (!dir_.isValid() || ::chmod(QFile::encodeName(dir_.path()).constData(), 0711) != 0) {
+            why = "no folder for it";
+            return;
+        }
+        at = QDir(dir_.path()).filePath(QStringLiteral("mnt"));
+        if (!QDir().mkpath(at)) {
+            why = "no mount point";
+            return;
+        }
+        const QByteArray native = QFile::encodeName(at);
+        if (::unshare(CLONE_NEWNS) == 0)
+            (void)::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+        if (std::strcmp(kind, "bindfs") == 0) {
+            // A FUSE mount of a folder of the temporary file system.
+            const QString source = QDir(dir_.path()).filePath(QStringLiteral("source"));
+            QProcess bindfs;
+            if (QDir().mkpath(source))
+                bindfs.start(QStringLiteral("bindfs"), {source, at});
+            if (!bindfs.waitForFinished(30000) || bindfs.exitStatus() != QProcess::NormalExit || bindfs.exitCode() != 0) {
+                why = "bindfs cannot mount here (it is in scripts/deps.sh's test profile): "
+                    + bindfs.readAllStandardError().toStdString();
+                return;
+            }
+        } else if (::mount("korvath-kinds", native.constData(), kind, 0, "mode=0711") != 0) {
+            why = std::string("a ") + kind + " cannot be mounted here (" + std::strerror(errno) + ")";
+            return;
+        }
+        mounted_ = true;
+        ::chmod(native.constData(), 0711);
+    }
+    ~ScratchMount()
+    {
+        if (mounted_)
+            ::umount2(QFile::encodeName(at).constData(), MNT_DETACH);
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+
+    QString at;
+    std::string why;
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+QByteArray aclOfFile(const QByteArray& native)
+{
+    QByteArray raw(65536, Qt::Uninitialized);
+    const ssize_t n = ::getxattr(native.constData(), kAclName, raw.data(), size_t(raw.size()));
+    return n < 0 ? QByteArray() : raw.left(n);
+}
+
+// The words every refusal of the access rule ends with.
+bool endsAsARefusal(const QString& told)
+{
+    return told.endsWith(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File "
+                                        "menu, make a database in a folder of your own, and save the unit there."))
+        || (told.contains(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File "
+                                         "menu, make a database in a folder of your own, and save the unit there, or "
+                                         "ask an administrator to make you a member of '"))
+            && told.endsWith(QStringLiteral("'.")));
+}
+
+} // namespace
+
+// Random saves on every kind of file system, the kernel the judge: files of
+// random owners (a deleted account among them, and root), groups (a deleted
+// group among them), modes and, where the file system keeps them, access
+// lists (named users and groups, deleted ones among them, named twice,
+// masks of 0), in a folder without the setgid bit or one setgid for G1,
+// saved by random savers (the owner, a member of the file's group, one by
+// its primary group among them, an outsider, root). Every user of the world
+// tries for real to read, write and run each file before and after: where
+// a save went on, nobody but the saver can do more or less than before;
+// where it was refused, the file is byte for byte, inode, owner, group,
+// mode and list as it was, and the words end as a refusal does, never
+// naming the saver. On ext4 (the temporary folder's), tmpfs and bindfs
+// (FUSE) with lists, and ramfs without them. Needs root; the suite runs it
+// as root.
+TEST(SaveAccess, RandomSavesOnEveryKindOfFileSystemChangeNobodysRightsButTheSavers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    const std::vector<User>& world = worldOfKinds();
+    const WorldDatabaseScope database(world);
+    const QByteArray before = "the database before the save\n";
+    const QByteArray after = "the database the save wrote\n";
+    std::mt19937 random(20261218);
+    const auto chance = [&](int percent) { return int(random() % 100) < percent; };
+    const gid_t groups[] = {kG1, kG2, kG3, kDeletedGroup, 64981, 64986};
+    const uint32_t named[] = {64980, 64982, 64983, 64985, 64987, 64989, kDeletedUser};
+
+    ListsScratch ext4("korvath-kinds-ext4-XXXXXX", 0711);
+    ScratchMount tmpfs("tmpfs");
+    ScratchMount ramfs("ramfs");
+    ScratchMount bindfs("bindfs");
+    struct Place {
+        const char* what;
+        QString base;
+        std::string why;
+    } places[] = {
+        {"ext4", ext4.path(), ext4.lists ? "" : "the temporary folder keeps no lists"},
+        {"tmpfs", tmpfs.at, tmpfs.why},
+        {"ramfs", ramfs.at, ramfs.why},
+        {"bindfs", bindfs.at, bindfs.why},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.what);
+        if (!place.why.empty()) {
+            ADD_FAILURE() << place.what << " left out: " << place.why;
+            continue;
+        }
+        const bool lists = keepsAccessLists(place.base);
+        struct Save {
+            QString path;
+            size_t saver; // index into world, or world.size() for root
+            struct stat was;
+            QByteArray list;
+            bool saved = false;
+            QString told;
+        };
+        std::vector<Save> saves;
+        const QString plain = QDir(place.base).filePath(QStringLiteral("plain"));
+        const QString setgid = QDir(place.base).filePath(QStringLiteral("setgid"));
+        ASSERT_TRUE(makeRootsFolder(plain, 0, 0777)) << std::strerror(errno);
+        ASSERT_TRUE(makeRootsFolder(setgid, kG1, 02777)) << std::strerror(errno);
+        for (int n = 0; n < 160; ++n) {
+            const int ownerPick = int(random() % (world.size() + 2));
+            const uid_t owner = ownerPick < int(world.size()) ? world[size_t(ownerPick)].uid
+                : ownerPick == int(world.size()) ? kDeletedUser
+                                                  : 0;
+            const gid_t group = groups[random() % std::size(groups)];
+            mode_t mode = random() % 0777;
+            // The saver: the owner, a member of the group, an outsider or root.
+            std::vector<size_t> members, outsiders;
+            for (size_t u = 0; u < world.size(); ++u)
+                (world[u].uid != owner && inGroup(world[u], group) ? members : outsiders).push_back(u);
+            std::erase_if(outsiders, [&](size_t u) { return world[u].uid == owner; });
+            const int kind = int(random() % 4);
+            size_t saver = world.size();
+            if (kind == 0 && ownerPick < int(world.size()))
+                saver = size_t(ownerPick);
+            else if (kind == 1 && !members.empty())
+                saver = members[random() % members.size()];
+            else if (kind == 2 && !outsiders.empty())
+                saver = outsiders[random() % outsiders.size()];
+            // Most files let the saver write them.
+            if (chance(80))
+                mode |= saver == size_t(ownerPick) ? 0200 : saver < world.size() && inGroup(world[saver], group) ? 020 : 02;
+            Save s;
+            s.path = QDir(chance(50) ? plain : setgid).filePath(QStringLiteral("f%1.krd").arg(n));
+            s.saver = saver;
+            const QByteArray native = QFile::encodeName(s.path);
+            ASSERT_TRUE(makeFile(s.path, before, owner));
+            ASSERT_EQ(::chown(native.constData(), owner, group), 0);
+            ASSERT_EQ(::chmod(native.constData(), mode), 0);
+            if (lists && chance(50)) {
+                std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> entries;
+                for (int k = int(random() % 4); k > 0; --k)
+                    entries.emplace_back(kNamedUserTag, random() % 8, named[random() % std::size(named)]);
+                for (int k = int(random() % 3); k > 0; --k)
+                    entries.emplace_back(kNamedGroupTag, random() % 8, groups[random() % std::size(groups)]);
+                if (chance(20) && !entries.empty())
+                    entries.push_back(entries.front()); // named twice
+                const uint16_t mask = chance(15) ? 0 : uint16_t(random() % 8 | (mode >> 3 & 7));
+                const QByteArray raw = aclInOrder(entries, uint16_t(mode >> 6 & 7), uint16_t(random() % 8), mask,
+                                                  uint16_t(mode & 7));
+                ASSERT_EQ(::setxattr(native.constData(), kAclName, raw.constData(), size_t(raw.size()), 0), 0)
+                    << std::strerror(errno);
+            }
+            ASSERT_EQ(::stat(native.constData(), &s.was), 0);
+            s.list = aclOfFile(native);
+            saves.push_back(s);
+        }
+        std::vector<QByteArray> files;
+        for (const Save& s : saves)
+            files.push_back(QFile::encodeName(s.path));
+        std::vector<QByteArray> could;
+        for (const User& u : world)
+            could.push_back(rightsOfEach(u, files));
+        // Each saver saves its files in one process.
+        for (size_t saver = 0; saver <= world.size(); ++saver) {
+            const User root{"root", 0, 0, {}};
+            const QByteArray got = asUser(saver < world.size() ? world[saver] : root, 022, [&] {
+                QByteArray out;
+                for (const Save& s : saves)
+                    if (s.saver == saver)
+                        out += saveAnswer(s.path, after).replace('\n', ' ') + '\n';
+                return out;
+            });
+            const QList<QByteArray> lines = got.split('\n');
+            qsizetype line = 0;
+            for (Save& s : saves) {
+                if (s.saver != saver)
+                    continue;
+                ASSERT_LT(line, lines.size()) << got.constData();
+                s.saved = lines[line].startsWith('1');
+                s.told = QString::fromUtf8(lines[line].mid(1));
+                ++line;
+            }
+        }
+        std::vector<QByteArray> can;
+        for (const User& u : world)
+            can.push_back(rightsOfEach(u, files));
+        int saved = 0, refused = 0, notWritable = 0, changes = 0;
+        for (size_t i = 0; i < saves.size(); ++i) {
+            const Save& s = saves[i];
+            const QByteArray native = QFile::encodeName(s.path);
+            SCOPED_TRACE(s.path.toStdString() + ", saved by "
+                         + (s.saver < world.size() ? std::string(world[s.saver].role) : std::string("root")) + ", was "
+                         + std::to_string(s.was.st_uid) + ":" + std::to_string(s.was.st_gid) + " "
+                         + octal(s.was.st_mode & 07777).toStdString() + " " + s.list.toHex().toStdString());
+            QFile f(s.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            if (s.saved) {
+                ++saved;
+                EXPECT_EQ(bytes, after);
+                for (size_t u = 0; u < world.size(); ++u) {
+                    if (u == s.saver)
+                        continue;
+                    if (could[u][qsizetype(i)] != can[u][qsizetype(i)]) {
+                        ++changes;
+                        ADD_FAILURE() << world[u].role << " could " << could[u][qsizetype(i)] << ", can "
+                                      << can[u][qsizetype(i)] << "; the file is now " << aclOfFile(native).toHex().toStdString();
+                    }
+                }
+                continue;
+            }
+            struct stat now {};
+            ASSERT_EQ(::stat(native.constData(), &now), 0);
+            EXPECT_EQ(bytes, before);
+            EXPECT_EQ(now.st_ino, s.was.st_ino);
+            EXPECT_EQ(now.st_uid, s.was.st_uid);
+            EXPECT_EQ(now.st_gid, s.was.st_gid);
+            EXPECT_EQ(now.st_mode, s.was.st_mode);
+            EXPECT_EQ(aclOfFile(native), s.list);
+            const bool writable = s.saver < world.size() ? ((could[s.saver][qsizetype(i)] - '0') & 2) != 0
+                                                          : (s.was.st_mode & 0222) != 0;
+            if (!writable || !s.told.startsWith(QLatin1Char('\''))) {
+                ++notWritable;
+                EXPECT_FALSE(writable && s.saver < world.size()) << "a refusal not of the rule: " << s.told.toStdString();
+                continue;
+            }
+            ++refused;
+            EXPECT_TRUE(endsAsARefusal(s.told)) << s.told.toStdString();
+            if (s.saver < world.size()) {
+                EXPECT_FALSE(s.told.contains(QStringLiteral("'%1'").arg(userLabel(world[s.saver].uid))))
+                    << s.told.toStdString();
+            }
+        }
+        std::cout << "[ figure   ] " << place.what << (lists ? " (lists)" : " (no lists)") << ": " << saved
+                  << " saves went on, " << refused << " were refused by the rule, " << notWritable
+                  << " were not the saver's to write; users whose rights changed: " << changes << std::endl;
+    }
+}
+
+// A team of five (one of them in the team's group only by its primary
+// group) saves one file in turn, 100 saves, in a setgid folder of the group
+// and in one without the setgid bit: the file never carries a named entry,
+// and one whose former owner left the group carries that one entry and no
+// more. A member then taken out of the group can no longer open the first,
+// as before any save; the others still read and write it. Needs root and a
+// file system with lists (the temporary folder's).
+TEST(SaveAccess, ATeamSavingInTurnAddsNoEntryAndLeavingTheGroupTakesAccessAway)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    ListsScratch scratch("korvath-team-turns-XXXXXX", 0711);
+    if (!scratch.lists)
+        GTEST_SKIP() << "the temporary folder's file system keeps no access lists";
+    constexpr gid_t kTeam = 64996;
+    std::vector<User> team = {
+        {"t0", 64970, 64971, {kTeam}}, {"t1", 64972, kTeam, {}},       {"t2", 64973, 64974, {kTeam}},
+        {"t3", 64975, 64976, {kTeam}}, {"t4", 64977, 64978, {kTeam}}, {"a, who left", 64979, 64969, {}},
+    };
+    const WorldDatabaseScope database(team);
+    for (const mode_t folderMode : {mode_t(02775), mode_t(0775)}) {
+        SCOPED_TRACE(octal(folderMode).toStdString());
+        const QString folder = QDir(scratch.path()).filePath(octal(folderMode));
+        ASSERT_TRUE(makeRootsFolder(folder, kTeam, folderMode));
+        const QString ours = QDir(folder).filePath(QStringLiteral("team.krd"));
+        const QString lefts = QDir(folder).filePath(QStringLiteral("left.krd"));
+        for (const auto& [path, owner] : {std::pair{ours, team[0].uid}, std::pair{lefts, team[5].uid}}) {
+            ASSERT_TRUE(makeFile(path, "0", owner));
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), owner, kTeam), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0660), 0);
+        }
+        int mostNamed[2] = {0, 0};
+        for (int n = 0; n < 100; ++n) {
+            const User& saver = team[size_t(n % 5)];
+            const QByteArray got = asUser(saver, 022, [&] {
+                return saveAnswer(ours, QByteArray::number(n)) + saveAnswer(lefts, QByteArray::number(n));
+            });
+            ASSERT_EQ(got, "11") << saver.role << ", save " << n;
+            for (int f = 0; f < 2; ++f) {
+                const QByteArray list = aclOfFile(QFile::encodeName(f == 0 ? ours : lefts));
+                int named = 0;
+                for (const ModelEntry& e : modelEntries(list))
+                    named += e.tag == kNamedUserTag || e.tag == kNamedGroupTag;
+                mostNamed[f] = std::max(mostNamed[f], named);
+            }
+        }
+        EXPECT_EQ(mostNamed[0], 0);
+        EXPECT_EQ(mostNamed[1], 1);
+        // t2 taken out of the group; the others and the one who left as before.
+        User out = team[2];
+        out.others.clear();
+        const std::vector<QByteArray> files = {QFile::encodeName(ours), QFile::encodeName(lefts)};
+        EXPECT_EQ(rightsOfEach(out, files), "00");
+        EXPECT_EQ(rightsOfEach(team[1], files), "66");
+        EXPECT_EQ(rightsOfEach(team[5], files), "06");
+        std::cout << "[ figure   ] " << octal(folderMode).toStdString() << ": 100 saves by five members; named "
+                  << "entries at most " << mostNamed[0] << " (the team's file), " << mostNamed[1]
+                  << " (the file of one who left)" << std::endl;
+    }
+}
+
+// Where the program runs in a user namespace that maps only the user's own
+// ids (as a desktop sandbox runs it; made here as unshare --map-current-user
+// makes it), a file whose owner or group reads as the overflow id is never
+// taken as equal to another: the save is refused saying so, in a setgid
+// folder of the group and in one without the setgid bit, and the file is
+// byte for byte as it was; so is one whose list names another user. The
+// user's own file of its own group goes on. Needs root, and a kernel that
+// lets a user make a user namespace.
+TEST(SaveAccess, WhereTheFilesOwnerOrGroupCannotBeNamedTheSaveIsRefusedAndNothingChanges)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    ListsScratch scratch("korvath-sandbox-XXXXXX", 0711);
+    const std::vector<User>& world = worldOfKinds();
+    const User& me = world[0];   // u0: in G1
+    const User& other = world[3]; // u3
+    const WorldDatabaseScope database(world);
+    const QString setgid = QDir(scratch.path()).filePath(QStringLiteral("setgid"));
+    const QString plain = QDir(scratch.path()).filePath(QStringLiteral("plain"));
+    ASSERT_TRUE(makeRootsFolder(setgid, kG1, 02777));
+    ASSERT_TRUE(makeRootsFolder(plain, 0, 0777));
+    const struct Case {
+        const char* what;
+        QString folder;
+        uid_t owner;
+        gid_t group;
+        bool namesOther;
+        bool saves;
+    } cases[] = {
+        {"my file of G1, in the setgid folder of G1", setgid, me.uid, kG1, false, false},
+        {"my file of G1, in a folder without the setgid bit", plain, me.uid, kG1, false, false},
+        {"another's file of G1, in the setgid folder of G1", setgid, other.uid, kG1, false, false},
+        {"my file of my group, its list naming another user", plain, me.uid, me.primary, true, false},
+        {"my file of my group", plain, me.uid, me.primary, false, true},
+    };
+    std::vector<QString> paths;
+    for (const Case& c : cases) {
+        const QString path = QDir(c.folder).filePath(QString::number(paths.size()) + QStringLiteral(".krd"));
+        const QByteArray native = QFile::encodeName(path);
+        ASSERT_TRUE(makeFile(path, "before", c.owner));
+        ASSERT_EQ(::chown(native.constData(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(native.constData(), 0666), 0);
+        if (c.namesOther && scratch.lists) {
+            const QByteArray raw = aclInOrder({{kNamedUserTag, 6, other.uid}}, 6, 6, 6, 6);
+            ASSERT_EQ(::setxattr(native.constData(), kAclName, raw.constData(), size_t(raw.size()), 0), 0);
+        }
+        paths.push_back(path);
+    }
+    std::vector<struct stat> was(paths.size());
+    for (size_t i = 0; i < paths.size(); ++i)
+        ASSERT_EQ(::stat(QFile::encodeName(paths[i]).constData(), &was[i]), 0);
+    const QByteArray got = asUser(me, 022, [&] {
+        // As unshare --map-current-user: the user's own ids alone.
+        const auto write = [](const char* file, const QByteArray& text) {
+            QFile f(QString::fromLatin1(file));
+            return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+        };
+        const uid_t uid = ::getuid();
+        const gid_t gid = ::getgid();
+        if (::unshare(CLONE_NEWUSER) != 0 || !write("/proc/self/setgroups", "deny")
+            || !write("/proc/self/uid_map", QByteArray::number(uid) + ' ' + QByteArray::number(uid) + " 1")
+            || !write("/proc/self/gid_map", QByteArray::number(gid) + ' ' + QByteArray::number(gid) + " 1"))
+            return QByteArray("!no user namespace: ") + std::strerror(errno);
+        QByteArray out;
+        for (const QString& path : paths)
+            out += saveAnswer(path, "after").replace('\n', ' ') + '\n';
+        return out;
+    });
+    if (got.startsWith('!'))
+        GTEST_SKIP() << got.constData();
+    const QList<QByteArray> lines = got.split('\n');
+    ASSERT_GE(lines.size(), qsizetype(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        if (c.namesOther && !scratch.lists)
+            continue;
+        const QString told = QString::fromUtf8(lines[qsizetype(i)].mid(1));
+        QFile f(paths[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), c.saves ? "after" : "before") << told.toStdString();
+        if (c.saves) {
+            EXPECT_TRUE(lines[qsizetype(i)].startsWith('1')) << told.toStdString();
+            continue;
+        }
+        struct stat now {};
+        ASSERT_EQ(::stat(QFile::encodeName(paths[i]).constData(), &now), 0);
+        EXPECT_EQ(now.st_ino, was[i].st_ino);
+        EXPECT_EQ(now.st_gid, was[i].st_gid);
+        EXPECT_EQ(now.st_mode, was[i].st_mode);
+        EXPECT_TRUE(told.contains(QStringLiteral("that cannot be named where this program runs (a sandbox")))
+            << told.toStdString();
+        EXPECT_TRUE(endsAsARefusal(told)) << told.toStdString();
+        std::cout << "[ figure   ] " << c.what << ": \"" << told.toStdString() << '"' << std::endl;
+    }
+}
+
+// A list at the most entries the file system holds for a file (ext4: one
+// block), which a member's save would have to grow by naming the former
+// owner who left the group: the save is refused saying that the file system
+// cannot hold the list, not that the disk is full, and the file is byte for
+// byte, owner, group, mode and list as it was. A list that names a deleted
+// group (whose members would gain, had it any) blocks no save. Needs root
+// and the temporary folder's file system with lists.
+TEST(SaveAccess, AListTheFileSystemCannotHoldIsSaidAsThatAndADeletedGroupBlocksNothing)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as other users; the suite runs it as root";
+    ensureCoreApp();
+    ListsScratch scratch("korvath-limit-XXXXXX", 0711);
+    if (!scratch.lists)
+        GTEST_SKIP() << "the temporary folder's file system keeps no access lists";
+    const std::vector<User>& world = worldOfKinds();
+    const WorldDatabaseScope database(world);
+    const User& a = world[3];      // u3, not in G1
+    const User& member = world[0]; // u0, in G1
+    const User& outsider = world[4];
+    const QString folder = QDir(scratch.path()).filePath(QStringLiteral("team"));
+    ASSERT_TRUE(makeRootsFolder(folder, 0, 0777));
+    const QString full = QDir(folder).filePath(QStringLiteral("full.krd"));
+    const QString deleted = QDir(folder).filePath(QStringLiteral("deleted.krd"));
+    const QByteArray nativeFull = QFile::encodeName(full);
+    ASSERT_TRUE(makeFile(full, "before", a.uid));
+    ASSERT_EQ(::chown(nativeFull.constData(), a.uid, kG1), 0);
+    // The most named users the file system holds (deleted accounts).
+    const auto listOf = [](int n) {
+        std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> entries;
+        for (int i = 0; i < n; ++i)
+            entries.emplace_back(kNamedUserTag, 4, uint32_t(70000 + i));
+        return aclInOrder(entries, 6, 6, 6, 0);
+    };
+    int most = 0;
+    for (int step = 1024; step > 0; step /= 2)
+        if (const QByteArray raw = listOf(most + step);
+            ::setxattr(nativeFull.constData(), kAclName, raw.constData(), size_t(raw.size()), 0) == 0)
+            most += step;
+    if (most >= 2047)
+        GTEST_SKIP() << "the file system holds lists of any size here";
+    const QByteArray atLimit = listOf(most);
+    ASSERT_EQ(::setxattr(nativeFull.constData(), kAclName, atLimit.constData(), size_t(atLimit.size()), 0), 0);
+    struct stat was {};
+    ASSERT_EQ(::stat(nativeFull.constData(), &was), 0);
+
+    const QByteArray nativeDeleted = QFile::encodeName(deleted);
+    ASSERT_TRUE(makeFile(deleted, "before", a.uid));
+    ASSERT_EQ(::chown(nativeDeleted.constData(), a.uid, kG1), 0);
+    const QByteArray namesDeleted = aclInOrder({{kNamedGroupTag, 0, kDeletedGroup}}, 6, 6, 6, 6);
+    ASSERT_EQ(::setxattr(nativeDeleted.constData(), kAclName, namesDeleted.constData(), size_t(namesDeleted.size()), 0),
+              0);
+    const std::vector<QByteArray> files = {nativeDeleted};
+    std::vector<QByteArray> could;
+    for (const User& u : world)
+        could.push_back(rightsOfEach(u, files));
+
+    const QByteArray byMember = asUser(member, 022, [&] { return saveAnswer(full, "after"); });
+    const QByteArray byOutsider = asUser(outsider, 022, [&] { return saveAnswer(deleted, "after"); });
+
+    const QString told = QString::fromUtf8(byMember.mid(1));
+    EXPECT_TRUE(byMember.startsWith('0'));
+    EXPECT_TRUE(told.contains(QStringLiteral("and the access list that keeps every other user's rights would need %1 "
+                                             "entries, more than the file system there can hold for a file.")
+                                  .arg(most + 5)))
+        << told.toStdString();
+    EXPECT_TRUE(endsAsARefusal(told)) << told.toStdString();
+    struct stat now {};
+    ASSERT_EQ(::stat(nativeFull.constData(), &now), 0);
+    QFile f(full);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "before");
+    EXPECT_EQ(now.st_ino, was.st_ino);
+    EXPECT_EQ(now.st_uid, was.st_uid);
+    EXPECT_EQ(now.st_mode, was.st_mode);
+    EXPECT_EQ(aclOfFile(nativeFull), atLimit);
+    std::cout << "[ figure   ] a list of " << most << " named users, a member's save: \"" << told.toStdString() << '"'
+              << std::endl;
+
+    EXPECT_EQ(byOutsider, "1") << byOutsider.constData();
+    for (size_t u = 0; u < world.size(); ++u)
+        if (world[u].uid != outsider.uid) {
+            EXPECT_EQ(rightsOfEach(world[u], files), could[u]) << world[u].role;
+        }
+    std::cout << "[ figure   ] a list naming a deleted group, an outsider's save: " << byOutsider.constData()
+              << ", the list now " << aclOfFile(nativeDeleted).toHex().toStdString() << std::endl;
 }

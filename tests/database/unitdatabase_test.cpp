@@ -3133,7 +3133,7 @@ TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
             EXPECT_EQ(st.st_gid, kGroup);
             EXPECT_TRUE(b.shown.startsWith(QStringLiteral("Not saved: 'designs-%1.krd' in '").arg(index)))
                 << b.shown.toStdString();
-            EXPECT_TRUE(b.shown.contains(QStringLiteral("belongs to the group '")));
+            EXPECT_TRUE(b.shown.contains(QStringLiteral("', of which you are not a member: saved by you, it would ")));
             EXPECT_TRUE(b.shown.contains(QStringLiteral("Nothing was saved.")));
             EXPECT_EQ(b.shown.count(QLatin1Char('\n')), 1) << b.shown.toStdString();
         }

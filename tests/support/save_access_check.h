@@ -1,13 +1,12 @@
 #pragma once
 // The rule a save's access decision keeps, checked against the model of the
 // kernel's check (kernel_access.h) over a world of users: a save that goes
-// on gives every user and group exactly what the replaced file gave them
-// (the saver, who becomes the owner and may change the file's rights at
-// will, and the former owner on a file system without access lists no
-// less; see someoneChanges for the members of a group without members); a save that is refused names a class of users one of whom would
-// really lose something: by the mode alone where the file system takes no
-// lists, and where it takes them, by any list the new file could carry.
-// Shared by the property test and the fuzz target.
+// on gives every user but the saver exactly what the replaced file gave
+// them (the saver, who becomes the owner and may change the file's rights
+// at will, no less); a save that is refused could not keep that by any
+// file of the new owner and group (by the mode alone where the file system
+// takes no lists), and names the class and the rights truly. Shared by the
+// property test and the fuzz target.
 #include "core/accesslist.h"
 #include "core/saveaccess.h"
 #include "kernel_access.h"
@@ -16,7 +15,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace korvath::test {
@@ -152,14 +153,22 @@ inline std::vector<ModelUser> saversOf(const SaveCase& c)
     return asTheWorldMayHaveIt(c.made.owner, c.saverGroups, c.saverUntold);
 }
 
-// The file a save makes of the case: the new owner and group, and the list
-// the decision gives it (else the old one where the file system takes
-// lists, else the mode alone).
+// The decision on the case, as the writer asks for it.
+inline SaveAccessDecision decide(const SaveCase& c, int* asked = nullptr)
+{
+    return whoWouldLoseAccess(c.old, c.made, accessAclOf(c.list), factsOf(c, asked),
+                              c.listsTaken ? ListsApplied::Yes : ListsApplied::No);
+}
+
+// The file a save makes of the case: the new owner and group, the mode the
+// decision gives it, and its list (else the old one where the owner and
+// group stay and the file system takes lists, else none).
 inline ModelFile newFileOf(const SaveCase& c, const SaveAccessDecision& d)
 {
-    if (c.listsTaken && d.newList)
-        return modelFile(c.made.owner, c.made.group, c.old.mode, accessAclBytes(*d.newList));
-    return modelFile(c.made.owner, c.made.group, c.old.mode, c.listsTaken ? c.list : QByteArray());
+    const bool changes = c.old.owner != c.made.owner || c.old.group != c.made.group;
+    if (!changes)
+        return modelFile(c.made.owner, c.made.group, c.old.mode, c.listsTaken ? c.list : QByteArray());
+    return modelFile(c.made.owner, c.made.group, d.mode, d.newList ? accessAclBytes(*d.newList) : QByteArray());
 }
 
 inline std::string describe(const ModelUser& u)
@@ -170,18 +179,18 @@ inline std::string describe(const ModelUser& u)
     return s + " }";
 }
 
-// Whether anybody of the world (besides the saver) gets other requests from
-// after than from before; the first one, described, in *who. (Where the
-// file system takes no lists and the old group has no members, the file
-// passes to the new group with its mode: its members may get more, as much
-// as the saver, their new owner, could give them.)
+// Whether anybody of the world, the former owner as the world may have it
+// among them (but the saver, and a former owner without an account), gets
+// other requests from after than from before; the first one, described, in
+// *who.
 inline bool someoneChanges(const SaveCase& c, const ModelFile& before, const ModelFile& after, std::string* who)
 {
-    const bool newGroupMayGain = !c.listsTaken && listed(c.deleted, c.old.group);
-    for (const ModelUser& u : worldOf(c)) {
-        const uint32_t had = modelRequests(before, u);
-        const uint32_t has = modelRequests(after, u);
-        if (has == had || (newGroupMayGain && u.in(c.made.group) && (had & ~has) == 0))
+    std::vector<ModelUser> world = worldOf(c);
+    if (c.old.owner != 0 && c.old.owner != c.made.owner && c.formerAccount != 0)
+        for (const ModelUser& a : formerOwnersOf(c))
+            world.push_back(a);
+    for (const ModelUser& u : world) {
+        if (modelRequests(before, u) == modelRequests(after, u))
             continue;
         *who = describe(u);
         return true;
@@ -189,36 +198,90 @@ inline bool someoneChanges(const SaveCase& c, const ModelFile& before, const Mod
     return false;
 }
 
+// The raw list of the entries given (tag, rights, id), version 2.
+inline QByteArray rawList(const std::vector<std::tuple<uint16_t, uint16_t, uint32_t>>& entries)
+{
+    QByteArray raw("\x02\x00\x00\x00", 4);
+    for (const auto& [tag, rights, id] : entries)
+        for (const uint32_t v : {uint32_t(tag) | uint32_t(rights) << 16, id})
+            for (int i = 0; i < 4; ++i)
+                raw += char(v >> (8 * i) & 0xFF);
+    return raw;
+}
+
+// Whether some new file of the case's owner and group gives everyone of the
+// world (as someoneChanges) exactly what the old one gave: by the mode alone
+// (any group bits, everyone else's as they were), or where the file system
+// takes lists, by a list that names every named user and group with what it
+// gave, the former owner with the owner's rights, the old group with its
+// own, and gives the new group's entry any rights.
+inline bool someFileKeepsEveryone(const SaveCase& c, const ModelFile& before, const std::optional<AccessAcl>& read)
+{
+    const AccessAcl had = read->extended() && !(read->hasMask && read->mask == 0) ? *read : aclOfMode(c.old.mode);
+    for (uint16_t g = 0; g < 8; ++g) {
+        std::string who;
+        const uint32_t mode = uint32_t(had.userObj) << 6 | g << 3 | had.other;
+        if (!someoneChanges(c, before, modelFile(c.made.owner, c.made.group, mode, {}), &who))
+            return true;
+        if (!c.listsTaken)
+            continue;
+        std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> entries = {{0x01, uint16_t(had.userObj), 0xFFFFFFFFu}};
+        if (c.old.owner != 0 && c.old.owner != c.made.owner)
+            entries.emplace_back(0x02, uint16_t(had.userObj), uint32_t(c.old.owner));
+        for (const auto& [id, rights] : had.users)
+            if (id != c.made.owner && id != c.old.owner)
+                entries.emplace_back(0x02, uint16_t(rights & had.mask), id);
+        entries.emplace_back(0x04, g, 0xFFFFFFFFu);
+        entries.emplace_back(0x08, uint16_t(had.groupObj & had.mask), uint32_t(c.old.group));
+        for (const auto& [id, rights] : had.groups)
+            entries.emplace_back(0x08, uint16_t(rights & had.mask), id);
+        entries.emplace_back(0x10, 7, 0xFFFFFFFFu);
+        entries.emplace_back(0x20, uint16_t(had.other), 0xFFFFFFFFu);
+        if (!someoneChanges(c, before, modelFile(c.made.owner, c.made.group, 0, rawList(entries)), &who))
+            return true;
+    }
+    return false;
+}
+
+// The rights of the requests a user gets from a file, all together.
+inline mode_t modelRights(const ModelFile& f, const ModelUser& u)
+{
+    mode_t rights = 0;
+    for (uint32_t want = 1; want <= 7; ++want)
+        if (modelGrants(f, u, want))
+            rights |= want;
+    return rights;
+}
+
 // What is wrong with the decision d for the case c; empty where it keeps the
-// rule.
+// rule: a save that goes on gives everyone but the saver exactly what they
+// had (the saver no less), with a list only where the file system takes
+// lists; a refusal is needed (no file of the new owner and group would keep
+// everyone's rights) and says true: the rights it names are those the class
+// named would lose and gain by the mode or list the save would have given.
 inline std::string wrongWith(const SaveCase& c, const SaveAccessDecision& d)
 {
     const ModelFile before = modelFile(c.old.owner, c.old.group, c.old.mode, c.list);
     const bool changes = c.old.owner != c.made.owner || c.old.group != c.made.group;
     const std::optional<AccessAcl> read = accessAclOf(c.list);
-    const auto requests = [](const ModelFile& f, const ModelUser& u) { return modelRequests(f, u); };
     const auto within = [](uint32_t a, uint32_t b) { return (a & ~b) == 0; };
-    if (d.loser == AccessLoser::Nobody) {
+    if (!d.refused()) {
         if (!changes)
             return d.newList ? "a list made where the owner and group stay" : "";
         if (!read)
             return "a list that cannot be read went over";
+        if (d.newList && !c.listsTaken)
+            return "a list made where the file system takes none";
+        if (d.newList && !d.newList->extended())
+            return "a list made that says no more than the mode";
         const ModelFile after = newFileOf(c, d);
         std::string who;
         if (someoneChanges(c, before, after, &who))
             return "saved, and " + who + " gets other rights";
-        if (c.made.owner != 0 && c.made.owner != c.old.owner) {
+        if (c.made.owner != 0 && c.made.owner != c.old.owner)
             for (const ModelUser& s : saversOf(c))
-                if (!within(requests(before, s), requests(after, s)))
+                if (!within(modelRequests(before, s), modelRequests(after, s)))
                     return "saved, and the saver, " + describe(s) + ", gets less";
-        }
-        if (c.old.owner != 0 && c.old.owner != c.made.owner && c.formerAccount != 0)
-            for (const ModelUser& a : formerOwnersOf(c)) {
-                const uint32_t had = requests(before, a);
-                const uint32_t has = requests(after, a);
-                if (c.listsTaken ? had != has : !within(had, has))
-                    return "saved, and the former owner, " + describe(a) + ", gets other rights";
-            }
         return "";
     }
     if (!changes)
@@ -227,62 +290,41 @@ inline std::string wrongWith(const SaveCase& c, const SaveAccessDecision& d)
         return read ? "refused as unread, though the list reads" : "";
     if (!read)
         return "a list that cannot be read was not refused as such";
-    if (d.loser == AccessLoser::Saver) {
-        // As the owner the saver gets the owner's bits.
-        ModelFile after = before;
-        after.owner = c.made.owner;
-        after.group = c.made.group;
-        for (const ModelUser& s : saversOf(c))
-            if (!within(requests(before, s), requests(after, s)))
-                return "";
-        return "refused for the saver, who would lose nothing";
+    if (someFileKeepsEveryone(c, before, read))
+        return "refused, though a file of the new owner and group keeps everyone's rights";
+    // The words: the class named, and what it would lose and gain.
+    const mode_t other = c.old.mode & 7;
+    const mode_t groupBits = c.old.mode >> 3 & 7;
+    ModelUser one{60100, {}};
+    mode_t had = 0, has = 0;
+    if (d.loser == AccessLoser::OldGroup) {
+        if (c.listsTaken)
+            return "refused for the old group where lists go over";
+        one.groups = {c.old.group};
+        had = modelRights(before, one);
+        has = other;
+    } else if (d.loser == AccessLoser::NewGroup) {
+        if (!c.listsTaken)
+            return "refused for the new group without lists";
+        one.groups = {c.made.group, d.alsoIn};
+        had = modelRights(before, one);
+        has = had | other;
+    } else if (d.loser == AccessLoser::FormerOwner) {
+        if (c.listsTaken)
+            return "refused for the former owner where lists go over";
+        if (!d.surely)
+            return "";
+        const ModelUser a{c.old.owner, c.formerGroups};
+        had = c.old.mode >> 6 & 7;
+        has = a.in(c.made.group) && c.made.group == c.old.group ? groupBits : other;
+    } else {
+        return "refused naming nobody";
     }
-    if (!c.listsTaken) {
-        const ModelFile after = modelFile(c.made.owner, c.made.group, c.old.mode, {});
-        if (!read->extended() || read->mask == 0) {
-            std::vector<ModelUser> losers;
-            if (d.loser == AccessLoser::OldGroup)
-                losers.push_back({60100, {c.old.group}});
-            else if (d.loser == AccessLoser::NewGroup)
-                losers.push_back({60100, {c.made.group}});
-            else if (d.loser == AccessLoser::FormerOwner)
-                losers = formerOwnersOf(c);
-            for (const ModelUser& u : losers)
-                if (!within(requests(before, u), requests(after, u)))
-                    return "";
-        }
-        return "refused by the mode, and the class named would lose nothing";
-    }
-    if (d.loser != AccessLoser::NewGroup)
-        return "refused where lists go over, for another than the new group or the saver";
-    // No list gives everyone what they had: whatever the new group's own
-    // entry gives, somebody of the world gets other rights (the list's
-    // other entries as they must be: each named user and group with what it
-    // gave, the former owner with the owner's rights, the former group with
-    // its own).
-    const AccessAcl had = read->extended() && read->mask != 0 ? *read : aclOfMode(c.old.mode);
-    for (mode_t g = 0; g < 8; ++g) {
-        std::vector<std::tuple<uint16_t, uint16_t, uint32_t>> entries = {{0x01, uint16_t(had.userObj), 0xFFFFFFFFu}};
-        if (c.old.owner != 0 && c.old.owner != c.made.owner)
-            entries.emplace_back(0x02, uint16_t(had.userObj), uint32_t(c.old.owner));
-        for (const auto& [id, rights] : had.users)
-            if (id != c.made.owner && id != c.old.owner)
-                entries.emplace_back(0x02, uint16_t(rights & had.mask), id);
-        entries.emplace_back(0x04, uint16_t(g), 0xFFFFFFFFu);
-        entries.emplace_back(0x08, uint16_t(had.groupObj & had.mask), uint32_t(c.old.group));
-        for (const auto& [id, rights] : had.groups)
-            entries.emplace_back(0x08, uint16_t(rights & had.mask), id);
-        entries.emplace_back(0x10, 7, 0xFFFFFFFFu);
-        entries.emplace_back(0x20, uint16_t(had.other), 0xFFFFFFFFu);
-        QByteArray raw("\x02\x00\x00\x00", 4);
-        for (const auto& [tag, rights, id] : entries)
-            for (const uint32_t v : {uint32_t(tag) | uint32_t(rights) << 16, id})
-                for (int i = 0; i < 4; ++i)
-                    raw += char(v >> (8 * i) & 0xFF);
-        std::string who;
-        if (!someoneChanges(c, before, modelFile(c.made.owner, c.made.group, c.old.mode, raw), &who))
-            return "refused for the new group, though its entry " + std::to_string(g) + " changes nobody's rights";
-    }
+    // Requests of two rights that no one entry held are named whole.
+    const bool split = (had & ~has) == 0 && (has & ~had) == 0;
+    if (!split && (d.lost != (had & ~has) || d.gained != (has & ~had)))
+        return "refused saying " + std::to_string(d.lost) + " lost and " + std::to_string(d.gained)
+            + " gained, where the class named goes from " + std::to_string(had) + " to " + std::to_string(has);
     return "";
 }
 
