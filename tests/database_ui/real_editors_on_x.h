@@ -13,6 +13,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QProcess>
 
+#include <optional>
+#include <string>
+
 #if KORVATH_HAVE_XCB
 
 namespace korvath::test {
@@ -61,19 +64,57 @@ protected:
         clickInto(window);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return xFocus() == xWindow(window) && QApplication::activeWindow() == window; },
-            timeLimitMs(30000)));
+            timeLimitMs(30000)))
+            << "the click did not make " << window->metaObject()->className() << " active: "
+            << keyboardState(nullptr, clickPlace(window));
     }
 
-    static void clickInto(QWidget* window)
+    // Where clickInto clicks: the main window's toolbar holds its buttons on
+    // the left; an editor has a margin round its controls.
+    static QPoint clickPlace(const QWidget* window)
     {
-        // The main window's toolbar holds its buttons on the left; an editor
-        // has a margin round its controls.
-        const QPoint inside = qobject_cast<frmMain*>(window) ? QPoint(window->width() - 3, window->height() - 3)
-                                                             : QPoint(2, 2);
-        ASSERT_TRUE(xClick(window->mapToGlobal(inside)));
+        const QPoint inside = qobject_cast<const frmMain*>(window) ? QPoint(window->width() - 3, window->height() - 3)
+                                                                   : QPoint(2, 2);
+        return window->mapToGlobal(inside);
     }
+
+    static void clickInto(QWidget* window) { ASSERT_TRUE(xClick(clickPlace(window))); }
 
     static QPoint centreOf(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+    // Where the keyboard is, for a failing check's message: the window the
+    // X server gives it to, the window and control the program names, the
+    // windows the X server shows at place (where given), and what editor
+    // shows of what was typed (where given).
+    static std::string keyboardState(QWidget* editor = nullptr, std::optional<QPoint> place = std::nullopt)
+    {
+        const auto named = [](const QWidget* w) {
+            return w ? std::string(w->metaObject()->className()) + " \"" + w->windowTitle().toStdString() + '"'
+                     : std::string("none");
+        };
+        const auto ofX = [&](xcb_window_t id) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->testAttribute(Qt::WA_WState_Created) && xWindow(w) == id)
+                    return named(w);
+            return id == 0 ? std::string("none") : id == 1 ? std::string("the pointer's root") : std::to_string(id);
+        };
+        std::string s = "X focus: " + ofX(xFocus()) + "; the program's active window: "
+                        + named(QApplication::activeWindow()) + ", its focus: "
+                        + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                       : std::string("none"));
+        if (place) {
+            s += "; shown at " + std::to_string(place->x()) + "," + std::to_string(place->y()) + ":";
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && xShowsAt(w, *place))
+                    s += " " + named(w);
+        }
+        if (editor) {
+            s += "; the editor:";
+            for (const std::string& field : typedState(editor))
+                s += " " + field;
+        }
+        return s;
+    }
 };
 
 } // namespace korvath::test

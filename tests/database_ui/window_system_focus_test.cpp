@@ -225,7 +225,7 @@ TEST_F(WindowSystemFocusChild, KeysForAnEditorNeverActivatedWaitForTheUsersClick
             ASSERT_TRUE(editor);
             // Nothing has landed anywhere: the X server still gives the
             // keyboard to the main window, and the program agrees.
-            EXPECT_EQ(xFocus(), xWindow(main.get()));
+            EXPECT_EQ(xFocus(), xWindow(main.get())) << keyboardState(editor);
             EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
             EXPECT_EQ(typedState(editor), expected.fresh);
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -233,16 +233,19 @@ TEST_F(WindowSystemFocusChild, KeysForAnEditorNeverActivatedWaitForTheUsersClick
             EXPECT_EQ(prompts.fake.beeps, beepsBefore);
 
             if (end == End::ClickEditor) {
+                const QPoint place = clickPlace(editor);
                 clickInto(editor);
                 EXPECT_TRUE(QTest::qWaitFor([&] { return editor && typedState(editor) == expected.typed; },
                                             timeLimitMs(10000)));
                 ASSERT_TRUE(editor);
-                EXPECT_EQ(typedState(editor), expected.typed);
+                EXPECT_EQ(typedState(editor), expected.typed) << keyboardState(editor, place);
                 EXPECT_EQ(xFocus(), xWindow(editor));
                 EXPECT_EQ(prompts.fake.beeps, beepsBefore);
             } else {
+                const QPoint place = clickPlace(main.get());
                 clickInto(main.get());
-                EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.fake.beeps > beepsBefore; }, timeLimitMs(10000)));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.fake.beeps > beepsBefore; }, timeLimitMs(10000)))
+                    << keyboardState(editor, place);
                 EXPECT_EQ(prompts.fake.beeps, beepsBefore + 1);
                 ASSERT_TRUE(editor);
                 EXPECT_EQ(typedState(editor), expected.fresh);
@@ -279,7 +282,7 @@ TEST_F(WindowSystemFocusChild, KeysAfterCreateLandInTheEditorTheWindowManagerAct
         EXPECT_TRUE(
             QTest::qWaitFor([&] { return editor && typedState(editor) == expected.typed; }, timeLimitMs(10000)));
         ASSERT_TRUE(editor);
-        EXPECT_EQ(typedState(editor), expected.typed);
+        EXPECT_EQ(typedState(editor), expected.typed) << keyboardState(editor);
         EXPECT_EQ(xFocus(), xWindow(editor));
         EXPECT_EQ(prompts.fake.beeps, beepsBefore);
         delete editor;
