@@ -171,7 +171,7 @@ std::unique_ptr<QProcess> xType(int gapMs, const QString& keys)
 {
     auto typist = std::make_unique<QProcess>();
     typist->setProcessChannelMode(QProcess::ForwardedChannels);
-    typist->start(standIn(), {QStringLiteral("type"), QString::number(gapMs), keys});
+    typist->start(standIn(), {QStringLiteral("type"), QString::number(gapMs), keys, QString::number(timeLimitMs(5000))});
     return typist;
 }
 
