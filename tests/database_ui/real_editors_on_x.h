@@ -80,16 +80,22 @@ protected:
     }
 
     // The click comes once the X server shows the window there: a window
-    // manager may map a new window late, and take a closed one's frame away
-    // late, on a busy machine, and a click before that lands in the window
-    // below (the main window, or nothing), where the user would not click.
+    // manager may map a new window late, move it late, and take a closed
+    // one's frame away late, on a busy machine, and a click before that
+    // lands in the window below (the main window, or nothing), where the
+    // user would not click.
     static void clickInto(QWidget* window)
     {
-        const QPoint place = clickPlace(window);
+        QPoint place = clickPlace(window);
         if (!xShowsAt(window, place))
             std::printf("measured: %s not yet shown where it is clicked: %s\n", window->metaObject()->className(),
                         keyboardState(nullptr, place).c_str());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return xShowsAt(window, place); }, timeLimitMs(30000)))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                place = clickPlace(window);
+                return xShowsAt(window, place);
+            },
+            timeLimitMs(30000)))
             << "the X server does not show " << window->metaObject()->className() << " where it is clicked: "
             << keyboardState(nullptr, place);
         ASSERT_TRUE(xClick(place));
