@@ -13,6 +13,10 @@
 #include <QAbstractNativeEventFilter>
 #include <QProcess>
 
+#include <cstdio>
+#include <optional>
+#include <string>
+
 #if KORVATH_HAVE_XCB
 
 namespace korvath::test {
@@ -61,19 +65,77 @@ protected:
         clickInto(window);
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return xFocus() == xWindow(window) && QApplication::activeWindow() == window; },
-            timeLimitMs(30000)));
+            timeLimitMs(30000)))
+            << "the click did not make " << window->metaObject()->className() << " active: "
+            << keyboardState(nullptr, clickPlace(window));
     }
 
+    // Where clickInto clicks: the main window's toolbar holds its buttons on
+    // the left; an editor has a margin round its controls.
+    static QPoint clickPlace(const QWidget* window)
+    {
+        const QPoint inside = qobject_cast<const frmMain*>(window) ? QPoint(window->width() - 3, window->height() - 3)
+                                                                   : QPoint(2, 2);
+        return window->mapToGlobal(inside);
+    }
+
+    // The click comes once the X server shows the window there: a window
+    // manager may map a new window late, move it late, and take a closed
+    // one's frame away late, on a busy machine, and a click before that
+    // lands in the window below (the main window, or nothing), where the
+    // user would not click.
     static void clickInto(QWidget* window)
     {
-        // The main window's toolbar holds its buttons on the left; an editor
-        // has a margin round its controls.
-        const QPoint inside = qobject_cast<frmMain*>(window) ? QPoint(window->width() - 3, window->height() - 3)
-                                                             : QPoint(2, 2);
-        ASSERT_TRUE(xClick(window->mapToGlobal(inside)));
+        QPoint place = clickPlace(window);
+        if (!xShowsAt(window, place))
+            std::printf("measured: %s not yet shown where it is clicked: %s\n", window->metaObject()->className(),
+                        keyboardState(nullptr, place).c_str());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                place = clickPlace(window);
+                return xShowsAt(window, place);
+            },
+            timeLimitMs(30000)))
+            << "the X server does not show " << window->metaObject()->className() << " where it is clicked: "
+            << keyboardState(nullptr, place);
+        ASSERT_TRUE(xClick(place));
     }
 
     static QPoint centreOf(const QWidget* w) { return w->mapToGlobal(w->rect().center()); }
+
+    // Where the keyboard is, for a failing check's message: the window the
+    // X server gives it to, the window and control the program names, the
+    // windows the X server shows at place (where given), and what editor
+    // shows of what was typed (where given).
+    static std::string keyboardState(QWidget* editor = nullptr, std::optional<QPoint> place = std::nullopt)
+    {
+        const auto named = [](const QWidget* w) {
+            return w ? std::string(w->metaObject()->className()) + " \"" + w->windowTitle().toStdString() + '"'
+                     : std::string("none");
+        };
+        const auto ofX = [&](xcb_window_t id) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->testAttribute(Qt::WA_WState_Created) && xWindow(w) == id)
+                    return named(w);
+            return id == 0 ? std::string("none") : id == 1 ? std::string("the pointer's root") : std::to_string(id);
+        };
+        std::string s = "X focus: " + ofX(xFocus()) + "; the program's active window: "
+                        + named(QApplication::activeWindow()) + ", its focus: "
+                        + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                                       : std::string("none"));
+        if (place) {
+            s += "; shown at " + std::to_string(place->x()) + "," + std::to_string(place->y()) + ":";
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && xShowsAt(w, *place))
+                    s += " " + named(w);
+        }
+        if (editor) {
+            s += "; the editor:";
+            for (const std::string& field : typedState(editor))
+                s += " " + field;
+        }
+        return s;
+    }
 };
 
 } // namespace korvath::test

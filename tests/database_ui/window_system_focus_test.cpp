@@ -225,7 +225,7 @@ TEST_F(WindowSystemFocusChild, KeysForAnEditorNeverActivatedWaitForTheUsersClick
             ASSERT_TRUE(editor);
             // Nothing has landed anywhere: the X server still gives the
             // keyboard to the main window, and the program agrees.
-            EXPECT_EQ(xFocus(), xWindow(main.get()));
+            EXPECT_EQ(xFocus(), xWindow(main.get())) << keyboardState(editor);
             EXPECT_EQ(QGuiApplication::focusWindow(), main->windowHandle());
             EXPECT_EQ(typedState(editor), expected.fresh);
             EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
@@ -233,16 +233,20 @@ TEST_F(WindowSystemFocusChild, KeysForAnEditorNeverActivatedWaitForTheUsersClick
             EXPECT_EQ(prompts.fake.beeps, beepsBefore);
 
             if (end == End::ClickEditor) {
+                const QPoint place = clickPlace(editor);
                 clickInto(editor);
-                EXPECT_TRUE(QTest::qWaitFor([&] { return editor && typedState(editor) == expected.typed; },
-                                            timeLimitMs(10000)));
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&] { return editor && typedState(editor) == expected.typed && xFocus() == xWindow(editor); },
+                    timeLimitMs(30000)));
                 ASSERT_TRUE(editor);
-                EXPECT_EQ(typedState(editor), expected.typed);
+                EXPECT_EQ(typedState(editor), expected.typed) << keyboardState(editor, place);
                 EXPECT_EQ(xFocus(), xWindow(editor));
                 EXPECT_EQ(prompts.fake.beeps, beepsBefore);
             } else {
+                const QPoint place = clickPlace(main.get());
                 clickInto(main.get());
-                EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.fake.beeps > beepsBefore; }, timeLimitMs(10000)));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.fake.beeps > beepsBefore; }, timeLimitMs(30000)))
+                    << keyboardState(editor, place);
                 EXPECT_EQ(prompts.fake.beeps, beepsBefore + 1);
                 ASSERT_TRUE(editor);
                 EXPECT_EQ(typedState(editor), expected.fresh);
@@ -252,7 +256,7 @@ TEST_F(WindowSystemFocusChild, KeysForAnEditorNeverActivatedWaitForTheUsersClick
                 EXPECT_TRUE(QTest::qWaitFor(
                     [&] { return QApplication::activePopupWidget() == main->menu(QStringLiteral("mnuVhl")); },
                     timeLimitMs(10000)));
-                alt->waitForFinished();
+                alt->waitForFinished(static_cast<int>(timeLimitMs(30000)));
                 if (QWidget* popup = QApplication::activePopupWidget())
                     popup->close();
                 EXPECT_EQ(typedState(editor), expected.fresh);
@@ -276,10 +280,11 @@ TEST_F(WindowSystemFocusChild, KeysAfterCreateLandInTheEditorTheWindowManagerAct
         QPointer<QWidget> editor;
         ASSERT_NO_FATAL_FAILURE(editor = createAndType(command, kTyped));
         ASSERT_TRUE(editor);
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return editor && typedState(editor) == expected.typed; }, timeLimitMs(10000)));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return editor && typedState(editor) == expected.typed && xFocus() == xWindow(editor); },
+            timeLimitMs(30000)));
         ASSERT_TRUE(editor);
-        EXPECT_EQ(typedState(editor), expected.typed);
+        EXPECT_EQ(typedState(editor), expected.typed) << keyboardState(editor);
         EXPECT_EQ(xFocus(), xWindow(editor));
         EXPECT_EQ(prompts.fake.beeps, beepsBefore);
         delete editor;
@@ -327,24 +332,30 @@ TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeybo
             QElapsedTimer clock;
             clock.start();
             qint64 clickedAtMs = -1;
+            qint64 doneAtMs = -1;
             QTimer watch;
             QObject::connect(&watch, &QTimer::timeout, [&] {
                 auto* up = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (done) {
                     QAbstractButton* cancel = up ? up->button(QMessageBox::Cancel) : nullptr;
-                    if (!cancel || clock.elapsed() - clickedAtMs <= 2000)
+                    if (!cancel || (clickedAtMs >= 0 && clock.elapsed() - clickedAtMs <= timeLimitMs(2000)))
                         return;
-                    // A click the window system did not pass on (on a busy
-                    // machine): the user clicks again, a few times. Where the
-                    // question still asks after that, it is answered here,
-                    // and the test fails saying why, as above.
-                    if (clicks >= 3) {
+                    // The user clicks Cancel where the X server shows it, and
+                    // where a click was not passed on (on a busy machine),
+                    // again, a few times. Where the question still asks
+                    // after that, or Cancel is not shown in time, it is
+                    // answered here, and the test fails saying why, as below.
+                    const bool shown = xShowsAt(up, centreOf(cancel));
+                    if (clicks >= 3 || (!shown && clock.elapsed() - doneAtMs > timeLimitMs(20000))) {
                         ADD_FAILURE() << "the question still asks after " << clicks
                                       << " clicks on its Cancel, which the X server "
-                                      << (xShowsAt(up, centreOf(cancel)) ? "shows" : "does not show") << " there";
+                                      << (shown ? "shows" : "does not show") << " there; "
+                                      << keyboardState(editor, centreOf(cancel));
                         up->done(QMessageBox::Cancel);
                         return;
                     }
+                    if (!shown)
+                        return;
                     EXPECT_TRUE(xClick(centreOf(cancel)));
                     ++clicks;
                     clickedAtMs = clock.elapsed();
@@ -379,6 +390,7 @@ TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeybo
                     return;
                 }
                 done = true;
+                doneAtMs = clock.elapsed();
                 for (int i = 0; i < 3; ++i)
                     QCoreApplication::processEvents();
                 box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -386,15 +398,10 @@ TEST_F(WindowSystemFocusChild, TheSaveQuestionTakesNoKeyTypedBeforeItHadTheKeybo
                     return;
                 asking = box->windowTitle();
                 // A button's letter presses the button at once and clicks it
-                // a moment later.
+                // a moment later. The user's click on Cancel comes above.
                 for (QAbstractButton* button : box->buttons())
                     if (button->isDown())
                         pressed.push_back(button->text().toStdString());
-                if (QAbstractButton* cancel = box->button(QMessageBox::Cancel)) {
-                    EXPECT_TRUE(xClick(centreOf(cancel)));
-                    ++clicks;
-                    clickedAtMs = clock.elapsed();
-                }
             });
             watch.start(10);
             EXPECT_TRUE(
@@ -629,7 +636,7 @@ protected:
                                     timeLimitMs(20000)));
         watch.stop();
         if (typist)
-            typist->waitForFinished();
+            typist->waitForFinished(static_cast<int>(timeLimitMs(30000)));
         seen.repeats = presses.count - expected;
         return seen;
     }

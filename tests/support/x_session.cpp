@@ -67,11 +67,14 @@ XSession::XSession(Manager manager)
     server_->start(server, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
                             QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                             QStringLiteral("1280x1024x24")});
+    // Limits for a machine under heavy load (a server's start took over
+    // 20 s beside 24 processor burners): they end only a failing start
+    // sooner, and a start that fails skips the test.
     QElapsedTimer clock;
     clock.start();
     QByteArray number;
     while (!number.endsWith('\n') && server_->state() != QProcess::NotRunning
-           && clock.elapsed() < timeLimitMs(20000)) {
+           && clock.elapsed() < timeLimitMs(60000)) {
         server_->waitForReadyRead(100);
         number += server_->readAllStandardOutput();
     }
@@ -97,8 +100,8 @@ XSession::XSession(Manager manager)
     QProcess wait;
     wait.setProcessEnvironment(env);
     wait.setProcessChannelMode(QProcess::MergedChannels);
-    wait.start(standIn(), {QStringLiteral("wait-wm"), QString::number(timeLimitMs(20000))});
-    const bool ready = wait.waitForFinished(static_cast<int>(timeLimitMs(30000))) && wait.exitCode() == 0;
+    wait.start(standIn(), {QStringLiteral("wait-wm"), QString::number(timeLimitMs(60000))});
+    const bool ready = wait.waitForFinished(static_cast<int>(timeLimitMs(70000))) && wait.exitCode() == 0;
     if (!ready || manager_->state() == QProcess::NotRunning) {
         unavailable_ = QStringLiteral("the window manager did not start: ") + QString::fromLocal8Bit(manager_->readAll());
         stop(manager_);
@@ -171,7 +174,7 @@ std::unique_ptr<QProcess> xType(int gapMs, const QString& keys)
 {
     auto typist = std::make_unique<QProcess>();
     typist->setProcessChannelMode(QProcess::ForwardedChannels);
-    typist->start(standIn(), {QStringLiteral("type"), QString::number(gapMs), keys});
+    typist->start(standIn(), {QStringLiteral("type"), QString::number(gapMs), keys, QString::number(timeLimitMs(5000))});
     return typist;
 }
 

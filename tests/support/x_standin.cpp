@@ -23,11 +23,11 @@
 //     to be shown without it (its _NET_WM_USER_TIME is 0): that one goes
 //     under the window that has the keyboard.
 //
-//   x_standin type GAP_MS KEYS
+//   x_standin type GAP_MS KEYS [LIMIT_MS]
 //     Types KEYS through the X server's test extension, as a keyboard would:
 //     each key GAP_MS after the one before, to whatever window has the X
 //     focus, a key waiting out a moment in which no window has it (see
-//     aWindowHasTheKeyboard()). Plain characters stand for themselves
+//     aWindowHasTheKeyboard()), at most LIMIT_MS (5,000 unless given). Plain characters stand for themselves
 //     (Shift where the character needs it); {Tab}, {Return}, {Escape},
 //     {BackSpace} and {F1} to {F12} name keys, {Alt+c} or {Alt+F4} a key
 //     with Alt, {wait N} a pause of N ms, {hold KEY N} a key (a character
@@ -344,7 +344,7 @@ xcb_keysym_t namedKey(const std::string& name)
     return 0;
 }
 
-int typeKeys(xcb_connection_t* c, xcb_window_t root, int gapMs, const std::string& keys)
+int typeKeys(xcb_connection_t* c, xcb_window_t root, int gapMs, const std::string& keys, int limitMs)
 {
     const KeyMap map = keyMap(c);
     const xcb_window_t manager = managersWindow(c, root);
@@ -405,7 +405,7 @@ int typeKeys(xcb_connection_t* c, xcb_window_t root, int gapMs, const std::strin
         // Each key goes to a window: it waits out a moment in which none has
         // the keyboard, the server held meanwhile so that the focus found
         // is the one the key goes to (a limit, after which it goes anyway).
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
         for (;;) {
             xcb_grab_server(c);
             if (aWindowHasTheKeyboard(c, root, manager) || std::chrono::steady_clock::now() > until)
@@ -516,8 +516,8 @@ int main(int argc, char** argv)
     int result = 0;
     if (command == "wm" && (argc == 2 || (argc == 3 && std::string(argv[2]) == "activate-new")))
         result = runWindowManager(c, screen, argc == 3);
-    else if (command == "type" && argc == 4)
-        result = typeKeys(c, screen->root, std::atoi(argv[2]), argv[3]);
+    else if (command == "type" && (argc == 4 || argc == 5))
+        result = typeKeys(c, screen->root, std::atoi(argv[2]), argv[3], argc == 5 ? std::atoi(argv[4]) : 5000);
     else if (command == "click" && argc == 4)
         result = click(c, screen, std::atoi(argv[2]), std::atoi(argv[3]));
     else if (command == "wait-wm" && argc == 3)
@@ -529,7 +529,7 @@ int main(int argc, char** argv)
         std::printf("%u\n", r ? r->focus : 0u);
         std::free(r);
     } else {
-        std::fprintf(stderr, "usage: x_standin wm [activate-new] | type GAP_MS KEYS | click X Y | wait-wm LIMIT_MS | focus | settle LIMIT_MS\n");
+        std::fprintf(stderr, "usage: x_standin wm [activate-new] | type GAP_MS KEYS [LIMIT_MS] | click X Y | wait-wm LIMIT_MS | focus | settle LIMIT_MS\n");
         result = 2;
     }
     xcb_disconnect(c);
