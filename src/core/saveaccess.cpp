@@ -693,8 +693,9 @@ QString accessLossExplanation(const QString& path, const SaveAccessDecision& dec
                 + quoted(groupName(decision.alsoIn)) + QLatin1Char('.');
         break;
     }
-    text += QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File menu, make a "
-                           "database in a folder of your own, and save the unit there");
+    text += QStringLiteral(" Nothing was written; the file is as it was. To keep your work, write it into a folder "
+                           "of your own: a unit by choosing New Database in the File menu, making a database there "
+                           "and saving the unit in it; a record sheet by printing it to a file there");
     if (decision.memberWouldSave)
         text += QStringLiteral(", or ask an administrator to make you a member of ") + oldGroup;
     return text + QLatin1Char('.');

@@ -38,6 +38,14 @@
 #include <unistd.h>
 #include <vector>
 
+// How every refusal of the access rule ends, before the advice to ask an
+// administrator where membership alone would let the save go on: true of a
+// save, an import, an upgrade and a printed sheet alike.
+#define KEEP_YOUR_WORK                                                                                                 \
+    " Nothing was written; the file is as it was. To keep your work, write it into a folder of your own: a unit by " \
+    "choosing New Database in the File menu, making a database there and saving the unit in it; a record sheet by "   \
+    "printing it to a file there"
+
 using namespace korvath;
 using namespace korvath::test;
 
@@ -302,11 +310,8 @@ void expectRefusedAsItWas(const QString& path, const QByteArray& bytes, const QB
     const QString where = QStringLiteral("'%1' in '%2' ")
                               .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     EXPECT_TRUE(told.startsWith(where)) << told.toStdString();
-    EXPECT_TRUE(told.endsWith(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File "
-                                             "menu, make a database in a folder of your own, and save the unit there."))
-                || told.contains(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the "
-                                                "File menu, make a database in a folder of your own, and save the unit "
-                                                "there, or ask an administrator to make you a member of '")))
+    EXPECT_TRUE(told.endsWith(QStringLiteral(KEEP_YOUR_WORK "."))
+                || told.contains(QStringLiteral(KEEP_YOUR_WORK ", or ask an administrator to make you a member of '")))
         << told.toStdString();
 }
 
@@ -1122,7 +1127,7 @@ TEST(SaveAccess, AFileOfADeletedGroupIsSavedByItsOwner)
                                                            "saved by you, it would pass to the group '%2', and the "
                                                            "members of '%1' would lose the right to read it, as the "
                                                            "file system there keeps no access lists by which that "
-                                                           "could be kept. Nothing was saved.")
+                                                           "could be kept. Nothing was written;")
                                                 .arg(groupLabel(c.group), groupLabel(nobody.primary))
                                                 .toUtf8()))
                     << answer.constData();
@@ -1696,8 +1701,7 @@ TEST(SaveAccessRules, WhoseRightsWouldChangeIsToldFromTheFilesStatusAndListAlone
          L::Yes, {}, 1, 0, AccessLoser::NewGroup, C::Rights, 0, 2, 0, {},
          "belongs to the user 'A' and the group 'G', of which you are not a member: saved by you, it would become "
          "yours, of the group 'S', and the members of 'S' who are also in 'G' would gain the right to write it, which "
-         "the file gives everyone else but not the members of 'G'. Nothing was saved. To keep your changes, choose "
-         "New Database in the File menu, make a database in a folder of your own, and save the unit there, or ask an "
+         "the file gives everyone else but not the members of 'G'." KEEP_YOUR_WORK ", or ask an "
          "administrator to make you a member of 'G'."},
         {"the owner, who left G, saves: the file takes the owner's group, G is named", kA, 0640, {}, kA, kSaversGroup,
          L::Yes, {}, 1, 0, kNobody, C::Rights, 0, 0, 0640, list({{kNamedGroupTag, 4, kG}}, 6, 0, 4, 0), ""},
@@ -1712,7 +1716,7 @@ TEST(SaveAccessRules, WhoseRightsWouldChangeIsToldFromTheFilesStatusAndListAlone
         {"a named group may do less than everyone else: its members in the new group would gain", kA, 0664,
          designersLess, kSaver, kSaversGroup, L::Yes, {kG}, 1, 1, AccessLoser::NewGroup, C::Rights, 0, 4, 0, {},
          "and the members of 'S' who are also in 'designers' would gain the right to read it, which the file gives "
-         "everyone else but not the members of 'designers'. Nothing was saved."},
+         "everyone else but not the members of 'designers'. Nothing was written;"},
         {"a named group without an entry has no members to gain", kA, 0664, goneLess, kSaver, kSaversGroup, L::Yes, {},
          1, 1, kNobody, C::Rights, 0, 0, 0664,
          list({{kNamedUserTag, 6, kA}, {kNamedGroupTag, 6, kG}, {kNamedGroupTag, 0, kGone}}, 6, 4, 6, 4), ""},
@@ -1731,24 +1735,22 @@ TEST(SaveAccessRules, WhoseRightsWouldChangeIsToldFromTheFilesStatusAndListAlone
          kNobody, C::ListUnread, 0, 0, 0, {},
          "belongs to the user 'A' and the group 'G', of which you are not a member: saved by you, it would become "
          "yours, of the group 'S', and its access list, which says what it gives each user, cannot be read to give it "
-         "to the new file. Nothing was saved."},
+         "to the new file. Nothing was written;"},
         {"a list that cannot be read, root's file", 0, 0660, noList, kSaver, kG, L::Yes, {}, 1, 1, kNobody,
          C::ListUnread, 0, 0, 0, {}, "cannot be read to give it to the new file."},
         // The mode alone: the file system takes no lists, or is one of FUSE.
         {"no lists, 0660, a member saves, A left G", kA, 0660, {}, kSaver, kG, L::No, {}, 1, 1,
          AccessLoser::FormerOwner, C::NoAccessLists, 6, 0, 0, {},
          "belongs to the user 'A': saved by you, it would become yours, and 'A' would lose the rights to read and "
-         "write it, as the file system there keeps no access lists by which that could be kept. Nothing was saved. To "
-         "keep your changes, choose New Database in the File menu, make a database in a folder of your own, and save "
-         "the unit there."},
+         "write it, as the file system there keeps no access lists by which that could be kept." KEEP_YOUR_WORK "."},
         {"FUSE, 0660, a member saves, A left G", kA, 0660, {}, kSaver, kG, L::Fuse, {}, 1, 1, AccessLoser::FormerOwner,
          C::FuseMode, 6, 0, 0, {},
          "'A' would lose the rights to read and write it, as the file system there is run by a program (FUSE) that "
-         "may apply the permission bits alone, so that no access list could keep it. Nothing was saved."},
+         "may apply the permission bits alone, so that no access list could keep it. Nothing was written;"},
         {"FUSE, the team's list, X saves", kA, 0660, team, kX, kG, L::Fuse, {}, 1, 0, kNobody, C::ListNotCarried, 0, 0,
          0, {},
          "and its access list, which names other users or groups, could not be carried: the file system there is run "
-         "by a program (FUSE) that may not apply access lists. Nothing was saved."},
+         "by a program (FUSE) that may not apply access lists. Nothing was written;"},
         {"no lists, 0660, a member saves, A in G", kA, 0660, {}, kSaver, kG, L::No, {kG}, 1, 1, kNobody, C::Rights, 0,
          0, 0660, {}, ""},
         {"no lists, 0640, a member saves, A in G: A would lose writing", kA, 0640, {}, kSaver, kG, L::No, {kG}, 1, 1,
@@ -1764,8 +1766,7 @@ TEST(SaveAccessRules, WhoseRightsWouldChangeIsToldFromTheFilesStatusAndListAlone
         {"no lists, 0660, an outsider saves", kA, 0660, {}, kSaver, kSaversGroup, L::No, {}, 1, 0,
          AccessLoser::OldGroup, C::NoAccessLists, 6, 0, 0, {},
          "of the group 'S', and the members of 'G' would lose the rights to read and write it, as the file system "
-         "there keeps no access lists by which that could be kept. Nothing was saved. To keep your changes, choose "
-         "New Database in the File menu, make a database in a folder of your own, and save the unit there."},
+         "there keeps no access lists by which that could be kept." KEEP_YOUR_WORK "."},
         {"no lists, 0666, an outsider saves", kA, 0666, {}, kSaver, kSaversGroup, L::No, {}, 1, 0, kNobody, C::Rights,
          0, 0, 0666, {}, ""},
         {"no lists, 0646, an outsider saves: G's members would gain writing", kA, 0646, {}, kSaver, kSaversGroup, L::No,
@@ -1775,8 +1776,7 @@ TEST(SaveAccessRules, WhoseRightsWouldChangeIsToldFromTheFilesStatusAndListAlone
          {}, 1, 0, AccessLoser::OldGroup, C::NoAccessLists, 4, 0, 0, {},
          "is yours, of the group 'G', of which you are not a member: saved by you, it would pass to the group 'S', and "
          "the members of 'G' would lose the right to read it, as the file system there keeps no access lists by which "
-         "that could be kept. Nothing was saved. To keep your changes, choose New Database in the File menu, make a "
-         "database in a folder of your own, and save the unit there, or ask an administrator to make you a member of "
+         "that could be kept." KEEP_YOUR_WORK ", or ask an administrator to make you a member of "
          "'G'."},
     };
     const QString a = userLabel(kA);
@@ -1830,9 +1830,7 @@ TEST(SaveAccessRules, WhoseRightsWouldChangeIsToldFromTheFilesStatusAndListAlone
             .replace(QStringLiteral("'designers'"), QLatin1Char('\'') + groupLabel(kDesigners) + QLatin1Char('\''));
         EXPECT_TRUE(told.startsWith(QStringLiteral("'db.krd' in '/srv/team' "))) << told.toStdString();
         EXPECT_TRUE(told.contains(ends)) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the "
-                                                 "File menu, make a database in a folder of your own, and save the "
-                                                 "unit there")))
+        EXPECT_TRUE(told.contains(QStringLiteral(KEEP_YOUR_WORK)))
             << told.toStdString();
         std::cout << "[ figure   ] " << c.what << ": \"" << told.toStdString() << '"' << std::endl;
     }
@@ -2328,10 +2326,8 @@ QByteArray aclOfFile(const QByteArray& native)
 // The words every refusal of the access rule ends with.
 bool endsAsARefusal(const QString& told)
 {
-    return told.endsWith(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File "
-                                        "menu, make a database in a folder of your own, and save the unit there."))
-        || (told.contains(QStringLiteral(" Nothing was saved. To keep your changes, choose New Database in the File "
-                                         "menu, make a database in a folder of your own, and save the unit there, or "
+    return told.endsWith(QStringLiteral(KEEP_YOUR_WORK "."))
+        || (told.contains(QStringLiteral(KEEP_YOUR_WORK ", or "
                                          "ask an administrator to make you a member of '"))
             && told.endsWith(QStringLiteral("'.")));
 }

@@ -3134,7 +3134,7 @@ TEST_F(SharedDatabaseTest, ASaveThatWouldShutTheGroupOutIsRefused)
             EXPECT_TRUE(b.shown.startsWith(QStringLiteral("Not saved: 'designs-%1.krd' in '").arg(index)))
                 << b.shown.toStdString();
             EXPECT_TRUE(b.shown.contains(QStringLiteral("', of which you are not a member: saved by you, it would ")));
-            EXPECT_TRUE(b.shown.contains(QStringLiteral("Nothing was saved.")));
+            EXPECT_TRUE(b.shown.contains(QStringLiteral("Nothing was written; the file is as it was.")));
             EXPECT_EQ(b.shown.count(QLatin1Char('\n')), 1) << b.shown.toStdString();
         }
         std::cout << "[ figure   ] " << c.what << ": saved " << b.saved << ", " << ownership(path).toStdString()
