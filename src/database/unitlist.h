@@ -60,6 +60,22 @@ namespace korvath {
 // Every record opens with its name: 50 single-byte characters, blank-padded.
 template <class Unit> struct UnitKind;
 
+// Address space set aside for the message that tells that memory ran out
+// while a unit was read, let go while the message is made: without it, the
+// message would find no memory either. Never touched, it costs no memory.
+// Until it can be taken again (memory is back), the shortage is not told
+// again, whichever list meets it: one message for a shortage.
+inline std::unique_ptr<char[]>& memoryShortReserve()
+{
+    static std::unique_ptr<char[]> reserve;
+    return reserve;
+}
+inline void takeMemoryShortReserve()
+{
+    if (!memoryShortReserve())
+        memoryShortReserve().reset(new (std::nothrow) char[size_t(4) << 20]);
+}
+
 constexpr qsizetype kRecordCut = -1;
 constexpr qsizetype kRecordBad = -2;
 constexpr qsizetype kRecordNameBytes = 50;
@@ -73,7 +89,11 @@ public:
     // never dereferenced.
     using Owner = const void*;
 
-    UnitList() : standIn_(std::make_unique<const Unit>()) { clear(); }
+    UnitList() : standIn_(std::make_unique<const Unit>())
+    {
+        takeMemoryShortReserve();
+        clear();
+    }
     UnitList(const UnitList&) = delete;
     UnitList& operator=(const UnitList&) = delete;
 
@@ -350,17 +370,14 @@ private:
             if (noMemory) {
                 // Nothing of the half-read unit is kept: the entry stays
                 // unread, keeps its bytes for the save, and is read again
-                // at its next use. One message for a shortage, however many
-                // units it keeps from being read.
+                // at its next use.
                 u.reset();
                 ++unreadForMemory_;
-                if (!memoryShortTold_) {
-                    memoryShortTold_ = true;
+                if (memoryShortReserve())
                     tellMemoryShort(e, i);
-                }
                 return *standIn_;
             }
-            memoryShortTold_ = false;
+            takeMemoryShortReserve();
             // The entry keeps its bytes, so the record is written back as it
             // was even when it cannot be shown in full.
             if (!loaded)
@@ -374,6 +391,7 @@ private:
     // "Not enough memory", naming the unit by the name its record holds.
     void tellMemoryShort(const Entry& e, int i) const
     {
+        memoryShortReserve().reset();
         try {
             const QString name =
                 zTrimBlanks(fromCp1252(e.record.constData(), std::min(e.record.size(), kRecordNameBytes)));
@@ -397,8 +415,6 @@ private:
     // What operator[] answers for a unit memory ran out for.
     std::unique_ptr<const Unit> standIn_;
     mutable unsigned unreadForMemory_ = 0;
-    // The shortage was told, and no unit has been read since.
-    mutable bool memoryShortTold_ = false;
 };
 
 } // namespace korvath

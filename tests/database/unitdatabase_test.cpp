@@ -2599,6 +2599,86 @@ TEST_F(UnitDatabaseTest, MemoryThatRunsOutWhileAUnitIsReadIsToldAndKeepsNothingH
     }
 }
 
+// The same under a real shortage: a child opens a database of large units,
+// then runs under an address-space limit (RLIMIT_AS) a little above what it
+// uses, and reads every unit, as a list does when it is shown. Memory runs
+// out inside a unit's read (its items half-way): the message is made all
+// the same, once; a namesake of the first unit not read, stored while
+// memory is still short, is not added beside it; and
+// once the limit is lifted every unit reads whole and a save leaves the file
+// byte-identical.
+TEST_F(UnitDatabaseTest, UnitsReadUnderAnAddressSpaceLimitAreToldAndNeverKeptHalfRead)
+{
+#ifdef KORVATH_SHADOW_MEMORY
+    GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than any limit the case could set";
+#else
+    constexpr int kUnits = 300;
+    const std::vector<int16_t> items(32767, 7);
+    QByteArray body = bound(kUnits - 1);
+    for (int i = 0; i < kUnits; ++i)
+        body += record(QStringLiteral("Unit %1").arg(i), int16_t(i), items);
+    const QByteArray file = dbBytes(2, body + bound(-1));
+    const QString path = dir.file(QStringLiteral("large.krd"));
+    ASSERT_TRUE(writeFile(path, file));
+    const test::ChildFindings found = test::unpackMessages(test::runInChild(std::nullopt, [&] {
+        PromptScope quiet;
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db program(v, f, p);
+        if (!program.open(path))
+            return QByteArray("!not opened");
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = rlim_t(addressSpaceInUse() + (qint64(4) << 20));
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return QByteArray("!no limit");
+        int read = 0;
+        int firstUnread = -1;
+        for (int i = 0; i < v.count(); ++i) {
+            if (v.keep(i))
+                ++read;
+            else if (firstUnread < 0)
+                firstUnread = i;
+        }
+        // What room is left is taken (in pieces smaller than a unit's
+        // items), so that the unit not read cannot be read now either.
+        FakeVehicle namesake = vhl(QStringLiteral("Unit %1").arg(firstUnread), 0, 0, -1);
+        std::vector<std::unique_ptr<char[]>> filler;
+        while (char* piece = new (std::nothrow) char[32 << 10])
+            filler.emplace_back(piece);
+        const bool stored = program.store(namesake);
+        filler.clear();
+        limit.rlim_cur = unlimited;
+        ::setrlimit(RLIMIT_AS, &limit);
+        int whole = 0;
+        for (int i = 0; i < v.count(); ++i)
+            whole += v[i].Name == QStringLiteral("Unit %1").arg(i) && v[i].Items == items ? 1 : 0;
+        const bool saved = program.save();
+        return test::packMessages(quiet.fake, {QString::number(read), QString::number(firstUnread),
+                                               stored ? QStringLiteral("stored") : QStringLiteral("not stored"),
+                                               QString::number(whole), saved ? QStringLiteral("saved") : QString()});
+    }));
+    ASSERT_EQ(found.more.size(), 5) << test::lines(found.more);
+    std::cout << "[ figure   ] units read under the limit: " << found.more[0].toStdString() << " of " << kUnits
+              << std::endl;
+    EXPECT_GT(found.more[0].toInt(), 0);
+    EXPECT_LT(found.more[0].toInt(), kUnits);
+    EXPECT_EQ(test::lines(found.shown),
+              (QStringLiteral("Not enough memory: There is not enough memory to read the vehicle named Unit ")
+               + found.more[1] + QStringLiteral(" from '") + QDir::toNativeSeparators(path)
+               + QStringLiteral("'. It stays in the database as it is stored, as does every unit that could not be "
+                                "read: nothing of them was changed. Close other programs, or windows of this one "
+                                "that you do not need, and try again."))
+                  .toStdString());
+    EXPECT_EQ(found.more[2], QStringLiteral("not stored"));
+    EXPECT_EQ(found.more[3], QString::number(kUnits));
+    EXPECT_EQ(found.more[4], QStringLiteral("saved"));
+    EXPECT_TRUE(readFile(path) == file) << "the file was changed";
+#endif
+}
+
 // The records the database keeps to tell the file system's own move of its
 // file from another program's save are those its open or its last save read
 // or wrote: New Database over a large file keeps none of that file's.
