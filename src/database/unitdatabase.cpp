@@ -55,17 +55,10 @@ bool UnitDatabase<V, F>::create(const QString& chosenPath)
     }
     openPath_ = QFileInfo(path).absoluteFilePath();
     // An existing file the user agreed to overwrite is replaced at the
-    // first save, unless another program changes it before then.
+    // first save, unless another program changes it before then. Nothing
+    // of what it holds is kept: it is not this database's.
     stamp_ = zDatabaseFileStamp(openPath_);
-    // What it holds now, so that the file system's own move of it (an
-    // overlay's copy-up at the first save) is not taken for another
-    // program's save, whose units that save would read in.
     lastRecords_.reset();
-    if (stamp_.exists) {
-        FileRead read = Codec::readFile(openPath_);
-        if (read.status == FileRead::Read)
-            lastRecords_ = std::move(read.records);
-    }
     vehicles_.clear();
     fighters_.clear();
     known_.forgetKnownUnits();
@@ -116,6 +109,7 @@ bool UnitDatabase<V, F>::store(U& unit)
     UnlockBeforeMessages guard(lock);
     int own = -1;
     int namesake = -1;
+    const unsigned unread = unreadForMemory();
     for (;;) {
         if (!lockAndRefresh(lock))
             return false;
@@ -124,6 +118,14 @@ bool UnitDatabase<V, F>::store(U& unit)
         // The entry this store replaces that the editor knows (its own, or
         // the one it was opened from), when another program changed it.
         const int changed = known_.changedElsewhere(list, owner, own >= 0 ? own : namesake);
+        // The unit the editor knows, when another program deleted it
+        // since: storing it would bring it back.
+        const Known* gone =
+            !agreedAgain && namesake < 0 ? known_.deletedByAnotherProgram(owner, unit) : nullptr;
+        // A unit memory ran out for matched nothing: a namesake may be
+        // missed, and the store would add the unit twice.
+        if (unreadForMemory() != unread)
+            return false;
         if (changed >= 0 && list.storedRecord(changed) != agreedOver) {
             lock.release();
             const QString by = known_.changedInAnotherWindow(owner, list.storedRecord(changed))
@@ -136,20 +138,15 @@ bool UnitDatabase<V, F>::store(U& unit)
             agreed = agreed || changed == namesake;
             continue;
         }
-        // The unit the editor knows, when another program deleted it
-        // since: storing it would bring it back.
-        if (!agreedAgain && namesake < 0) {
-            if (const Known* gone = known_.deletedByAnotherProgram(owner, unit)) {
-                const QString name = gone->name;
-                lock.release();
-                if (!ask(QStringLiteral("Save again?"),
-                         QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ") + name
-                             + QStringLiteral(" was deleted by another program since you opened it. "
-                                              "Save it again?")))
-                    return false;
-                agreedAgain = true;
-                continue;
-            }
+        if (gone) {
+            const QString name = gone->name;
+            lock.release();
+            if (!ask(QStringLiteral("Save again?"),
+                     QStringLiteral("The ") + Kind::noun() + QStringLiteral(" named ") + name
+                         + QStringLiteral(" was deleted by another program since you opened it. Save it again?")))
+                return false;
+            agreedAgain = true;
+            continue;
         }
         if (namesake < 0 || agreed)
             break;
@@ -203,6 +200,12 @@ bool UnitDatabase<V, F>::remove(int index)
     using Kind = UnitKind<U>;
     if (index < 0 || index >= list.count() || list.isBlank(index))
         return false;
+    // A unit memory runs out for (told) is not deleted: its name is unknown,
+    // and a namesake found again may be missed.
+    const unsigned unread = unreadForMemory();
+    const auto target = UnitList<U>::identityOf(list[index]);
+    if (unreadForMemory() != unread)
+        return false;
     const QString noun = Kind::noun();
     const QString title = QStringLiteral("Delete ") + noun.at(0).toUpper() + noun.mid(1) + QLatin1Char('?');
     const QString text = QStringLiteral("Are you sure you want to delete the ") + noun
@@ -212,7 +215,6 @@ bool UnitDatabase<V, F>::remove(int index)
     // Found again by its identity when another program changed the file
     // meanwhile; when that program deleted it already, it is gone. When
     // it changed it, the user is asked again.
-    const auto target = UnitList<U>::identityOf(list[index]);
     const QByteArray chosen = detachedCopy(list.storedRecord(index));
     QByteArray agreedOver;
     DatabaseLock lock;
@@ -223,6 +225,8 @@ bool UnitDatabase<V, F>::remove(int index)
             return false;
         if (reread) {
             index = list.find(target);
+            if (unreadForMemory() != unread)
+                return false;
             if (index < 0)
                 return true;
         }

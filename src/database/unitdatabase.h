@@ -234,6 +234,11 @@ public:
         return Codec::encode(vehicles_, fighters_, out, vehicleStarts, fighterStarts);
     }
 
+    // The bytes of the records kept to tell the file system's own move of
+    // the file from another program's save (see lastRecords_): those of
+    // this database's open or last save, 0 after New Database.
+    qsizetype keptRecordBytes() const { return lastRecords_ ? lastRecords_->size() : 0; }
+
 private:
     using Codec = DatabaseCodec<V, F>;
     using FileRead = typename Codec::FileRead;
@@ -255,6 +260,11 @@ private:
         else
             return fighters_;
     }
+
+    // How many times memory ran out while a unit of either list was read:
+    // a stand-in then matches nothing, so a store or a delete that compared
+    // units meanwhile goes no further (the list told the user).
+    unsigned unreadForMemory() const { return vehicles_.unreadForMemory() + fighters_.unreadForMemory(); }
 
     void changed()
     {
@@ -333,11 +343,12 @@ private:
     // What each editor unit knows of the stored unit it edits.
     KnownUnits<V, F> known_;
     // The database file as this program last read or wrote it (or found
-    // it, for New Database over it), and the records it held then (none
-    // where it could not be read), which tell the file system's own move of
-    // the file (a new inode, the same bytes) from another program's save.
-    // They are the very bytes the lists keep (shared, not copied), and are
-    // compared only where the stamp changed.
+    // it, for New Database over it), and the records this database's open
+    // or last save read or wrote (none after New Database, until its first
+    // save), which tell the file system's own move of the file (a new
+    // inode, the same bytes) from another program's save. They are the very
+    // bytes the lists keep (shared, not copied), and are compared only
+    // where the stamp changed.
     DatabaseFileStamp stamp_;
     std::optional<QByteArray> lastRecords_;
     bool busy_ = false;

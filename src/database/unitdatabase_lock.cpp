@@ -42,6 +42,17 @@ typename UnitDatabase<V, F>::Reread UnitDatabase<V, F>::rereadIfChanged(bool rep
     // A file that is gone holds nothing to keep: the save writes it anew.
     if (now == stamp_ || !now.exists)
         return Reread::Unchanged;
+    // The file system's own move of the file (an overlay copies a file up
+    // from its lower layer the first time it is opened for writing, as the
+    // lock opens it) keeps its size and modification time in another inode
+    // with another change time. Where the lists hold no record of this
+    // database's (New Database over a file, before its first save), they
+    // tell it alone: nothing of a file the user chose to replace is kept.
+    const bool sameSizeAndTime = now.size == stamp_.size && now.modifiedNs == stamp_.modifiedNs;
+    if (sameSizeAndTime && !lastRecords_) {
+        stamp_ = now;
+        return Reread::Unchanged;
+    }
     FileRead read = Codec::readFile(openPath_);
     if (read.status != FileRead::Read) {
         // A file this program cannot read is not replaced: its units
@@ -58,12 +69,9 @@ typename UnitDatabase<V, F>::Reread UnitDatabase<V, F>::rereadIfChanged(bool rep
     }
     // The bytes this program last read or wrote, at the size and the
     // modification time it found then, in another file: the file system
-    // moved the file, nobody changed it. (An overlay copies a file up from
-    // its lower layer the first time it is opened for writing, as the lock
-    // opens it: the copy has another inode and change time.) The lists hold
-    // what the file holds: nothing is read again, and nothing is said.
-    if (now.size == stamp_.size && now.modifiedNs == stamp_.modifiedNs && lastRecords_
-        && *lastRecords_ == read.records) {
+    // moved the file, nobody changed it. The lists hold what the file
+    // holds: nothing is read again, and nothing is said.
+    if (sameSizeAndTime && *lastRecords_ == read.records) {
         stamp_ = now;
         return Reread::Unchanged;
     }

@@ -9,9 +9,12 @@
 // and becomes a unit object the first time it is used; a save writes such
 // an entry's bytes back unchanged. So opening a large database costs little
 // more than reading it, and a record nobody touched is written back exactly
-// as it was. The list's units are never changed in place: only a store
-// (which puts a new copy) and a delete (which puts a blank unit) change an
-// entry, so the bytes an entry keeps always describe its unit.
+// as it was. Where memory runs out while a unit is read, the user is told
+// so, and the entry stays unread: nothing of the half-read unit is kept,
+// and its next use reads it again. The list's units are never changed in
+// place: only a store (which puts a new copy) and a delete (which puts a
+// blank unit) change an entry, so the bytes an entry keeps always describe
+// its unit.
 //
 // The list owns its units. An editor never shares a unit with the list: the
 // store puts a copy of the editor's unit here and remembers which editor unit
@@ -21,9 +24,11 @@
 // (keep): as no unit is changed in place, a kept unit stays as it was, whatever
 // the list does meanwhile.
 #include "core/binio.h"
+#include "core/cp1252.h"
 #include "core/errorreport.h"
 #include "core/fileerrors.h"
 #include "core/prompt.h"
+#include "core/utilities.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -31,6 +36,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -54,6 +60,22 @@ namespace korvath {
 // Every record opens with its name: 50 single-byte characters, blank-padded.
 template <class Unit> struct UnitKind;
 
+// Address space set aside for the message that tells that memory ran out
+// while a unit was read, let go while the message is made: without it, the
+// message would find no memory either. Never touched, it costs no memory.
+// Until it can be taken again (memory is back), the shortage is not told
+// again, whichever list meets it: one message for a shortage.
+inline std::unique_ptr<char[]>& memoryShortReserve()
+{
+    static std::unique_ptr<char[]> reserve;
+    return reserve;
+}
+inline void takeMemoryShortReserve()
+{
+    if (!memoryShortReserve())
+        memoryShortReserve().reset(new (std::nothrow) char[size_t(4) << 20]);
+}
+
 constexpr qsizetype kRecordCut = -1;
 constexpr qsizetype kRecordBad = -2;
 constexpr qsizetype kRecordNameBytes = 50;
@@ -67,7 +89,11 @@ public:
     // never dereferenced.
     using Owner = const void*;
 
-    UnitList() { clear(); }
+    UnitList() : standIn_(std::make_unique<const Unit>())
+    {
+        takeMemoryShortReserve();
+        clear();
+    }
     UnitList(const UnitList&) = delete;
     UnitList& operator=(const UnitList&) = delete;
 
@@ -84,18 +110,24 @@ public:
 
     // The unit at index i (read from its record now if this is its first
     // use). Units in the list are read-only: a store or a delete replaces
-    // them.
+    // them. Where memory runs out while it is read (told, see unit), a new
+    // blank unit that is no entry of the list stands in for it.
     const Unit& operator[](int i) const { return unit(entries_.at(static_cast<size_t>(i)), i); }
 
     // The unit at index i, kept apart from the list: a store, a delete, a
     // save or another database opened later replaces the list's entry, never
-    // the unit kept here.
+    // the unit kept here. Null where memory ran out while it was read.
     std::shared_ptr<const Unit> keep(int i) const
     {
         const Entry& e = entries_.at(static_cast<size_t>(i));
         unit(e, i);
         return e.unit;
     }
+
+    // How many times a unit could not be read for want of memory: an
+    // operation that compares units (a store looking for a namesake) goes
+    // no further where it grew meanwhile, as a stand-in matches nothing.
+    unsigned unreadForMemory() const { return unreadForMemory_; }
 
     bool isBlank(int i) const
     {
@@ -319,18 +351,33 @@ private:
     const Unit& unit(const Entry& e, int i) const
     {
         if (!e.unit) {
-            auto u = std::make_unique<Unit>();
+            std::unique_ptr<Unit> u;
             BinReader r(e.record);
             bool loaded = false;
+            bool noMemory = false;
             {
                 QuietPrompt quiet;
                 ScopedPrompt scope(&quiet);
                 try {
+                    u = std::make_unique<Unit>();
                     loaded = Kind::load(*u, r) && r.ok() && r.atEnd();
+                } catch (const std::bad_alloc&) {
+                    noMemory = true;
                 } catch (...) {
                     loaded = false;
                 }
             }
+            if (noMemory) {
+                // Nothing of the half-read unit is kept: the entry stays
+                // unread, keeps its bytes for the save, and is read again
+                // at its next use.
+                u.reset();
+                ++unreadForMemory_;
+                if (memoryShortReserve())
+                    tellMemoryShort(e, i);
+                return *standIn_;
+            }
+            takeMemoryShortReserve();
             // The entry keeps its bytes, so the record is written back as it
             // was even when it cannot be shown in full.
             if (!loaded)
@@ -341,9 +388,33 @@ private:
         return *e.unit;
     }
 
+    // "Not enough memory", naming the unit by the name its record holds.
+    void tellMemoryShort(const Entry& e, int i) const
+    {
+        memoryShortReserve().reset();
+        try {
+            const QString name =
+                zTrimBlanks(fromCp1252(e.record.constData(), std::min(e.record.size(), kRecordNameBytes)));
+            const QString text = QStringLiteral("There is not enough memory to read the ") + Kind::noun()
+                + QStringLiteral(" named ") + name + QStringLiteral(" from '") + QDir::toNativeSeparators(origin_)
+                + QStringLiteral("'. It stays in the database as it is stored, as does every unit that could not "
+                                 "be read: nothing of them was changed. Close other programs, or windows of this one "
+                                 "that you do not need, and try again.");
+            prompt().message(UserPrompt::Icon::Warning, QStringLiteral("Not enough memory"), text,
+                             UserPrompt::Buttons::Ok);
+            zWriteLog(QStringLiteral("zOpenDatabase: ") + text
+                      + QStringLiteral(" [%1 record %2]").arg(Kind::noun()).arg(i));
+        } catch (const std::bad_alloc&) {
+            // Too little memory for the message itself.
+        }
+    }
+
     std::vector<Entry> entries_;
     QByteArray source_;
     QString origin_;
+    // What operator[] answers for a unit memory ran out for.
+    std::unique_ptr<const Unit> standIn_;
+    mutable unsigned unreadForMemory_ = 0;
 };
 
 } // namespace korvath

@@ -40,6 +40,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -70,6 +71,12 @@ struct UnitKind<Fake<K>> {
     static constexpr int16_t kUnreadable = -777;
     // A unit with this value overflows while it is written (throws).
     static constexpr int16_t kOverflows = -555;
+    // While above 0, each read of a record runs out of memory (throws
+    // std::bad_alloc) half-way, and counts down: memory that runs out while
+    // units are read. It runs out before the unit has its name, or, with
+    // shortAfterName, once it has its name and value but not its items.
+    static inline int readsShortOfMemory = 0;
+    static inline bool shortAfterName = false;
     static QString name(const U& u) { return u.Name; }
     static int16_t techBase(const U& u) { return u.TechBase; }
     static int16_t typeCode(const U& u) { return u.Type; }
@@ -85,11 +92,22 @@ struct UnitKind<Fake<K>> {
     }
     static bool load(U& u, BinReader& r)
     {
-        u.Name = zTrimBlanks(r.fixedText(50));
+        const QString name = zTrimBlanks(r.fixedText(50));
+        const auto shortOfMemory = [] {
+            if (readsShortOfMemory > 0) {
+                --readsShortOfMemory;
+                throw std::bad_alloc();
+            }
+        };
+        if (!shortAfterName)
+            shortOfMemory();
+        u.Name = name;
         u.TechBase = r.i16();
         u.Type = r.i16();
         u.Value = r.i16();
         const int16_t ub = r.i16();
+        if (shortAfterName)
+            shortOfMemory();
         if (!r.ok() || ub < -1 || qsizetype(ub + 1) * 2 > r.remaining())
             return false;
         u.Items.clear();
@@ -2515,6 +2533,174 @@ TEST_F(UnitDatabaseTest, ADatabaseTooLargeForTheMemoryLeftIsToldAsThatAndLeftAsI
 #endif
 }
 
+// Memory that runs out while a unit is first read, after the open: the user
+// is told it as that, once for the shortage, with what to do; nothing of the
+// half-read unit is kept, so its next use reads it again, a save writes its
+// record as it was, and a store or a delete that must compare units goes no
+// further (a stand-in matches nothing: a namesake would be missed).
+TEST_F(UnitDatabaseTest, MemoryThatRunsOutWhileAUnitIsReadIsToldAndKeepsNothingHalfRead)
+{
+    using Kind = UnitKind<FakeVehicle>;
+    const QString path = dir.file(QStringLiteral("short.krd"));
+    const QByteArray file =
+        dbBytes(2, bound(1) + record(QStringLiteral("Alpha"), 5, {1, 2, 3}) + record(QStringLiteral("Bravo"), 6, {4})
+                       + bound(-1));
+    const QString told = QStringLiteral("There is not enough memory to read the vehicle named Alpha from '")
+        + QDir::toNativeSeparators(path)
+        + QStringLiteral("'. It stays in the database as it is stored, as does every unit that could not be read: "
+                         "nothing of them was changed. Close other programs, or windows of this one that you do "
+                         "not need, and try again.");
+    struct ShortReads {
+        ~ShortReads()
+        {
+            Kind::readsShortOfMemory = 0;
+            Kind::shortAfterName = false;
+        }
+    } reset;
+    for (const bool afterName : {false, true}) {
+        SCOPED_TRACE(afterName ? "out of memory once the unit has its name" : "out of memory before its name");
+        ASSERT_TRUE(writeFile(path, file));
+        ASSERT_TRUE(db.open(path));
+        fake.shown.clear();
+        Kind::shortAfterName = afterName;
+        Kind::readsShortOfMemory = 1000;
+        // Every read fails while memory is short; one message tells it.
+        EXPECT_EQ(vehicles.keep(0), nullptr);
+        EXPECT_EQ(vehicles.keep(1), nullptr);
+        EXPECT_TRUE(vehicles[0].Name.isEmpty() && vehicles[0].Items.empty());
+        ASSERT_EQ(fake.shown.size(), 1u);
+        EXPECT_EQ(fake.shown[0].title, QStringLiteral("Not enough memory"));
+        EXPECT_EQ(fake.shown[0].text, told);
+        EXPECT_EQ(fake.shown[0].icon, UserPrompt::Icon::Warning);
+        EXPECT_FALSE(vehicles.isBlank(0));
+        // A namesake of Alpha is not added beside it, nor is Bravo deleted
+        // unseen; a save writes both records as they were.
+        FakeVehicle namesake = vhl(QStringLiteral("Alpha"), 0, 0, 9);
+        EXPECT_FALSE(db.store(namesake));
+        EXPECT_FALSE(db.remove<FakeVehicle>(1));
+        EXPECT_TRUE(db.save());
+        EXPECT_EQ(readFile(path), file);
+        EXPECT_EQ(fake.shown.size(), 1u);
+        // With memory back, the units are read whole.
+        Kind::readsShortOfMemory = 0;
+        ASSERT_NE(vehicles.keep(0), nullptr);
+        EXPECT_EQ(vehicles[0].Name, QStringLiteral("Alpha"));
+        EXPECT_EQ(vehicles[0].Value, 5);
+        EXPECT_EQ(vehicles[0].Items, (std::vector<int16_t>{1, 2, 3}));
+        EXPECT_EQ(vehicles[1].Items, (std::vector<int16_t>{4}));
+        // The namesake is now met as one ("Overwrite?", answered Yes).
+        fake.shown.clear();
+        ASSERT_TRUE(db.store(namesake));
+        ASSERT_EQ(fake.shown.size(), 1u);
+        EXPECT_EQ(fake.shown[0].title, QStringLiteral("Overwrite?"));
+        EXPECT_EQ(readFile(path),
+                  dbBytes(2, bound(1) + record(QStringLiteral("Alpha"), 9) + record(QStringLiteral("Bravo"), 6, {4})
+                                 + bound(-1)));
+    }
+}
+
+// The same under a real shortage: a child opens a database of large units,
+// then runs under an address-space limit (RLIMIT_AS) a little above what it
+// uses, and reads every unit, as a list does when it is shown. Memory runs
+// out inside a unit's read (its items half-way): the message is made all
+// the same, once; a namesake of the first unit not read, stored while
+// memory is still short, is not added beside it; and
+// once the limit is lifted every unit reads whole and a save leaves the file
+// byte-identical.
+TEST_F(UnitDatabaseTest, UnitsReadUnderAnAddressSpaceLimitAreToldAndNeverKeptHalfRead)
+{
+#ifdef KORVATH_SHADOW_MEMORY
+    GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than any limit the case could set";
+#else
+    constexpr int kUnits = 300;
+    const std::vector<int16_t> items(32767, 7);
+    QByteArray body = bound(kUnits - 1);
+    for (int i = 0; i < kUnits; ++i)
+        body += record(QStringLiteral("Unit %1").arg(i), int16_t(i), items);
+    const QByteArray file = dbBytes(2, body + bound(-1));
+    const QString path = dir.file(QStringLiteral("large.krd"));
+    ASSERT_TRUE(writeFile(path, file));
+    const test::ChildFindings found = test::unpackMessages(test::runInChild(std::nullopt, [&] {
+        PromptScope quiet;
+        UnitList<FakeVehicle> v;
+        UnitList<FakeFighter> f;
+        QString p;
+        Db program(v, f, p);
+        if (!program.open(path))
+            return QByteArray("!not opened");
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        const rlim_t unlimited = limit.rlim_cur;
+        limit.rlim_cur = rlim_t(addressSpaceInUse() + (qint64(4) << 20));
+        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+            return QByteArray("!no limit");
+        int read = 0;
+        int firstUnread = -1;
+        for (int i = 0; i < v.count(); ++i) {
+            if (v.keep(i))
+                ++read;
+            else if (firstUnread < 0)
+                firstUnread = i;
+        }
+        // What room is left is taken (in pieces smaller than a unit's
+        // items), so that the unit not read cannot be read now either.
+        FakeVehicle namesake = vhl(QStringLiteral("Unit %1").arg(firstUnread), 0, 0, -1);
+        std::vector<std::unique_ptr<char[]>> filler;
+        while (char* piece = new (std::nothrow) char[32 << 10])
+            filler.emplace_back(piece);
+        const bool stored = program.store(namesake);
+        filler.clear();
+        limit.rlim_cur = unlimited;
+        ::setrlimit(RLIMIT_AS, &limit);
+        int whole = 0;
+        for (int i = 0; i < v.count(); ++i)
+            whole += v[i].Name == QStringLiteral("Unit %1").arg(i) && v[i].Items == items ? 1 : 0;
+        const bool saved = program.save();
+        return test::packMessages(quiet.fake, {QString::number(read), QString::number(firstUnread),
+                                               stored ? QStringLiteral("stored") : QStringLiteral("not stored"),
+                                               QString::number(whole), saved ? QStringLiteral("saved") : QString()});
+    }));
+    ASSERT_EQ(found.more.size(), 5) << test::lines(found.more);
+    std::cout << "[ figure   ] units read under the limit: " << found.more[0].toStdString() << " of " << kUnits
+              << std::endl;
+    EXPECT_GT(found.more[0].toInt(), 0);
+    EXPECT_LT(found.more[0].toInt(), kUnits);
+    EXPECT_EQ(test::lines(found.shown),
+              (QStringLiteral("Not enough memory: There is not enough memory to read the vehicle named Unit ")
+               + found.more[1] + QStringLiteral(" from '") + QDir::toNativeSeparators(path)
+               + QStringLiteral("'. It stays in the database as it is stored, as does every unit that could not be "
+                                "read: nothing of them was changed. Close other programs, or windows of this one "
+                                "that you do not need, and try again."))
+                  .toStdString());
+    EXPECT_EQ(found.more[2], QStringLiteral("not stored"));
+    EXPECT_EQ(found.more[3], QString::number(kUnits));
+    EXPECT_EQ(found.more[4], QStringLiteral("saved"));
+    EXPECT_TRUE(readFile(path) == file) << "the file was changed";
+#endif
+}
+
+// The records the database keeps to tell the file system's own move of its
+// file from another program's save are those its open or its last save read
+// or wrote: New Database over a large file keeps none of that file's.
+TEST_F(UnitDatabaseTest, NewDatabaseOverALargeFileKeepsNoRecordOfIt)
+{
+    const QString path = dir.file(QStringLiteral("large.krd"));
+    QByteArray body = bound(1999);
+    for (int i = 0; i < 2000; ++i)
+        body += record(QStringLiteral("Unit %1").arg(i), 0, std::vector<int16_t>(1000, int16_t(i)));
+    ASSERT_TRUE(writeFile(path, dbBytes(2, body + bound(-1))));
+    const qint64 size = QFileInfo(path).size();
+    ASSERT_GT(size, 4000000);
+    ASSERT_TRUE(db.open(path));
+    EXPECT_EQ(db.keptRecordBytes(), size);
+    ASSERT_TRUE(db.create(path)); // "Overwrite?" Yes
+    EXPECT_EQ(db.keptRecordBytes(), 0);
+    // Its first save keeps what it wrote.
+    FakeVehicle only = vhl(QStringLiteral("Only"));
+    ASSERT_TRUE(db.store(only));
+    EXPECT_EQ(db.keptRecordBytes(), readFile(path).size());
+}
+
 TEST_F(SharedDatabaseTest, AFileTheOtherProgramLeftUnreadableIsNotReplaced)
 {
     const QString path = makeDatabase(QStringLiteral("broken.krd"), {QStringLiteral("Alpha")});
@@ -3420,11 +3606,13 @@ bool setModifiedNs(const QString& path, qint64 ns)
 // program's save: the next save neither reads it again nor logs that
 // another program changed it. What another program saved, also at the same
 // size within the same tick of the clock, or the same bytes at another
-// time, is still read again and logged. Each case replaces the file by
-// another with bytes and a modification time of its own, then stores Bravo;
-// the file was last known to this program by its own save, by its open, or
-// by New Database over it (whose lists hold none of its units: the file's
-// Alpha stays out unless the file is read again).
+// time, is still read again and logged, but where the database was made
+// anew over the file (New Database), which keeps nothing of what the file
+// held: there the same size and time tell the move alone. Each case replaces
+// the file by another with bytes and a modification time of its own, then
+// stores Bravo; the file was last known to this program by its own save, by
+// its open, or by New Database over it (whose lists hold none of its units:
+// the file's Alpha stays out unless the file is read again).
 TEST_F(SharedDatabaseTest, AFileTheFileSystemMovedIsNotReadAgainAsAnotherProgramsSave)
 {
     struct Case {
@@ -3488,9 +3676,12 @@ TEST_F(SharedDatabaseTest, AFileTheFileSystemMovedIsNotReadAgainAsAnotherProgram
             const QString logged = log.text().mid(before);
             std::cout << "[ figure   ] " << how << ", " << c.what << ": the log after the save: "
                       << (logged.isEmpty() ? std::string("(nothing)") : logged.trimmed().toStdString()) << std::endl;
-            EXPECT_EQ(logged.contains(logLine), c.readAgain);
+            // New Database keeps nothing of the file it replaces: the same
+            // size and time alone tell the move there.
+            const bool readAgain = c.readAgain && !(known == Known::MadeAnewOver && c.sameTime);
+            EXPECT_EQ(logged.contains(logLine), readAgain);
             EXPECT_EQ(valueInFile(path, QStringLiteral("Alpha")),
-                      known == Known::MadeAnewOver && !c.readAgain ? -1 : c.alphaValue);
+                      known == Known::MadeAnewOver && !readAgain ? -1 : c.alphaValue);
             EXPECT_EQ(valueInFile(path, QStringLiteral("Bravo")), 0);
             EXPECT_TRUE(fake.shown.empty());
         }

@@ -343,9 +343,11 @@ void DatabaseCommands::openChosenVehicles(const std::vector<int>& chosen)
     // open changes the list, never what opens.
     std::vector<std::shared_ptr<const Vehicle>> vehicles;
     vehicles.reserve(chosen.size());
+    // One that memory ran out for (told) is left out.
     for (int index : chosen)
         if (index >= 0 && index < gVehicles.count())
-            vehicles.push_back(gVehicles.keep(index));
+            if (auto kept = gVehicles.keep(index))
+                vehicles.push_back(std::move(kept));
     // A list holds at most 32,767 units: every count fits the progress bar.
     const int total = static_cast<int>(vehicles.size());
     ManyEditors editors(*this, QStringLiteral("Open Vehicle"), QStringLiteral("vehicles"),
@@ -388,8 +390,11 @@ void DatabaseCommands::zOpenFighter()
     if (!dialog.showModal())
         return;
     const int index = dialog.wIdxChosen;
-    if (index >= 0 && index < gFighters.count())
-        openEditor<Fighter>(QStringLiteral("zOpenFighter"), false, [index] { return zCopyFighter(gFighters[index]); });
+    // Nothing opens for a fighter memory ran out for (told).
+    const std::shared_ptr<const Fighter> kept =
+        index >= 0 && index < gFighters.count() ? gFighters.keep(index) : nullptr;
+    if (kept)
+        openEditor<Fighter>(QStringLiteral("zOpenFighter"), false, [&kept] { return zCopyFighter(*kept); });
 }
 
 QWidget* DatabaseCommands::zDoFighterOpen(const Fighter& ftr)

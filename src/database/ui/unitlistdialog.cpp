@@ -584,9 +584,11 @@ void frmVOpen::zLoadData()
 {
     SharedTexts texts;
     for (int i = 0; i < gVehicles.count(); ++i) {
-        if (gVehicles.isBlank(i))
+        // A vehicle memory ran out for (told) has no row.
+        const std::shared_ptr<const Vehicle> kept = gVehicles.isBlank(i) ? nullptr : gVehicles.keep(i);
+        if (!kept)
             continue;
-        const Vehicle& v = gVehicles[i];
+        const Vehicle& v = *kept;
         addRow(i, {v.Name, baseText(v.TechBase), texts.vehicleType(v.VhlType), texts.number(v.Tonnage),
                    texts.speed(v.CruiseSpeed, v.FlankSpeed)});
     }
@@ -609,9 +611,11 @@ void frmFOpen::zLoadData()
 {
     SharedTexts texts;
     for (int i = 0; i < gFighters.count(); ++i) {
-        if (gFighters.isBlank(i))
+        // A fighter memory ran out for (told) has no row.
+        const std::shared_ptr<const Fighter> kept = gFighters.isBlank(i) ? nullptr : gFighters.keep(i);
+        if (!kept)
             continue;
-        const Fighter& f = gFighters[i];
+        const Fighter& f = *kept;
         QString type;
         switch (f.FighterType) {
         case ftrtype::Conventional: type = QStringLiteral("Conventional Fighter"); break;

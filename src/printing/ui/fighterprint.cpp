@@ -16,6 +16,8 @@
 
 #include <QPointer>
 
+#include <new>
+
 namespace korvath::printing {
 
 namespace {
@@ -65,6 +67,8 @@ void mnuFighterMultiPrint_Click(QWidget* parent)
     spec.emptyText = QStringLiteral("There are no fighters within this database.");
     spec.keep = [](int index) {
         std::shared_ptr<const Fighter> ftr = gFighters.keep(index);
+        if (!ftr)
+            throw std::bad_alloc(); // memory ran out while it was read (told)
         const QString name = ftr->Name;
         return ChosenUnit{name, [ftr = std::move(ftr)](SheetTarget& target) {
                               const std::unique_ptr<Fighter> copy = zFighterPrintCopy(*ftr);

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <new>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -251,11 +252,14 @@ void tell(QWidget* owner, const Ending& e)
 }
 
 // A chosen unit kept for the print; one that cannot be kept is reported at
-// its place, as a sheet that could not be made.
+// its place, as a sheet that could not be made. One that memory ran out for
+// while it was read (told once by the list) has no print: it is left out.
 ChosenUnit keepUnit(const MultiPrintSpec& spec, int index)
 {
     try {
         return spec.keep(index);
+    } catch (const std::bad_alloc&) {
+        return ChosenUnit{};
     } catch (const std::exception& e) {
         const std::string reason = e.what();
         return ChosenUnit{QStringLiteral("#") + QString::number(index),
@@ -345,8 +349,12 @@ int zMultiPrint(QWidget* parent, const MultiPrintSpec& spec)
         UnitListDialog::Relabel relabel(dialog, QStringLiteral("Multi-Print"), QStringLiteral("&Print"), true);
         if (!dialog.showModal())
             return 0;
-        for (int index : dialog.selectedIndexes())
-            units.push_back(keepUnit(spec, index));
+        const std::vector<int> chosen = dialog.selectedIndexes();
+        for (int index : chosen)
+            if (ChosenUnit unit = keepUnit(spec, index); unit.print)
+                units.push_back(std::move(unit));
+        if (units.empty() && !chosen.empty())
+            return 0;
     }
     // Long work of the database from here on: no command replaces it or
     // deletes from it until the print has ended.

@@ -28,8 +28,12 @@ void mnuFighterPrintVandrel_Click(QWidget* parent)
     frmFOpen& list = db->fighterList();
     if (!list.showModal())
         return;
+    // Nothing prints for a fighter memory ran out for (told).
+    const std::shared_ptr<const Fighter> kept = gFighters.keep(list.wIdxChosen);
+    if (!kept)
+        return;
     const LongWork printing(QStringLiteral("Print Vandrel Sheet"));
-    const std::unique_ptr<Fighter> copy = zCopyFighter(gFighters[list.wIdxChosen]);
+    const std::unique_ptr<Fighter> copy = zCopyFighter(*kept);
     const QString printer = currentDefaultPrinter();
     if (printer.isEmpty()) {
         FunctionTarget none([]() -> std::unique_ptr<SheetSurface> { throw PrinterNotReady("no default printer"); });

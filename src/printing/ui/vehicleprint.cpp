@@ -25,6 +25,7 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <new>
 
 namespace korvath::printing {
 
@@ -179,6 +180,8 @@ void mnuVhlMultiPrint_Click(QWidget* parent)
     spec.emptyText = QStringLiteral("There are no vehicles within this database.");
     spec.keep = [](int index) {
         std::shared_ptr<const Vehicle> vhl = gVehicles.keep(index);
+        if (!vhl)
+            throw std::bad_alloc(); // memory ran out while it was read (told)
         const QString name = vhl->Name;
         return ChosenUnit{name, [vhl = std::move(vhl)](SheetTarget& target) {
                               const std::unique_ptr<Vehicle> copy = zCopyVehicle(*vhl);
