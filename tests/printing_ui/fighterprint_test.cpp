@@ -1067,6 +1067,24 @@ TEST_F(FighterPrintTest, ADiskTurnedReadOnlyStopsTheMultiPrintAndSaysSoAndWhatIt
     EXPECT_EQ(summary->details, multiPrintSavedList({{"Arrow", pdf}, {"Bolt", numberedPdfPath(pdf, 2)}}));
 }
 
+namespace {
+
+// Root acting as the user uid (with the group of the same number) for as
+// long as it lives; ok tells whether it could.
+struct AsUser {
+    explicit AsUser(uid_t uid) { ok = ::setegid(uid) == 0 && ::seteuid(uid) == 0; }
+    ~AsUser()
+    {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0)
+            std::abort();
+    }
+    AsUser(const AsUser&) = delete;
+    AsUser& operator=(const AsUser&) = delete;
+    bool ok = false;
+};
+
+} // namespace
+
 // A file another user owns in a sticky folder, chosen for a Multi-Print's
 // first sheet, is told with the reason the writer found: the folder lets
 // only each file's owner replace it (the user may make files there, so "you
@@ -1101,15 +1119,7 @@ TEST_F(FighterPrintTest, AnotherUsersFileInAStickyFolderIsToldWithTheWritersReas
     auto summary = catchSavedSheetsBox();
     {
         // The print as another user than the file's owner.
-        struct AsUser {
-            AsUser() { ok = ::setegid(kPrinting) == 0 && ::seteuid(kPrinting) == 0; }
-            ~AsUser()
-            {
-                if (::seteuid(0) != 0 || ::setegid(0) != 0)
-                    std::abort();
-            }
-            bool ok = false;
-        } as;
+        AsUser as(kPrinting);
         ASSERT_TRUE(as.ok);
         mnuFighterMultiPrint_Click(&w);
     }
@@ -1175,15 +1185,6 @@ TEST_F(FighterPrintTest, ASheetThatWouldCostAnotherUserAccessIsRefusedInTheWrite
         store(fighter(name));
     dialogs.answer = SystemPrintChoice{QString(), pdf};
     // Each print as another user than the file's owner, with its log.
-    struct AsUser {
-        AsUser() { ok = ::setegid(kPrinting) == 0 && ::seteuid(kPrinting) == 0; }
-        ~AsUser()
-        {
-            if (::seteuid(0) != 0 || ::setegid(0) != 0)
-                std::abort();
-        }
-        bool ok = false;
-    };
     // The log in a folder where the printing user may make it.
     const auto openToThePrintingUser = [](const ScopedLog& log) {
         return ::chmod(QFile::encodeName(QFileInfo(log.path()).absolutePath()).constData(), 0777) == 0;
@@ -1211,7 +1212,7 @@ TEST_F(FighterPrintTest, ASheetThatWouldCostAnotherUserAccessIsRefusedInTheWrite
         ScopedLog log;
         ASSERT_TRUE(openToThePrintingUser(log));
         {
-            AsUser as;
+            AsUser as(kPrinting);
             ASSERT_TRUE(as.ok);
             CmdPrintFighter(*fighter("Arrow"), nullptr);
         }
@@ -1232,7 +1233,7 @@ TEST_F(FighterPrintTest, ASheetThatWouldCostAnotherUserAccessIsRefusedInTheWrite
     chooseAllInTheNextList();
     auto summary = catchSavedSheetsBox();
     {
-        AsUser as;
+        AsUser as(kPrinting);
         ASSERT_TRUE(as.ok);
         mnuFighterMultiPrint_Click(&w);
     }
