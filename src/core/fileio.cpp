@@ -126,7 +126,6 @@ namespace {
 // The file system type of every FUSE file system (fstatfs).
 constexpr decltype(statfs::f_type) kFuseSuperMagic = 0x65735546;
 
-
 // A temporary file of the writer is named ".<target's name>.", the
 // program's own marker and six letters or digits (as mkostemp names it).
 // The marker is what tells the writer's own files from anything else of a

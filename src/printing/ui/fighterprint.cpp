@@ -16,8 +16,6 @@
 
 #include <QPointer>
 
-#include <new>
-
 namespace korvath::printing {
 
 namespace {
@@ -68,7 +66,7 @@ void mnuFighterMultiPrint_Click(QWidget* parent)
     spec.keep = [](int index) {
         std::shared_ptr<const Fighter> ftr = gFighters.keep(index);
         if (!ftr)
-            throw std::bad_alloc(); // memory ran out while it was read (told)
+            return ChosenUnit{}; // memory ran out while it was read (told)
         const QString name = ftr->Name;
         return ChosenUnit{name, [ftr = std::move(ftr)](SheetTarget& target) {
                               const std::unique_ptr<Fighter> copy = zFighterPrintCopy(*ftr);

@@ -28,7 +28,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
-#include <new>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -258,8 +257,6 @@ ChosenUnit keepUnit(const MultiPrintSpec& spec, int index)
 {
     try {
         return spec.keep(index);
-    } catch (const std::bad_alloc&) {
-        return ChosenUnit{};
     } catch (const std::exception& e) {
         const std::string reason = e.what();
         return ChosenUnit{QStringLiteral("#") + QString::number(index),

@@ -58,7 +58,9 @@ struct MultiPrintSpec {
     std::function<bool()> isEmpty;
     QString emptyTitle;
     QString emptyText;
-    // Keeps the unit at a list index, chosen in the list, as it stands now.
+    // Keeps the unit at a list index, chosen in the list, as it stands now;
+    // a unit without print where memory ran out while it was read (told by
+    // the list): it is left out.
     std::function<ChosenUnit(int index)> keep;
 };
 

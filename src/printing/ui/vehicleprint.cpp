@@ -25,7 +25,6 @@
 #include <QRadioButton>
 
 #include <cmath>
-#include <new>
 
 namespace korvath::printing {
 
@@ -181,7 +180,7 @@ void mnuVhlMultiPrint_Click(QWidget* parent)
     spec.keep = [](int index) {
         std::shared_ptr<const Vehicle> vhl = gVehicles.keep(index);
         if (!vhl)
-            throw std::bad_alloc(); // memory ran out while it was read (told)
+            return ChosenUnit{}; // memory ran out while it was read (told)
         const QString name = vhl->Name;
         return ChosenUnit{name, [vhl = std::move(vhl)](SheetTarget& target) {
                               const std::unique_ptr<Vehicle> copy = zCopyVehicle(*vhl);
